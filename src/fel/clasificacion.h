@@ -1,0 +1,43 @@
+#pragma once
+// Clasificación tributaria de un documento: bienes o servicios y su descripción,
+// régimen del emisor según sus frases, retenciones de IVA e ISR.
+// Los importes van en la moneda del documento y nunca se redondean aquí.
+
+#include <libxml/tree.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kestrova::fel {
+
+struct Clasificacion {
+  std::string tipo;         // "Bien", "Servicio", "Mixto {s}s, {b}b, {p}" o "sin clasificar"
+  std::string descripcion;  // descripción armada con los ítems (antes de su segunda reparación)
+};
+
+// Ítems (elementos dte:Item de un documento, en orden) -> clasificación y descripción.
+Clasificacion clasificar_items(const std::vector<xmlNode*>& items);
+
+// Frases (elementos dte:Frase) -> una de las 21 etiquetas de régimen o
+// "Régimen no clasificada". Lanza std::runtime_error cuando un "CodigoEscenario"
+// o "TipoFrase" falta o no es un entero.
+std::string deducir_regimen(const std::vector<xmlNode*>& frases);
+
+struct Retenciones {
+  double ret_iva = 0.0;
+  double ret_isr = 0.0;
+};
+
+// Retenciones de IVA e ISR definitiva según el régimen. Nunca falla.
+Retenciones calcular_retenciones(std::string_view regimen, double total_factura, double iva_total);
+
+// ISR de una factura especial (FESP): escala sobre IVA / 0.12, sin umbral mínimo.
+double calcular_isr_fesp(double total_factura, double iva_total);
+
+// Texto de una cantidad: entero sin punto (2.0 -> "2"), si no la forma corta de
+// ida y vuelta (1.5 -> "1.5", 0.00001 -> "1e-05").
+std::string _fmt_cant(double c);
+
+}  // namespace kestrova::fel

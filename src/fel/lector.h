@@ -1,0 +1,58 @@
+#pragma once
+// Lector de documentos FEL: recorre los archivos ".xml" de una carpeta, conserva
+// los documentos del cliente para la operación (emisor en VENTAS, receptor en
+// COMPRAS) y arma un registro por documento y una fila por ítem. Los archivos que
+// fallan se vuelven "Error en {archivo}: {e}", una línea en la consola y una
+// entrada en `errores`; la lectura sigue con el siguiente archivo.
+//
+// No guarda estado entre llamadas; quien llama es dueño de los cuatro resultados.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comun/consola.h"
+#include "comun/registro.h"
+
+namespace kestrova::fel {
+
+struct Resumen {
+  long long q_count = 0;
+  long long usd_count = 0;
+  double q_total = 0.0;
+  double usd_total = 0.0;
+  double q_iva = 0.0;
+  double usd_iva = 0.0;
+  long long errores = 0;
+};
+
+struct ResultadoLectura {
+  std::vector<comun::Registro> datos;             // datos_extraidos: registros de documento
+  std::vector<std::string> errores;               // "Error en {archivo}: {e}", en orden de lectura
+  Resumen resumen;
+  std::vector<comun::Registro> filas_itemizadas;  // una fila por ítem, en orden
+};
+
+// `operacion` se recorta y pasa a mayúsculas; todo lo que no sea "VENTAS" actúa
+// como "COMPRAS". `lista_clientes_normalizados` trae los identificadores ya
+// normalizados (sin vacíos). Un fallo al listar la carpeta misma no se atrapa:
+// llega a quien llama como std::filesystem::filesystem_error.
+ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
+                                      const std::vector<std::string>& lista_clientes_normalizados,
+                                      const comun::SalidaConsola& consola = comun::salida_estandar());
+
+// Lee un solo archivo ya cargado en memoria y anexa su documento (si es del
+// cliente) a `resultado`. Lanza ante cualquier fallo del archivo, sin tocar
+// `resultado`. Es el camino por archivo que usan la carpeta y las pruebas.
+void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
+                        ResultadoLectura& resultado);
+
+// Nombre corto de impuesto recortado y en mayúsculas (acentos conservados).
+std::string _norma(std::string_view s);
+
+// Total e IVA de un ítem (elemento dte:Item).
+double _get_item_total_strict(const struct _xmlNode* item);
+double _get_item_iva_strict(const struct _xmlNode* item);
+
+}  // namespace kestrova::fel

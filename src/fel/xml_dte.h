@@ -1,0 +1,65 @@
+#pragma once
+// Acceso al XML de un DTE sobre libxml2.
+//
+// Los elementos se buscan por URI de espacio de nombres y nombre local, nunca por
+// prefijo. "dte" es el espacio del esquema FEL 0.2.0 (URI que termina en
+// /dte/fel/0.2.0) y "cno" el del complemento ComplementoReferenciaNota 0.1.0.
+//
+// Forma segura: nunca se cargan entidades externas ni DTD, y el analizador no toca
+// la red. Los punteros a nodos valen mientras viva el DocumentoXml que los dio.
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrova::fel {
+
+enum class Espacio { dte, cno };
+
+// Documento XML analizado; libera el árbol al destruirse.
+class DocumentoXml {
+ public:
+  explicit DocumentoXml(xmlDocPtr doc) : doc_(doc, &xmlFreeDoc) {}
+  xmlNode* raiz() const { return xmlDocGetRootElement(doc_.get()); }
+
+ private:
+  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc_;
+};
+
+// Analiza los bytes de un archivo. Vale la codificación declarada (UTF-8 cuando no
+// hay declaración); bytes que no corresponden a ella hacen fallar el análisis.
+// Lanza std::runtime_error con un texto en castellano (con la línea cuando se sabe).
+DocumentoXml analizar_xml(std::string_view bytes);
+
+// ¿Pertenece el elemento al espacio de nombres indicado?
+bool en_espacio(const xmlNode* nodo, Espacio espacio);
+
+// Primer elemento `nombre` del espacio indicado por debajo de `raiz` (la raíz
+// misma excluida), en orden de documento; nullptr si no hay.
+xmlNode* primer_descendiente(const xmlNode* raiz, const char* nombre, Espacio espacio = Espacio::dte);
+
+// Todos los elementos `nombre` por debajo de `raiz`, en orden de documento.
+std::vector<xmlNode*> descendientes(const xmlNode* raiz, const char* nombre, Espacio espacio = Espacio::dte);
+
+// Primer hijo directo `nombre` del elemento; nullptr si no hay.
+xmlNode* primer_hijo(const xmlNode* padre, const char* nombre, Espacio espacio = Espacio::dte);
+
+// Atributo sin espacio de nombres; nullopt cuando falta (presente y vacío da "").
+std::optional<std::string> atributo(const xmlNode* nodo, const char* nombre);
+// Igual, con el texto vacío cuando falta.
+std::string atributo_o_vacio(const xmlNode* nodo, const char* nombre);
+
+// Texto del elemento: sus datos de carácter (CDATA incluido) antes del primer hijo
+// elemento. nullopt cuando el elemento no tiene ningún texto (un elemento vacío);
+// un nodo nulo también da nullopt.
+std::optional<std::string> texto(const xmlNode* nodo);
+
+// Texto del primer descendiente `nombre` del elemento, o nullopt si no hay
+// descendiente o no tiene texto.
+std::optional<std::string> texto_descendiente(const xmlNode* nodo, const char* nombre);
+
+}  // namespace kestrova::fel

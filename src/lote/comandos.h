@@ -1,0 +1,33 @@
+#pragma once
+// Órdenes de kestrova-lote. Cada orden vive en su propio archivo y se registra en
+// la aplicación CLI11 con una función registrar_*; al analizar la línea de órdenes
+// queda elegida la acción a ejecutar.
+//
+// Códigos de salida: 0 hecho; 1 falló el escritor o la acción (mensaje en la
+// salida de error); 2 uso incorrecto; 3 no se obtuvo un tipo de cambio.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace kestrova::lote {
+
+inline constexpr int SALIDA_OK = 0;
+inline constexpr int SALIDA_FALLO = 1;
+inline constexpr int SALIDA_USO = 2;
+inline constexpr int SALIDA_TIPO_CAMBIO = 3;
+
+// Uso incorrecto detectado después del análisis (p. ej. un NIT que no está registrado).
+struct ErrorUso : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using Accion = std::function<int()>;
+
+// Cada registrar_* añade su subcomando a `app` y, cuando se elige, deja en
+// `accion` lo que hay que ejecutar.
+void registrar_leer(CLI::App& app, Accion& accion);
+
+}  // namespace kestrova::lote
