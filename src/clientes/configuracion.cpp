@@ -1,0 +1,170 @@
+#include "clientes/configuracion.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "comun/archivo_atomico.h"
+
+namespace kestrova::clientes {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr const char* NOMBRE_CARPETA_APP = "Kestrova";
+constexpr const char* NOMBRE_CONFIGURACION = "config.json";
+constexpr const char* NOMBRE_ICONO = "icono_kestrova.ico";
+constexpr const char* SUFIJO_DANADO = ".danado-";
+
+std::string variable_entorno(const char* nombre) {
+  const char* v = std::getenv(nombre);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+fs::path carpeta_personal() {
+  std::string home = variable_entorno("HOME");
+  if (!home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+  return {};
+}
+
+// Lee todos los bytes del archivo; lanza con el texto del sistema si no puede.
+std::string leer_bytes(const fs::path& ruta) {
+  int fd = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(comun::texto_error_sistema(errno, ruta));
+  std::string bytes;
+  char bloque[16384];
+  for (;;) {
+    ssize_t n = read(fd, bloque, sizeof bloque);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      close(fd);
+      throw std::runtime_error(comun::texto_error_sistema(e, ruta));
+    }
+    bytes.append(bloque, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
+enum class EstadoArchivo { ausente, valido, danado };
+
+struct LecturaConfiguracion {
+  EstadoArchivo estado = EstadoArchivo::ausente;
+  ordered_json objeto = ordered_json::object();
+};
+
+// Distingue el archivo que falta (nada que proteger) del que está pero no sirve
+// (hay que guardar sus bytes antes de reemplazarlo).
+LecturaConfiguracion leer_configuracion(const fs::path& ruta) {
+  std::error_code ec;
+  if (!fs::exists(ruta, ec) && !ec) return {};
+  LecturaConfiguracion lectura;
+  lectura.estado = EstadoArchivo::danado;
+  try {
+    ordered_json j = ordered_json::parse(leer_bytes(ruta), nullptr, false);
+    if (j.is_object()) {
+      lectura.estado = EstadoArchivo::valido;
+      lectura.objeto = std::move(j);
+    }
+  } catch (const std::exception&) {
+    // Ilegible: cuenta como configuración vacía.
+  }
+  return lectura;
+}
+
+std::string marca_hora_local() {
+  std::time_t ahora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&ahora, &local);
+  char texto[32];
+  std::strftime(texto, sizeof texto, "%Y%m%d-%H%M%S", &local);
+  return texto;
+}
+
+// Nombre del respaldo; si en el mismo segundo ya hay uno, se numera.
+fs::path nombre_respaldo(const fs::path& ruta, int intento) {
+  std::string nombre = ruta.filename().string() + SUFIJO_DANADO + marca_hora_local();
+  if (intento > 1) nombre += "-" + std::to_string(intento);
+  return ruta.parent_path() / nombre;
+}
+
+// Deja los bytes del archivo dañado a su lado. Primero un enlace duro (no hace
+// falta poder leerlo); si el sistema de archivos no lo permite, una copia.
+void respaldar_danado(const fs::path& ruta) {
+  constexpr int MAX_INTENTOS = 100;
+  for (int intento = 1; intento <= MAX_INTENTOS; ++intento) {
+    fs::path destino = nombre_respaldo(ruta, intento);
+    if (::link(ruta.c_str(), destino.c_str()) == 0) return;
+    if (errno == EEXIST) continue;
+    std::error_code ec;
+    if (fs::exists(destino, ec)) continue;
+    comun::escribir_archivo_atomico(destino, leer_bytes(ruta));
+    return;
+  }
+  throw std::runtime_error("no se pudo crear la copia del archivo dañado: '" + ruta.string() + "'");
+}
+
+}  // namespace
+
+AvisoError aviso_salida_error() {
+  return [](const std::string&, const std::string& texto) {
+    std::fprintf(stderr, "%s\n", texto.c_str());
+    std::fflush(stderr);
+  };
+}
+
+fs::path get_app_dir() {
+  std::string appdata = variable_entorno("APPDATA");
+  fs::path base = appdata.empty() ? carpeta_personal() : fs::path(appdata);
+  fs::path carpeta = base / NOMBRE_CARPETA_APP;
+  std::error_code ec;
+  fs::create_directories(carpeta, ec);
+  return carpeta;
+}
+
+fs::path ruta_configuracion() { return get_app_dir() / NOMBRE_CONFIGURACION; }
+
+fs::path get_asset_path(std::string_view filename) {
+  std::error_code ec;
+  fs::path ejecutable = fs::read_symlink("/proc/self/exe", ec);
+  fs::path carpeta = ec ? fs::current_path(ec) : ejecutable.parent_path();
+  return carpeta / fs::path(filename);
+}
+
+fs::path get_icon_path() { return get_asset_path(NOMBRE_ICONO); }
+
+ordered_json load_config() { return leer_configuracion(ruta_configuracion()).objeto; }
+
+std::string texto_configuracion(const ordered_json& cfg) {
+  // ensure_ascii=false: acentos y ñ tal cual; un texto con UTF-8 inválido lanza.
+  return cfg.dump(2, ' ', false, ordered_json::error_handler_t::strict);
+}
+
+bool save_config(const ordered_json& cfg, const AvisoError& aviso) {
+  try {
+    std::string texto = texto_configuracion(cfg);
+    fs::path ruta = ruta_configuracion();
+    if (leer_configuracion(ruta).estado == EstadoArchivo::danado) respaldar_danado(ruta);
+    comun::escribir_archivo_atomico(ruta, texto);
+    return true;
+  } catch (const std::exception& e) {
+    if (aviso) aviso("Error", std::string("No se pudo guardar la configuración:\n") + e.what());
+    return false;
+  }
+}
+
+}  // namespace kestrova::clientes

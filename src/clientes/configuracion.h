@@ -1,0 +1,58 @@
+#pragma once
+// Carpeta de la aplicación, carpeta de recursos y el archivo de configuración
+// "config.json". No hay caché: cada lectura abre el archivo de nuevo y cada
+// guardado lo reescribe entero, de forma atómica.
+//
+// La ruta se calcula del entorno en cada llamada. El programa no cambia su
+// entorno mientras corre, así que la ruta queda fija desde el arranque; las
+// pruebas cambian APPDATA entre casos y cada llamada ve la carpeta del caso.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace kestrova::clientes {
+
+// Costura del cuadro de error: la ventana muestra un QMessageBox, la línea de
+// órdenes escribe el texto en la salida de error y las pruebas lo anotan.
+// Una función vacía no muestra nada.
+using AvisoError = std::function<void(const std::string& titulo, const std::string& texto)>;
+
+// Aviso para la línea de órdenes: escribe el texto y un salto de línea en la
+// salida de error.
+AvisoError aviso_salida_error();
+
+// Carpeta "Kestrova" dentro de APPDATA (la carpeta personal cuando APPDATA no
+// existe o está vacía; HOME y, si falta, la cuenta del sistema). Se crea con sus
+// padres cuando falta. Si no se puede crear se devuelve igual la ruta: el
+// siguiente guardado fallará con el texto del sistema.
+std::filesystem::path get_app_dir();
+
+// Ruta de "config.json" dentro de la carpeta de la aplicación.
+std::filesystem::path ruta_configuracion();
+
+// Ruta completa de `filename` en la carpeta del ejecutable.
+std::filesystem::path get_asset_path(std::string_view filename);
+// Ruta completa de "icono_kestrova.ico" en la carpeta del ejecutable.
+std::filesystem::path get_icon_path();
+
+// El objeto de configuración. Un archivo que falta, que no se puede leer, que no
+// es JSON válido o cuyo nivel superior no es un objeto da un objeto vacío, sin
+// ningún mensaje.
+nlohmann::ordered_json load_config();
+
+// Escribe `cfg` entero (sangría de dos espacios, no ASCII tal cual, sin salto de
+// línea final) reemplazando el archivo de forma atómica. Si el archivo que está
+// ahí está dañado, antes se guarda una copia de sus bytes a su lado como
+// "config.json.danado-AAAAMMDD-HHMMSS" (hora local), para no perder la lista de
+// clientes sin aviso. Ante cualquier fallo llama a `aviso` con el título "Error"
+// y "No se pudo guardar la configuración:\n{e}" y devuelve false.
+bool save_config(const nlohmann::ordered_json& cfg, const AvisoError& aviso);
+
+// La forma escrita del objeto (la que save_config pone en el archivo).
+std::string texto_configuracion(const nlohmann::ordered_json& cfg);
+
+}  // namespace kestrova::clientes
