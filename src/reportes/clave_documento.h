@@ -1,0 +1,44 @@
+#pragma once
+// Clave de documento: los cuatro textos "Número de Certificación", "Serie",
+// "Número" y "Tipo de Factura" de un registro o de una fila de ítem, tal cual
+// (sin recortar; ausente o vacío da el texto vacío). Es lo que ata cada fila de
+// ítem a su documento en los libros, la conversión de moneda y las ventanas.
+//
+// El agrupamiento guarda posiciones dentro del vector de ítems recibido, en el
+// orden de entrada: sirven igual para leer (libros) que para cambiar copias
+// (conversión). Las posiciones valen mientras ese vector no cambie de tamaño.
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "comun/registro.h"
+
+namespace kestrova::reportes {
+
+struct ClaveDocumento {
+  std::string certificacion;
+  std::string serie;
+  std::string numero;
+  std::string tipo;
+
+  bool operator==(const ClaveDocumento&) const = default;
+};
+
+struct HashClaveDocumento {
+  std::size_t operator()(const ClaveDocumento& clave) const;
+};
+
+// Clave de un registro de documento o de una fila de ítem.
+ClaveDocumento _clave_doc(const comun::Registro& doc);
+
+// Clave -> posiciones (en `filas_itemizadas`) de sus filas, cada lista en orden de entrada.
+using GruposItems = std::unordered_map<ClaveDocumento, std::vector<std::size_t>, HashClaveDocumento>;
+
+GruposItems _agrupar_items_por_factura(const std::vector<comun::Registro>& filas_itemizadas);
+
+// Posiciones de las filas de una clave; una lista vacía cuando la clave no tiene ítems.
+const std::vector<std::size_t>& items_de(const GruposItems& grupos, const ClaveDocumento& clave);
+
+}  // namespace kestrova::reportes

@@ -1,0 +1,146 @@
+#include "reportes/filas_libro.h"
+
+#include <cmath>
+
+#include "comun/campos.h"
+#include "comun/texto.h"
+#include "reportes/clave_documento.h"
+
+namespace kestrova::reportes {
+
+namespace campo = comun::campo;
+
+std::string _formatear_fecha_libro(std::string_view fecha_emision) {
+  std::string recortada = comun::recortar(fecha_emision);
+  if (recortada.empty()) return recortada;
+  std::string_view fecha = std::string_view(recortada).substr(0, recortada.find('T'));
+  std::vector<std::string_view> partes;
+  std::size_t desde = 0;
+  for (;;) {
+    std::size_t guion = fecha.find('-', desde);
+    partes.push_back(fecha.substr(desde, guion == std::string_view::npos ? guion : guion - desde));
+    if (guion == std::string_view::npos) break;
+    desde = guion + 1;
+  }
+  if (partes.size() != 3) return recortada;
+  std::string r;
+  r.reserve(fecha.size());
+  r.append(partes[2]).append("/").append(partes[1]).append("/").append(partes[0]);
+  return r;
+}
+
+std::pair<double, double> _sumar_bienes_servicios_items(const std::vector<const comun::Registro*>& items_doc) {
+  double bienes = 0.0, servicios = 0.0;
+  for (const comun::Registro* item : items_doc) {
+    std::string tipo = comun::mayusculas(comun::recortar(item->texto(campo::TIPO)));
+    if (tipo == "BIEN")
+      bienes += item->numero(campo::TOTAL);
+    else if (tipo == "SERVICIO")
+      servicios += item->numero(campo::TOTAL);
+  }
+  return {bienes, servicios};
+}
+
+std::string _normalizar_texto_simple(std::string_view s) {
+  return comun::sin_marcas_nfkd(comun::mayusculas(comun::recortar(s)));
+}
+
+bool _es_exportacion_si(std::string_view valor) {
+  std::string forma = _normalizar_texto_simple(valor);
+  return forma == "SI" || forma == "YES" || forma == "TRUE" || forma == "1";
+}
+
+std::pair<double, double> _dividir_base_gravada(double suma_bienes, double suma_servicios, double iva) {
+  double base = iva != 0.0 ? iva / 0.12 : 0.0;
+  if (suma_bienes != 0.0 && suma_servicios == 0.0) return {base, 0.0};
+  if (suma_bienes == 0.0 && suma_servicios != 0.0) return {0.0, base};
+  if (suma_bienes != 0.0 && suma_servicios != 0.0) {
+    double s = suma_bienes + suma_servicios;
+    if (s > 0.0) return {base * (suma_bienes / s), base * (suma_servicios / s)};
+  }
+  return {0.0, 0.0};
+}
+
+namespace {
+
+double negativo(double x) { return -std::fabs(x); }
+
+// Lo que comparten las dos clases de libro: textos, sumas de ítems, exento, IVA y total.
+struct DatosDocumento {
+  FilaLibro fila;
+  std::string tipo_normalizado;  // "Tipo de Factura" recortado y en mayúsculas
+  double suma_bienes = 0.0;
+  double suma_servicios = 0.0;
+};
+
+DatosDocumento datos_documento(const comun::Registro& doc, const std::vector<comun::Registro>& items,
+                               const GruposItems& grupos, bool ventas) {
+  DatosDocumento d;
+  std::vector<const comun::Registro*> propios;
+  for (std::size_t i : items_de(grupos, _clave_doc(doc))) propios.push_back(&items[i]);
+  std::tie(d.suma_bienes, d.suma_servicios) = _sumar_bienes_servicios_items(propios);
+  d.tipo_normalizado = comun::mayusculas(comun::recortar(doc.texto(campo::TIPO_FACTURA)));
+
+  FilaLibro& f = d.fila;
+  f.fecha = _formatear_fecha_libro(doc.texto(campo::FECHA_EMISION));
+  f.tipo = doc.texto(campo::TIPO_FACTURA);
+  f.numero = doc.texto(campo::NUMERO);
+  f.serie = doc.texto(campo::SERIE);
+  f.nit = doc.texto(ventas ? campo::NIT_RECEPTOR : campo::NIT_EMISOR);
+  f.nombre = doc.texto(ventas ? campo::NOMBRE_RECEPTOR : campo::NOMBRE_EMISOR);
+  for (std::string_view otro : campo::OTROS_IMPUESTOS) f.exento += doc.numero(otro);
+  f.iva = doc.numero(campo::IVA);
+  f.total = doc.numero(campo::TOTAL);
+  return d;
+}
+
+bool es_nota_credito(const std::string& tipo) { return tipo == "NCRE" || tipo == "NABN"; }
+
+}  // namespace
+
+std::vector<FilaLibro> _construir_filas_libro_compras(const std::vector<comun::Registro>& datos_sel,
+                                                      const std::vector<comun::Registro>& filas_itemizadas_sel) {
+  GruposItems grupos = _agrupar_items_por_factura(filas_itemizadas_sel);
+  std::vector<FilaLibro> filas;
+  filas.reserve(datos_sel.size());
+  for (const comun::Registro& doc : datos_sel) {
+    DatosDocumento d = datos_documento(doc, filas_itemizadas_sel, grupos, false);
+    FilaLibro& f = d.fila;
+    if (d.tipo_normalizado == "FPEQ")
+      std::tie(f.bienes_locales, f.servicios_locales) = std::pair{d.suma_bienes, d.suma_servicios};
+    else
+      std::tie(f.bienes_locales, f.servicios_locales) = _dividir_base_gravada(d.suma_bienes, d.suma_servicios, f.iva);
+    if (es_nota_credito(d.tipo_normalizado)) {
+      for (double* x : {&f.exento, &f.bienes_locales, &f.servicios_locales, &f.iva, &f.total}) *x = negativo(*x);
+    }
+    filas.push_back(std::move(f));
+  }
+  return filas;
+}
+
+std::vector<FilaLibro> _construir_filas_libro_ventas(const std::vector<comun::Registro>& datos_sel,
+                                                     const std::vector<comun::Registro>& filas_itemizadas_sel) {
+  GruposItems grupos = _agrupar_items_por_factura(filas_itemizadas_sel);
+  std::vector<FilaLibro> filas;
+  filas.reserve(datos_sel.size());
+  for (const comun::Registro& doc : datos_sel) {
+    DatosDocumento d = datos_documento(doc, filas_itemizadas_sel, grupos, true);
+    FilaLibro& f = d.fila;
+    // La exportación se mira antes que FPEQ: una FPEQ exportada llena las columnas de exportación.
+    if (_es_exportacion_si(doc.texto(campo::EXPORTACION)))
+      std::tie(f.bienes_exterior, f.servicios_exterior) = std::pair{d.suma_bienes, d.suma_servicios};
+    else if (d.tipo_normalizado == "FPEQ")
+      std::tie(f.bienes_locales, f.servicios_locales) = std::pair{d.suma_bienes, d.suma_servicios};
+    else
+      std::tie(f.bienes_locales, f.servicios_locales) = _dividir_base_gravada(d.suma_bienes, d.suma_servicios, f.iva);
+    if (es_nota_credito(d.tipo_normalizado)) {
+      for (double* x : {&f.exento, &f.bienes_locales, &f.servicios_locales, &f.bienes_exterior,
+                        &f.servicios_exterior, &f.iva, &f.total})
+        *x = negativo(*x);
+    }
+    filas.push_back(std::move(f));
+  }
+  return filas;
+}
+
+}  // namespace kestrova::reportes

@@ -1,0 +1,146 @@
+#include "reportes/resumen_clasico.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "comun/campos.h"
+#include "comun/texto.h"
+
+namespace kestrova::reportes {
+
+namespace campo = comun::campo;
+
+namespace {
+
+// Líneas 1 a 8: un código de "Tipo de Factura" cada una. Las dos primeras (notas
+// de crédito y de abono) van en negativo.
+struct LineaPorTipo {
+  std::string_view codigo;
+  std::string_view concepto;
+};
+
+constexpr std::array<LineaPorTipo, 8> LINEAS_POR_TIPO = {{
+    {"NCRE", "Notas de Créditos"},
+    {"NABN", "Notas de Abonos"},
+    {"FPEQ", "Pequeños Contribuyentes"},
+    {"FESP", "Facturas Especiales"},
+    {"NDEB", "Notas de Débito"},
+    {"RDON", "Recibos de Donación"},
+    {"RECI", "Recibos"},
+    {"CIVA", "Constancia Excencion de IVA"},
+}};
+
+// Líneas 15 a 26: sumas de un campo de todos los documentos, con su signo.
+struct LineaPorCampo {
+  std::string_view concepto;
+  std::string_view campo;
+};
+
+constexpr std::array<LineaPorCampo, 12> LINEAS_POR_CAMPO = {{
+    {"Retenciones IVA", campo::RET_IVA},
+    {"Retenciones ISR", campo::RET_ISR},
+    {"Turismo Hospedaje", campo::TURISMO_HOSPEDAJE},
+    {"Turismo Pasaje", campo::TURISMO_PASAJE},
+    {"Timbre de Prensa", campo::TIMBRE_PRENSA},
+    {"Bomberos", campo::BOMBEROS},
+    {"Tasa Municipal", campo::TASA_MUNICIPAL},
+    {"Bebidas Alcoholicas", campo::BEBIDAS_ALCOHOLICAS},
+    {"Tabaco", campo::TABACO},
+    {"Cemento", campo::CEMENTO},
+    {"Bebidas no Alcoholicas", campo::BEBIDAS_NO_ALCOHOLICAS},
+    {"Tarifa Portuaria", campo::TARIFA_PORTUARIA},
+}};
+
+struct Suma {
+  long long documentos = 0;
+  double monto = 0.0;
+  double iva = 0.0;
+};
+
+// Sumas por clase de ítem: solo los ítems de documentos fuera de los ocho códigos.
+struct SumasItems {
+  Suma bienes, servicios, combustibles;
+  double idp = 0.0;
+};
+
+int indice_tipo(const std::string& tipo_mayusculas) {
+  for (std::size_t i = 0; i < LINEAS_POR_TIPO.size(); ++i)
+    if (LINEAS_POR_TIPO[i].codigo == tipo_mayusculas) return static_cast<int>(i);
+  return -1;
+}
+
+SumasItems sumar_items(const std::vector<comun::Registro>& items) {
+  SumasItems s;
+  for (const comun::Registro& item : items) {
+    if (indice_tipo(comun::mayusculas(item.texto(campo::TIPO_FACTURA))) >= 0) continue;
+    double total = item.numero(campo::TOTAL), iva = item.numero(campo::IVA);
+    double petroleo = item.numero(campo::PETROLEO);
+    Suma* clase = nullptr;
+    if (petroleo > 0.0) {
+      clase = &s.combustibles;
+      s.idp += petroleo;
+    } else {
+      std::string tipo = comun::mayusculas(item.texto(campo::TIPO));
+      if (tipo == "BIEN")
+        clase = &s.bienes;
+      else if (tipo == "SERVICIO")
+        clase = &s.servicios;
+    }
+    if (clase) {
+      clase->monto += total;
+      clase->iva += iva;
+    }
+  }
+  return s;
+}
+
+LineaResumen linea_montos(std::string_view concepto, double monto, double iva) {
+  return {std::string(concepto), std::nullopt, monto, iva};
+}
+
+}  // namespace
+
+ResumenClasico _build_resumen_clasico_data(const std::vector<comun::Registro>& df_resumen_base,
+                                           const std::vector<comun::Registro>& filas_itemizadas) {
+  std::array<Suma, LINEAS_POR_TIPO.size()> por_tipo{};
+  std::array<double, LINEAS_POR_CAMPO.size()> por_campo{};
+  for (const comun::Registro& doc : df_resumen_base) {
+    int i = indice_tipo(comun::mayusculas(doc.texto(campo::TIPO_FACTURA)));
+    if (i >= 0) {
+      Suma& s = por_tipo[static_cast<std::size_t>(i)];
+      ++s.documentos;
+      s.monto += doc.numero(campo::TOTAL);
+      s.iva += doc.numero(campo::IVA);
+    }
+    for (std::size_t j = 0; j < LINEAS_POR_CAMPO.size(); ++j) por_campo[j] += doc.numero(LINEAS_POR_CAMPO[j].campo);
+  }
+  SumasItems items = sumar_items(filas_itemizadas);
+
+  ResumenClasico r;
+  r.rows.reserve(LINEAS_RESUMEN);
+  for (std::size_t i = 0; i < LINEAS_POR_TIPO.size(); ++i) {
+    const Suma& s = por_tipo[i];
+    // Se suma primero y luego se niega el valor absoluto: sin notas queda un cero negativo.
+    bool negativa = i < 2;
+    r.rows.push_back({std::string(LINEAS_POR_TIPO[i].concepto), s.documentos,
+                      negativa ? -std::fabs(s.monto) : s.monto, negativa ? -std::fabs(s.iva) : s.iva});
+  }
+  r.rows.push_back({});
+  r.rows.push_back(linea_montos("Suma de Bienes", items.bienes.monto, items.bienes.iva));
+  r.rows.push_back(linea_montos("Suma de Servicios", items.servicios.monto, items.servicios.iva));
+  r.rows.push_back({});
+  r.rows.push_back(linea_montos("Combustibles", items.combustibles.monto, items.combustibles.iva));
+  r.rows.push_back({"IDP Combustibles", std::nullopt, items.idp, std::nullopt});
+  for (std::size_t j = 0; j < LINEAS_POR_CAMPO.size(); ++j)
+    r.rows.push_back({std::string(LINEAS_POR_CAMPO[j].concepto), std::nullopt, por_campo[j], std::nullopt});
+
+  r.total_docs_exportados = static_cast<long long>(df_resumen_base.size());
+  for (const LineaResumen& linea : r.rows) {
+    if (linea.monto) r.total_monto_resumen += *linea.monto;
+    if (linea.iva) r.total_iva_resumen += *linea.iva;
+  }
+  return r;
+}
+
+}  // namespace kestrova::reportes
