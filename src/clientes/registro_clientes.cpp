@@ -1,7 +1,6 @@
 #include "clientes/registro_clientes.h"
 
 #include <charconv>
-#include <cmath>
 #include <unordered_set>
 #include <utility>
 
@@ -77,11 +76,12 @@ ordered_json a_json(const ClienteForm& c) {
   return o;
 }
 
-// Texto decimal de un número entero guardado como coma flotante (576.0 -> "576").
-std::string entero_decimal(double x) {
-  char texto[400];
+// Texto decimal, sin exponente, más corto que lee de vuelta el mismo número
+// (576.0 -> "576", 0.0001 -> "0.0001"): un NIT nunca se escribe "1e+09".
+std::string texto_decimal(double x) {
+  char texto[400];  // el doble más largo en notación fija ocupa unas 330 cifras
   auto r = std::to_chars(texto, texto + sizeof texto, x, std::chars_format::fixed);
-  return std::string(texto, r.ptr);
+  return r.ec == std::errc() ? std::string(texto, r.ptr) : comun::texto_numero_corto(x);
 }
 
 }  // namespace
@@ -95,10 +95,8 @@ std::string _texto_json(const ordered_json* valor) {
       return std::to_string(valor->get<std::int64_t>());
     case ordered_json::value_t::number_unsigned:
       return std::to_string(valor->get<std::uint64_t>());
-    case ordered_json::value_t::number_float: {
-      double x = valor->get<double>();
-      return std::isfinite(x) && x == std::trunc(x) ? entero_decimal(x) : comun::texto_numero_corto(x);
-    }
+    case ordered_json::value_t::number_float:
+      return texto_decimal(valor->get<double>());
     default:
       return {};
   }

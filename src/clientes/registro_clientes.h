@@ -64,7 +64,7 @@ std::vector<std::string> _obtener_identificadores_cliente_procesar(const Cliente
 std::optional<ClienteForm> buscar_cliente_por_nit(std::string_view nit);
 
 // Texto de un valor JSON escrito a mano donde se espera un texto: un texto tal
-// cual; un número su texto decimal (576 -> "576", 0.5 -> "0.5"); nulo, ausente
+// cual; un número su texto decimal sin exponente (576 -> "576", 0.5 -> "0.5"); nulo, ausente
 // (nullptr) o de otro tipo, el texto vacío.
 std::string _texto_json(const nlohmann::ordered_json* valor);
 
