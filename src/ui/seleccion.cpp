@@ -1,0 +1,47 @@
+#include "ui/seleccion.h"
+
+#include <unordered_set>
+
+#include "comun/campos.h"
+#include "reportes/clave_documento.h"
+#include "ui/lista_documentos.h"
+
+namespace kestrova::ui {
+
+namespace campo = comun::campo;
+
+std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& seleccionados) {
+  std::vector<std::size_t> indices;
+  for (std::size_t i = 0; i < seleccionados.size(); ++i)
+    if (seleccionados[i]) indices.push_back(i);
+  return indices;
+}
+
+std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> _filtrar_seleccionados(
+    const std::vector<comun::Registro>& datos, const std::vector<comun::Registro>& filas_itemizadas,
+    const std::vector<std::size_t>& indices_marcados) {
+  std::vector<comun::Registro> documentos;
+  std::unordered_set<reportes::ClaveDocumento, reportes::HashClaveDocumento> claves;
+  for (std::size_t i : indices_marcados) {
+    if (i >= datos.size()) continue;
+    documentos.push_back(datos[i]);
+    claves.insert(reportes::_clave_doc(datos[i]));
+  }
+  std::vector<comun::Registro> filas;
+  for (const auto& fila : filas_itemizadas)
+    if (claves.count(reportes::_clave_doc(fila))) filas.push_back(fila);
+  return {std::move(documentos), std::move(filas)};
+}
+
+TotalesMarcados sumar_marcados(const std::vector<comun::Registro>& datos, const std::vector<char>& seleccionados) {
+  TotalesMarcados t;
+  for (std::size_t i = 0; i < datos.size() && i < seleccionados.size(); ++i) {
+    if (!seleccionados[i]) continue;
+    ++t.cantidad;
+    t.total += monto_firmado(datos[i], campo::TOTAL);
+    t.iva += monto_firmado(datos[i], campo::IVA);
+  }
+  return t;
+}
+
+}  // namespace kestrova::ui
