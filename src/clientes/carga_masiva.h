@@ -1,0 +1,85 @@
+#pragma once
+// Carga masiva de clientes desde un libro "LISTA DE CLIENTES" (.xlsx o .xls): las pruebas
+// del nombre, de la extensión y de los encabezados, y la mezcla de sus filas con la lista
+// actual. No guarda nada ni muestra nada: devuelve la lista mezclada con sus cuentas, o el
+// cuadro (tipo, título, texto) con que la carga se detiene. La ventana de clientes y
+// kestrova-lote la usan igual; guardar la lista es cosa de quien llama.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientes/cliente.h"
+
+namespace kestrova::clientes {
+
+inline constexpr const char* NOMBRE_LISTA_CLIENTES = "LISTA DE CLIENTES";
+inline constexpr const char* TITULO_DIALOGO_CARGA_MASIVA = "Seleccionar archivo Excel para Carga Masiva";
+inline constexpr const char* MENSAJE_NOMBRE_LISTA = "El archivo debe llamarse LISTA DE CLIENTES";
+inline constexpr const char* MENSAJE_EXTENSION_LISTA = "El archivo debe ser Excel .xlsx o .xls";
+inline constexpr const char* MENSAJE_COLUMNAS_LISTA =
+    "Las columnas deben ser: Nombre o Razón Social, Nombre Comercial, NIT, ID y Régimen";
+inline constexpr const char* MENSAJE_SIN_DATOS_LISTA = "No se encontraron datos válidos para cargar.";
+
+// Los cinco encabezados exigidos, en orden.
+inline constexpr const char* ENCABEZADOS_LISTA[5] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID",
+                                                     "Régimen"};
+
+// Tipos de archivo del diálogo de abrir: nombre y patrón.
+struct TipoArchivo {
+  const char* nombre;
+  const char* patron;
+};
+inline constexpr TipoArchivo TIPOS_ARCHIVO_LISTA[3] = {
+    {"Archivos Excel", "*.xlsx *.xls"}, {"Excel XLSX", "*.xlsx"}, {"Excel XLS", "*.xls"}};
+
+// Valores limpios de un cliente: nombres y régimen recortados, NIT e ID normalizados.
+ClienteForm limpiar_cliente(const ClienteForm& crudo);
+// Sobre valores limpios: ¿todo vacío? ¿completo (todo salvo el ID con valor)?
+bool es_cliente_vacio(const ClienteForm& limpio);
+bool es_cliente_completo(const ClienteForm& limpio);
+
+enum class TipoCuadro { error, advertencia };
+
+struct CuadroCarga {
+  TipoCuadro tipo = TipoCuadro::error;
+  std::string titulo;
+  std::string texto;
+  bool operator==(const CuadroCarga&) const = default;
+};
+
+struct ResultadoCargaMasiva {
+  std::optional<CuadroCarga> cuadro;  // con valor, la carga se detiene ahí y no se guarda nada
+  std::vector<ClienteForm> clientes;  // la lista mezclada, para guardar
+  std::size_t agregados = 0;
+  std::size_t actualizados = 0;
+};
+
+// Prueba del nombre (sin extensión, recortado y en mayúsculas debe ser "LISTA DE
+// CLIENTES") y luego de la extensión (".xlsx" o ".xls" en cualquier caja). Devuelve el
+// texto del error, o nada si el archivo pasa las dos.
+std::optional<std::string> validar_archivo_lista(const std::filesystem::path& archivo);
+
+// La lista de partida: los valores limpios de cada cliente con NIT, en orden; de varios
+// con el mismo NIT cuenta el primero. `crudos` pueden venir tal como se escribieron.
+std::vector<ClienteForm> lista_actual_para_carga(const std::vector<ClienteForm>& crudos);
+
+// Mezcla las filas de la hoja (la primera son los encabezados) con `actuales` (ya pasados
+// por lista_actual_para_carga). Filas incompletas o con un NIT ya visto en el libro se
+// saltan; un NIT de la lista reemplaza a ese cliente en su lugar (actualizado, aunque sea
+// igual); los demás se agregan al final. Encabezados malos dan el cuadro de columnas.
+ResultadoCargaMasiva mezclar_lista_clientes(const std::vector<ClienteForm>& actuales,
+                                            const std::vector<std::vector<std::string>>& filas);
+
+// Todo el camino: nombre, extensión, lectura de la primera hoja, encabezados, mezcla y el
+// aviso de "sin datos" cuando no hubo nada que agregar ni actualizar. `actuales_crudos`
+// es la lista de partida sin limpiar (los bloques de la ventana o el archivo).
+ResultadoCargaMasiva preparar_carga_masiva(const std::filesystem::path& archivo,
+                                           const std::vector<ClienteForm>& actuales_crudos);
+
+// "Carga completada: {agregados} agregados y {actualizados} actualizados."
+std::string texto_carga_completada(std::size_t agregados, std::size_t actualizados);
+
+}  // namespace kestrova::clientes

@@ -1,0 +1,198 @@
+// Carga masiva de clientes: pruebas de nombre y extensión, encabezados y mezcla, sobre
+// tablas en memoria y sobre libros reales (.xlsx escrito aquí, .xls guardado en datos/).
+
+#include "clientes/carga_masiva.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kestrova::clientes;
+using Filas = std::vector<std::vector<std::string>>;
+
+const std::vector<std::string> ENCABEZADOS = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
+
+Filas con_encabezados(Filas datos, std::vector<std::string> encabezados = ENCABEZADOS) {
+  datos.insert(datos.begin(), std::move(encabezados));
+  return datos;
+}
+
+TEST(ValidarArchivoLista, NombreAntesQueExtension) {
+  struct Caso {
+    const char* ruta;
+    std::optional<std::string> error;
+  };
+  const Caso casos[] = {
+      {"/tmp/x/LISTA DE CLIENTES.xlsx", std::nullopt},
+      {"lista de clientes.XLSX", std::nullopt},
+      {"Lista De Clientes.Xls", std::nullopt},
+      {"  LISTA DE CLIENTES .xls", std::nullopt},  // el nombre se recorta
+      {"LISTA DE CLIENTES (1).xlsx", MENSAJE_NOMBRE_LISTA},
+      {"clientes.xlsx", MENSAJE_NOMBRE_LISTA},
+      {"otro.csv", MENSAJE_NOMBRE_LISTA},  // el nombre se prueba primero
+      {"LISTA DE CLIENTES.csv", MENSAJE_EXTENSION_LISTA},
+      {"LISTA DE CLIENTES", MENSAJE_EXTENSION_LISTA},
+      {"LISTA DE CLIENTES.xlsm", MENSAJE_EXTENSION_LISTA},
+  };
+  for (const auto& c : casos) EXPECT_EQ(validar_archivo_lista(c.ruta), c.error) << c.ruta;
+}
+
+TEST(LimpiezaDeClientes, ComoLosBloques) {
+  ClienteForm limpio = limpiar_cliente({"  Ferretería ", "\tEl Águila", " 576-k ", "12 3", " General\n"});
+  EXPECT_EQ(limpio, (ClienteForm{"Ferretería", "El Águila", "576K", "123", "General"}));
+  EXPECT_TRUE(es_cliente_vacio(limpiar_cliente({" ", "", " - ", "", "\t"})));  // el guion se va al normalizar
+  EXPECT_FALSE(es_cliente_vacio(limpiar_cliente({" ", "", "", "x", ""})));
+  EXPECT_TRUE(es_cliente_completo({"A", "B", "1", "", "R"}));
+  EXPECT_FALSE(es_cliente_completo({"A", "", "1", "2", "R"}));
+}
+
+TEST(ListaActualParaCarga, SoloConNitYSinRepetidos) {
+  auto lista = lista_actual_para_carga({{" A ", "a", "576-k", "", "R"},
+                                        {"Sin NIT", "x", "  ", "", "R"},
+                                        {"B", "b", "576 K", "9", "R"},
+                                        {"C", "", "99", "", ""}});
+  EXPECT_EQ(lista, (std::vector<ClienteForm>{{"A", "a", "576K", "", "R"}, {"C", "", "99", "", ""}}));
+}
+
+TEST(MezclarListaClientes, EncabezadosMalosDanElCuadroDeColumnas) {
+  const std::vector<Filas> malas = {
+      {},
+      {{"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID"}},
+      {{"Nombre o Razon Social", "Nombre Comercial", "NIT", "ID", "Régimen"}},
+      {{"Nombre o Razón Social", "Nombre Comercial", "nit", "ID", "Régimen"}},
+      {{"Nombre Comercial", "Nombre o Razón Social", "NIT", "ID", "Régimen"}},
+  };
+  for (const auto& filas : malas) {
+    auto r = mezclar_lista_clientes({}, filas);
+    ASSERT_TRUE(r.cuadro.has_value());
+    EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_COLUMNAS_LISTA}));
+  }
+}
+
+TEST(MezclarListaClientes, EncabezadosConBlancosYColumnasDeMas) {
+  auto r = mezclar_lista_clientes(
+      {}, con_encabezados({{"A", "a", "1", "", "R", "nota"}},
+                          {" Nombre o Razón Social", "Nombre Comercial ", "NIT ", "\tID", "Régimen", "Notas"}));
+  EXPECT_FALSE(r.cuadro.has_value());
+  EXPECT_EQ(r.clientes, (std::vector<ClienteForm>{{"A", "a", "1", "", "R"}}));
+  EXPECT_EQ(r.agregados, 1u);
+}
+
+TEST(MezclarListaClientes, ReglasDeMezcla) {
+  const std::vector<ClienteForm> actuales = {{"Uno", "U", "111", "X1", "General"},
+                                             {"Dos", "D", "222", "", "General"},
+                                             {"Tres", "T", "333", "", "General"}};
+  auto r = mezclar_lista_clientes(actuales, con_encabezados({
+                                                {"Nuevo", "N", "444", "", "Pequeño"},        // se agrega
+                                                {" Uno bis ", "U2", " 111 ", "", "General"},  // actualiza; ID vacío
+                                                {"Sin comercial", "", "555", "", "General"},  // incompleta
+                                                {"Sin NIT", "s", "", "", "General"},          // incompleta
+                                                {"Sin régimen", "s", "666", "", " "},         // incompleta
+                                                {"Repetido", "R", "4-4-4", "", "General"},    // NIT ya visto
+                                                {"Dos", "D", "222", "", "General"},          // igual: actualizado
+                                                {"", "", "", "", ""},                         // fila vacía
+                                                {"Otro", "O", "777", "7 7", "General"},       // se agrega
+                                            }));
+  ASSERT_FALSE(r.cuadro.has_value());
+  EXPECT_EQ(r.agregados, 2u);
+  EXPECT_EQ(r.actualizados, 2u);
+  EXPECT_EQ(r.clientes, (std::vector<ClienteForm>{{"Uno bis", "U2", "111", "", "General"},
+                                                  {"Dos", "D", "222", "", "General"},
+                                                  {"Tres", "T", "333", "", "General"},
+                                                  {"Nuevo", "N", "444", "", "Pequeño"},
+                                                  {"Otro", "O", "777", "77", "General"}}));
+}
+
+TEST(MezclarListaClientes, SoloEncabezadosNoCambiaNada) {
+  auto r = mezclar_lista_clientes({{"A", "a", "1", "", "R"}}, con_encabezados({}));
+  EXPECT_FALSE(r.cuadro.has_value());
+  EXPECT_EQ(r.agregados + r.actualizados, 0u);
+}
+
+class CargaMasivaDeLibros : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string plantilla = (fs::temp_directory_path() / "carga_masiva_XXXXXX").string();
+    ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
+    carpeta_ = plantilla;
+  }
+  void TearDown() override { fs::remove_all(carpeta_); }
+
+  // Libro con encabezados (NIT con un blanco al final) y las filas dadas; las celdas
+  // numéricas se escriben como números.
+  fs::path libro(const std::string& nombre, const std::vector<std::vector<std::optional<std::string>>>& filas,
+                 const std::vector<std::pair<std::size_t, double>>& nits_numericos = {}) {
+    fs::path ruta = carpeta_ / nombre;
+    lxw_workbook* wb = workbook_new(ruta.c_str());
+    lxw_worksheet* hoja = workbook_add_worksheet(wb, "Hoja1");
+    const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT ", "ID", "Régimen"};
+    for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 0, c, encabezados[c], nullptr);
+    for (std::size_t f = 0; f < filas.size(); ++f) {
+      for (std::size_t c = 0; c < filas[f].size(); ++c) {
+        if (filas[f][c]) worksheet_write_string(hoja, f + 1, c, filas[f][c]->c_str(), nullptr);
+      }
+    }
+    for (auto [fila, nit] : nits_numericos) worksheet_write_number(hoja, fila + 1, 2, nit, nullptr);
+    EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    return ruta;
+  }
+
+  fs::path carpeta_;
+};
+
+TEST_F(CargaMasivaDeLibros, XlsxConNitNumericoEIdVacio) {
+  fs::path ruta = libro("lista de clientes.XLSX",
+                        {{"Ferretería", "El Águila", std::nullopt, std::nullopt, "General"},
+                         {"Comercial", std::nullopt, "99", "1", "General"},
+                         {"Ejemplo", "Ej", "576-k", "12 3", "Pequeño Contribuyente"}},
+                        {{0, 1234567.0}});
+  auto r = preparar_carga_masiva(ruta, {{"Viejo", "V", "576K", "", "General"}, {"", "", "", "", ""}});
+  ASSERT_FALSE(r.cuadro.has_value()) << r.cuadro->texto;
+  EXPECT_EQ(r.agregados, 1u);
+  EXPECT_EQ(r.actualizados, 1u);
+  EXPECT_EQ(r.clientes, (std::vector<ClienteForm>{{"Ejemplo", "Ej", "576K", "123", "Pequeño Contribuyente"},
+                                                  {"Ferretería", "El Águila", "1234567", "", "General"}}));
+  EXPECT_EQ(texto_carga_completada(r.agregados, r.actualizados), "Carga completada: 1 agregados y 1 actualizados.");
+}
+
+TEST_F(CargaMasivaDeLibros, XlsAntiguo) {
+  fs::path ruta = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
+  auto r = preparar_carga_masiva(ruta, {});
+  ASSERT_FALSE(r.cuadro.has_value()) << r.cuadro->texto;
+  EXPECT_EQ(r.agregados, 2u);
+  EXPECT_EQ(r.clientes,
+            (std::vector<ClienteForm>{{"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General"},
+                                      {"Comercial Ejemplo", "Ejemplo", "576K", "123", "Pequeño Contribuyente"}}));
+}
+
+TEST_F(CargaMasivaDeLibros, CuadrosQueDetienenLaCarga) {
+  fs::path solo_encabezados = libro("LISTA DE CLIENTES.xlsx", {});
+  auto r = preparar_carga_masiva(solo_encabezados, {{"A", "a", "1", "", "R"}});
+  ASSERT_TRUE(r.cuadro.has_value());
+  EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::advertencia, "Atención", MENSAJE_SIN_DATOS_LISTA}));
+
+  fs::path danado = carpeta_ / "sub" / "LISTA DE CLIENTES.xlsx";
+  fs::create_directories(danado.parent_path());
+  std::ofstream(danado) << "esto no es un libro";
+  r = preparar_carga_masiva(danado, {});
+  ASSERT_TRUE(r.cuadro.has_value());
+  EXPECT_EQ(r.cuadro->tipo, TipoCuadro::error);
+  EXPECT_THAT(r.cuadro->texto, ::testing::StartsWith("No se pudo leer el archivo Excel:\nEl archivo no es un libro"));
+
+  r = preparar_carga_masiva(carpeta_ / "LISTA DE CLIENTES (1).xlsx", {});
+  EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_NOMBRE_LISTA}));
+  r = preparar_carga_masiva(carpeta_ / "LISTA DE CLIENTES.csv", {});
+  EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_EXTENSION_LISTA}));
+}
+
+}  // namespace
