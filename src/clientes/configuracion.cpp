@@ -98,7 +98,10 @@ std::string marca_hora_local() {
 // Nombre del respaldo; si en el mismo segundo ya hay uno, se numera.
 fs::path nombre_respaldo(const fs::path& ruta, int intento) {
   std::string nombre = ruta.filename().string() + SUFIJO_DANADO + marca_hora_local();
-  if (intento > 1) nombre += "-" + std::to_string(intento);
+  if (intento > 1) {
+    nombre += '-';
+    nombre += std::to_string(intento);
+  }
   return ruta.parent_path() / nombre;
 }
 
@@ -115,7 +118,7 @@ void respaldar_danado(const fs::path& ruta) {
     comun::escribir_archivo_atomico(destino, leer_bytes(ruta));
     return;
   }
-  throw std::runtime_error("no se pudo crear la copia del archivo dañado: '" + ruta.string() + "'");
+  throw std::runtime_error(std::string("no se pudo crear la copia del archivo dañado: '") + ruta.string() + "'");
 }
 
 }  // namespace
