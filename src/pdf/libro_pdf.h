@@ -1,0 +1,60 @@
+#pragma once
+// Libros de compras y de ventas en PDF: páginas horizontales de oficio con el
+// folio arriba a la derecha (folio_inicial en la primera, y de uno en uno) y, al
+// final, una página vertical con el resumen clásico y sin folio.
+//
+// Las dos entradas piden la ruta por la costura del diálogo de guardar, arman las
+// filas del libro y llaman al renderizador común. Devuelven {true, ""} cuando el
+// archivo quedó escrito; {false, texto} si no hay documentos, si el usuario cancela
+// o si algo falla, y entonces el archivo que hubiera en el destino queda intacto.
+// Solo leen sus entradas; no muestran mensajes.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "clientes/cliente.h"
+#include "comun/registro.h"
+#include "comun/resultado.h"
+#include "comun/ruta_guardar.h"
+#include "pdf/maquetacion.h"
+#include "reportes/filas_libro.h"
+
+namespace kestrova::pdf {
+
+inline constexpr const char* MENSAJE_SIN_FACTURAS = "No hay facturas seleccionadas para generar el libro.";
+
+using Encabezados = std::array<std::string, 13>;
+
+comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
+                                           const std::string& anio_sel, long long folio_inicial,
+                                           const std::vector<comun::Registro>& datos_sel,
+                                           const std::vector<comun::Registro>& filas_itemizadas_sel,
+                                           const comun::PedirRutaGuardar& pedir_ruta);
+
+comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
+                                          const std::string& anio_sel, long long folio_inicial,
+                                          const std::vector<comun::Registro>& datos_sel,
+                                          const std::vector<comun::Registro>& filas_itemizadas_sel,
+                                          const comun::PedirRutaGuardar& pedir_ruta);
+
+// Arma y escribe el documento en `archivo_destino`: datos del cliente, título, mes,
+// la tabla de 13 columnas con sus dos filas de encabezado (repetidas en cada
+// página), la fila de totales, "Firma y Sello" y la página del resumen clásico
+// calculado de datos_sel y filas_itemizadas_sel.
+comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_destino, const std::string& titulo,
+                                         const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
+                                         const std::string& anio_sel, long long folio_inicial,
+                                         const std::vector<comun::Registro>& datos_sel,
+                                         const std::vector<comun::Registro>& filas_itemizadas_sel,
+                                         const std::vector<reportes::FilaLibro>& filas_detalle,
+                                         const Encabezados& encabezados_grupo_1,
+                                         const Encabezados& encabezados_grupo_2);
+
+// Gancho de las páginas horizontales: "FOLIO: {folio_inicial + página - 1}" en
+// Helvetica-Bold 11, terminando 60 puntos antes del borde derecho, con la línea
+// base 44 puntos bajo el borde superior. Si falla, la página queda sin folio.
+void _dibujar_folio(PaginaEnCurso& pagina, long long folio_inicial);
+
+}  // namespace kestrova::pdf

@@ -1,0 +1,190 @@
+#include "pdf/tabla_pdf.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kestrova::pdf {
+
+namespace {
+
+void marcar_abarques(const Tabla& t, TablaMedida& m) {
+  const std::size_t filas = t.filas.size();
+  for (const Abarque& a : t.abarques) {
+    const bool dentro = a.columna_inicial >= 0 && a.fila_inicial >= 0 && a.columna_inicial <= a.columna_final &&
+                        a.fila_inicial <= a.fila_final && static_cast<std::size_t>(a.columna_final) < m.columnas &&
+                        static_cast<std::size_t>(a.fila_final) < filas;
+    if (!dentro) throw std::invalid_argument("Abarque fuera de la tabla.");
+    if (a.fila_inicial < t.filas_encabezado && a.fila_final >= t.filas_encabezado)
+      throw std::invalid_argument("Un abarque no puede cruzar el fin del encabezado.");
+    const auto dueno = static_cast<std::uint32_t>(a.fila_inicial * m.columnas + a.columna_inicial);
+    for (int f = a.fila_inicial; f <= a.fila_final; ++f) {
+      for (int c = a.columna_inicial; c <= a.columna_final; ++c) {
+        const std::size_t k = f * m.columnas + c;
+        if (m.dueno[k] != k) throw std::invalid_argument("Abarques solapados.");
+        m.dueno[k] = dueno;
+      }
+      if (f > a.fila_inicial) m.se_puede_cortar_antes[f] = false;
+    }
+    m.columna_final[dueno] = static_cast<std::uint32_t>(a.columna_final);
+    m.fila_final[dueno] = static_cast<std::uint32_t>(a.fila_final);
+  }
+}
+
+// Renglones de una celda dueña y el alto que necesita su contenido con rellenos.
+double medir_celda(const Tabla& t, TablaMedida& m, std::size_t k, const Metricas& metricas) {
+  const EstiloCelda& e = t.estilos.at(t.filas[k / m.columnas][k % m.columnas].estilo);
+  const double ancho = m.x_columna[m.columna_final[k] + 1] - m.x_columna[k % m.columnas];
+  m.primer_renglon[k] = static_cast<std::uint32_t>(m.renglones.size());
+  const std::size_t n =
+      e.envolver ? partir_renglones(m.textos[k], {e.fuente}, e.tamano,
+                                    ancho - e.relleno_izquierdo - e.relleno_derecho, metricas, m.renglones)
+                 : renglones_simples(m.textos[k], e.fuente, e.tamano, metricas, m.renglones);
+  m.cuantos_renglones[k] = static_cast<std::uint32_t>(n);
+  return n * e.interlinea + e.relleno_superior + e.relleno_inferior;
+}
+
+void calcular_altos(const Tabla& t, TablaMedida& m, const Metricas& metricas) {
+  const std::size_t filas = t.filas.size();
+  std::vector<std::pair<std::size_t, double>> altas;  // celdas de varias filas y su alto
+  for (std::size_t k = 0; k < filas * m.columnas; ++k) {
+    if (m.dueno[k] != k) continue;
+    const double alto = medir_celda(t, m, k, metricas);
+    const std::size_t f = k / m.columnas;
+    if (m.fila_final[k] == f) m.alto_fila[f] = std::max(m.alto_fila[f], alto);
+    else altas.emplace_back(k, alto);
+  }
+  // Una celda de varias filas que no cabe en ellas agranda la última.
+  for (const auto& [k, alto] : altas) {
+    double suma = 0;
+    for (std::size_t f = k / m.columnas; f <= m.fila_final[k]; ++f) suma += m.alto_fila[f];
+    if (alto > suma) m.alto_fila[m.fila_final[k]] += alto - suma;
+  }
+}
+
+}  // namespace
+
+TablaMedida medir_tabla(const Tabla& t, const Metricas& metricas) {
+  TablaMedida m;
+  m.tabla = &t;
+  m.columnas = t.anchos.size();
+  m.x_columna.assign(1, 0.0);
+  for (double w : t.anchos) m.x_columna.push_back(m.x_columna.back() + w);
+  m.ancho = m.x_columna.back();
+  const std::size_t filas = t.filas.size();
+  const std::size_t celdas = filas * m.columnas;
+  if (t.filas_encabezado < 0 || static_cast<std::size_t>(t.filas_encabezado) > filas)
+    throw std::invalid_argument("Filas de encabezado fuera de la tabla.");
+  m.textos.reserve(celdas);
+  for (const auto& fila : t.filas) {
+    if (fila.size() != m.columnas) throw std::invalid_argument("Una fila no tiene una celda por columna.");
+    for (const Celda& c : fila) {
+      if (c.estilo >= t.estilos.size()) throw std::invalid_argument("Estilo de celda inexistente.");
+      m.textos.push_back(a_winansi(c.texto));
+    }
+  }
+  m.dueno.resize(celdas);
+  m.columna_final.resize(celdas);
+  m.fila_final.resize(celdas);
+  for (std::size_t k = 0; k < celdas; ++k) {
+    m.dueno[k] = static_cast<std::uint32_t>(k);
+    m.columna_final[k] = static_cast<std::uint32_t>(k % m.columnas);
+    m.fila_final[k] = static_cast<std::uint32_t>(k / m.columnas);
+  }
+  m.primer_renglon.resize(celdas);
+  m.cuantos_renglones.resize(celdas);
+  m.renglones.reserve(celdas);
+  m.alto_fila.assign(filas, 0.0);
+  m.se_puede_cortar_antes.assign(filas, true);
+  marcar_abarques(t, m);
+  calcular_altos(t, m, metricas);
+  return m;
+}
+
+namespace {
+
+struct Caja {
+  double x, arriba, ancho, alto;
+};
+
+// Recorre las celdas dueñas de las filas [desde, hasta) con su caja en la página.
+template <class F>
+void por_celda(const TablaMedida& m, const std::vector<double>& arriba_fila, double x, int desde, int hasta, F&& f) {
+  for (int fila = desde; fila < hasta; ++fila) {
+    for (std::size_t c = 0; c < m.columnas; ++c) {
+      const std::size_t k = fila * m.columnas + c;
+      if (m.dueno[k] != k) continue;
+      const std::size_t ultima = m.fila_final[k];
+      const double arriba = arriba_fila[fila - desde];
+      const double abajo = arriba_fila[ultima + 1 - desde];
+      f(k, Caja{x + m.x_columna[c], arriba, m.x_columna[m.columna_final[k] + 1] - m.x_columna[c], arriba - abajo});
+    }
+  }
+}
+
+void dibujar_fondos(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, const std::vector<double>& arriba_fila,
+                    double x, int desde, int hasta) {
+  const Tabla& t = *m.tabla;
+  for (std::size_t s = 0; s < t.estilos.size(); ++s) {
+    if (!t.estilos[s].fondo) continue;
+    const Color color = *t.estilos[s].fondo;
+    bool alguno = false;
+    por_celda(m, arriba_fila, x, desde, hasta, [&](std::size_t k, const Caja& caja) {
+      if (t.filas[k / m.columnas][k % m.columnas].estilo != s) return;
+      if (!alguno) doc.comprobar(HPDF_Page_SetRGBFill(p, color.r, color.g, color.b), "elegir un fondo");
+      alguno = true;
+      doc.comprobar(HPDF_Page_Rectangle(p, caja.x, caja.arriba - caja.alto, caja.ancho, caja.alto), "trazar un fondo");
+    });
+    if (alguno) doc.comprobar(HPDF_Page_Fill(p), "rellenar un fondo");
+  }
+  doc.comprobar(HPDF_Page_SetRGBFill(p, 0, 0, 0), "elegir el color del texto");
+}
+
+void dibujar_textos(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, const std::vector<double>& arriba_fila,
+                    double x, int desde, int hasta) {
+  const Tabla& t = *m.tabla;
+  const Metricas& metricas = doc.metricas();
+  Lapiz lapiz(doc, p);
+  por_celda(m, arriba_fila, x, desde, hasta, [&](std::size_t k, const Caja& caja) {
+    const EstiloCelda& e = t.estilos[t.filas[k / m.columnas][k % m.columnas].estilo];
+    const std::uint32_t n = m.cuantos_renglones[k];
+    const double libre = caja.alto - e.relleno_superior - e.relleno_inferior - n * e.interlinea;
+    double arriba = caja.arriba - e.relleno_superior - libre / 2.0;
+    const double izquierda = caja.x + e.relleno_izquierdo;
+    const double derecha = caja.x + caja.ancho - e.relleno_derecho;
+    for (std::uint32_t i = 0; i < n; ++i, arriba -= e.interlinea) {
+      const Renglon& r = m.renglones[m.primer_renglon[k] + i];
+      double xr = izquierda;
+      if (e.alineacion == Alineacion::centro) xr = (izquierda + derecha - r.ancho) / 2.0;
+      else if (e.alineacion == Alineacion::derecha) xr = derecha - r.ancho;
+      const double base = metricas.linea_base(e.fuente, arriba, e.interlinea, e.tamano);
+      dibujar_renglon(lapiz, m.textos[k], r, {e.fuente}, e.tamano, xr, base, metricas);
+    }
+  });
+  lapiz.terminar();
+}
+
+void dibujar_rejilla(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, const std::vector<double>& arriba_fila,
+                     double x, int desde, int hasta) {
+  doc.comprobar(HPDF_Page_SetLineWidth(p, m.tabla->grosor_rejilla), "fijar el grosor de la rejilla");
+  doc.comprobar(HPDF_Page_SetRGBStroke(p, 0, 0, 0), "elegir el color de la rejilla");
+  por_celda(m, arriba_fila, x, desde, hasta, [&](std::size_t, const Caja& caja) {
+    doc.comprobar(HPDF_Page_Rectangle(p, caja.x, caja.arriba - caja.alto, caja.ancho, caja.alto),
+                  "trazar la rejilla");
+  });
+  doc.comprobar(HPDF_Page_Stroke(p), "dibujar la rejilla");
+}
+
+}  // namespace
+
+double dibujar_filas(DocumentoHpdf& doc, HPDF_Page pagina, const TablaMedida& m, double x, double arriba, int desde,
+                     int hasta) {
+  if (desde >= hasta) return 0;
+  std::vector<double> arriba_fila{arriba};
+  for (int f = desde; f < hasta; ++f) arriba_fila.push_back(arriba_fila.back() - m.alto_fila[f]);
+  dibujar_fondos(doc, pagina, m, arriba_fila, x, desde, hasta);
+  dibujar_textos(doc, pagina, m, arriba_fila, x, desde, hasta);
+  dibujar_rejilla(doc, pagina, m, arriba_fila, x, desde, hasta);
+  return arriba - arriba_fila.back();
+}
+
+}  // namespace kestrova::pdf
