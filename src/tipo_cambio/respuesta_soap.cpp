@@ -1,0 +1,60 @@
+#include "tipo_cambio/respuesta_soap.h"
+
+#include <cstring>
+#include <vector>
+
+#include "comun/texto.h"
+#include "fel/xml_dte.h"
+
+namespace kestrova::tipo_cambio {
+
+namespace {
+
+bool calza(const xmlNode* n, const char* nombre, std::string_view espacio) {
+  return n != nullptr && n->type == XML_ELEMENT_NODE && n->ns != nullptr && n->ns->href != nullptr &&
+         std::strcmp(reinterpret_cast<const char*>(n->name), nombre) == 0 &&
+         espacio == reinterpret_cast<const char*>(n->ns->href);
+}
+
+// ¿Es `n` el final de la ruta? Sus antepasados, de abajo arriba, deben calzar con
+// los pasos anteriores; el primer paso no puede ser la raíz.
+bool cierra_ruta(const xmlNode* n, const std::vector<const char*>& pasos, const xmlNode* raiz,
+                 std::string_view espacio) {
+  for (std::size_t i = pasos.size(); i-- > 0;) {
+    if (n == nullptr || n == raiz || !calza(n, pasos[i], espacio)) return false;
+    n = n->parent;
+  }
+  return true;
+}
+
+}  // namespace
+
+const xmlNode* buscar_ruta(const xmlNode* raiz, std::initializer_list<const char*> pasos_ruta,
+                           std::string_view espacio) {
+  if (raiz == nullptr || pasos_ruta.size() == 0) return nullptr;
+  const std::vector<const char*> pasos(pasos_ruta);
+  // Recorrido en preorden sin recursión: una respuesta muy anidada no agota la pila.
+  const xmlNode* n = raiz->children;
+  while (n != nullptr) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (cierra_ruta(n, pasos, raiz, espacio)) return n;
+      if (n->children != nullptr) {
+        n = n->children;
+        continue;
+      }
+    }
+    while (n != nullptr && n->next == nullptr) {
+      n = n->parent;
+      if (n == raiz) return nullptr;
+    }
+    if (n != nullptr) n = n->next;
+  }
+  return nullptr;
+}
+
+std::string texto_en_ruta(const xmlNode* raiz, std::initializer_list<const char*> pasos, std::string_view espacio) {
+  auto texto = fel::texto(buscar_ruta(raiz, pasos, espacio));
+  return texto ? comun::recortar(*texto) : std::string{};
+}
+
+}  // namespace kestrova::tipo_cambio

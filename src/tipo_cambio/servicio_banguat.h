@@ -1,0 +1,48 @@
+#pragma once
+// Cliente SOAP 1.1 del servicio de tipo de cambio del Banco de Guatemala.
+//
+// enviar_operacion hace un POST al punto de acceso con "Content-Type: text/xml;
+// charset=utf-8" y "SOAPAction" = espacio del servicio + operación, entre comillas,
+// y devuelve el cuerpo de la respuesta. Falla (std::runtime_error) ante todo lo que
+// impide tener una respuesta completa: sin conexión, plazo vencido, estado HTTP de
+// error, respuesta demasiado grande. No guarda estado entre llamadas.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace kestrova::tipo_cambio {
+
+inline constexpr std::string_view URL_BANGUAT = "https://www.banguat.gob.gt/variables/ws/TipoCambio.asmx";
+inline constexpr std::string_view ESPACIO_BANGUAT = "http://www.banguat.gob.gt/variables/ws/";
+inline constexpr std::string_view ESPACIO_SOAP = "http://schemas.xmlsoap.org/soap/envelope/";
+
+// Más que esto no es una respuesta del servicio (el historial completo de
+// TipoCambioRango ronda 0.7 MB): se corta para que un servidor hostil no agote la memoria.
+inline constexpr std::size_t TAMANO_MAXIMO_RESPUESTA = 8 * 1024 * 1024;
+
+// Dónde está el servicio y cuánto se le espera. El plazo vale para establecer la
+// conexión y para cada espera de datos (no es un plazo total de la petición).
+struct ServicioBanguat {
+  std::string url{URL_BANGUAT};
+  std::string espacio{ESPACIO_BANGUAT};
+  std::chrono::milliseconds espera_dia{10'000};    // TipoCambioDia
+  std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
+};
+
+// El servicio según el archivo de configuración: su miembro de texto
+// "tipo_cambio_url", cuando está y no es vacío, reemplaza el punto de acceso.
+// Se lee de nuevo en cada llamada; no hay variables de entorno que lo cambien.
+ServicioBanguat servicio_configurado();
+
+// Sobre SOAP 1.1 en UTF-8: declaración XML, soap:Envelope con los prefijos xsi, xsd
+// y soap, soap:Body y dentro un único elemento `operacion` sin prefijo que declara
+// el espacio del servicio como espacio por omisión. `contenido` va tal cual dentro
+// de ese elemento; vacío da un elemento que se cierra solo.
+std::string sobre_soap(std::string_view operacion, std::string_view espacio, std::string_view contenido);
+
+// Envía el sobre de `operacion` y devuelve el cuerpo de la respuesta (bytes tal cual).
+std::string enviar_operacion(const ServicioBanguat& servicio, std::string_view operacion,
+                             std::string_view contenido, std::chrono::milliseconds espera);
+
+}  // namespace kestrova::tipo_cambio

@@ -1,0 +1,105 @@
+#pragma once
+// Servidor HTTP local (127.0.0.1, puerto efímero) que hace de servicio de tipo de
+// cambio en las pruebas: anota cada petición que recibe (método, ruta, cabeceras,
+// cuerpo) y contesta lo que diga la función `responder`. También hay respuestas
+// realistas armadas aquí o leídas de la carpeta compartida, y dos "servidores" que
+// fallan: un puerto cerrado y uno que acepta la conexión y nunca contesta.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tipo_cambio/servicio_banguat.h"
+
+namespace kestrova::tipo_cambio::prueba {
+
+struct PeticionRecibida {
+  std::string metodo;
+  std::string ruta;
+  std::string content_type;
+  std::string soap_action;
+  bool tiene_soap_action = false;
+  std::string cuerpo;
+};
+
+struct RespuestaPrueba {
+  int estado = 200;
+  std::string cuerpo;
+  // Pausa antes de cada trozo del cuerpo (cuerpo enviado en `trozos` partes).
+  std::chrono::milliseconds pausa{0};
+  int trozos = 1;
+};
+
+using Responder = std::function<RespuestaPrueba(const PeticionRecibida&)>;
+
+class ServidorBanguat {
+ public:
+  explicit ServidorBanguat(Responder responder);
+  ~ServidorBanguat();
+  ServidorBanguat(const ServidorBanguat&) = delete;
+  ServidorBanguat& operator=(const ServidorBanguat&) = delete;
+
+  // http://127.0.0.1:{puerto}/variables/ws/TipoCambio.asmx
+  std::string url() const;
+  // Servicio apuntado a este servidor, con plazos cortos para las pruebas.
+  ServicioBanguat servicio(std::chrono::milliseconds espera = std::chrono::milliseconds{3000}) const;
+  std::vector<PeticionRecibida> peticiones() const;
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> estado_;
+};
+
+// Puerto local reservado (atado) en el que nadie escucha: la conexión se rechaza.
+class PuertoCerrado {
+ public:
+  PuertoCerrado();
+  ~PuertoCerrado();
+  std::string url() const;
+
+ private:
+  int fd_ = -1;
+  int puerto_ = 0;
+};
+
+// Acepta conexiones (en la cola del sistema) y nunca contesta nada.
+class ServidorMudo {
+ public:
+  ServidorMudo();
+  ~ServidorMudo();
+  std::string url() const;
+
+ private:
+  int fd_ = -1;
+  int puerto_ = 0;
+};
+
+ServicioBanguat servicio_en(const std::string& url, std::chrono::milliseconds espera);
+
+// Respuestas con la forma que usa el servicio (ASMX, espacio por omisión).
+std::string respuesta_dia(const std::string& fecha, const std::string& referencia);
+std::string respuesta_rango(const std::string& fecha, const std::string& venta);
+std::string respuesta_rango_sin_datos();
+std::string falla_soap();
+
+// Archivo de la carpeta compartida de respuestas del servicio; nullopt si no está.
+std::optional<std::string> respuesta_compartida(const std::string& nombre);
+
+// Comprueba el sobre recibido: declaración, soap:Envelope con xsi/xsd/soap,
+// un único soap:Body con un único elemento `operacion` del espacio del servicio
+// declarado como espacio por omisión. Para TipoCambioRango, sus dos hijos
+// fechainit y fechafin con la misma fecha.
+testing::AssertionResult sobre_correcto(const PeticionRecibida& p, const std::string& operacion);
+
+// Fecha de "fechainit" del sobre (vacía si no hay).
+std::string fecha_consultada(const PeticionRecibida& p);
+
+// Responde a TipoCambioRango con la tasa de `tasas` para la fecha pedida, o sin datos.
+Responder responder_tasas(std::function<std::optional<std::string>(const std::string& fecha)> tasas);
+
+}  // namespace kestrova::tipo_cambio::prueba

@@ -1,0 +1,409 @@
+#include "tipo_cambio/tipo_cambio.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "../clientes/carpeta_prueba.h"
+#include "servidor_banguat.h"
+#include "tipo_cambio/fecha_es.h"
+
+namespace kestrova::tipo_cambio {
+namespace {
+
+using namespace std::chrono_literals;
+using prueba::PeticionRecibida;
+using prueba::Responder;
+using prueba::RespuestaPrueba;
+using prueba::ServidorBanguat;
+
+// Texto del fallo, o "(no falló)".
+std::string mensaje_de(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no falló)";
+}
+
+Responder siempre(RespuestaPrueba r) {
+  return [r](const PeticionRecibida&) { return r; };
+}
+
+// La fecha de hoy en castellano, tomada antes y después de la llamada: cualquiera
+// de las dos vale si la prueba cruza la medianoche.
+struct ConHoy {
+  TipoCambioDia dia;
+  std::string hoy_antes, hoy_despues;
+  bool es_hoy() const { return dia.fecha_mostrable == hoy_antes || dia.fecha_mostrable == hoy_despues; }
+};
+
+ConHoy consultar_dia(const ServicioBanguat& servicio) {
+  ConHoy r;
+  r.hoy_antes = formatear_fecha_es(hoy_local());
+  r.dia = obtener_tipo_cambio_banguat(servicio);
+  r.hoy_despues = formatear_fecha_es(hoy_local());
+  return r;
+}
+
+// ---- Tasa del día ----------------------------------------------------------
+
+TEST(TipoCambioDia, LeeValorYFechaDeLaRespuesta) {
+  struct Caso {
+    std::string fecha, referencia;
+    std::string fecha_esperada;  // vacía: la de hoy
+    std::string valor_esperado;
+  };
+  const std::string miercoles = "Miércoles 15 de enero de 2025";
+  const Caso casos[] = {
+      {"15/01/2025", "7.81234", miercoles, "7.81234"},
+      {"2025-01-15", "7.81234", miercoles, "7.81234"},
+      {"15-01-2025", "7.8", miercoles, "7.80000"},
+      {"5/1/2025", "7.8", "Domingo 05 de enero de 2025", "7.80000"},
+      {" 15/01/2025 ", " 7.81234 ", miercoles, "7.81234"},
+      {"15.01.2025", "7.81234", "", "7.81234"},
+      {"31/02/2025", "7.81234", "", "7.81234"},
+      {"", "7.81234", "", "7.81234"},
+      {"15/01/2025", "7,8", miercoles, "78.00000"},
+      {"15/01/2025", "1,234.5", miercoles, "1234.50000"},
+      {"15/01/2025", "7.123456", miercoles, "7.12346"},
+      // Sin valor utilizable: la fecha de hoy, no la del servicio, y "Actualiza".
+      {"15/01/2025", "", "", "Actualiza"},
+      {"15/01/2025", "7.8a", "", "Actualiza"},
+      {"15/01/2025", "siete", "", "Actualiza"},
+      {"15/01/2025", "1e999", "", "Actualiza"},
+  };
+  for (const auto& c : casos) {
+    ServidorBanguat servidor(siempre({200, prueba::respuesta_dia(c.fecha, c.referencia)}));
+    ConHoy r = consultar_dia(servidor.servicio());
+    SCOPED_TRACE(c.fecha + " | " + c.referencia);
+    if (c.fecha_esperada.empty())
+      EXPECT_TRUE(r.es_hoy()) << r.dia.fecha_mostrable;
+    else
+      EXPECT_EQ(r.dia.fecha_mostrable, c.fecha_esperada);
+    EXPECT_EQ(r.dia.valor_mostrable, c.valor_esperado);
+    EXPECT_EQ(r.dia.moneda, "USD");
+  }
+}
+
+TEST(TipoCambioDia, EnviaElSobreDeTipoCambioDia) {
+  ServidorBanguat servidor(siempre({200, prueba::respuesta_dia("15/01/2025", "7.81234")}));
+  obtener_tipo_cambio_banguat(servidor.servicio());
+  const auto peticiones = servidor.peticiones();
+  ASSERT_EQ(peticiones.size(), 1u);
+  EXPECT_TRUE(prueba::sobre_correcto(peticiones[0], "TipoCambioDia"));
+}
+
+TEST(TipoCambioDia, ElementosPorEspacioDeNombresNoPorPrefijo) {
+  const std::string con_prefijo =
+      "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+      "<tc:TipoCambioDiaResponse xmlns:tc=\"http://www.banguat.gob.gt/variables/ws/\"><tc:TipoCambioDiaResult>"
+      "<tc:CambioDolar><tc:VarDolar><tc:fecha>15/01/2025</tc:fecha><tc:referencia>7.81234</tc:referencia>"
+      "</tc:VarDolar></tc:CambioDolar></tc:TipoCambioDiaResult></tc:TipoCambioDiaResponse></s:Body></s:Envelope>";
+  const std::string otro_espacio =
+      "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+      "<TipoCambioDiaResponse xmlns=\"http://otro.example/ws/\"><TipoCambioDiaResult><CambioDolar><VarDolar>"
+      "<fecha>15/01/2025</fecha><referencia>7.81234</referencia></VarDolar></CambioDolar></TipoCambioDiaResult>"
+      "</TipoCambioDiaResponse></soap:Body></soap:Envelope>";
+  // El primer VarDolar que calza, en orden de documento; uno suelto (fuera de
+  // CambioDolar) no cuenta.
+  const std::string varios =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Envelope xmlns=\"http://www.banguat.gob.gt/variables/ws/\">"
+      "<VarDolar><fecha>01/01/2020</fecha><referencia>1.0</referencia></VarDolar>"
+      "<CambioDolar><VarDolar><fecha>15/01/2025</fecha><referencia>7.81234</referencia></VarDolar>"
+      "<VarDolar><fecha>16/01/2025</fecha><referencia>9.0</referencia></VarDolar></CambioDolar></Envelope>";
+  {
+    ServidorBanguat servidor(siempre({200, con_prefijo}));
+    ConHoy r = consultar_dia(servidor.servicio());
+    EXPECT_EQ(r.dia.fecha_mostrable, "Miércoles 15 de enero de 2025");
+    EXPECT_EQ(r.dia.valor_mostrable, "7.81234");
+  }
+  {
+    ServidorBanguat servidor(siempre({200, otro_espacio}));
+    ConHoy r = consultar_dia(servidor.servicio());
+    EXPECT_TRUE(r.es_hoy());
+    EXPECT_EQ(r.dia.valor_mostrable, "Actualiza");
+  }
+  {
+    ServidorBanguat servidor(siempre({200, varios}));
+    ConHoy r = consultar_dia(servidor.servicio());
+    EXPECT_EQ(r.dia.fecha_mostrable, "Miércoles 15 de enero de 2025");
+    EXPECT_EQ(r.dia.valor_mostrable, "7.81234");
+  }
+}
+
+TEST(TipoCambioDia, SinReferenciaDaActualizaConLaFechaDeHoy) {
+  const std::string sin_referencia =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+      "<soap:Body><TipoCambioDiaResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioDiaResult>"
+      "<CambioDolar><VarDolar><fecha>15/01/2025</fecha></VarDolar></CambioDolar></TipoCambioDiaResult>"
+      "</TipoCambioDiaResponse></soap:Body></soap:Envelope>";
+  ServidorBanguat servidor(siempre({200, sin_referencia}));
+  ConHoy r = consultar_dia(servidor.servicio());
+  EXPECT_TRUE(r.es_hoy()) << r.dia.fecha_mostrable;
+  EXPECT_EQ(r.dia.valor_mostrable, "Actualiza");
+}
+
+TEST(TipoCambioDia, RespuestasGuardadasDelServicio) {
+  struct Caso {
+    const char* archivo;
+    const char* fecha;
+    const char* valor;
+  };
+  const Caso casos[] = {
+      {"tipocambiodia-respuesta-2020-04-27.xml", "Lunes 27 de abril de 2020", "7.70435"},
+      {"tipocambiodia-respuesta-2026-11-09.xml", "Lunes 09 de noviembre de 2026", "7.63807"},
+      {"tipocambiodia-respuesta-2026-08-17-fixture.xml", "Lunes 17 de agosto de 2026", "7.61992"},
+  };
+  int leidas = 0;
+  for (const auto& c : casos) {
+    auto cuerpo = prueba::respuesta_compartida(c.archivo);
+    if (!cuerpo) continue;
+    ++leidas;
+    ServidorBanguat servidor(siempre({200, *cuerpo}));
+    ConHoy r = consultar_dia(servidor.servicio());
+    EXPECT_EQ(r.dia.fecha_mostrable, c.fecha) << c.archivo;
+    EXPECT_EQ(r.dia.valor_mostrable, c.valor) << c.archivo;
+  }
+  if (leidas == 0) GTEST_SKIP() << "no está la carpeta compartida de respuestas del servicio";
+}
+
+TEST(TipoCambioDia, TodoFalloDaLaTernaDeRespaldo) {
+  const std::string buena = prueba::respuesta_dia("15/01/2025", "7.81234");
+  // Una respuesta válida seguida de 9 MB de espacios: bien formada, pero más de lo
+  // que se acepta de un servicio.
+  const std::string enorme = buena + std::string(9 * 1024 * 1024, ' ');
+  struct Caso {
+    const char* nombre;
+    RespuestaPrueba respuesta;
+  };
+  const Caso casos[] = {
+      {"estado HTTP 500 con cuerpo válido", {500, buena}},
+      {"estado HTTP 404", {404, buena}},
+      {"XML mal formado", {200, "<soap:Envelope><soap:Body>"}},
+      {"cuerpo vacío", {200, ""}},
+      {"falla SOAP", {500, prueba::falla_soap()}},
+      {"respuesta demasiado grande", {200, enorme}},
+  };
+  for (const auto& c : casos) {
+    ServidorBanguat servidor(siempre(c.respuesta));
+    ConHoy r = consultar_dia(servidor.servicio());
+    EXPECT_TRUE(r.es_hoy()) << c.nombre << ": " << r.dia.fecha_mostrable;
+    EXPECT_EQ(r.dia.valor_mostrable, "Actualiza") << c.nombre;
+    EXPECT_EQ(r.dia.moneda, "USD") << c.nombre;
+  }
+}
+
+TEST(TipoCambioDia, SinConexionOSinRespuestaDaLaTernaDeRespaldo) {
+  prueba::PuertoCerrado cerrado;
+  prueba::ServidorMudo mudo;
+  for (const std::string& url : {cerrado.url(), mudo.url(), std::string("http://127.0.0.1:0/x")}) {
+    ConHoy r = consultar_dia(prueba::servicio_en(url, 300ms));
+    EXPECT_TRUE(r.es_hoy()) << url;
+    EXPECT_EQ(r.dia.valor_mostrable, "Actualiza") << url;
+  }
+}
+
+TEST(TipoCambioDia, ElPlazoEsPorEsperaNoTotal) {
+  // Ocho trozos con pausas de 150 ms: más de un segundo en total, pero ninguna
+  // espera llega al plazo de 1 s.
+  RespuestaPrueba lenta{200, prueba::respuesta_dia("15/01/2025", "7.81234"), 150ms, 8};
+  ServidorBanguat servidor(siempre(lenta));
+  ConHoy r = consultar_dia(servidor.servicio(1000ms));
+  EXPECT_EQ(r.dia.valor_mostrable, "7.81234");
+}
+
+// ---- Fecha de emisión a DD/MM/AAAA -----------------------------------------
+
+TEST(FechaDocADdmmaaaa, PartesTalComoVienen) {
+  struct Caso {
+    const char* fecha;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"2025-01-15T10:30:00-06:00", "15/01/2025"},
+      {"2025-01-15", "15/01/2025"},
+      {"2025-1-5", "5/1/2025"},
+      {"  2025-01-15T00:00:00  ", "15/01/2025"},
+      {"2025-13-45T10:00", "45/13/2025"},
+      {"ab-cd-ef", "ef/cd/ab"},
+      {"--", "//"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(_fecha_doc_a_ddmmaaaa(c.fecha), c.esperado) << c.fecha;
+}
+
+TEST(FechaDocADdmmaaaa, Fallos) {
+  struct Caso {
+    const char* fecha;
+    const char* mensaje;
+  };
+  const Caso casos[] = {
+      {"", "Fecha de emisión vacía."},
+      {" \t\n", "Fecha de emisión vacía."},
+      {"15/01/2025", "Fecha de emisión inválida: 15/01/2025"},
+      {" 15/01/2025 ", "Fecha de emisión inválida:  15/01/2025 "},
+      {"2025-01", "Fecha de emisión inválida: 2025-01"},
+      {"2025-01-15-06:00", "Fecha de emisión inválida: 2025-01-15-06:00"},
+      {"T2025-01-15", "Fecha de emisión inválida: T2025-01-15"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(mensaje_de([&] { _fecha_doc_a_ddmmaaaa(c.fecha); }), c.mensaje) << c.fecha;
+}
+
+// ---- Tasa de una fecha de emisión --------------------------------------------
+
+// Fechas que pidió el servidor, en orden; cada sobre revisado.
+std::vector<std::string> fechas_pedidas(const ServidorBanguat& servidor) {
+  std::vector<std::string> fechas;
+  for (const auto& p : servidor.peticiones()) {
+    EXPECT_TRUE(prueba::sobre_correcto(p, "TipoCambioRango"));
+    fechas.push_back(prueba::fecha_consultada(p));
+  }
+  return fechas;
+}
+
+TEST(TipoCambioFecha, OchoDiasHaciaAtrasYElMensajeDeFallo) {
+  ServidorBanguat servidor(prueba::responder_tasas([](const std::string&) { return std::nullopt; }));
+  const std::string fecha = "2025-03-02T10:00:00-06:00";
+  EXPECT_EQ(mensaje_de([&] { _obtener_tipo_cambio_banguat_fecha(fecha, servidor.servicio()); }),
+            "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-03-02T10:00:00-06:00 ni para los 7 días "
+            "hábiles anteriores.");
+  EXPECT_EQ(fechas_pedidas(servidor),
+            (std::vector<std::string>{"02/03/2025", "01/03/2025", "28/02/2025", "27/02/2025", "26/02/2025",
+                                      "25/02/2025", "24/02/2025", "23/02/2025"}));
+}
+
+TEST(TipoCambioFecha, PrimerDiaConTasaGanaYEneroRetrocedeADiciembre) {
+  ServidorBanguat servidor(prueba::responder_tasas([](const std::string& f) -> std::optional<std::string> {
+    if (f == "30/12/2024") return "7.70123";
+    if (f == "29/12/2024") return "9.99999";
+    return std::nullopt;
+  }));
+  EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-01T08:00:00-06:00", servidor.servicio()), 7.70123);
+  EXPECT_EQ(fechas_pedidas(servidor), (std::vector<std::string>{"01/01/2025", "31/12/2024", "30/12/2024"}));
+}
+
+TEST(TipoCambioFecha, ElDiaPropioConTasaHaceUnaSolaPeticion) {
+  ServidorBanguat servidor(prueba::responder_tasas([](const std::string&) { return "7.8"; }));
+  EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-1-5", servidor.servicio()), 7.8);
+  EXPECT_EQ(fechas_pedidas(servidor), std::vector<std::string>{"05/01/2025"});
+}
+
+TEST(TipoCambioFecha, RespuestasSinTasaPasanAlDiaAnterior) {
+  const std::string var_venta_vacia =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+      "<soap:Body><TipoCambioRangoResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult>"
+      "<Vars><Var><moneda>2</moneda><fecha>15/01/2025</fecha><venta></venta><compra>7.8</compra></Var></Vars>"
+      "</TipoCambioRangoResult></TipoCambioRangoResponse></soap:Body></soap:Envelope>";
+  struct Caso {
+    const char* nombre;
+    RespuestaPrueba respuesta;
+  };
+  const Caso casos[] = {
+      {"venta vacía", {200, var_venta_vacia}},
+      {"venta en blanco", {200, prueba::respuesta_rango("15/01/2025", "   ")}},
+      {"venta con letras", {200, prueba::respuesta_rango("15/01/2025", "N/D")}},
+      {"sin Var", {200, prueba::respuesta_rango_sin_datos()}},
+      {"falla SOAP con 500", {500, prueba::falla_soap()}},
+      {"falla SOAP con 200", {200, prueba::falla_soap()}},
+      {"estado 500 con tasa", {500, prueba::respuesta_rango("15/01/2025", "7.8")}},
+      {"XML mal formado", {200, "<Vars><Var><venta>7.8</venta>"}},
+  };
+  for (const auto& c : casos) {
+    // El primer día contesta mal; el segundo tiene tasa.
+    ServidorBanguat servidor([&](const PeticionRecibida& p) {
+      return prueba::fecha_consultada(p) == "15/01/2025" ? c.respuesta
+                                                         : RespuestaPrueba{200, prueba::respuesta_rango("14/01/2025", "7.75")};
+    });
+    EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-15T10:30:00-06:00", servidor.servicio()), 7.75) << c.nombre;
+    EXPECT_EQ(servidor.peticiones().size(), 2u) << c.nombre;
+  }
+}
+
+TEST(TipoCambioFecha, LecturaDeLaVenta) {
+  struct Caso {
+    const char* venta;
+    double tasa;
+  };
+  const Caso casos[] = {{"7.61933", 7.61933}, {" 7.8 ", 7.8}, {"7,62", 762.0}, {"1,234.5", 1234.5}, {"7.6350", 7.635}};
+  for (const auto& c : casos) {
+    ServidorBanguat servidor(siempre({200, prueba::respuesta_rango("15/01/2025", c.venta)}));
+    EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-15", servidor.servicio()), c.tasa) << c.venta;
+  }
+}
+
+TEST(TipoCambioFecha, RespuestasGuardadasDelServicio) {
+  struct Caso {
+    const char* archivo;
+    double tasa;  // la venta del primer Var
+  };
+  const Caso casos[] = {{"tipocambiorango-respuesta-2026-06-fixture.xml", 7.61933},
+                        {"tipocambiorango-respuesta-2026-08-fixture.xml", 7.635}};
+  int leidas = 0;
+  for (const auto& c : casos) {
+    auto cuerpo = prueba::respuesta_compartida(c.archivo);
+    if (!cuerpo) continue;
+    ++leidas;
+    ServidorBanguat servidor(siempre({200, *cuerpo}));
+    EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2026-06-05T09:00:00-06:00", servidor.servicio()), c.tasa)
+        << c.archivo;
+  }
+  if (leidas == 0) GTEST_SKIP() << "no está la carpeta compartida de respuestas del servicio";
+}
+
+TEST(TipoCambioFecha, SinConexionOSinRespuestaAgotaLosOchoDias) {
+  prueba::PuertoCerrado cerrado;
+  prueba::ServidorMudo mudo;
+  for (const std::string& url : {cerrado.url(), mudo.url()}) {
+    EXPECT_EQ(mensaje_de([&] { _obtener_tipo_cambio_banguat_fecha("2025-03-02", prueba::servicio_en(url, 200ms)); }),
+              "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-03-02 ni para los 7 días hábiles "
+              "anteriores.")
+        << url;
+  }
+}
+
+TEST(TipoCambioFecha, FechasQueNoSonDelCalendarioFallanSinConsultar) {
+  ServidorBanguat servidor(prueba::responder_tasas([](const std::string&) { return "7.8"; }));
+  for (const char* fecha : {"2025-13-01", "2025-02-31", "25-01-15", "2025-0a-15", "0000-01-01"}) {
+    const std::string m = mensaje_de([&] { _obtener_tipo_cambio_banguat_fecha(fecha, servidor.servicio()); });
+    EXPECT_EQ(m.rfind("Fecha de emisión inválida: " + std::string(fecha), 0), 0u) << m;
+  }
+  EXPECT_EQ(mensaje_de([&] { _obtener_tipo_cambio_banguat_fecha("", servidor.servicio()); }),
+            "Fecha de emisión vacía.");
+  EXPECT_EQ(mensaje_de([&] { _obtener_tipo_cambio_banguat_fecha("15/01/2025", servidor.servicio()); }),
+            "Fecha de emisión inválida: 15/01/2025");
+  EXPECT_TRUE(servidor.peticiones().empty());
+}
+
+// ---- Punto de acceso del archivo de configuración ---------------------------
+
+class ServicioConfigurado : public clientes::prueba::CarpetaPrueba {};
+
+TEST_F(ServicioConfigurado, TipoCambioUrlReemplazaElPuntoDeAcceso) {
+  ServidorBanguat servidor([](const PeticionRecibida& p) {
+    if (p.soap_action.find("TipoCambioDia") != std::string::npos)
+      return RespuestaPrueba{200, prueba::respuesta_dia("15/01/2025", "7.81234")};
+    return RespuestaPrueba{200, prueba::respuesta_rango(prueba::fecha_consultada(p), "7.7")};
+  });
+  poner_config("{\n  \"clientes_form\": [],\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
+  EXPECT_EQ(servicio_configurado().url, servidor.url());
+  EXPECT_EQ(obtener_tipo_cambio_banguat().valor_mostrable, "7.81234");
+  EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-15T10:30:00-06:00"), 7.7);
+  EXPECT_EQ(servidor.peticiones().size(), 2u);
+}
+
+TEST_F(ServicioConfigurado, SinMiembroDeTextoUsaElDelBanco) {
+  for (const std::string& cfg : {std::string("{}"), std::string("{\"tipo_cambio_url\": 5}"),
+                                 std::string("{\"tipo_cambio_url\": \"  \"}"), std::string("no es json")}) {
+    poner_config(cfg);
+    EXPECT_EQ(servicio_configurado().url, std::string(URL_BANGUAT)) << cfg;
+    EXPECT_EQ(servicio_configurado().espacio, std::string(ESPACIO_BANGUAT)) << cfg;
+  }
+  const ServicioBanguat por_omision;
+  EXPECT_EQ(por_omision.espera_dia, 10s);
+  EXPECT_EQ(por_omision.espera_rango, 15s);
+}
+
+}  // namespace
+}  // namespace kestrova::tipo_cambio
