@@ -1,0 +1,145 @@
+#include "reportes/escritor_xlsx.h"
+
+#include <xlsxwriter.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+#include "comun/archivo_atomico.h"
+
+namespace kestrova::reportes {
+
+namespace {
+
+struct CerrarLibro {
+  void operator()(lxw_workbook* libro) const { workbook_close(libro); }
+};
+using LibroXlsx = std::unique_ptr<lxw_workbook, CerrarLibro>;
+
+[[noreturn]] void fallar(const std::string& que, lxw_error error) {
+  throw std::runtime_error(que + ": " + lxw_strerror(error));
+}
+
+void revisar(lxw_error error, const char* que) {
+  if (error != LXW_NO_ERROR) fallar(que, error);
+}
+
+uint8_t borde_lxw(Borde b) {
+  switch (b) {
+    case Borde::fino: return LXW_BORDER_THIN;
+    case Borde::medio: return LXW_BORDER_MEDIUM;
+    case Borde::ninguno: break;
+  }
+  return LXW_BORDER_NONE;
+}
+
+// Los formatos de libxlsxwriter son objetos del libro que no cambian: se crea uno
+// por estilo distinto y se reutiliza en todas sus celdas.
+class CacheFormatos {
+ public:
+  explicit CacheFormatos(lxw_workbook* libro) : libro_(libro) {}
+
+  lxw_format* formato(const Estilo& estilo) {
+    if (estilo == Estilo{}) return nullptr;
+    std::uint32_t clave = estilo.clave();
+    auto it = formatos_.find(clave);
+    if (it != formatos_.end()) return it->second;
+    lxw_format* f = crear(estilo);
+    formatos_.emplace(clave, f);
+    return f;
+  }
+
+ private:
+  lxw_format* crear(const Estilo& e) {
+    lxw_format* f = workbook_add_format(libro_);
+    if (!f) throw std::runtime_error("No se pudo crear un formato del libro: memoria insuficiente");
+    if (e.negrita) format_set_bold(f);
+    if (e.rojo) format_set_font_color(f, LXW_COLOR_RED);
+    if (e.tamano) format_set_font_size(f, e.tamano);
+    if (e.ajustar_texto) format_set_text_wrap(f);
+    if (e.formato_monto) format_set_num_format(f, "#,##0.00");
+    switch (e.horizontal) {
+      case AlineacionH::izquierda: format_set_align(f, LXW_ALIGN_LEFT); break;
+      case AlineacionH::centro: format_set_align(f, LXW_ALIGN_CENTER); break;
+      case AlineacionH::derecha: format_set_align(f, LXW_ALIGN_RIGHT); break;
+      case AlineacionH::general: break;
+    }
+    switch (e.vertical) {
+      case AlineacionV::arriba: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
+      case AlineacionV::centro: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+      case AlineacionV::general: break;
+    }
+    if (e.arriba != Borde::ninguno) {
+      format_set_top(f, borde_lxw(e.arriba));
+      format_set_top_color(f, LXW_COLOR_BLACK);
+    }
+    if (e.abajo != Borde::ninguno) {
+      format_set_bottom(f, borde_lxw(e.abajo));
+      format_set_bottom_color(f, LXW_COLOR_BLACK);
+    }
+    if (e.izquierda != Borde::ninguno) {
+      format_set_left(f, borde_lxw(e.izquierda));
+      format_set_left_color(f, LXW_COLOR_BLACK);
+    }
+    if (e.derecha != Borde::ninguno) {
+      format_set_right(f, borde_lxw(e.derecha));
+      format_set_right_color(f, LXW_COLOR_BLACK);
+    }
+    return f;
+  }
+
+  lxw_workbook* libro_;
+  std::unordered_map<std::uint32_t, lxw_format*> formatos_;
+};
+
+void escribir_celda(lxw_worksheet* hoja, lxw_row_t fila, lxw_col_t col, const Celda& c, lxw_format* formato) {
+  lxw_error e = LXW_NO_ERROR;
+  if (const auto* texto = std::get_if<std::string>(&c.contenido))
+    e = worksheet_write_string(hoja, fila, col, texto->c_str(), formato);
+  else if (const auto* numero = std::get_if<double>(&c.contenido))
+    e = worksheet_write_number(hoja, fila, col, *numero, formato);
+  else if (const auto* formula = std::get_if<Formula>(&c.contenido))
+    e = worksheet_write_formula_num(hoja, fila, col, formula->texto.c_str(), formato, formula->resultado);
+  else if (formato)
+    e = worksheet_write_blank(hoja, fila, col, formato);
+  revisar(e, "No se pudo escribir una celda del libro");
+}
+
+void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::filesystem::path& destino) {
+  lxw_workbook_options opciones{};
+  LibroXlsx libro(workbook_new_opt(ruta.c_str(), &opciones));
+  if (!libro) throw std::runtime_error("No se pudo crear el libro '" + destino.string() + "'");
+  lxw_worksheet* hoja = workbook_add_worksheet(libro.get(), modelo.nombre.c_str());
+  if (!hoja) throw std::runtime_error("No se pudo crear la hoja '" + modelo.nombre + "'");
+  CacheFormatos formatos(libro.get());
+
+  for (const AnchoColumna& a : modelo.anchos)
+    revisar(worksheet_set_column(hoja, static_cast<lxw_col_t>(a.col1 - 1), static_cast<lxw_col_t>(a.col2 - 1),
+                                 a.ancho, nullptr),
+            "No se pudo fijar el ancho de una columna");
+  // Primero los rangos (libxlsxwriter escribe celdas en blanco al combinar); luego
+  // cada celda con su contenido y su estilo final, que reemplaza a esas.
+  for (const Rango& r : modelo.combinados)
+    revisar(worksheet_merge_range(hoja, static_cast<lxw_row_t>(r.fila1 - 1), static_cast<lxw_col_t>(r.col1 - 1),
+                                  static_cast<lxw_row_t>(r.fila2 - 1), static_cast<lxw_col_t>(r.col2 - 1), "",
+                                  nullptr),
+            "No se pudo combinar un rango de celdas");
+  for (std::size_t f = 0; f < modelo.filas.size(); ++f) {
+    const std::vector<Celda>& celdas = modelo.filas[f];
+    for (std::size_t c = 0; c < celdas.size(); ++c)
+      escribir_celda(hoja, static_cast<lxw_row_t>(f), static_cast<lxw_col_t>(c), celdas[c],
+                     formatos.formato(celdas[c].estilo));
+  }
+  lxw_error error = workbook_close(libro.release());
+  if (error != LXW_NO_ERROR) fallar("No se pudo guardar el libro '" + destino.string() + "'", error);
+}
+
+}  // namespace
+
+void escribir_xlsx(const Hoja& hoja, const std::filesystem::path& destino) {
+  comun::reemplazar_atomicamente(destino, [&](const std::filesystem::path& temporal) { volcar(hoja, temporal, destino); });
+}
+
+}  // namespace kestrova::reportes

@@ -1,0 +1,83 @@
+#include "reportes/hoja.h"
+
+namespace kestrova::reportes {
+
+std::uint32_t Estilo::clave() const {
+  auto b = [](bool x) { return static_cast<std::uint32_t>(x ? 1 : 0); };
+  auto e = [](auto x) { return static_cast<std::uint32_t>(x); };
+  return b(negrita) | b(rojo) << 1 | b(ajustar_texto) << 2 | b(formato_monto) << 3 | e(horizontal) << 4 |
+         e(vertical) << 6 | e(arriba) << 8 | e(abajo) << 10 | e(izquierda) << 12 | e(derecha) << 14 |
+         e(tamano) << 16;
+}
+
+std::string cortar_para_celda(std::string_view texto) {
+  // Camino rápido: n bytes nunca son más de n unidades UTF-16.
+  if (texto.size() <= MAX_CARACTERES_CELDA) return std::string(texto);
+  std::size_t unidades = 0, i = 0;
+  while (i < texto.size()) {
+    unsigned char c = static_cast<unsigned char>(texto[i]);
+    std::size_t largo = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    std::size_t utf16 = largo == 4 ? 2 : 1;  // fuera del plano básico: un par sustituto
+    if (unidades + utf16 > MAX_CARACTERES_CELDA || i + largo > texto.size()) break;
+    unidades += utf16;
+    i += largo;
+  }
+  return std::string(texto.substr(0, i));
+}
+
+Celda& celda(Hoja& hoja, int fila, int col) {
+  auto f = static_cast<std::size_t>(fila - 1), c = static_cast<std::size_t>(col - 1);
+  if (hoja.filas.size() <= f) hoja.filas.resize(f + 1);
+  std::vector<Celda>& celdas = hoja.filas[f];
+  if (celdas.size() <= c) celdas.resize(c + 1);
+  return celdas[c];
+}
+
+const Celda* ver_celda(const Hoja& hoja, int fila, int col) {
+  auto f = static_cast<std::size_t>(fila - 1), c = static_cast<std::size_t>(col - 1);
+  if (fila < 1 || col < 1 || f >= hoja.filas.size() || c >= hoja.filas[f].size()) return nullptr;
+  return &hoja.filas[f][c];
+}
+
+void poner_texto(Hoja& hoja, int fila, int col, std::string_view texto) {
+  Celda& c = celda(hoja, fila, col);
+  if (texto.empty())
+    c.contenido = std::monostate{};
+  else
+    c.contenido = cortar_para_celda(texto);
+}
+
+void poner_numero(Hoja& hoja, int fila, int col, double numero) { celda(hoja, fila, col).contenido = numero; }
+
+void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta) {
+  double suma = 0.0;
+  for (int f = fila_desde; f <= fila_hasta; ++f)
+    if (const Celda* c = ver_celda(hoja, f, col))
+      if (const double* x = std::get_if<double>(&c->contenido)) suma += *x;
+  std::string letra = letra_columna(col);
+  celda(hoja, fila, col).contenido =
+      Formula{"=SUM(" + letra + std::to_string(fila_desde) + ":" + letra + std::to_string(fila_hasta) + ")", suma};
+}
+
+void combinar(Hoja& hoja, int fila1, int col1, int fila2, int col2) {
+  hoja.combinados.push_back({fila1, col1, fila2, col2});
+  celda(hoja, fila2, col2);  // el rango entero existe en el modelo
+}
+
+void poner_ancho(Hoja& hoja, int col1, int col2, double ancho) { hoja.anchos.push_back({col1, col2, ancho}); }
+
+void borde(Hoja& hoja, int r1, int c1, int r2, int c2, bool medio) {
+  Borde arriba_abajo = medio ? Borde::medio : Borde::fino;
+  estilizar(hoja, r1, c1, r2, c2, [&](Estilo& e) {
+    e.izquierda = e.derecha = Borde::fino;
+    e.arriba = e.abajo = arriba_abajo;
+  });
+}
+
+std::string letra_columna(int col) {
+  std::string letras;
+  for (int n = col; n > 0; n = (n - 1) / 26) letras.insert(letras.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return letras;
+}
+
+}  // namespace kestrova::reportes

@@ -1,0 +1,104 @@
+#pragma once
+// Modelo de una hoja de cálculo antes de escribirla: celdas con valor y estilo,
+// rangos combinados y anchos de columna. Los reportes arman la hoja completa aquí,
+// aplicando los formatos en el orden que corresponde, y luego escribir_xlsx la
+// vuelca de una sola pasada; así el estilo final de cada celda se conoce exacto.
+//
+// Filas y columnas se cuentan desde 1 (A = 1), como en la hoja.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kestrova::reportes {
+
+enum class Borde : std::uint8_t { ninguno, fino, medio };
+enum class AlineacionH : std::uint8_t { general, izquierda, centro, derecha };
+enum class AlineacionV : std::uint8_t { general, arriba, centro };
+
+// Estilo de una celda. Todo lo no indicado queda como lo trae la hoja: fuente
+// predeterminada, sin bordes, formato numérico general. Los bordes son negros.
+struct Estilo {
+  bool negrita = false;
+  bool rojo = false;           // fuente FF0000
+  bool ajustar_texto = false;  // ajuste de texto (varias líneas)
+  bool formato_monto = false;  // "#,##0.00"
+  std::uint8_t tamano = 0;     // 0: tamaño predeterminado
+  AlineacionH horizontal = AlineacionH::general;
+  AlineacionV vertical = AlineacionV::general;
+  Borde arriba = Borde::ninguno, abajo = Borde::ninguno, izquierda = Borde::ninguno, derecha = Borde::ninguno;
+
+  bool operator==(const Estilo&) const = default;
+  // Clave compacta y única del estilo (para la caché de formatos del escritor).
+  std::uint32_t clave() const;
+};
+
+struct Formula {
+  std::string texto;       // "=SUM(V2:V15)"
+  double resultado = 0.0;  // valor calculado que se guarda junto a la fórmula
+};
+
+// Vacía (monostate), texto, número o fórmula.
+using Contenido = std::variant<std::monostate, std::string, double, Formula>;
+
+struct Celda {
+  Contenido contenido;
+  Estilo estilo;
+};
+
+struct Rango {
+  int fila1, col1, fila2, col2;
+};
+
+struct AnchoColumna {
+  int col1, col2;
+  double ancho;
+};
+
+struct Hoja {
+  std::string nombre;
+  std::vector<std::vector<Celda>> filas;  // filas[0] es la fila 1
+  std::vector<Rango> combinados;
+  std::vector<AnchoColumna> anchos;
+};
+
+// Máximo de caracteres de una celda en las hojas de cálculo, contados en unidades
+// UTF-16 como lo hace Excel.
+inline constexpr std::size_t MAX_CARACTERES_CELDA = 32767;
+
+// El texto cortado a MAX_CARACTERES_CELDA unidades UTF-16, siempre en el límite de
+// un carácter completo (nunca parte una secuencia UTF-8 ni un par sustituto).
+std::string cortar_para_celda(std::string_view texto);
+
+// Celda (creada vacía si hace falta).
+Celda& celda(Hoja& hoja, int fila, int col);
+// Celda si existe, o nullptr.
+const Celda* ver_celda(const Hoja& hoja, int fila, int col);
+
+// Un texto vacío deja la celda vacía; uno largo se corta con cortar_para_celda.
+void poner_texto(Hoja& hoja, int fila, int col, std::string_view texto);
+void poner_numero(Hoja& hoja, int fila, int col, double numero);
+// "=SUM(Xa:Xb)" en (fila, col) sobre la columna `col_suma`; el resultado guardado
+// es la suma de los números de ese rango en el modelo.
+void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta);
+
+void combinar(Hoja& hoja, int fila1, int col1, int fila2, int col2);
+void poner_ancho(Hoja& hoja, int col1, int col2, double ancho);
+
+// Aplica `cambio` al estilo de cada celda del rectángulo (creándolas si faltan).
+template <typename Cambio>
+void estilizar(Hoja& hoja, int fila1, int col1, int fila2, int col2, Cambio cambio) {
+  for (int f = fila1; f <= fila2; ++f)
+    for (int c = col1; c <= col2; ++c) cambio(celda(hoja, f, c).estilo);
+}
+
+// Bordes del rectángulo: izquierda y derecha finos en cada celda; arriba y abajo
+// medios cuando `medio`, finos si no.
+void borde(Hoja& hoja, int r1, int c1, int r2, int c2, bool medio);
+
+// Letra de la columna: 1 -> "A", 26 -> "Z", 27 -> "AA".
+std::string letra_columna(int col);
+
+}  // namespace kestrova::reportes

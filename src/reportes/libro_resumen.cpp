@@ -1,0 +1,192 @@
+#include "reportes/libro_resumen.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+#include "comun/campos.h"
+#include "comun/numeros.h"
+#include "comun/texto.h"
+#include "reportes/escritor_xlsx.h"
+#include "reportes/hoja_resumen.h"
+
+namespace kestrova::reportes {
+
+namespace campo = comun::campo;
+
+namespace {
+
+constexpr std::string_view CLASICO = "clasico";
+constexpr std::string_view CON_DETALLE = "con_detalle";
+
+// Campos que se niegan en las filas de notas de crédito (los que la hoja del modo tenga).
+constexpr std::array<std::string_view, 18> CAMPOS_NEGADOS = {
+    campo::CANTIDAD, campo::PRECIO_UNITARIO, campo::DESCUENTOS, campo::TOTAL, campo::IVA, campo::RET_IVA,
+    campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE, campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA,
+    campo::BOMBEROS, campo::TASA_MUNICIPAL, campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO,
+    campo::BEBIDAS_NO_ALCOHOLICAS, campo::TARIFA_PORTUARIA};
+
+// Campos que suma la fila de totales, cuando tienen columna.
+constexpr std::array<std::string_view, 15> CAMPOS_SUMADOS = {
+    campo::TOTAL, campo::IVA, campo::RET_IVA, campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE,
+    campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA, campo::BOMBEROS, campo::TASA_MUNICIPAL,
+    campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO, campo::BEBIDAS_NO_ALCOHOLICAS,
+    campo::TARIFA_PORTUARIA};
+
+bool contiene(std::span<const std::string_view> lista, std::string_view x) {
+  for (std::string_view y : lista)
+    if (y == x) return true;
+  return false;
+}
+
+// Columnas del modo: los 37 campos del documento menos los que el modo deja fuera.
+std::vector<std::string_view> columnas_del_modo(bool detalle) {
+  std::vector<std::string_view> columnas;
+  for (std::string_view c : campo::CAMPOS_DOCUMENTO) {
+    bool fuera = detalle ? (c == campo::RET_IVA || c == campo::RET_ISR) : c == campo::PRECIO_UNITARIO;
+    if (!fuera) columnas.push_back(c);
+  }
+  return columnas;
+}
+
+bool es_fila_nota_credito(const comun::Registro& r) {
+  std::string tipo = comun::mayusculas(r.texto(campo::TIPO_FACTURA));
+  return tipo == "NCRE" || tipo == "NABN";
+}
+
+void escribir_encabezados(Hoja& ws, const std::vector<std::string_view>& columnas) {
+  for (std::size_t i = 0; i < columnas.size(); ++i) {
+    int col = static_cast<int>(i) + 1;
+    poner_texto(ws, 1, col, columnas[i]);
+    Estilo& e = celda(ws, 1, col).estilo;
+    e.negrita = true;
+    e.arriba = e.abajo = e.izquierda = e.derecha = Borde::fino;
+    e.horizontal = AlineacionH::centro;
+    e.vertical = AlineacionV::arriba;
+  }
+}
+
+// Una fila de datos directamente en sus celdas (la fila más larga de la hoja).
+void escribir_fila_datos(const comun::Registro& r, const std::vector<std::string_view>& columnas,
+                         std::vector<Celda>& celdas) {
+  bool nota = es_fila_nota_credito(r);
+  celdas.resize(columnas.size());
+  for (std::size_t i = 0; i < columnas.size(); ++i) {
+    const comun::Valor* v = r.buscar(columnas[i]);
+    std::optional<comun::Valor> valor = v ? std::optional(*v) : std::nullopt;
+    if (nota && contiene(CAMPOS_NEGADOS, columnas[i])) valor = _to_negative(v);
+    Celda& c = celdas[i];
+    if (!valor) {
+      c.contenido = std::monostate{};
+    } else if (const double* x = std::get_if<double>(&*valor)) {
+      c.contenido = *x;
+    } else {
+      const std::string& t = std::get<std::string>(*valor);
+      if (t.empty())
+        c.contenido = std::monostate{};
+      else
+        c.contenido = cortar_para_celda(t);
+    }
+    c.estilo.rojo = nota;
+  }
+}
+
+}  // namespace
+
+std::optional<comun::Valor> _to_negative(const comun::Valor* v) {
+  if (!v) return std::nullopt;
+  if (const double* x = std::get_if<double>(v)) return comun::Valor(-std::fabs(*x));
+  std::string texto = comun::recortar(std::get<std::string>(*v));
+  if (texto.empty()) return comun::Valor(std::string());
+  if (std::optional<double> x = comun::leer_decimal(texto)) return comun::Valor(-std::fabs(*x));
+  return *v;
+}
+
+int _append_totals_row(Hoja& ws, const Encabezados& headers, int data_start_row, int data_end_row) {
+  if (data_end_row < data_start_row) return data_end_row;
+  int fila = data_end_row + 1;
+  int primera = 0, ultima = 0;
+  for (std::string_view nombre : CAMPOS_SUMADOS) {
+    auto it = headers.find(nombre);
+    if (it == headers.end()) continue;
+    int col = it->second;
+    poner_suma(ws, fila, col, data_start_row, data_end_row);
+    Estilo& e = celda(ws, fila, col).estilo;
+    e.negrita = true;
+    e.formato_monto = true;
+    primera = primera == 0 ? col : std::min(primera, col);
+    ultima = std::max(ultima, col);
+  }
+  if (primera == 0) return fila;
+  estilizar(ws, fila, primera, fila, ultima, [](Estilo& e) {
+    e.arriba = e.abajo = Borde::fino;
+    e.izquierda = e.derecha = Borde::ninguno;
+  });
+  return fila;
+}
+
+std::string nombre_sugerido_resumen(std::string_view modo_salida, std::string_view operacion) {
+  std::u32string op = comun::a_utf32(comun::recortar(operacion));
+  std::string op_txt;
+  if (!op.empty())
+    op_txt = comun::mayusculas(comun::a_utf8(op.substr(0, 1))) + comun::minusculas(comun::a_utf8(op.substr(1)));
+  std::string base;
+  if (modo_salida == CLASICO)
+    base = "Resultado por facturas";
+  else if (modo_salida == CON_DETALLE)
+    base = "Resultado por items";
+  else
+    return "Resultado.xlsx";
+  return op_txt.empty() ? base + ".xlsx" : base + "-" + op_txt + ".xlsx";
+}
+
+Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,
+                        const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida) {
+  if (modo_salida != CLASICO && modo_salida != CON_DETALLE)
+    throw std::invalid_argument("Modo de salida inválido: " + std::string(modo_salida) +
+                                ". Use 'clasico' o 'con_detalle'.");
+  bool detalle = modo_salida == CON_DETALLE;
+  const std::vector<comun::Registro>& filas = detalle ? filas_itemizadas : datos;
+  std::vector<std::string_view> columnas = columnas_del_modo(detalle);
+
+  Hoja ws;
+  ws.nombre = detalle ? "Result. por Items" : "Result. por Facturas";
+  ws.filas.reserve(filas.size() + errores.size() + 40);
+  escribir_encabezados(ws, columnas);
+  ws.filas.resize(1 + filas.size());
+  for (std::size_t i = 0; i < filas.size(); ++i)
+    escribir_fila_datos(filas[i], columnas, ws.filas[i + 1]);
+
+  int n = static_cast<int>(filas.size());
+  if (!errores.empty()) {
+    int col_descripcion = 0;
+    for (std::size_t i = 0; i < columnas.size(); ++i)
+      if (columnas[i] == campo::DESCRIPCION) col_descripcion = static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < errores.size(); ++i)
+      poner_texto(ws, n + 3 + static_cast<int>(i), col_descripcion, errores[i]);
+  }
+
+  Encabezados encabezados;
+  for (std::size_t i = 0; i < columnas.size(); ++i) encabezados.emplace(columnas[i], static_cast<int>(i) + 1);
+  int fila_totales = _append_totals_row(ws, encabezados, 2, n + 1);
+  // El resumen se calcula de los registros de documento tal como llegaron (sin negar).
+  _write_resumen_clasico(ws, datos, filas_itemizadas, fila_totales + 3);
+  return ws;
+}
+
+comun::Resultado guardar_excel(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,
+                               const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida,
+                               std::string_view operacion, const comun::PedirRutaGuardar& pedir_ruta) {
+  try {
+    std::optional<std::filesystem::path> ruta = pedir_ruta(
+        {"Guardar como...", "Excel files", "*.xlsx", ".xlsx", nombre_sugerido_resumen(modo_salida, operacion)});
+    if (!ruta) return {false, comun::MENSAJE_CANCELADO};
+    escribir_xlsx(hoja_libro_resumen(datos, errores, filas_itemizadas, modo_salida), *ruta);
+    return {true, ""};
+  } catch (const std::exception& e) {
+    return {false, e.what()};
+  }
+}
+
+}  // namespace kestrova::reportes

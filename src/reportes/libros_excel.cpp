@@ -1,0 +1,227 @@
+#include "reportes/libros_excel.h"
+
+#include <exception>
+#include <string>
+
+#include "comun/texto.h"
+#include "reportes/escritor_xlsx.h"
+#include "reportes/filas_libro.h"
+#include "reportes/hoja_resumen.h"
+
+namespace kestrova::reportes {
+
+namespace {
+
+constexpr int B = 2, C = 3, D = 4, E = 5, F = 6, G = 7, H = 8;
+constexpr int FILA_DATOS = 10;
+
+struct TextoEncabezado {
+  int fila1, col1, fila2, col2;
+  const char* texto;
+};
+
+// Lo que distingue un libro del otro; el resto de la hoja es común.
+struct DisenoLibro {
+  const char* hoja;
+  const char* titulo;
+  const char* titulo_dialogo;
+  const char* nombre_archivo;  // "Libro de Compras"
+  int ultima_col;              // N en compras, M en ventas
+  std::vector<TextoEncabezado> encabezados;
+  std::vector<double (*)(const FilaLibro&)> importes;  // columnas H en adelante
+  double ancho_h;
+};
+
+const DisenoLibro& diseno(ClaseLibro clase) {
+  static const DisenoLibro compras{
+      "Libro Compras",
+      "LIBRO DE COMPRAS Y SERVICIOS",
+      "Guardar Libro de Compras como...",
+      "Libro de Compras",
+      14,
+      {{8, 2, 9, 2, "Fecha"},           {8, 3, 8, 5, "DOCUMENTOS"},  {9, 3, 9, 3, "Tipo de FEL"},
+       {9, 4, 9, 4, "Número"},          {9, 5, 9, 5, "Serie"},       {8, 6, 8, 7, "PROVEEDORES"},
+       {9, 6, 9, 6, "Nit"},             {9, 7, 9, 7, "Nombre"},      {8, 8, 9, 8, "Compras Exentas"},
+       {8, 9, 8, 10, "COMPRAS LOCALES"}, {9, 9, 9, 9, "Bienes"},      {9, 10, 9, 10, "Servicios"},
+       {8, 11, 8, 12, "IMPORTACIONES"}, {9, 11, 9, 11, "Bienes"},    {9, 12, 9, 12, "Servicios"},
+       {8, 13, 9, 13, "IVA CREDITO\nFISCAL"}, {8, 14, 9, 14, "TOTALES"}},
+      {[](const FilaLibro& f) { return f.exento; }, [](const FilaLibro& f) { return f.bienes_locales; },
+       [](const FilaLibro& f) { return f.servicios_locales; }, [](const FilaLibro& f) { return f.bienes_exterior; },
+       [](const FilaLibro& f) { return f.servicios_exterior; }, [](const FilaLibro& f) { return f.iva; },
+       [](const FilaLibro& f) { return f.total; }},
+      16};
+  // El libro de ventas no tiene columna de ventas exentas.
+  static const DisenoLibro ventas{
+      "Libro Ventas",
+      "LIBRO DE VENTAS Y SERVICIOS",
+      "Guardar Libro de Ventas como...",
+      "Libro de Ventas",
+      13,
+      {{8, 2, 9, 2, "Fecha"},          {8, 3, 8, 5, "DOCUMENTOS"}, {9, 3, 9, 3, "Tipo de FEL"},
+       {9, 4, 9, 4, "Número"},         {9, 5, 9, 5, "Serie"},      {8, 6, 8, 7, "CLIENTES"},
+       {9, 6, 9, 6, "Nit"},            {9, 7, 9, 7, "Nombre"},     {8, 8, 8, 9, "VENTAS LOCALES"},
+       {9, 8, 9, 8, "Bienes"},         {9, 9, 9, 9, "Servicios"},  {8, 10, 8, 11, "EXPORTACION"},
+       {9, 10, 9, 10, "Bienes"},       {9, 11, 9, 11, "Servicios"}, {8, 12, 9, 12, "IVA DEBITO\nFISCAL"},
+       {8, 13, 9, 13, "TOTALES"}},
+      {[](const FilaLibro& f) { return f.bienes_locales; }, [](const FilaLibro& f) { return f.servicios_locales; },
+       [](const FilaLibro& f) { return f.bienes_exterior; }, [](const FilaLibro& f) { return f.servicios_exterior; },
+       [](const FilaLibro& f) { return f.iva; }, [](const FilaLibro& f) { return f.total; }},
+      14};
+  return clase == ClaseLibro::compras ? compras : ventas;
+}
+
+void negrita(Hoja& ws, int fila, int col) { celda(ws, fila, col).estilo.negrita = true; }
+
+void derecha_centrada(Hoja& ws, int fila, int col) {
+  Estilo& e = celda(ws, fila, col).estilo;
+  e.horizontal = AlineacionH::derecha;
+  e.vertical = AlineacionV::centro;
+}
+
+void escribir_cabecera(Hoja& ws, const DisenoLibro& d, const clientes::ClienteForm& cliente, std::string_view mes,
+                       std::string_view anio, long long folio) {
+  const int u = d.ultima_col;
+  poner_texto(ws, 2, B, "Nombre o Razón Social:");
+  negrita(ws, 2, B);
+  poner_texto(ws, 2, D, cliente.nombre_razon_social);
+  combinar(ws, 2, H, 2, u - 2);
+  poner_texto(ws, 2, H, comun::recortar(cliente.regimen));
+  negrita(ws, 2, H);
+  derecha_centrada(ws, 2, H);
+  poner_texto(ws, 2, u - 1, "NIT:");
+  negrita(ws, 2, u - 1);
+  derecha_centrada(ws, 2, u - 1);
+  poner_texto(ws, 2, u, comun::recortar(cliente.nit));
+  celda(ws, 2, u).estilo.horizontal = AlineacionH::izquierda;
+  celda(ws, 2, u).estilo.vertical = AlineacionV::centro;
+
+  combinar(ws, 4, E, 4, 10);
+  poner_texto(ws, 4, E, d.titulo);
+  Estilo& t = celda(ws, 4, E).estilo;
+  t.negrita = true;
+  t.tamano = 14;
+  t.horizontal = AlineacionH::centro;
+
+  poner_texto(ws, 6, B, "Mes:");
+  negrita(ws, 6, B);
+  poner_texto(ws, 6, C, mes);
+  poner_texto(ws, 6, E, "Año:");
+  negrita(ws, 6, E);
+  poner_texto(ws, 6, F, anio);
+  poner_texto(ws, 6, u - 1, "FOLIO");
+  negrita(ws, 6, u - 1);
+  derecha_centrada(ws, 6, u - 1);
+  poner_numero(ws, 6, u, static_cast<double>(folio));
+  celda(ws, 6, u).estilo.horizontal = AlineacionH::centro;
+  celda(ws, 6, u).estilo.vertical = AlineacionV::centro;
+}
+
+void escribir_encabezado_tabla(Hoja& ws, const DisenoLibro& d) {
+  for (const TextoEncabezado& t : d.encabezados) {
+    if (t.fila1 != t.fila2 || t.col1 != t.col2) combinar(ws, t.fila1, t.col1, t.fila2, t.col2);
+    poner_texto(ws, t.fila1, t.col1, t.texto);
+    Estilo& e = celda(ws, t.fila1, t.col1).estilo;
+    e.negrita = true;
+    e.horizontal = AlineacionH::centro;
+    e.vertical = AlineacionV::centro;
+    e.ajustar_texto = true;
+  }
+  borde(ws, 8, B, 9, d.ultima_col, true);
+}
+
+void escribir_fila(Hoja& ws, const DisenoLibro& d, int fila, const FilaLibro& f) {
+  const std::string* textos[] = {&f.fecha, &f.tipo, &f.numero, &f.serie, &f.nit, &f.nombre};
+  for (int i = 0; i < 6; ++i) poner_texto(ws, fila, B + i, *textos[i]);
+  for (std::size_t i = 0; i < d.importes.size(); ++i) poner_numero(ws, fila, H + static_cast<int>(i), d.importes[i](f));
+}
+
+void escribir_totales_y_formatos(Hoja& ws, const DisenoLibro& d, int n) {
+  const int u = d.ultima_col, ultima_datos = FILA_DATOS + n - 1, t = FILA_DATOS + n;
+  poner_numero(ws, t, C, n);
+  celda(ws, t, C).estilo.negrita = true;
+  celda(ws, t, C).estilo.horizontal = AlineacionH::centro;
+  for (int c = H; c <= u; ++c) {
+    poner_suma(ws, t, c, FILA_DATOS, ultima_datos);
+    negrita(ws, t, c);
+  }
+  borde(ws, FILA_DATOS, B, t, u, false);
+  estilizar(ws, FILA_DATOS, H, t, u, [](Estilo& e) { e.formato_monto = true; });
+  estilizar(ws, 8, B, t - 1, u, [](Estilo& e) {
+    e.horizontal = AlineacionH::centro;
+    e.vertical = AlineacionV::centro;
+  });
+  estilizar(ws, FILA_DATOS, G, t - 1, G, [](Estilo& e) {
+    e.horizontal = AlineacionH::izquierda;
+    e.vertical = AlineacionV::centro;
+  });
+
+  const int firmas = t + 4;
+  for (int col : {C, u - 3}) {
+    combinar(ws, firmas, col, firmas, col + 2);
+    poner_texto(ws, firmas, col, "Firma y Sello");
+    celda(ws, firmas, col).estilo.negrita = true;
+    celda(ws, firmas, col).estilo.horizontal = AlineacionH::centro;
+  }
+
+  poner_ancho(ws, B, F, 14);
+  poner_ancho(ws, G, G, 24);
+  poner_ancho(ws, H, H, d.ancho_h);
+  poner_ancho(ws, H + 1, u, 14);
+}
+
+comun::Resultado generar(ClaseLibro clase, const clientes::ClienteForm& cliente, std::string_view mes,
+                         std::string_view anio, long long folio, const std::vector<comun::Registro>& datos,
+                         const std::vector<comun::Registro>& items, const comun::PedirRutaGuardar& pedir_ruta) {
+  if (datos.empty()) return {false, MENSAJE_SIN_FACTURAS};
+  try {
+    const DisenoLibro& d = diseno(clase);
+    std::string nombre = std::string(d.nombre_archivo) + " " + std::string(mes) + " " + std::string(anio) + ".xlsx";
+    std::optional<std::filesystem::path> ruta = pedir_ruta({d.titulo_dialogo, "Excel files", "*.xlsx", ".xlsx", nombre});
+    if (!ruta) return {false, comun::MENSAJE_CANCELADO};
+    escribir_xlsx(hoja_libro(clase, cliente, mes, anio, folio, datos, items), *ruta);
+    return {true, ""};
+  } catch (const std::exception& e) {
+    return {false, e.what()};
+  }
+}
+
+}  // namespace
+
+Hoja hoja_libro(ClaseLibro clase, const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                std::string_view anio_sel, long long folio_inicial, const std::vector<comun::Registro>& datos_sel,
+                const std::vector<comun::Registro>& filas_itemizadas_sel) {
+  const DisenoLibro& d = diseno(clase);
+  Hoja ws;
+  ws.nombre = d.hoja;
+  ws.filas.reserve(datos_sel.size() + 60);
+  escribir_cabecera(ws, d, cliente_sel, mes_sel, anio_sel, folio_inicial);
+  escribir_encabezado_tabla(ws, d);
+  std::vector<FilaLibro> filas = clase == ClaseLibro::compras
+                                     ? _construir_filas_libro_compras(datos_sel, filas_itemizadas_sel)
+                                     : _construir_filas_libro_ventas(datos_sel, filas_itemizadas_sel);
+  for (std::size_t i = 0; i < filas.size(); ++i) escribir_fila(ws, d, FILA_DATOS + static_cast<int>(i), filas[i]);
+  const int n = static_cast<int>(filas.size());
+  escribir_totales_y_formatos(ws, d, n);
+  _write_resumen_libro_excel(ws, datos_sel, filas_itemizadas_sel, FILA_DATOS + n + 7);
+  return ws;
+}
+
+comun::Resultado generar_libro_compras_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                             std::string_view anio_sel, long long folio_inicial,
+                                             const std::vector<comun::Registro>& datos_sel,
+                                             const std::vector<comun::Registro>& filas_itemizadas_sel,
+                                             const comun::PedirRutaGuardar& pedir_ruta) {
+  return generar(ClaseLibro::compras, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel, filas_itemizadas_sel,
+                 pedir_ruta);
+}
+
+comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                            std::string_view anio_sel, long long folio_inicial,
+                                            const std::vector<comun::Registro>& datos_sel,
+                                            const std::vector<comun::Registro>& filas_itemizadas_sel,
+                                            const comun::PedirRutaGuardar& pedir_ruta) {
+  return generar(ClaseLibro::ventas, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel, filas_itemizadas_sel,
+                 pedir_ruta);
+}
+
+}  // namespace kestrova::reportes
