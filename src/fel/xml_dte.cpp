@@ -4,6 +4,7 @@
 #include <libxml/xmlerror.h>
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -14,30 +15,58 @@ namespace {
 constexpr std::string_view SUFIJO_DTE = "/dte/fel/0.2.0";
 constexpr std::string_view SUFIJO_CNO = "/face2/ComplementoReferenciaNota/0.1.0";
 
-// libxml2 escribe sus errores en la salida de error si nadie los recoge; los
-// errores ya llegan al usuario como "Error en {archivo}: ...".
-void sin_ruido(void*, const char*, ...) {}
-void sin_ruido_estructurado(void*, xmlErrorPtr) {}
+// Primer fallo que informa el analizador: el último suele ser una consecuencia
+// ("fin prematuro") y no la causa (bytes que no corresponden a la codificación).
+// Los fallos de conversión de la codificación (dominio I18N) no siempre marcan el
+// documento como mal formado: libxml2 corta la entrada y puede dar por bueno lo leído.
+// Por eso se anotan aparte y hacen fallar el archivo.
+struct PrimerFallo {
+  int codigo = XML_ERR_OK;
+  int linea = 0;
+  std::string mensaje;
+  bool de_codificacion = false;
+};
 
-void preparar_libxml() {
-  static std::once_flag una_vez;
-  std::call_once(una_vez, [] {
-    xmlInitParser();
-    xmlSetGenericErrorFunc(nullptr, sin_ruido);
-    xmlSetStructuredErrorFunc(nullptr, sin_ruido_estructurado);
-  });
+void anotar_fallo(void* datos, xmlErrorPtr e) {
+  auto* primero = static_cast<PrimerFallo*>(datos);
+  if (primero == nullptr || e == nullptr || e->level < XML_ERR_ERROR) return;
+  bool codificacion = e->domain == XML_FROM_I18N;
+  if (primero->codigo != XML_ERR_OK && (primero->de_codificacion || !codificacion)) return;
+  primero->codigo = codificacion ? XML_I18N_CONV_FAILED : e->code;
+  primero->linea = e->line;
+  primero->mensaje = e->message ? e->message : "";
+  primero->de_codificacion = codificacion;
 }
 
-std::string recortar_mensaje(const char* m) {
-  std::string s = m ? m : "";
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+// libxml2 escribe sus errores en la salida de error si nadie los recoge; aquí se
+// recogen para el análisis en curso y llegan al usuario como "Error en {archivo}: ...".
+// El manejador es estado del hilo en libxml2: se pone y se quita en cada análisis.
+struct RecogerFallos {
+  explicit RecogerFallos(PrimerFallo* destino) { xmlSetStructuredErrorFunc(destino, anotar_fallo); }
+  ~RecogerFallos() { xmlSetStructuredErrorFunc(nullptr, sin_ruido); }
+  static void sin_ruido(void*, xmlErrorPtr) {}
+  RecogerFallos(const RecogerFallos&) = delete;
+  RecogerFallos& operator=(const RecogerFallos&) = delete;
+};
+
+// El mensaje del analizador en una sola línea (la consola lleva una línea por archivo).
+std::string una_linea(const std::string& m) {
+  std::string s;
+  for (char c : m) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (c == ' ' && (s.empty() || s.back() == ' ')) continue;
+    s += c;
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
-std::string texto_fallo(const xmlError* e) {
-  if (e == nullptr || e->code == XML_ERR_OK) return "no es un XML válido";
-  std::string linea = e->line > 0 ? " (línea " + std::to_string(e->line) + ")" : "";
-  switch (e->code) {
+std::string texto_fallo(const PrimerFallo& e) {
+  std::string linea = e.linea > 0 ? " en la línea " + std::to_string(e.linea) : "";
+  std::string detalle = e.mensaje.empty() ? "" : " (" + una_linea(e.mensaje) + ")";
+  switch (e.codigo) {
+    case XML_ERR_OK:
+      return "no es un XML válido";
     case XML_ERR_DOCUMENT_EMPTY:
       return "el archivo está vacío";
     case XML_ERR_INVALID_CHAR:
@@ -46,12 +75,11 @@ std::string texto_fallo(const xmlError* e) {
     case XML_ERR_UNKNOWN_ENCODING:
     case XML_I18N_CONV_FAILED:
     case XML_I18N_NO_HANDLER:
-      return "el contenido no corresponde a la codificación declarada" + linea + ": " +
-             recortar_mensaje(e->message);
+      return "el contenido no corresponde a la codificación declarada" + linea + detalle;
     case XML_ERR_ENTITY_LOOP:
-      return "el XML excede los límites permitidos (entidades o tamaño)" + linea;
+      return "el XML declara entidades que se expanden sin medida" + linea;
     default:
-      return "XML mal formado" + linea + ": " + recortar_mensaje(e->message);
+      return "XML mal formado" + linea + detalle;
   }
 }
 
@@ -62,48 +90,36 @@ bool termina_en(const xmlChar* href, std::string_view sufijo) {
          std::memcmp(href + n - sufijo.size(), sufijo.data(), sufijo.size()) == 0;
 }
 
-bool coincide(const xmlNode* n, const char* nombre, Espacio espacio) {
-  return n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), nombre) == 0 &&
-         en_espacio(n, espacio);
-}
-
-// Recorrido en preorden sin recursión (un anidamiento profundo no agota la pila).
-template <typename F>
-void recorrer(const xmlNode* raiz, F&& visitar) {
-  if (raiz == nullptr) return;
-  const xmlNode* n = raiz->children;
-  while (n != nullptr) {
-    if (n->type == XML_ELEMENT_NODE) {
-      if (!visitar(n)) return;
-      if (n->children != nullptr) {
-        n = n->children;
-        continue;
-      }
-    }
-    while (n != nullptr && n->next == nullptr) {
-      n = n->parent;
-      if (n == raiz) return;
-    }
-    if (n != nullptr) n = n->next;
-  }
-}
-
 }  // namespace
 
 DocumentoXml analizar_xml(std::string_view bytes) {
-  preparar_libxml();
+  static std::once_flag una_vez;
+  std::call_once(una_vez, [] { xmlInitParser(); });
+  // libxml2 recibe el tamaño como int; un archivo mayor no es un DTE.
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), &xmlFreeParserCtxt);
   if (!ctxt) throw std::runtime_error("no hay memoria para analizar el XML");
   // Sin XML_PARSE_NOENT ni XML_PARSE_DTDLOAD: las entidades externas no se cargan.
   const int opciones = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+  PrimerFallo primero;
+  RecogerFallos recoger(&primero);
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                     opciones);
-  if (doc == nullptr || !ctxt->wellFormed) {
-    std::string fallo = texto_fallo(xmlCtxtGetLastError(ctxt.get()));
+  if (doc == nullptr || !ctxt->wellFormed || primero.de_codificacion) {
+    if (primero.codigo == XML_ERR_OK) {
+      if (const xmlError* ultimo = xmlCtxtGetLastError(ctxt.get())) anotar_fallo(&primero, const_cast<xmlError*>(ultimo));
+    }
+    std::string fallo = texto_fallo(primero);
     if (doc) xmlFreeDoc(doc);
     throw std::runtime_error(fallo);
   }
   return DocumentoXml(doc);
+}
+
+bool es_elemento(const xmlNode* n, const char* nombre, Espacio espacio) {
+  return n != nullptr && n->type == XML_ELEMENT_NODE &&
+         std::strcmp(reinterpret_cast<const char*>(n->name), nombre) == 0 && en_espacio(n, espacio);
 }
 
 bool en_espacio(const xmlNode* nodo, Espacio espacio) {
@@ -113,8 +129,8 @@ bool en_espacio(const xmlNode* nodo, Espacio espacio) {
 
 xmlNode* primer_descendiente(const xmlNode* raiz, const char* nombre, Espacio espacio) {
   const xmlNode* hallado = nullptr;
-  recorrer(raiz, [&](const xmlNode* n) {
-    if (coincide(n, nombre, espacio)) {
+  recorrer_descendientes(raiz, [&](const xmlNode* n) {
+    if (es_elemento(n, nombre, espacio)) {
       hallado = n;
       return false;
     }
@@ -125,8 +141,8 @@ xmlNode* primer_descendiente(const xmlNode* raiz, const char* nombre, Espacio es
 
 std::vector<xmlNode*> descendientes(const xmlNode* raiz, const char* nombre, Espacio espacio) {
   std::vector<xmlNode*> out;
-  recorrer(raiz, [&](const xmlNode* n) {
-    if (coincide(n, nombre, espacio)) out.push_back(const_cast<xmlNode*>(n));
+  recorrer_descendientes(raiz, [&](const xmlNode* n) {
+    if (es_elemento(n, nombre, espacio)) out.push_back(const_cast<xmlNode*>(n));
     return true;
   });
   return out;
@@ -135,7 +151,7 @@ std::vector<xmlNode*> descendientes(const xmlNode* raiz, const char* nombre, Esp
 xmlNode* primer_hijo(const xmlNode* padre, const char* nombre, Espacio espacio) {
   if (padre == nullptr) return nullptr;
   for (xmlNode* n = padre->children; n != nullptr; n = n->next)
-    if (coincide(n, nombre, espacio)) return n;
+    if (es_elemento(n, nombre, espacio)) return n;
   return nullptr;
 }
 

@@ -38,6 +38,32 @@ DocumentoXml analizar_xml(std::string_view bytes);
 // ¿Pertenece el elemento al espacio de nombres indicado?
 bool en_espacio(const xmlNode* nodo, Espacio espacio);
 
+// ¿Es el nodo un elemento `nombre` del espacio indicado?
+bool es_elemento(const xmlNode* nodo, const char* nombre, Espacio espacio = Espacio::dte);
+
+// Visita en orden de documento cada elemento por debajo de `raiz` (la raíz misma
+// excluida) sin recursión, de modo que un anidamiento profundo no agota la pila.
+// `visitar(nodo)` devuelve false para detener el recorrido.
+template <typename F>
+void recorrer_descendientes(const xmlNode* raiz, F&& visitar) {
+  if (raiz == nullptr) return;
+  const xmlNode* n = raiz->children;
+  while (n != nullptr) {
+    if (n->type == XML_ELEMENT_NODE) {
+      if (!visitar(const_cast<xmlNode*>(n))) return;
+      if (n->children != nullptr) {
+        n = n->children;
+        continue;
+      }
+    }
+    while (n != nullptr && n->next == nullptr) {
+      n = n->parent;
+      if (n == raiz) return;
+    }
+    if (n != nullptr) n = n->next;
+  }
+}
+
 // Primer elemento `nombre` del espacio indicado por debajo de `raiz` (la raíz
 // misma excluida), en orden de documento; nullptr si no hay.
 xmlNode* primer_descendiente(const xmlNode* raiz, const char* nombre, Espacio espacio = Espacio::dte);

@@ -1,0 +1,492 @@
+#include "fel/lector.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "comun/campos.h"
+#include "comun/nit.h"
+#include "comun/numeros.h"
+#include "comun/texto.h"
+#include "fel/clasificacion.h"
+#include "fel/reparacion_texto.h"
+#include "fel/xml_dte.h"
+
+namespace kestrova::fel {
+
+namespace {
+
+namespace campo = comun::campo;
+using comun::Registro;
+using comun::Valor;
+
+// Firma del certificado que los certificadores ponen en los documentos anulados.
+constexpr std::string_view MARCA_ANULADA = "MIIDYjCCAkqgAWIBAg";
+constexpr std::string_view TEXTO_ALUMBRADO = "Tasa por Alumbrado Público (Cobro Municipal)";
+constexpr std::size_t SIN_CAMPO = static_cast<std::size_t>(-1);
+
+// Nombre corto del impuesto -> posición en OTROS_IMPUESTOS.
+struct EntradaImpuesto {
+  std::string_view nombre;
+  std::size_t indice;
+};
+constexpr std::array<EntradaImpuesto, 14> MAPA_IMP = {{
+    {"PETROLEO", 0},
+    {"TURISMO HOSPEDAJE", 1},
+    {"TURISMO PASAJE", 2},
+    {"TIMBRE DE PRENSA", 3},
+    {"TIMBRE PRENSA", 3},
+    {"BOMBEROS", 4},
+    {"CUERPO DE BOMBEROS", 4},
+    {"TASA MUNICIPAL", 5},
+    {"TASAMUNICIPAL", 5},
+    {"BEBIDAS ALCOHOLICAS", 6},
+    {"BEBIDAS NO ALCOHOLICAS", 9},
+    {"TABACO", 7},
+    {"CEMENTO", 8},
+    {"TARIFA PORTUARIA", 10},
+}};
+constexpr std::size_t INDICE_TASA_MUNICIPAL = 5;
+
+using OtrosImpuestos = std::array<double, campo::OTROS_IMPUESTOS.size()>;
+
+std::size_t indice_impuesto(std::string_view nombre_normado) {
+  for (const auto& e : MAPA_IMP)
+    if (e.nombre == nombre_normado) return e.indice;
+  return SIN_CAMPO;
+}
+
+bool en_blanco(const std::optional<std::string>& t) { return !t || comun::recortar(*t).empty(); }
+
+// Número indulgente de un texto que puede faltar; vacío del registro cuando falta o es blanco.
+Valor numero_o_vacio(const std::optional<std::string>& t) {
+  if (en_blanco(t)) return Valor{std::string{}};
+  return Valor{comun::_nfloat(*t)};
+}
+
+// Lo que el lector necesita de un ítem, reunido en un solo recorrido de su subárbol.
+struct DatosItem {
+  xmlNode* nodo = nullptr;
+  std::optional<std::string> cantidad;
+  std::optional<std::string> descripcion;
+  std::optional<std::string> precio_unitario;
+  std::optional<std::string> descuento;
+  std::optional<std::string> total;
+  std::optional<std::string> precio_total;
+  std::vector<xmlNode*> impuestos;
+  std::string descripcion_reparada;  // _reparar_texto_xml y recortada (prueba del alumbrado)
+  bool es_alumbrado = false;
+};
+
+// Guarda el texto del primer elemento con ese nombre; los siguientes no cuentan.
+void primero(std::optional<std::string>& destino, bool& visto, const xmlNode* n) {
+  if (visto) return;
+  visto = true;
+  destino = texto(n);
+}
+
+DatosItem reunir_item(xmlNode* item) {
+  DatosItem d;
+  d.nodo = item;
+  bool v_cant = false, v_desc = false, v_pu = false, v_dto = false, v_tot = false, v_pt = false;
+  recorrer_descendientes(item, [&](xmlNode* n) {
+    if (!en_espacio(n, Espacio::dte)) return true;
+    const char* nombre = reinterpret_cast<const char*>(n->name);
+    if (std::strcmp(nombre, "Cantidad") == 0) primero(d.cantidad, v_cant, n);
+    else if (std::strcmp(nombre, "Descripcion") == 0) primero(d.descripcion, v_desc, n);
+    else if (std::strcmp(nombre, "PrecioUnitario") == 0) primero(d.precio_unitario, v_pu, n);
+    else if (std::strcmp(nombre, "Descuento") == 0) primero(d.descuento, v_dto, n);
+    else if (std::strcmp(nombre, "Total") == 0) primero(d.total, v_tot, n);
+    else if (std::strcmp(nombre, "PrecioTotal") == 0) primero(d.precio_total, v_pt, n);
+    else if (std::strcmp(nombre, "Impuesto") == 0) d.impuestos.push_back(n);
+    return true;
+  });
+  return d;
+}
+
+// Los elementos del documento que usan los pasos, reunidos en un solo recorrido.
+struct Partes {
+  xmlNode* emisor = nullptr;
+  xmlNode* receptor = nullptr;
+  xmlNode* direccion_emisor = nullptr;
+  xmlNode* datos_generales = nullptr;
+  xmlNode* gran_total = nullptr;  // el primero que es hijo de un Totales
+  xmlNode* numero_autorizacion = nullptr;
+  xmlNode* referencias_nota = nullptr;  // el primero (cno) por debajo de un Complementos
+  std::vector<xmlNode*> items;
+  std::vector<xmlNode*> total_impuestos;
+  std::vector<xmlNode*> frases;
+};
+
+bool debajo_de_complementos(const xmlNode* n) {
+  for (const xmlNode* p = n->parent; p != nullptr && p->type == XML_ELEMENT_NODE; p = p->parent)
+    if (es_elemento(p, "Complementos")) return true;
+  return false;
+}
+
+void anotar_primero(xmlNode*& destino, xmlNode* n) {
+  if (destino == nullptr) destino = n;
+}
+
+void anotar_dte(Partes& p, xmlNode* n) {
+  const char* nombre = reinterpret_cast<const char*>(n->name);
+  switch (nombre[0]) {
+    case 'D':
+      if (std::strcmp(nombre, "DatosGenerales") == 0) anotar_primero(p.datos_generales, n);
+      else if (std::strcmp(nombre, "DireccionEmisor") == 0) anotar_primero(p.direccion_emisor, n);
+      break;
+    case 'E':
+      if (std::strcmp(nombre, "Emisor") == 0) anotar_primero(p.emisor, n);
+      break;
+    case 'F':
+      if (std::strcmp(nombre, "Frase") == 0) p.frases.push_back(n);
+      break;
+    case 'G':
+      if (p.gran_total == nullptr && std::strcmp(nombre, "GranTotal") == 0 && es_elemento(n->parent, "Totales"))
+        p.gran_total = n;
+      break;
+    case 'I':
+      if (std::strcmp(nombre, "Item") == 0) p.items.push_back(n);
+      break;
+    case 'N':
+      if (std::strcmp(nombre, "NumeroAutorizacion") == 0) anotar_primero(p.numero_autorizacion, n);
+      break;
+    case 'R':
+      if (std::strcmp(nombre, "Receptor") == 0) anotar_primero(p.receptor, n);
+      break;
+    case 'T':
+      if (std::strcmp(nombre, "TotalImpuesto") == 0) p.total_impuestos.push_back(n);
+      break;
+    default:
+      break;
+  }
+}
+
+Partes reunir_partes(const xmlNode* raiz) {
+  Partes p;
+  recorrer_descendientes(raiz, [&](xmlNode* n) {
+    if (en_espacio(n, Espacio::dte)) {
+      anotar_dte(p, n);
+    } else if (p.referencias_nota == nullptr && es_elemento(n, "ReferenciasNota", Espacio::cno) &&
+               debajo_de_complementos(n)) {
+      p.referencias_nota = n;
+    }
+    return true;
+  });
+  return p;
+}
+
+// Dirección del emisor: Direccion, Municipio y Departamento reparados, recortados
+// y unidos con ", " los que no quedan vacíos.
+std::string direccion_emisor(const xmlNode* direccion) {
+  if (direccion == nullptr) return {};
+  std::string out;
+  for (const char* parte : {"Direccion", "Municipio", "Departamento"}) {
+    std::string t = comun::recortar(_reparar_texto_xml(texto(primer_hijo(direccion, parte)).value_or("")));
+    if (t.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += t;
+  }
+  return out;
+}
+
+// Primera letra en mayúscula y el resto en minúsculas ("SI" -> "Si").
+std::string capitalizar(std::string_view s) {
+  if (s.empty()) return {};
+  std::u32string u = comun::a_utf32(s);
+  std::string primera = comun::mayusculas(comun::a_utf8(std::u32string_view(u).substr(0, 1)));
+  return primera + comun::minusculas(comun::a_utf8(std::u32string_view(u).substr(1)));
+}
+
+bool es_cliente(const std::string& id, const std::vector<std::string>& clientes) {
+  if (id.empty()) return false;
+  for (const auto& c : clientes)
+    if (c == id) return true;
+  return false;
+}
+
+double gran_total(const xmlNode* nodo) {
+  std::optional<std::string> t = texto(nodo);
+  if (!t) return 0.0;
+  std::optional<double> v = comun::leer_decimal(*t);
+  if (!v) throw std::runtime_error("el GranTotal \"" + *t + "\" no es un número válido");
+  return *v;
+}
+
+std::string referencia_ncre(std::string_view tipo, const xmlNode* referencias) {
+  if (comun::mayusculas(comun::recortar(tipo)) != "NCRE" || referencias == nullptr) return "-";
+  try {
+    auto a = [&](const char* nombre) { return comun::recortar(atributo_o_vacio(referencias, nombre)); };
+    std::string num = a("NumeroDocumentoOrigen");
+    std::string ser = a("SerieDocumentoOrigen");
+    std::string fec = a("FechaEmisionDocumentoOrigen");
+    std::string mot = a("MotivoAjuste");
+    if (num.empty() && ser.empty() && fec.empty() && mot.empty()) return "-";
+    return "No. Fact: " + num + ", Serie: " + ser + ", Fecha: " + fec + ", Motivo: " + mot;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// Sumas de impuestos del documento: IVA aparte, los demás por el mapa.
+struct ImpuestosDocumento {
+  double iva = 0.0;
+  OtrosImpuestos otros{};
+};
+
+ImpuestosDocumento impuestos_documento(const std::vector<xmlNode*>& total_impuestos) {
+  ImpuestosDocumento out;
+  for (const xmlNode* ti : total_impuestos) {
+    std::string nombre = _norma(atributo_o_vacio(ti, "NombreCorto"));
+    std::string monto = atributo_o_vacio(ti, "TotalMontoImpuesto");
+    double valor = comun::_nfloat(monto.empty() ? std::string_view("0") : std::string_view(monto));
+    if (nombre == "IVA") {
+      out.iva += valor;
+    } else if (std::size_t i = indice_impuesto(nombre); i != SIN_CAMPO) {
+      out.otros[i] += valor;
+    }
+  }
+  return out;
+}
+
+// Otros impuestos de un ítem: el último de cada campo gana.
+OtrosImpuestos impuestos_item(const DatosItem& d) {
+  OtrosImpuestos out{};
+  for (const xmlNode* imp : d.impuestos) {
+    std::size_t i = indice_impuesto(_norma(texto(primer_hijo(imp, "NombreCorto")).value_or("")));
+    if (i != SIN_CAMPO) out[i] = comun::_nfloat(texto(primer_hijo(imp, "MontoImpuesto")).value_or(""));
+  }
+  if (d.es_alumbrado) out[INDICE_TASA_MUNICIPAL] = comun::_nfloat(d.precio_unitario.value_or(""));
+  return out;
+}
+
+double total_item(const DatosItem& d) {
+  const std::optional<std::string> propio = atributo(d.nodo, "PrecioTotal");
+  for (const auto* t : {&propio, &d.total, &d.precio_total})
+    if (!en_blanco(*t)) return comun::_nfloat(**t);
+  return 0.0;
+}
+
+double iva_item(const std::vector<xmlNode*>& impuestos) {
+  for (const xmlNode* imp : impuestos) {
+    std::optional<std::string> nombre = texto(primer_hijo(imp, "NombreCorto"));
+    if (!nombre || comun::mayusculas(comun::recortar(*nombre)) != "IVA") continue;
+    std::optional<std::string> monto = texto(primer_hijo(imp, "MontoImpuesto"));
+    return en_blanco(monto) ? 0.0 : comun::_nfloat(*monto);
+  }
+  return 0.0;
+}
+
+void poner_otros(Registro& r, std::size_t primero_otros, const OtrosImpuestos& otros) {
+  for (std::size_t i = 0; i < otros.size(); ++i) r.valor(primero_otros + i) = otros[i];
+}
+
+// Posición de cada campo en su esquema, calculada una vez por documento.
+std::size_t pos(const Registro& r, std::string_view nombre) {
+  return static_cast<std::size_t>(r.esquema().indice(nombre));
+}
+
+Registro fila_item(const Registro& doc, const DatosItem& d) {
+  Registro fila = Registro::item();
+  for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) fila.valor(i) = doc.valor(i);
+  fila.poner(campo::CANTIDAD_PREVIEW, d.cantidad ? comun::recortar(*d.cantidad) : std::string{});
+  fila.poner(campo::CANTIDAD, numero_o_vacio(d.cantidad));
+  fila.poner(campo::DESCRIPCION, _reparar_texto_descriptivo(d.descripcion.value_or("")));
+  fila.poner(campo::MONEDA, doc[campo::MONEDA]);
+  std::string bos = comun::mayusculas(comun::recortar(atributo_o_vacio(d.nodo, "BienOServicio")));
+  fila.poner(campo::TIPO, std::string(bos == "S" ? "Servicio" : "Bien"));
+  fila.poner(campo::ESTADO, doc[campo::ESTADO]);
+  fila.poner(campo::PRECIO_UNITARIO, numero_o_vacio(d.precio_unitario));
+  fila.poner(campo::DESCUENTOS, numero_o_vacio(d.descuento));
+  fila.poner(campo::TOTAL, total_item(d));
+  fila.poner(campo::IVA, iva_item(d.impuestos));
+  poner_otros(fila, pos(fila, campo::PETROLEO), impuestos_item(d));
+  return fila;
+}
+
+// Lee el archivo entero. Solo se aceptan archivos normales: una carpeta, un enlace
+// roto o una tubería con nombre ".xml" son un fallo del archivo, nunca una espera.
+std::string leer_archivo(const std::filesystem::path& ruta) {
+  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw std::runtime_error(std::string("no se pudo abrir el archivo: ") + std::strerror(errno));
+  struct Cerrar {
+    int fd;
+    ~Cerrar() { ::close(fd); }
+  } cerrar{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    throw std::runtime_error(std::string("no se pudo leer el archivo: ") + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: es una carpeta");
+  if (!S_ISREG(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+  std::string bytes;
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t leidos = 0;
+  for (;;) {
+    if (leidos == bytes.size()) bytes.resize(bytes.size() + 4096);
+    ssize_t n = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error(std::string("no se pudo leer el archivo: ") + std::strerror(errno));
+    if (n == 0) break;
+    leidos += static_cast<std::size_t>(n);
+  }
+  bytes.resize(leidos);
+  return bytes;
+}
+
+bool termina_en_xml(const std::string& nombre) {
+  if (nombre.size() < 4) return false;
+  std::string fin = nombre.substr(nombre.size() - 4);
+  for (char& c : fin)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return fin == ".xml";
+}
+
+void sumar_contadores(Resumen& r, std::string_view moneda, double total, double iva) {
+  std::string m = comun::mayusculas(moneda);
+  if (m == "GTQ") {
+    r.q_count += 1;
+    r.q_total += total;
+    r.q_iva += iva;
+  } else if (m == "USD") {
+    r.usd_count += 1;
+    r.usd_total += total;
+    r.usd_iva += iva;
+  }
+}
+
+}  // namespace
+
+std::string _norma(std::string_view s) { return comun::mayusculas(comun::recortar(s)); }
+
+double _get_item_total_strict(const xmlNode* item) {
+  return total_item(reunir_item(const_cast<xmlNode*>(item)));
+}
+
+double _get_item_iva_strict(const xmlNode* item) {
+  return iva_item(reunir_item(const_cast<xmlNode*>(item)).impuestos);
+}
+
+void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
+                        ResultadoLectura& resultado) {
+  DocumentoXml documento = analizar_xml(bytes);
+  const Partes p = reunir_partes(documento.raiz());
+
+  // Filtro del cliente: emisor en ventas, receptor en compras; los demás se
+  // descartan en silencio.
+  std::string id = ventas ? comun::normalizar_nit(atributo_o_vacio(p.emisor, "NITEmisor"))
+                          : comun::normalizar_nit(atributo_o_vacio(p.receptor, "IDReceptor"));
+  if (!es_cliente(id, clientes)) return;
+
+  if (p.datos_generales == nullptr) throw std::runtime_error("falta el elemento DatosGenerales");
+  const std::string moneda = atributo_o_vacio(p.datos_generales, "CodigoMoneda");
+
+  std::vector<DatosItem> items;
+  items.reserve(p.items.size());
+  for (xmlNode* it : p.items) items.push_back(reunir_item(it));
+
+  double descuentos = 0.0;
+  for (const auto& d : items)
+    if (!en_blanco(d.descuento)) descuentos += comun::_nfloat(*d.descuento);
+
+  const Clasificacion clasificacion = clasificar_items(p.items);
+
+  // La cantidad del documento no quita comas: "1,000" no se lee y suma 0.
+  double cantidad = 0.0;
+  for (const auto& d : items)
+    if (d.cantidad) cantidad += comun::leer_decimal(*d.cantidad).value_or(0.0);
+
+  ImpuestosDocumento impuestos = impuestos_documento(p.total_impuestos);
+
+  const std::string alumbrado = _reparar_texto_xml(TEXTO_ALUMBRADO);
+  for (auto& d : items) {
+    d.descripcion_reparada = comun::recortar(_reparar_texto_xml(d.descripcion.value_or("")));
+    d.es_alumbrado = d.descripcion_reparada == alumbrado;
+    if (!d.es_alumbrado) continue;
+    std::string precio = d.precio_unitario.value_or("");
+    if (precio.empty()) precio = "0";
+    impuestos.otros[INDICE_TASA_MUNICIPAL] += comun::_nfloat(precio);
+  }
+
+  const std::string regimen = deducir_regimen(p.frases);
+  const bool anulada = bytes.find(MARCA_ANULADA) != std::string_view::npos;
+  const double total = gran_total(p.gran_total);
+  const std::string tipo = atributo_o_vacio(p.datos_generales, "Tipo");
+  const std::string referencia = referencia_ncre(tipo, p.referencias_nota);
+
+  Retenciones ret = calcular_retenciones(regimen, total, impuestos.iva);
+  if (tipo == "FESP") ret.ret_isr = calcular_isr_fesp(total, impuestos.iva);
+
+  Registro doc = Registro::documento();
+  doc.poner(campo::FECHA_EMISION, atributo_o_vacio(p.datos_generales, "FechaHoraEmision"));
+  doc.poner(campo::NUMERO_CERTIFICACION, texto(p.numero_autorizacion).value_or(""));
+  doc.poner(campo::TIPO_FACTURA, tipo);
+  doc.poner(campo::SERIE, atributo_o_vacio(p.numero_autorizacion, "Serie"));
+  doc.poner(campo::NUMERO, atributo_o_vacio(p.numero_autorizacion, "Numero"));
+  doc.poner(campo::EXPORTACION, capitalizar(atributo(p.datos_generales, "Exp").value_or("NO")));
+  doc.poner(campo::NIT_EMISOR, atributo_o_vacio(p.emisor, "NITEmisor"));
+  doc.poner(campo::NOMBRE_EMISOR, _reparar_texto_xml(atributo_o_vacio(p.emisor, "NombreEmisor")));
+  doc.poner(campo::DIRECCION_EMISOR, direccion_emisor(p.direccion_emisor));
+  doc.poner(campo::CODIGO_ESTABLECIMIENTO, atributo_o_vacio(p.emisor, "CodigoEstablecimiento"));
+  doc.poner(campo::NOMBRE_COMERCIAL, _reparar_texto_xml(atributo_o_vacio(p.emisor, "NombreComercial")));
+  doc.poner(campo::REGIMEN, regimen);
+  doc.poner(campo::REFERENCIAS_NCRE, referencia);
+  doc.poner(campo::NIT_RECEPTOR, atributo_o_vacio(p.receptor, "IDReceptor"));
+  doc.poner(campo::NOMBRE_RECEPTOR, _reparar_texto_xml(atributo_o_vacio(p.receptor, "NombreReceptor")));
+  doc.poner(campo::CANTIDAD, cantidad);
+  doc.poner(campo::DESCRIPCION, _reparar_texto_descriptivo(clasificacion.descripcion));
+  doc.poner(campo::MONEDA, moneda);
+  doc.poner(campo::TIPO, clasificacion.tipo);
+  doc.poner(campo::ESTADO, std::string(anulada ? "anulada" : "Vigente"));
+  doc.poner(campo::DESCUENTOS, descuentos);
+  doc.poner(campo::TOTAL, total);
+  doc.poner(campo::IVA, impuestos.iva);
+  doc.poner(campo::RET_IVA, ret.ret_iva);
+  doc.poner(campo::RET_ISR, ret.ret_isr);
+  poner_otros(doc, pos(doc, campo::PETROLEO), impuestos.otros);
+
+  std::vector<Registro> filas;
+  filas.reserve(items.size());
+  for (const auto& d : items) filas.push_back(fila_item(doc, d));
+
+  // Todo lo que puede fallar ya pasó: recién ahora se toca el resultado.
+  sumar_contadores(resultado.resumen, moneda, total, impuestos.iva);
+  resultado.datos.push_back(std::move(doc));
+  for (auto& f : filas) resultado.filas_itemizadas.push_back(std::move(f));
+}
+
+ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
+                                      const std::vector<std::string>& lista_clientes_normalizados,
+                                      const comun::SalidaConsola& consola) {
+  const bool ventas = comun::mayusculas(comun::recortar(operacion)) == "VENTAS";
+  ResultadoLectura resultado;
+  // Sin orden ni recursión: las entradas en el orden en que las da el sistema.
+  for (const auto& entrada : std::filesystem::directory_iterator(ruta_carpeta)) {
+    const std::string nombre = entrada.path().filename().string();
+    if (!termina_en_xml(nombre)) continue;
+    std::string fallo;
+    try {
+      const std::string bytes = leer_archivo(entrada.path());
+      procesar_bytes_fel(bytes, ventas, lista_clientes_normalizados, resultado);
+      continue;
+    } catch (const std::exception& e) {
+      fallo = e.what();
+    } catch (...) {
+      fallo = "falla desconocida al leer el documento";
+    }
+    std::string linea = "Error en " + nombre + ": " + fallo;
+    if (consola) consola(linea);
+    resultado.errores.push_back(std::move(linea));
+  }
+  resultado.resumen.errores = static_cast<long long>(resultado.errores.size());
+  return resultado;
+}
+
+}  // namespace kestrova::fel
