@@ -1,0 +1,138 @@
+#include "tipo_cambio/conversion_usd.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_map>
+
+#include "comun/campos.h"
+#include "comun/numeros.h"
+#include "comun/texto.h"
+#include "fel/clasificacion.h"
+#include "reportes/clave_documento.h"
+#include "tipo_cambio/redondeo.h"
+#include "tipo_cambio/tipo_cambio.h"
+
+namespace kestrova::tipo_cambio {
+
+namespace {
+
+namespace c = comun::campo;
+
+// Importes de un documento que se pasan a quetzales.
+constexpr std::array<std::string_view, 16> CAMPOS_CONVERTIR_DOCUMENTO = {
+    c::DESCUENTOS,    c::TOTAL,    c::IVA,       c::RET_IVA,           c::RET_ISR,
+    c::PETROLEO,      c::TURISMO_HOSPEDAJE,      c::TURISMO_PASAJE,    c::TIMBRE_PRENSA,
+    c::BOMBEROS,      c::TASA_MUNICIPAL,         c::BEBIDAS_ALCOHOLICAS, c::TABACO,
+    c::CEMENTO,       c::BEBIDAS_NO_ALCOHOLICAS, c::TARIFA_PORTUARIA};
+
+// Importes de una fila de ítem: sin las retenciones (vacías en los ítems) y con el
+// precio unitario. Las cantidades no son importes y no cambian.
+constexpr std::array<std::string_view, 15> CAMPOS_CONVERTIR_ITEM = {
+    c::PRECIO_UNITARIO, c::DESCUENTOS, c::TOTAL,          c::IVA,
+    c::PETROLEO,        c::TURISMO_HOSPEDAJE,             c::TURISMO_PASAJE,
+    c::TIMBRE_PRENSA,   c::BOMBEROS,   c::TASA_MUNICIPAL, c::BEBIDAS_ALCOHOLICAS,
+    c::TABACO,          c::CEMENTO,    c::BEBIDAS_NO_ALCOHOLICAS, c::TARIFA_PORTUARIA};
+
+// "usd", " USD " y "USD" valen; se evita ICU cuando el texto es ASCII corto.
+bool es_usd(const std::string& moneda) {
+  const std::string recortada = comun::recortar(moneda);
+  if (recortada.size() != 3) return comun::mayusculas(recortada) == "USD";
+  std::string mayus = recortada;
+  for (char& ch : mayus) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return comun::mayusculas(recortada) == "USD";
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return mayus == "USD";
+}
+
+// Memo de tasas de una sola conversión: texto de fecha de emisión -> tasa.
+class MemoTasas {
+ public:
+  explicit MemoTasas(const BuscarTasa& buscar) : buscar_(buscar) {}
+  double tasa(const std::string& fecha_emision) {
+    auto hallada = tasas_.find(fecha_emision);
+    if (hallada != tasas_.end()) return hallada->second;
+    const double tasa = buscar_(fecha_emision);
+    tasas_.emplace(fecha_emision, tasa);
+    return tasa;
+  }
+
+ private:
+  const BuscarTasa& buscar_;
+  std::unordered_map<std::string, double> tasas_;
+};
+
+template <std::size_t N>
+void multiplicar(comun::Registro& registro, const std::array<std::string_view, N>& campos, double tasa) {
+  for (std::string_view campo : campos)
+    if (comun::Valor* v = registro.buscar(campo)) *v = redondear_6(comun::_safe_num(v) * tasa);
+}
+
+// Primera pasada: el documento en quetzales, con sus retenciones calculadas de nuevo
+// sobre los importes en quetzales (no las de dólares multiplicadas).
+void convertir_documento(comun::Registro& doc, double tasa) {
+  multiplicar(doc, CAMPOS_CONVERTIR_DOCUMENTO, tasa);
+  const double total = doc.numero(c::TOTAL);
+  const double iva = doc.numero(c::IVA);
+  const fel::Retenciones ret = fel::calcular_retenciones(doc.texto(c::REGIMEN), total, iva);
+  doc.poner(c::RET_IVA, redondear_6(ret.ret_iva));
+  doc.poner(c::RET_ISR, redondear_6(ret.ret_isr));
+  if (comun::mayusculas(comun::recortar(doc.texto(c::TIPO_FACTURA))) == "FESP")
+    doc.poner(c::RET_ISR, redondear_6(fel::calcular_isr_fesp(total, iva)));
+  doc.poner(c::MONEDA, std::string("GTQ"));
+}
+
+void convertir_item(comun::Registro& fila, double tasa) {
+  multiplicar(fila, CAMPOS_CONVERTIR_ITEM, tasa);
+  fila.poner(c::MONEDA, std::string("GTQ"));
+}
+
+using TasasPorClave = std::unordered_map<reportes::ClaveDocumento, double, reportes::HashClaveDocumento>;
+
+}  // namespace
+
+bool en_dolares(const comun::Registro& registro) { return es_usd(registro.texto(c::MONEDA)); }
+
+DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas_itemizadas,
+                                  const BuscarTasa& buscar_tasa) {
+  DatosExportar copias{datos, filas_itemizadas};
+  auto& [docs, filas] = copias;
+  if (std::none_of(docs.begin(), docs.end(), en_dolares)) return copias;
+
+  MemoTasas memo(buscar_tasa);
+  TasasPorClave claves_tc;
+  for (comun::Registro& doc : docs) {
+    if (!en_dolares(doc)) continue;
+    const double tasa = memo.tasa(doc.texto(c::FECHA_EMISION));
+    convertir_documento(doc, tasa);
+    claves_tc.insert_or_assign(reportes::_clave_doc(doc), tasa);
+  }
+  for (comun::Registro& fila : filas) {
+    auto hallada = claves_tc.find(reportes::_clave_doc(fila));
+    if (hallada != claves_tc.end())
+      convertir_item(fila, hallada->second);
+    else if (en_dolares(fila))
+      convertir_item(fila, memo.tasa(fila.texto(c::FECHA_EMISION)));
+  }
+  return copias;
+}
+
+DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
+                                  const ServicioBanguat& servicio) {
+  return convertir_con_tasas(datos, filas_itemizadas, [&servicio](const std::string& fecha) {
+    return _obtener_tipo_cambio_banguat_fecha(fecha, servicio);
+  });
+}
+
+DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas) {
+  return convertir_usd_a_gtq(datos, filas_itemizadas, servicio_configurado());
+}
+
+DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
+                                          bool convertir_usd) {
+  if (!convertir_usd) return {datos_sel, filas_itemizadas_sel};
+  return convertir_usd_a_gtq(datos_sel, filas_itemizadas_sel);
+}
+
+}  // namespace kestrova::tipo_cambio

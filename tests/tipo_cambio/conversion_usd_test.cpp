@@ -1,0 +1,253 @@
+#include "tipo_cambio/conversion_usd.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+
+#include "../clientes/carpeta_prueba.h"
+#include "comun/campos.h"
+#include "fel/clasificacion.h"
+#include "servidor_banguat.h"
+#include "tipo_cambio/redondeo.h"
+
+namespace kestrova::tipo_cambio {
+namespace {
+
+namespace c = comun::campo;
+using comun::Registro;
+using comun::Valor;
+using prueba::ServidorBanguat;
+
+const std::string REGIMEN_DEFINITIVA = "Sujeto a Retención Definitiva ISR";
+
+struct Doc {
+  std::string moneda = "USD";
+  std::string fecha = "2025-01-15T10:30:00-06:00";
+  std::string numero = "1";
+  std::string tipo = "FACT";
+  Valor total = 100.0;
+  Valor iva = 10.71;
+};
+
+Registro documento(const Doc& d) {
+  Registro r = Registro::documento();
+  r.poner(c::FECHA_EMISION, d.fecha);
+  r.poner(c::NUMERO_CERTIFICACION, "CERT-" + d.numero);
+  r.poner(c::SERIE, std::string("A"));
+  r.poner(c::NUMERO, d.numero);
+  r.poner(c::TIPO_FACTURA, d.tipo);
+  r.poner(c::REGIMEN, REGIMEN_DEFINITIVA);
+  r.poner(c::MONEDA, d.moneda);
+  r.poner(c::TOTAL, d.total);
+  r.poner(c::IVA, d.iva);
+  r.poner(c::DESCUENTOS, 2.5);
+  r.poner(c::RET_IVA, 1.0);
+  r.poner(c::RET_ISR, 1.0);
+  r.poner(c::PETROLEO, std::string("1,000.25"));
+  r.poner(c::TURISMO_HOSPEDAJE, std::string("-"));
+  r.poner(c::CANTIDAD, 3.0);
+  r.poner(c::DESCRIPCION, std::string("Servicio de consultoría"));
+  return r;
+}
+
+// Fila de ítem que repite los 15 primeros campos del documento.
+Registro item(const Registro& doc, double precio) {
+  Registro r = Registro::item();
+  for (std::size_t i = 0; i < c::CAMPOS_COMUNES_ITEM; ++i) r.poner(c::CAMPOS_ITEM[i], doc[c::CAMPOS_ITEM[i]]);
+  r.poner(c::MONEDA, doc[c::MONEDA]);
+  r.poner(c::CANTIDAD_PREVIEW, std::string("2"));
+  r.poner(c::CANTIDAD, 2.0);
+  r.poner(c::PRECIO_UNITARIO, precio);
+  r.poner(c::DESCUENTOS, std::string(""));
+  r.poner(c::TOTAL, 2 * precio);
+  r.poner(c::IVA, 2 * precio * 0.12 / 1.12);
+  r.poner(c::TABACO, 0.5);
+  return r;
+}
+
+double num(const Registro& r, std::string_view campo) { return std::get<double>(r[campo]); }
+
+// Tasas por fecha DD/MM/AAAA que contesta el servidor local.
+ServidorBanguat servidor_con(std::map<std::string, std::string> tasas) {
+  return ServidorBanguat(prueba::responder_tasas([tasas](const std::string& f) -> std::optional<std::string> {
+    auto t = tasas.find(f);
+    if (t == tasas.end()) return std::nullopt;
+    return t->second;
+  }));
+}
+
+std::string mensaje_de(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no falló)";
+}
+
+TEST(ConversionUsd, SinCasillaDevuelveLoRecibidoSinConsultar) {
+  const Registros datos = {documento({})};
+  const Registros filas = {item(datos[0], 50.0)};
+  // Sin casilla no se lee la configuración ni se consulta nada: el servicio por
+  // omisión (internet) nunca se alcanza.
+  auto [docs, items] = _aplicar_conversion_usd_gtq(datos, filas, false);
+  EXPECT_EQ(docs, datos);
+  EXPECT_EQ(items, filas);
+}
+
+TEST(ConversionUsd, SinDocumentosEnDolaresDevuelveCopiasIguales) {
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
+  const Registros datos = {documento({.moneda = "GTQ"}), documento({.moneda = "EUR", .numero = "2"})};
+  const Registros filas = {item(datos[0], 50.0), item(datos[1], 10.0)};
+  auto [docs, items] = convertir_usd_a_gtq(datos, filas, servidor.servicio());
+  EXPECT_EQ(docs, datos);
+  EXPECT_EQ(items, filas);
+  EXPECT_TRUE(servidor.peticiones().empty());
+}
+
+TEST(ConversionUsd, DocumentoEItemsPasanAQuetzales) {
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
+  const Registros datos = {documento({.moneda = " usd "})};
+  const Registros filas = {item(datos[0], 50.0)};
+  auto [docs, items] = convertir_usd_a_gtq(datos, filas, servidor.servicio());
+
+  const Registro& d = docs[0];
+  EXPECT_EQ(num(d, c::TOTAL), 780.0);
+  EXPECT_EQ(num(d, c::IVA), 83.538);
+  EXPECT_EQ(num(d, c::DESCUENTOS), 19.5);
+  EXPECT_EQ(num(d, c::PETROLEO), redondear_6(1000.25 * 7.8));
+  EXPECT_EQ(num(d, c::TURISMO_HOSPEDAJE), 0.0);
+  EXPECT_EQ(num(d, c::TARIFA_PORTUARIA), 0.0);
+  EXPECT_EQ(d[c::MONEDA], Valor(std::string("GTQ")));
+  EXPECT_EQ(d[c::CANTIDAD], Valor(3.0));
+  EXPECT_EQ(d[c::DESCRIPCION], datos[0][c::DESCRIPCION]);
+  EXPECT_EQ(d[c::FECHA_EMISION], datos[0][c::FECHA_EMISION]);
+
+  const Registro& it = items[0];
+  EXPECT_EQ(num(it, c::PRECIO_UNITARIO), 390.0);
+  EXPECT_EQ(num(it, c::DESCUENTOS), 0.0);
+  EXPECT_EQ(num(it, c::TOTAL), 780.0);
+  EXPECT_EQ(num(it, c::IVA), redondear_6(100.0 * 0.12 / 1.12 * 7.8));
+  EXPECT_EQ(num(it, c::TABACO), 3.9);
+  EXPECT_EQ(it[c::CANTIDAD], Valor(2.0));
+  EXPECT_EQ(it[c::CANTIDAD_PREVIEW], Valor(std::string("2")));
+  EXPECT_EQ(it[c::RET_IVA], Valor(std::string("")));
+  EXPECT_EQ(it[c::RET_ISR], Valor(std::string("")));
+  EXPECT_EQ(it[c::MONEDA], Valor(std::string("GTQ")));
+
+  // Los registros recibidos no cambian: una segunda exportación parte de dólares.
+  EXPECT_EQ(datos[0][c::TOTAL], Valor(100.0));
+  EXPECT_EQ(filas[0][c::PRECIO_UNITARIO], Valor(50.0));
+  EXPECT_TRUE(prueba::sobre_correcto(servidor.peticiones().at(0), "TipoCambioRango"));
+}
+
+TEST(ConversionUsd, RetencionesDeLosImportesEnQuetzales) {
+  // 1,000 dólares no llegan al mínimo de retención; 7,800 quetzales sí.
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
+  const Registros datos = {documento({.total = 1000.0, .iva = 107.142857}),
+                           documento({.numero = "2", .tipo = " fesp ", .total = 1000.0, .iva = 107.142857})};
+  auto [docs, items] = convertir_usd_a_gtq(datos, {}, servidor.servicio());
+  const double total = redondear_6(1000.0 * 7.8), iva = redondear_6(107.142857 * 7.8);
+  const fel::Retenciones en_quetzales = fel::calcular_retenciones(REGIMEN_DEFINITIVA, total, iva);
+  const fel::Retenciones en_dolares = fel::calcular_retenciones(REGIMEN_DEFINITIVA, 1000.0, 107.142857);
+  ASSERT_GT(en_quetzales.ret_iva, 0.0);
+  ASSERT_GT(en_quetzales.ret_isr, 0.0);
+  ASSERT_EQ(en_dolares.ret_iva, 0.0);
+
+  EXPECT_EQ(num(docs[0], c::RET_IVA), redondear_6(en_quetzales.ret_iva));
+  EXPECT_EQ(num(docs[0], c::RET_ISR), redondear_6(en_quetzales.ret_isr));
+  // Factura especial: el ISR sale de su propia escala; el IVA retenido, del régimen.
+  EXPECT_EQ(num(docs[1], c::RET_IVA), redondear_6(en_quetzales.ret_iva));
+  EXPECT_EQ(num(docs[1], c::RET_ISR), redondear_6(fel::calcular_isr_fesp(total, iva)));
+}
+
+TEST(ConversionUsd, UnaBusquedaPorTextoDeFechaDistinto) {
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}, {"16/01/2025", "7.9"}});
+  const Registros datos = {
+      documento({.numero = "1"}),
+      documento({.numero = "2"}),                                            // misma fecha y hora: memo
+      documento({.fecha = "2025-01-15T18:00:00-06:00", .numero = "3"}),       // mismo día, otra hora
+      documento({.moneda = "GTQ", .fecha = "2025-01-17", .numero = "4"}),     // no se busca
+      documento({.fecha = "2025-01-16", .numero = "5"}),
+  };
+  auto [docs, items] = convertir_usd_a_gtq(datos, {}, servidor.servicio());
+  EXPECT_EQ(servidor.peticiones().size(), 3u);
+  EXPECT_EQ(num(docs[4], c::TOTAL), 790.0);
+  EXPECT_EQ(docs[3], datos[3]);
+
+  // Cada exportación busca de nuevo y parte de los importes sin convertir.
+  auto [docs2, items2] = convertir_usd_a_gtq(datos, {}, servidor.servicio());
+  EXPECT_EQ(servidor.peticiones().size(), 6u);
+  EXPECT_EQ(docs2, docs);
+}
+
+TEST(ConversionUsd, ItemsSegunLaClaveDeSuDocumento) {
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.0"}, {"16/01/2025", "8.0"}, {"20/01/2025", "9.0"}});
+  const Registro gtq = documento({.moneda = "GTQ", .numero = "9"});
+  const Registro primero = documento({.numero = "1"});
+  // Misma clave que `primero`, otra fecha: su tasa reemplaza la anterior para los ítems.
+  const Registro repetido = documento({.fecha = "2025-01-16", .numero = "1"});
+  const Registro huerfano_doc = documento({.fecha = "2025-01-20", .numero = "77"});
+  Registro item_gtq_en_usd = item(gtq, 10.0);
+  item_gtq_en_usd.poner(c::MONEDA, std::string("EUR"));
+
+  const Registros datos = {gtq, primero, repetido};
+  const Registros filas = {item(gtq, 10.0), item(primero, 1.0), item(huerfano_doc, 1.0), item_gtq_en_usd};
+  auto [docs, items] = convertir_usd_a_gtq(datos, filas, servidor.servicio());
+
+  EXPECT_EQ(items[0], filas[0]);                    // ítem de un documento en quetzales
+  EXPECT_EQ(num(items[1], c::PRECIO_UNITARIO), 8.0);  // tasa del último documento con su clave
+  // Un ítem en dólares sin documento convertido busca la tasa de su propia fecha.
+  EXPECT_EQ(num(items[2], c::PRECIO_UNITARIO), 9.0);
+  EXPECT_EQ(items[2][c::MONEDA], Valor(std::string("GTQ")));
+  EXPECT_EQ(items[3], filas[3]);
+  EXPECT_EQ(num(docs[1], c::TOTAL), 700.0);
+  EXPECT_EQ(num(docs[2], c::TOTAL), 800.0);
+}
+
+TEST(ConversionUsd, RedondeoASeisDecimalesConEmpatesAlPar) {
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "1"}});
+  // 0.0078125 y 0.0234375 son empates exactos en binario.
+  const Registros datos = {documento({.total = 0.0078125, .iva = 0.0234375})};
+  auto [docs, items] = convertir_usd_a_gtq(datos, {}, servidor.servicio());
+  EXPECT_EQ(num(docs[0], c::TOTAL), 0.007812);
+  EXPECT_EQ(num(docs[0], c::IVA), 0.023438);
+}
+
+TEST(ConversionUsd, SinTasaFallaSinResultadoAMedias) {
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
+  const Registros buenos = {documento({})};
+  struct Caso {
+    std::string fecha;
+    std::string mensaje;
+  };
+  const Caso casos[] = {
+      {"", "Fecha de emisión vacía."},
+      {"15/01/2025", "Fecha de emisión inválida: 15/01/2025"},
+      {"2024-03-02T10:00:00-06:00",
+       "No se pudo obtener tipo de cambio BANGUAT para la fecha 2024-03-02T10:00:00-06:00 ni para los 7 días hábiles "
+       "anteriores."},
+  };
+  for (const auto& c : casos) {
+    Registros datos = buenos;
+    datos.push_back(documento({.fecha = c.fecha, .numero = "2"}));
+    EXPECT_EQ(mensaje_de([&] { convertir_usd_a_gtq(datos, {}, servidor.servicio()); }), c.mensaje);
+  }
+}
+
+class ConversionConfigurada : public clientes::prueba::CarpetaPrueba {};
+
+TEST_F(ConversionConfigurada, LaCasillaUsaElServicioDelArchivoDeConfiguracion) {
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
+  poner_config("{\"tipo_cambio_url\": \"" + servidor.url() + "\"}");
+  const Registros datos = {documento({})};
+  auto [docs, items] = _aplicar_conversion_usd_gtq(datos, {}, true);
+  EXPECT_EQ(num(docs[0], c::TOTAL), 780.0);
+  auto [docs2, items2] = convertir_usd_a_gtq(datos, {});
+  EXPECT_EQ(docs2, docs);
+  EXPECT_EQ(servidor.peticiones().size(), 2u);
+}
+
+}  // namespace
+}  // namespace kestrova::tipo_cambio
