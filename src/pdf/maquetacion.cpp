@@ -46,7 +46,7 @@ struct Flujo {
 // Los tramos del párrafo en Windows-1252 y la fuente de cada byte.
 void unir_tramos(const Parrafo& p, std::string& bytes, std::vector<Fuente>& fuentes) {
   for (const Tramo& t : p.tramos) {
-    const std::string b = a_winansi(t.texto);
+    const std::string b = a_winansi(t.texto, true);
     bytes += b;
     fuentes.insert(fuentes.end(), b.size(), t.negrita ? Fuente::negrita : p.estilo.fuente);
   }

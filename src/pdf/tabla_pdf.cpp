@@ -79,7 +79,7 @@ TablaMedida medir_tabla(const Tabla& t, const Metricas& metricas) {
     if (fila.size() != m.columnas) throw std::invalid_argument("Una fila no tiene una celda por columna.");
     for (const Celda& c : fila) {
       if (c.estilo >= t.estilos.size()) throw std::invalid_argument("Estilo de celda inexistente.");
-      m.textos.push_back(a_winansi(c.texto));
+      m.textos.push_back(a_winansi(c.texto, t.estilos[c.estilo].envolver));
     }
   }
   m.dueno.resize(celdas);

@@ -6,15 +6,15 @@ namespace kestrova::pdf {
 
 namespace {
 
-bool es_blanco(char c) { return c == ' ' || c == '\n'; }
+bool es_blanco(char c) { return c == ' '; }
 
 }  // namespace
 
-std::string a_winansi(std::string_view utf8) {
+std::string a_winansi(std::string_view utf8, bool salto_como_blanco) {
   std::string bytes = comun::utf8_a_cp1252_con_sustitucion(utf8);
   for (char& c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    if (c == '\t' || c == '\r') c = ' ';
+    if (c == '\t' || c == '\r' || (c == '\n' && salto_como_blanco)) c = ' ';
     else if ((b < 0x20 && c != '\n') || b == 0x7F) c = '?';
   }
   return bytes;

@@ -14,8 +14,9 @@ namespace kestrova::pdf {
 
 // UTF-8 a Windows-1252. Un carácter sin byte en Windows-1252 y los caracteres de
 // control se vuelven "?"; el tabulador y el retorno de carro, un blanco. El salto
-// de línea se conserva (en las celdas simples empieza un renglón nuevo).
-std::string a_winansi(std::string_view utf8);
+// de línea se conserva (en las celdas simples empieza un renglón nuevo), salvo con
+// `salto_como_blanco`, para los textos que se envuelven.
+std::string a_winansi(std::string_view utf8, bool salto_como_blanco = false);
 
 // Un renglón: los bytes [inicio, fin) del texto (sin blancos al final) y su ancho.
 struct Renglon {
@@ -34,8 +35,8 @@ struct FuentesTexto {
 
 // Parte `texto` en renglones de ancho a lo más `ancho_max` y los añade a `salida`;
 // devuelve cuántos añadió. Corta en un blanco cuando puede y dentro de una palabra
-// cuando debe. Los blancos donde se corta no se dibujan; el salto de línea cuenta
-// como un blanco. Un texto vacío o de solo blancos no da renglones.
+// cuando debe. Los blancos donde se corta no se dibujan. Un texto vacío o de solo
+// blancos no da renglones.
 std::size_t partir_renglones(std::string_view texto, FuentesTexto fuentes, double tamano,
                              double ancho_max, const Metricas& metricas, std::vector<Renglon>& salida);
 

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,6 +45,18 @@ struct PaginaLeida {
     return nullptr;
   }
   bool contiene(const std::string& frase) const { return texto.find(frase) != std::string::npos; }
+  // Las palabras a la altura de la primera `palabra`, de izquierda a derecha, con un blanco entre ellas.
+  std::string renglon_de(const std::string& palabra) const {
+    const Caja* ref = buscar(palabra);
+    if (!ref) return "";
+    std::vector<const Caja*> fila;
+    for (const Caja& c : cajas)
+      if (std::abs(c.y + c.alto / 2 - (ref->y + ref->alto / 2)) < 1) fila.push_back(&c);
+    std::sort(fila.begin(), fila.end(), [](const Caja* a, const Caja* b) { return a->x < b->x; });
+    std::string unido;
+    for (const Caja* c : fila) unido += (unido.empty() ? "" : " ") + c->texto;
+    return unido;
+  }
 };
 
 struct FuenteLeida {
@@ -71,7 +84,7 @@ inline PaginaLeida leer_pagina(const poppler::page& p) {
   leida.texto = utf8(p.text());
   for (const auto& caja : p.text_list(poppler::page::text_list_include_font)) {
     const poppler::rectf b = caja.bbox();
-    leida.cajas.push_back({utf8(caja.text()), b.x(), b.y(), b.width(), b.height(), caja.get_font_name()});
+    leida.cajas.push_back({utf8(caja.text()), b.x(), b.y(), b.width(), b.height(), caja.has_font_info() ? caja.get_font_name() : ""});
   }
   return leida;
 }
@@ -94,6 +107,11 @@ inline std::string leer_archivo(const fs::path& ruta) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+inline void escribir_archivo(const fs::path& ruta, const std::string& bytes) {
+  std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
+  f << bytes;
 }
 
 // Carpeta única (mkdtemp) que se borra al terminar la prueba.

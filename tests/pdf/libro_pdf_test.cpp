@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,13 @@ class LibroPdf : public CarpetaPdf {
   fs::path pdf() const { return raiz_ / "libro.pdf"; }
 };
 
-TEST_F(LibroPdf, UnDocumentoDaUnaPaginaDelLibroYLaDelResumen) {
+int en_todas(const PdfLeido& l, const string& palabra) {
+  int n = 0;
+  for (const auto& p : l.paginas) n += p.contar(palabra);
+  return n;
+}
+
+TEST_F(LibroPdf, UnDocumentoDaUnaPaginaHorizontalConFolioYLaDelResumenVertical) {
   const PdfLeido leido = compras(facturas(1), 7);
   ASSERT_TRUE(leido.abierto);
   ASSERT_EQ(leido.paginas.size(), 2u);
@@ -92,13 +100,260 @@ TEST_F(LibroPdf, UnDocumentoDaUnaPaginaDelLibroYLaDelResumen) {
   const auto& resumen = leido.paginas[1];
   EXPECT_EQ(libro.ancho, 1008);
   EXPECT_EQ(libro.alto, 612);
+  EXPECT_TRUE(libro.horizontal);
   EXPECT_EQ(resumen.ancho, 612);
   EXPECT_EQ(resumen.alto, 1008);
+  EXPECT_FALSE(resumen.horizontal);
   EXPECT_TRUE(libro.contiene("FOLIO: 7"));
   EXPECT_FALSE(resumen.contiene("FOLIO"));
+  EXPECT_TRUE(libro.contiene("Nombre o Razón Social: Comercial Ñandú, S.A."));
   EXPECT_TRUE(libro.contiene("LIBRO DE COMPRAS Y SERVICIOS"));
-  EXPECT_TRUE(libro.contiene("Firma y Sello"));
+  EXPECT_TRUE(libro.contiene("PROVEEDORES"));
+  EXPECT_TRUE(libro.contiene("Compras Exentas"));
+  EXPECT_TRUE(libro.contiene("COMPRAS LOCALES"));
+  EXPECT_TRUE(libro.contiene("IMPORTACIONES"));
+  EXPECT_TRUE(libro.contiene("15/01/2025"));
+  EXPECT_EQ(en_todas(leido, "Firma"), 1);
   EXPECT_TRUE(resumen.contiene("RESUMEN"));
+  EXPECT_TRUE(resumen.contiene("Totales con IVA"));
+  EXPECT_TRUE(resumen.contiene("Notas de Créditos"));
+  EXPECT_TRUE(resumen.contiene("Tarifa Portuaria"));
+  // Fila de totales: la cuenta de filas bajo "Tipo de FEL", en negrita.
+  const auto* tipo = libro.buscar("FACT");
+  ASSERT_NE(tipo, nullptr);
+  bool hay_cuenta = false;
+  for (const auto& c : libro.cajas)
+    hay_cuenta |= c.texto == "1" && c.fuente == "Helvetica-Bold" && std::abs(c.centro_x() - tipo->centro_x()) < 0.5;
+  EXPECT_TRUE(hay_cuenta);
+}
+
+TEST_F(LibroPdf, UsaHelveticaSinIncrustarYDejaElFolioYLaTablaEnSuSitio) {
+  const PdfLeido leido = compras(facturas(1), 123);
+  ASSERT_EQ(leido.paginas.size(), 2u);
+  std::vector<string> nombres;
+  for (const auto& f : leido.fuentes) {
+    nombres.push_back(f.nombre);
+    EXPECT_FALSE(f.incrustada) << f.nombre;
+  }
+  std::sort(nombres.begin(), nombres.end());
+  EXPECT_EQ(nombres, (std::vector<string>{"Helvetica", "Helvetica-Bold"}));
+
+  const auto& p = leido.paginas[0];
+  const auto* numero = p.buscar("123");
+  ASSERT_NE(numero, nullptr);
+  EXPECT_EQ(numero->fuente, "Helvetica-Bold");
+  EXPECT_NEAR(numero->derecha(), 948, 0.05);
+  EXPECT_LT(numero->y, 44);  // la línea base, a 44 puntos del borde superior, cae en la caja
+  EXPECT_GT(numero->y + numero->alto, 44);
+  // La tabla va centrada en el marco: cada encabezado, centrado en su columna.
+  const auto* fecha = p.buscar("Fecha");
+  const auto* totales = p.buscar("TOTALES");
+  ASSERT_TRUE(fecha && totales);
+  EXPECT_NEAR(fecha->centro_x(), (borde_columna(0) + borde_columna(1)) / 2, 0.05);
+  EXPECT_NEAR(totales->centro_x(), (borde_columna(12) + borde_columna(13)) / 2, 0.05);
+  EXPECT_NEAR(borde_columna(13), 999 - (990 - 930.24) / 2, 1e-9);
+}
+
+TEST_F(LibroPdf, UnLibroLargoRepiteElEncabezadoYNumeraCadaPagina) {
+  const PdfLeido leido = compras(facturas(80), 0);
+  ASSERT_GE(leido.paginas.size(), 4u);
+  const std::size_t hojas_libro = leido.paginas.size() - 1;
+  for (std::size_t i = 0; i < hojas_libro; ++i) {
+    const auto& p = leido.paginas[i];
+    SCOPED_TRACE("página " + std::to_string(i + 1));
+    EXPECT_TRUE(p.horizontal);
+    EXPECT_TRUE(p.contiene("FOLIO: " + std::to_string(i)));
+    EXPECT_EQ(p.contar("DOCUMENTOS"), 1);
+    EXPECT_EQ(p.contar("Servicios"), 2);
+    EXPECT_TRUE(p.contiene("Tipo de FEL"));
+    EXPECT_EQ(p.contar("Razón"), i == 0 ? 1 : 0);
+    EXPECT_EQ(p.contar("SERVICIOS"), i == 0 ? 1 : 0);  // el título
+    EXPECT_EQ(p.contar("Mes:"), i == 0 ? 1 : 0);
+    EXPECT_EQ(p.contar("NIT:"), i == 0 ? 1 : 0);
+  }
+  EXPECT_EQ(en_todas(leido, "Firma"), 1);
+  EXPECT_EQ(leido.paginas[hojas_libro - 1].contar("Firma"), 1);
+  EXPECT_EQ(en_todas(leido, "80"), 2);  // la fila de totales y el resumen
+  EXPECT_EQ(leido.paginas[hojas_libro - 1].contar("80"), 1);
+  EXPECT_EQ(en_todas(leido, "15/01/2025"), 80);
+  const auto& resumen = leido.paginas.back();
+  EXPECT_FALSE(resumen.horizontal);
+  EXPECT_FALSE(resumen.contiene("FOLIO"));
+}
+
+// El libro llena la primera página con 22 filas de detalle y totales (23 filas de
+// 18 puntos bajo el encabezado): con menos, "Firma y Sello" cabe debajo; con más,
+// pasa sola a otra página horizontal con folio y sin tabla.
+TEST_F(LibroPdf, FirmaYSelloAbreOtraPaginaCuandoNoCabe) {
+  struct Caso {
+    int documentos;
+    std::size_t hojas_libro;
+  };
+  for (const Caso c : {Caso{20, 1}, Caso{21, 2}, Caso{22, 2}, Caso{23, 2}}) {
+    SCOPED_TRACE(c.documentos);
+    const PdfLeido leido = compras(facturas(c.documentos), 5);
+    ASSERT_EQ(leido.paginas.size(), c.hojas_libro + 1);
+    const auto& ultima = leido.paginas[c.hojas_libro - 1];
+    EXPECT_EQ(ultima.contar("Firma"), 1);
+    EXPECT_EQ(en_todas(leido, "Firma"), 1);
+    EXPECT_TRUE(ultima.contiene("FOLIO: " + std::to_string(4 + c.hojas_libro)));
+    if (c.documentos == 21 || c.documentos == 22) EXPECT_EQ(ultima.contar("DOCUMENTOS"), 0);
+  }
+}
+
+TEST_F(LibroPdf, ElLibroDeVentasLlevaSusPropiosTextos) {
+  const Lote l = facturas(2);
+  const auto r = generar_libro_ventas_pdf(cliente(), "Marzo", "2024", 1, l.datos, l.items, comun::ruta_fija(pdf()));
+  ASSERT_TRUE(r.ok) << r.mensaje;
+  const PdfLeido leido = leer_pdf(pdf());
+  ASSERT_EQ(leido.paginas.size(), 2u);
+  const auto& p = leido.paginas[0];
+  for (const string t : {"LIBRO DE VENTAS Y SERVICIOS", "CLIENTES", "Ventas Exentas", "VENTAS LOCALES", "EXPORTACION",
+                         "CLIENTE FINAL", "99887", "Mes: Marzo", "Año: 2024"})
+    EXPECT_TRUE(p.contiene(t)) << t;
+  EXPECT_FALSE(p.contiene("PROVEEDORES"));
+  // "IVA DEBITO \nFISCAL" en dos renglones de la misma celda.
+  const auto* debito = p.buscar("DEBITO");
+  const auto* fiscal = p.buscar("FISCAL");
+  ASSERT_TRUE(debito && fiscal);
+  EXPECT_NEAR(fiscal->y - debito->y, 12, 0.05);
+}
+
+TEST_F(LibroPdf, UnRegimenVacioDejaSoloElNitYConRegimenHaySeisEspacios) {
+  const PdfLeido sin = compras(facturas(1), 1, cliente("   "));
+  const auto& p = sin.paginas[0];
+  EXPECT_TRUE(p.contiene("NIT: 1234567-8"));
+  EXPECT_FALSE(p.contiene("Contribuyente"));
+  const auto* nit = p.buscar("1234567-8");
+  ASSERT_NE(nit, nullptr);
+  EXPECT_NEAR(nit->derecha(), 999 - 38, 0.05);  // alineado a la derecha con sangría de 38
+
+  const PdfLeido con = compras(facturas(1), 1, cliente("  Pequeño Contribuyente "));
+  const auto& q = con.paginas[0];
+  const auto* regimen = q.buscar("Contribuyente");
+  const auto* etiqueta = q.buscar("NIT:");
+  ASSERT_TRUE(regimen && etiqueta);
+  EXPECT_EQ(etiqueta->fuente, "Helvetica-Bold");
+  EXPECT_NEAR(etiqueta->x - regimen->derecha(), 6 * 2.78, 0.05);  // seis anchos de espacio de Helvetica 10
+  EXPECT_NEAR(etiqueta->y, regimen->y, 0.01);
+}
+
+class LibroBase : public LibroPdf {
+ protected:
+  comun::Resultado base(const std::vector<reportes::FilaLibro>& filas, const fs::path& destino) {
+    const Lote l = facturas(1);
+    Encabezados g1, g2;
+    g1.fill("X");
+    return _generar_pdf_libro_base(destino, "TITULO", cliente(), "Enero", "2025", 1, l.datos, l.items, filas, g1, g2);
+  }
+  static reportes::FilaLibro fila(string nombre, double importe) {
+    return {"01/01/2025", "FACT", "1", "A", "CF", std::move(nombre), importe, importe, importe,
+            importe, importe, importe, importe};
+  }
+};
+
+TEST_F(LibroBase, UnCeroNegativoSaleComoMenosCeroYLosTotalesSumanSinRedondear) {
+  ASSERT_TRUE(base({fila("CERO", -0.0)}, pdf()).ok);
+  const auto p1 = leer_pdf(pdf()).paginas.at(0);
+  EXPECT_EQ(p1.contar("-0.00"), 7);
+  EXPECT_EQ(p1.contar("0.00"), 7);  // los totales suman el cero negativo como cero
+
+  ASSERT_TRUE(base({fila("A", 0.004), fila("B", 0.004), fila("C", 0.004)}, pdf()).ok);
+  const auto p2 = leer_pdf(pdf()).paginas.at(0);
+  EXPECT_EQ(p2.contar("0.00"), 21);
+  EXPECT_EQ(p2.contar("0.01"), 7);
+}
+
+TEST_F(LibroBase, UnNombreSinBlancosSeParteDentroDeSuCeldaYLaFilaCrece) {
+  const string nombre(120, 'W');
+  ASSERT_TRUE(base({fila(nombre, 1)}, pdf()).ok);
+  const auto p = leer_pdf(pdf()).paginas.at(0);
+  std::vector<prueba::Caja> trozos;
+  for (const auto& c : p.cajas)
+    if (c.texto.find('W') != string::npos) trozos.push_back(c);
+  ASSERT_GE(trozos.size(), 2u);
+  string junto;
+  for (const auto& t : trozos) {
+    junto += t.texto;
+    EXPECT_GE(t.x, borde_columna(5) + 5 - 0.05);
+    EXPECT_LE(t.derecha(), borde_columna(6) - 5 + 0.05);
+    EXPECT_EQ(t.fuente, "Helvetica");
+  }
+  EXPECT_EQ(junto, nombre);
+  // Las demás celdas de la fila quedan centradas en vertical respecto del nombre.
+  const auto* fecha = p.buscar("01/01/2025");
+  ASSERT_NE(fecha, nullptr);
+  const double centro_nombre = (trozos.front().y + trozos.back().y + trozos.back().alto) / 2;
+  EXPECT_NEAR(fecha->y + fecha->alto / 2, centro_nombre, 1.0);
+}
+
+TEST_F(LibroBase, UnaFilaMasAltaQueUnaPaginaFallaSinTocarElArchivoAnterior) {
+  prueba::escribir_archivo(pdf(), "contenido anterior");
+  const auto r = base({fila("corta", 1), fila(string(8000, 'W'), 1)}, pdf());
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.mensaje.find("fila 4"), string::npos) << r.mensaje;
+  EXPECT_EQ(prueba::leer_archivo(pdf()), "contenido anterior");
+  EXPECT_EQ(archivos_en_carpeta(), 1u);  // ni temporales ni nada más
+}
+
+TEST_F(LibroBase, UnDestinoQueNoSePuedeEscribirDaElFallo) {
+  const auto r = base({fila("A", 1)}, raiz_ / "no-existe" / "libro.pdf");
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(r.mensaje.empty());
+}
+
+TEST_F(LibroPdf, LoQueLaFuenteNoPuedeMostrarSaleComoInterrogacion) {
+  clientes::ClienteForm c = cliente();
+  c.nombre_razon_social = "Café 漢字 «Ω»";
+  compras(facturas(1), 1, c);
+  EXPECT_TRUE(leer_pdf(pdf()).paginas.at(0).contiene("Café ?? «?»"));
+}
+
+TEST_F(LibroPdf, ElDialogoPideLaRutaConLosTextosDeCadaLibroYCancelarNoEscribe) {
+  const Lote l = facturas(1);
+  std::vector<comun::PeticionGuardar> pedidas;
+  const comun::PedirRutaGuardar cancelar = [&](const comun::PeticionGuardar& p) {
+    pedidas.push_back(p);
+    return std::optional<fs::path>();
+  };
+  EXPECT_EQ(generar_libro_compras_pdf(cliente(), "Enero", "2025", 1, l.datos, l.items, cancelar).mensaje,
+            comun::MENSAJE_CANCELADO);
+  const auto ventas = generar_libro_ventas_pdf(cliente(), "Mayo", "2026", 1, l.datos, l.items, cancelar);
+  EXPECT_FALSE(ventas.ok);
+  EXPECT_EQ(ventas.mensaje, comun::MENSAJE_CANCELADO);
+  ASSERT_EQ(pedidas.size(), 2u);
+  EXPECT_EQ(pedidas[0].titulo, "Guardar Libro de Compras PDF como...");
+  EXPECT_EQ(pedidas[0].nombre_inicial, "Libro de Compras Enero 2025.pdf");
+  EXPECT_EQ(pedidas[1].titulo, "Guardar Libro de Ventas PDF como...");
+  EXPECT_EQ(pedidas[1].nombre_inicial, "Libro de Ventas Mayo 2026.pdf");
+  for (const auto& p : pedidas) {
+    EXPECT_EQ(p.tipo_nombre, "PDF files");
+    EXPECT_EQ(p.patron, "*.pdf");
+    EXPECT_EQ(p.extension, ".pdf");
+  }
+  EXPECT_EQ(archivos_en_carpeta(), 0u);
+
+  // Sin documentos no hay diálogo.
+  const auto vacio = generar_libro_compras_pdf(cliente(), "Enero", "2025", 1, {}, {}, cancelar);
+  EXPECT_FALSE(vacio.ok);
+  EXPECT_EQ(vacio.mensaje, "No hay facturas seleccionadas para generar el libro.");
+  EXPECT_EQ(pedidas.size(), 2u);
+}
+
+TEST_F(LibroPdf, UnaNotaDeCreditoSaleEnNegativoYElResumenLaCuenta) {
+  Lote l;
+  l.datos.push_back(factura(1, "NCRE", 112, 12));
+  l.items.push_back(bien_de(l.datos.back(), 112));
+  const PdfLeido leido = compras(l);
+  const auto& p = leido.paginas.at(0);
+  EXPECT_EQ(p.contar("-100.00"), 2);  // la fila y los totales
+  EXPECT_EQ(p.contar("-112.00"), 2);
+  EXPECT_EQ(p.contar("-0.00"), 2);    // exento y servicios de la nota
+  const auto& resumen = leido.paginas.at(1);
+  EXPECT_EQ(resumen.renglon_de("Créditos"), "Notas de Créditos 1 -112.00 -12.00");
+  EXPECT_EQ(resumen.renglon_de("Abonos"), "Notas de Abonos 0 -0.00 -0.00");
+  EXPECT_EQ(resumen.renglon_de("IDP"), "IDP Combustibles 0.00");
+  EXPECT_EQ(resumen.renglon_de("TOTALES"), "TOTALES 1 -112.00 -12.00");
 }
 
 }  // namespace
