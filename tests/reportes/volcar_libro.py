@@ -9,6 +9,7 @@ import sys
 
 import openpyxl
 from openpyxl.cell.cell import MergedCell
+from openpyxl.utils import get_column_letter
 
 
 def color(c):
@@ -50,7 +51,11 @@ def main():
             if c.value is None and not c.has_style:
                 continue
             celdas[c.coordinate] = celda(c)
-    anchos = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
+    anchos = {}
+    for d in ws.column_dimensions.values():
+        if d.customWidth:
+            for n in range(d.min, d.max + 1):
+                anchos[get_column_letter(n)] = d.width
     json.dump({"hojas": wb.sheetnames, "celdas": celdas,
                "combinados": sorted(str(r) for r in ws.merged_cells.ranges),
                "anchos": anchos, "max_fila": ws.max_row}, sys.stdout)
