@@ -29,5 +29,6 @@ using Accion = std::function<int()>;
 // Cada registrar_* añade su subcomando a `app` y, cuando se elige, deja en
 // `accion` lo que hay que ejecutar.
 void registrar_leer(CLI::App& app, Accion& accion);
+void registrar_tipo_cambio(CLI::App& app, Accion& accion);
 
 }  // namespace kestrova::lote

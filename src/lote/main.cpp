@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   Accion accion;
   registrar_leer(app, accion);
+  registrar_tipo_cambio(app, accion);
 
   try {
     app.parse(argc, argv);
