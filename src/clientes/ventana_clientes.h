@@ -1,0 +1,26 @@
+#pragma once
+// Ventana "CLIENTES": una columna desplazable de bloques, uno por cliente guardado, cada
+// uno con sus cinco campos y sus botones "Guardar" y "Limpiar"; "Agregar Formulario"
+// añade un bloque vacío y "Carga Masiva" mezcla un libro "LISTA DE CLIENTES".
+//
+// Cada clic abre una ventana nueva, no modal, hija de `padre` (se cierra con él) y que se
+// destruye al cerrarla. Cada guardado, borrado o carga reescribe la lista entera en el
+// archivo de configuración; los cuadros y el diálogo de abrir pasan por `dialogos`.
+
+#include <QWidget>
+
+#include "ui/dialogos.h"
+
+namespace kestrova::clientes {
+
+// Abre una ventana de clientes nueva y la devuelve ya mostrada. `dialogos` se copia.
+QWidget* abrir_clientes(QWidget* padre, const ui::Dialogos& dialogos);
+
+// La misma ventana con los cuadros de Qt sobre ella (el caso del programa).
+QWidget* abrir_clientes(QWidget* padre);
+
+// Los cuadros de Qt sobre `padre`, con el diálogo de abrir de la carga masiva filtrando
+// los tipos "Archivos Excel", "Excel XLSX" y "Excel XLS".
+ui::Dialogos dialogos_clientes_qt(QWidget* padre);
+
+}  // namespace kestrova::clientes
