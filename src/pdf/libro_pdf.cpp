@@ -126,24 +126,32 @@ Tabla tabla_resumen(const reportes::ResumenClasico& r) {
   return t;
 }
 
+// Un blanco y el texto. (Armado con append: "literal" + string dispara un falso
+// aviso -Wrestrict de g++ 12.)
+Tramo tras_blanco(std::string_view texto) {
+  Tramo t{" "};
+  t.texto.append(texto);
+  return t;
+}
+
 std::vector<Tramo> linea_regimen_nit(const clientes::ClienteForm& cliente) {
   const std::string regimen = comun::recortar(cliente.regimen);
   std::vector<Tramo> tramos;
   if (!regimen.empty()) tramos.push_back({regimen + SEPARACION});
   tramos.push_back({"NIT:", true});
-  tramos.push_back({" " + comun::recortar(cliente.nit)});
+  tramos.push_back(tras_blanco(comun::recortar(cliente.nit)));
   return tramos;
 }
 
 std::vector<Elemento> flujo_libro(const std::string& titulo, const clientes::ClienteForm& cliente,
                                   const std::string& mes, const std::string& anio, Tabla tabla, Tabla resumen) {
   std::vector<Elemento> flujo;
-  flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Nombre o Razón Social:", true}, {" " + cliente.nombre_razon_social}}});
+  flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Nombre o Razón Social:", true}, tras_blanco(cliente.nombre_razon_social)}});
   flujo.emplace_back(Parrafo{NIT_CUSTOM, linea_regimen_nit(cliente)});
   flujo.emplace_back(Hueco{5});
   flujo.emplace_back(Parrafo{TITLE_CUSTOM, {{titulo}}});
   flujo.emplace_back(Hueco{5});
-  flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Mes:", true}, {" " + mes + SEPARACION}, {"Año:", true}, {" " + anio}}});
+  flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Mes:", true}, tras_blanco(mes + SEPARACION), {"Año:", true}, tras_blanco(anio)}});
   flujo.emplace_back(Hueco{1});
   flujo.emplace_back(std::move(tabla));
   flujo.emplace_back(Hueco{35});
