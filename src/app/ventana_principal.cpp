@@ -1,0 +1,337 @@
+#include "app/ventana_principal.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "clientes/configuracion.h"
+#include "clientes/registro_clientes.h"
+#include "comun/numeros.h"
+#include "comun/texto.h"
+#include "ui/apariencia.h"
+#include "ui/guardia.h"
+#include "ui/ventana_documentos.h"
+
+namespace kestrova::app {
+
+using namespace kestrova::ui;
+
+namespace {
+
+constexpr int MS_AVISO_VIGENTES = 7000;
+constexpr const char* TEXTO_SOPORTE = "Soporte técnico: +502 2385-4170\nsoporte@kestrova.com.gt";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Hoja de estilo de una etiqueta: texto `fg` sobre `bg`.
+QString colores(const char* fg, const char* bg) {
+  return QStringLiteral("color: %1; background-color: %2;").arg(fg, bg);
+}
+
+QLabel* etiqueta(const QString& texto, const QFont& fuente, const char* fg, const char* bg, QWidget* padre) {
+  auto* l = new QLabel(texto, padre);
+  l->setFont(fuente);
+  l->setStyleSheet(colores(fg, bg));
+  return l;
+}
+
+// Cursor de espera sobre la ventana mientras exista el objeto: se restaura al
+// salir del flujo por cualquier camino, también por una excepción.
+struct CursorEspera {
+  QWidget* ventana;
+  explicit CursorEspera(QWidget* w) : ventana(w) {
+    ventana->setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  ~CursorEspera() { ventana->unsetCursor(); }
+  CursorEspera(const CursorEspera&) = delete;
+  CursorEspera& operator=(const CursorEspera&) = delete;
+};
+
+// Una celda de la cuadrícula del resumen: `w` caracteres de ancho, borde acanalado.
+QLabel* cell(QGridLayout* grid, int r, int c, const QString& text, int w = 18, bool header = false) {
+  QFont fuente = arial(12, header);
+  auto* l = new QLabel(text);
+  l->setFont(fuente);
+  l->setAlignment(Qt::AlignCenter);
+  l->setMinimumWidth(ancho_caracteres(fuente, w));
+  l->setStyleSheet(QStringLiteral("border: 2px groove #8a8a8a; padding: 2px; %1")
+                       .arg(header ? colores("white", ENCABEZADO_BG) : colores("black", "white")));
+  grid->addWidget(l, r, c);
+  return l;
+}
+
+QWidget* bloque_seleccion(VentanaPrincipal& v, QWidget* padre) {
+  auto* bloque = new QWidget(padre);
+  auto* grid = new QGridLayout(bloque);
+  grid->setContentsMargins(0, 0, 0, 0);
+  auto* l_cliente = etiqueta(QStringLiteral("Cliente a procesar:"), arial(12, true), TEXT_FG, NAVY_BG, bloque);
+  l_cliente->setContentsMargins(6, 0, 6, 6);
+  grid->addWidget(l_cliente, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  auto clientes_procesar = clientes::_obtener_clientes_para_procesar();
+  if (clientes_procesar.empty()) {
+    v.sin_clientes = etiqueta(QStringLiteral("Sin clientes guardados"), arial(11, true), AVISO_FG, NAVY_BG, bloque);
+    v.sin_clientes->setContentsMargins(12, 0, 12, 6);
+    grid->addWidget(v.sin_clientes, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  } else {
+    v.lista_clientes = new QComboBox(bloque);
+    v.lista_clientes->setFont(arial(10));
+    v.lista_clientes->setMaxVisibleItems(10);
+    for (const auto& c : clientes_procesar) v.lista_clientes->addItem(q(c.label));
+    v.lista_clientes->setCurrentIndex(0);
+    v.lista_clientes->setFixedWidth(ancho_caracteres(arial(10), 58));
+    grid->addWidget(v.lista_clientes, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->setContentsMargins(0, 0, 12, 0);
+  }
+  auto* l_operacion = etiqueta(QStringLiteral("Operación:"), arial(12, true), TEXT_FG, NAVY_BG, bloque);
+  l_operacion->setContentsMargins(6, 8, 6, 6);
+  grid->addWidget(l_operacion, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  v.menu_operacion = new QComboBox(bloque);
+  v.menu_operacion->addItems({QStringLiteral("VENTAS"), QStringLiteral("COMPRAS")});
+  v.menu_operacion->setCurrentIndex(0);
+  v.menu_operacion->setFont(BTN_FONT());
+  v.menu_operacion->setStyleSheet(estilo_boton_oscuro());
+  v.menu_operacion->setFocusPolicy(Qt::NoFocus);
+  v.menu_operacion->setFixedWidth(ancho_caracteres(BTN_FONT(), 14));
+  grid->addWidget(v.menu_operacion, 1, 1, Qt::AlignLeft | Qt::AlignBottom);
+  grid->setHorizontalSpacing(12);
+  return bloque;
+}
+
+QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
+  auto* bloque = new QWidget(padre);
+  auto* grid = new QGridLayout(bloque);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(4);
+  for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
+  auto* titulo = etiqueta(QStringLiteral("RESUMEN"), arial(16, true), TEXT_FG, NAVY_BG, bloque);
+  titulo->setAlignment(Qt::AlignCenter);
+  titulo->setContentsMargins(0, 0, 0, 8);
+  grid->addWidget(titulo, 0, 0, 1, 4);
+  const char* encabezados[] = {"CONCEPTO", "CANTIDAD", "MONTO TOTAL", "IVA"};
+  for (int c = 0; c < 4; ++c) cell(grid, 1, c, QString::fromUtf8(encabezados[c]), c == 0 ? 24 : 18, true);
+  struct Fila { const char* concepto; const char* claves[3]; };
+  const Fila filas[] = {{"Facturas Extraídas GTQ", {"q_count", "q_total", "q_iva"}},
+                        {"Facturas Extraídas USD", {"usd_count", "usd_total", "usd_iva"}},
+                        {"Errores detectados", {"errores", nullptr, nullptr}}};
+  for (int r = 0; r < 3; ++r) {
+    cell(grid, r + 2, 0, QString::fromUtf8(filas[r].concepto), 24);
+    for (int c = 0; c < 3; ++c) {
+      const char* clave = filas[r].claves[c];
+      QLabel* celda = cell(grid, r + 2, c + 1, clave == nullptr ? QString() : (c == 0 ? "0" : "0.00"));
+      if (clave != nullptr) v.resumen_labels[clave] = celda;
+    }
+  }
+  return bloque;
+}
+
+QWidget* panel_tipo_cambio(const tipo_cambio::TipoCambioDia& tc, QWidget* padre) {
+  auto* panel = new QFrame(padre);
+  panel->setObjectName(QStringLiteral("panel_tipo_cambio"));
+  panel->setStyleSheet(QStringLiteral("#panel_tipo_cambio { background-color: %1; border: 1px groove #8a8a8a; }").arg(NAVY_BG));
+  auto* col = new QVBoxLayout(panel);
+  col->setContentsMargins(10, 8, 10, 8);
+  col->setSpacing(0);
+  col->addWidget(etiqueta(QStringLiteral("Tipo de Cambio de Referencia BANGUAT"), arial(12, true), TEXT_FG,
+                          PANEL_CAMBIO_BG, panel), 0, Qt::AlignLeft);
+  col->addSpacing(6);
+  col->addWidget(etiqueta(q(tc.fecha_mostrable), arial(11), TEXT_FG, PANEL_CAMBIO_BG, panel), 0, Qt::AlignLeft);
+  col->addSpacing(4);
+  auto* linea = new QHBoxLayout;
+  linea->setSpacing(0);
+  linea->addWidget(etiqueta(q(tc.valor_mostrable), arial(16, true), TEXT_FG, PANEL_CAMBIO_BG, panel));
+  linea->addWidget(etiqueta(q("   " + tc.moneda), arial(12, true), TEXT_FG, PANEL_CAMBIO_BG, panel), 0, Qt::AlignBottom);
+  linea->addStretch(1);
+  col->addLayout(linea);
+  return panel;
+}
+
+QWidget* fila_acciones(VentanaPrincipal& v, QWidget* padre) {
+  auto* fila = new QWidget(padre);
+  auto* l = new QHBoxLayout(fila);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(panel_tipo_cambio(v.tipo_cambio, fila), 0, Qt::AlignLeft);
+  l->addSpacing(30);
+  l->addStretch(1);
+  v.boton_clientes = new QPushButton(QStringLiteral("CLIENTES (NITs Autorizados)"), fila);
+  v.boton_clientes->setFont(BTN_FONT());
+  v.boton_clientes->setStyleSheet(estilo_boton_oscuro());
+  v.boton_clientes->setFixedWidth(ancho_caracteres(BTN_FONT(), 28));
+  l->addWidget(v.boton_clientes, 0, Qt::AlignRight | Qt::AlignBottom);
+  return fila;
+}
+
+QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
+  auto* area = new QWidget(padre);
+  auto* col = new QVBoxLayout(area);
+  col->setContentsMargins(20, 20, 20, 10);
+  col->setSpacing(0);
+  col->addWidget(etiqueta(QStringLiteral("Kestrova"), TITLE_FONT(), TEXT_FG, NAVY_BG, area), 0, Qt::AlignHCenter);
+  col->addSpacing(18);
+  col->addWidget(bloque_seleccion(v, area), 0, Qt::AlignHCenter);
+  col->addSpacing(12 + 12);
+  v.seleccionar_carpeta = new QPushButton(QStringLiteral("Seleccionar Carpeta"), area);
+  v.seleccionar_carpeta->setFont(BTN_FONT());
+  v.seleccionar_carpeta->setStyleSheet(estilo_boton_oscuro());
+  v.seleccionar_carpeta->setFixedSize(ancho_caracteres(BTN_FONT(), 30), QFontMetrics(BTN_FONT()).lineSpacing() * 2 + 8);
+  col->addWidget(v.seleccionar_carpeta, 0, Qt::AlignHCenter);
+  col->addSpacing(12 + 6);
+  col->addWidget(etiqueta(QStringLiteral("Selecciona la carpeta que contiene las facturas para extracción"), LABEL_FONT(),
+                          TEXT_FG, NAVY_BG, area), 0, Qt::AlignHCenter);
+  col->addSpacing(6 + 18);
+  auto* resumen = bloque_resumen(v, area);
+  resumen->setContentsMargins(40, 0, 40, 0);
+  col->addWidget(resumen, 1);
+  col->addSpacing(6 + 6);
+  auto* aviso = etiqueta(QString(), arial(11, true), AVISO_FG, NAVY_BG, area);
+  aviso->setWordWrap(true);
+  aviso->setAlignment(Qt::AlignCenter);
+  aviso->setMaximumWidth(900);
+  v.resumen_labels["warn_msg"] = aviso;
+  col->addWidget(aviso, 0, Qt::AlignHCenter);
+  col->addSpacing(16);
+  auto* acciones = fila_acciones(v, area);
+  acciones->setContentsMargins(40, 0, 40, 0);
+  col->addWidget(acciones);
+  col->addSpacing(4);
+  return area;
+}
+
+void poner_icono(QWidget* ventana) {
+  QIcon icono(q(clientes::get_icon_path().string()));
+  if (!icono.isNull() && !icono.availableSizes().isEmpty()) ventana->setWindowIcon(icono);
+}
+
+void conectar(VentanaPrincipal& v) {
+  VentanaPrincipal* p = &v;
+  QWidget* w = v.ventana_principal.get();
+  QObject::connect(v.seleccionar_carpeta, &QPushButton::clicked, w, protegido([p] { abrir_selector_y_procesar(*p); }));
+  QObject::connect(v.boton_clientes, &QPushButton::clicked, w, protegido([p] {
+    if (p->abrir_clientes) p->abrir_clientes(p->ventana_principal.get());
+  }));
+}
+
+}  // namespace
+
+std::string cliente_procesar_var(const VentanaPrincipal& v) {
+  return v.lista_clientes == nullptr ? std::string() : v.lista_clientes->currentText().toStdString();
+}
+
+std::string operacion_var(const VentanaPrincipal& v) { return v.menu_operacion->currentText().toStdString(); }
+
+std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::Dialogos> dialogos) {
+  auto v = std::make_unique<VentanaPrincipal>();
+  v->ventana_principal = std::make_unique<QWidget>();
+  QWidget* w = v->ventana_principal.get();
+  w->setWindowTitle(QStringLiteral("Kestrova"));
+  w->resize(1000, 680);
+  w->setObjectName(QStringLiteral("ventana_principal"));
+  w->setStyleSheet(QStringLiteral("#ventana_principal, #ventana_principal QWidget { background-color: %1; }").arg(NAVY_BG));
+  poner_icono(w);
+  v->dialogos = dialogos ? std::move(*dialogos) : ui::dialogos_qt(w);
+  // El tipo de cambio se pide antes de mostrar la ventana y no se refresca después.
+  v->tipo_cambio = tipo_cambio::obtener_tipo_cambio_banguat();
+
+  auto* capas = new QGridLayout(w);
+  capas->setContentsMargins(0, 0, 0, 0);
+  auto* cuerpo = new QVBoxLayout;
+  cuerpo->setContentsMargins(0, 0, 0, 12);
+  cuerpo->addWidget(contenido(*v, w), 1);
+  auto* soporte = etiqueta(QString::fromUtf8(TEXTO_SOPORTE), arial(10), TEXT_FG, NAVY_BG, w);
+  soporte->setAlignment(Qt::AlignCenter);
+  cuerpo->addWidget(soporte);
+  capas->addLayout(cuerpo, 0, 0);
+  // El aviso va encima del contenido, en la esquina superior derecha.
+  v->aviso_vigentes = etiqueta(QStringLiteral("Tomar en cuenta que estás procesando solo FEL Vigentes"), arial(8, true),
+                               AVISO_FG, NAVY_BG, w);
+  v->aviso_vigentes->setContentsMargins(0, 12, 20, 0);
+  capas->addWidget(v->aviso_vigentes, 0, 0, Qt::AlignTop | Qt::AlignRight);
+  QTimer::singleShot(MS_AVISO_VIGENTES, v->aviso_vigentes.data(), &QObject::deleteLater);
+  conectar(*v);
+  // Ventana de clientes: la conecta su módulo asignando v->abrir_clientes aquí.
+  w->show();
+  return v;
+}
+
+int mostrar_interfaz_principal() {
+  auto v = construir_ventana_principal();
+  return QApplication::exec();
+}
+
+void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen) {
+  if (v.resumen_labels.empty()) return;
+  auto poner = [&](const char* clave, const std::string& texto) {
+    auto it = v.resumen_labels.find(clave);
+    if (it != v.resumen_labels.end() && it->second != nullptr) it->second->setText(q(texto));
+  };
+  poner("q_count", std::to_string(resumen.q_count));
+  poner("usd_count", std::to_string(resumen.usd_count));
+  poner("errores", std::to_string(resumen.errores));
+  poner("q_total", comun::formato_monto(resumen.q_total));
+  poner("q_iva", comun::formato_monto(resumen.q_iva));
+  poner("usd_total", comun::formato_monto(resumen.usd_total));
+  poner("usd_iva", comun::formato_monto(resumen.usd_iva));
+  poner("warn_msg", resumen.errores > 0
+                        ? "⚠ ATENCIÓN: No se pudieron leer " + std::to_string(resumen.errores) +
+                              " facturas correctamente. Vuelva a descargar los XML y ejecute el proceso de nuevo."
+                        : std::string());
+}
+
+void abrir_selector_y_procesar(VentanaPrincipal& v) {
+  QWidget* w = v.ventana_principal.get();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  w->raise();
+  w->activateWindow();
+  w->setFocus();
+  std::optional<std::filesystem::path> carpeta;
+  try {
+    carpeta = v.dialogos.elegir_carpeta("Selecciona la carpeta con archivos");
+  } catch (const std::exception& e) {
+    v.dialogos.error("Error", std::string("No se pudo abrir el selector de carpeta.\n\n") + e.what());
+    return;
+  }
+  if (!carpeta || carpeta->empty()) {
+    v.dialogos.error("Error", "No se pudo abrir el selector de carpeta.");
+    return;
+  }
+  auto cliente = clientes::_obtener_cliente_procesar_por_label(comun::recortar(cliente_procesar_var(v)));
+  if (!cliente) {
+    v.dialogos.advertencia("Cliente requerido",
+                           "Debe seleccionar el cliente que desea procesar.\n\n"
+                           "Verifique que exista en CLIENTES y que tenga NIT guardado.");
+    return;
+  }
+  auto identificadores = clientes::_obtener_identificadores_cliente_procesar(*cliente);
+  if (identificadores.empty()) {
+    v.dialogos.advertencia("Cliente requerido", "El cliente seleccionado no tiene NIT ni ID válido para procesar.");
+    return;
+  }
+  std::string operacion = comun::mayusculas(comun::recortar(operacion_var(v)));
+  if (operacion != "VENTAS" && operacion != "COMPRAS") operacion = "VENTAS";
+
+  CursorEspera espera(w);
+  fel::ResultadoLectura r = fel::procesar_carpeta_xml(*carpeta, operacion, identificadores);
+  actualizar_resumen_ui(v, r.resumen);
+  if (r.datos.empty() && r.errores.empty()) {
+    v.dialogos.advertencia("Atención",
+                           "1) Operación no autorizada: Verifique selección OPERACION.\n\n"
+                           "2) Comuníquese a soporte para agregar CLIENTES.");
+    return;
+  }
+  if (r.datos.empty()) {
+    v.dialogos.advertencia("Atención", "No se encontraron facturas válidas para mostrar.");
+    return;
+  }
+  ui::abrir_ventana_documentos_exportacion(std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
+                                           operacion, v.dialogos, w);
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,64 @@
+#pragma once
+// Ventana principal: tipo de cambio del día, elección de cliente y operación, el
+// botón "Seleccionar Carpeta" que lee la carpeta con el lector FEL, la cuadrícula
+// de contadores de la última lectura y el botón de la ventana de clientes.
+//
+// Vive desde el arranque hasta el final del programa; cerrarla termina el bucle de
+// eventos. Cada lectura con documentos abre una ventana de revisión nueva, hija de
+// esta, y las anteriores siguen abiertas.
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "fel/lector.h"
+#include "tipo_cambio/tipo_cambio.h"
+#include "ui/dialogos.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace kestrova::app {
+
+struct VentanaPrincipal {
+  std::unique_ptr<QWidget> ventana_principal;
+  QComboBox* lista_clientes = nullptr;  // nula cuando no hay clientes guardados
+  QLabel* sin_clientes = nullptr;       // "Sin clientes guardados", en lugar de la lista
+  QComboBox* menu_operacion = nullptr;
+  QPushButton* seleccionar_carpeta = nullptr;
+  QPushButton* boton_clientes = nullptr;
+  QPointer<QLabel> aviso_vigentes;      // desaparece a los 7000 ms
+  // Celdas con valores: q_count, q_total, q_iva, usd_count, usd_total, usd_iva,
+  // errores y warn_msg (la línea de advertencia). Vacío hasta armar la ventana.
+  std::map<std::string, QLabel*> resumen_labels;
+  tipo_cambio::TipoCambioDia tipo_cambio;
+  ui::Dialogos dialogos;
+  // Abre la ventana de administración de clientes (la conecta esa ventana).
+  std::function<void(QWidget* padre)> abrir_clientes;
+};
+
+// Etiqueta elegida en la lista de clientes ("" sin clientes).
+std::string cliente_procesar_var(const VentanaPrincipal& v);
+// Operación elegida en el menú.
+std::string operacion_var(const VentanaPrincipal& v);
+
+// Arma la ventana (pide antes el tipo de cambio del día) y la muestra.
+// `dialogos` nulo usa los cuadros de Qt sobre la ventana.
+std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::Dialogos> dialogos = std::nullopt);
+
+// Arma y muestra la ventana y corre el bucle de eventos hasta que se cierre.
+int mostrar_interfaz_principal();
+
+// Flujo del botón "Seleccionar Carpeta".
+void abrir_selector_y_procesar(VentanaPrincipal& v);
+
+// Escribe los contadores de una lectura en la cuadrícula y la línea de advertencia.
+void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen);
+
+}  // namespace kestrova::app

@@ -1,0 +1,36 @@
+#pragma once
+// Costura de los cuadros de mensaje y de los diálogos de archivo. Las ventanas
+// reciben esta estructura y nunca abren un QMessageBox o un QFileDialog por su
+// cuenta: el programa usa dialogos_qt() y las pruebas DialogosGrabados.
+//
+// elegir_carpeta y elegir_archivo devuelven nullopt cuando el usuario cancela y
+// lanzan cuando el diálogo no se puede abrir.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "comun/ruta_guardar.h"
+
+class QWidget;
+
+namespace kestrova::ui {
+
+using Mensaje = std::function<void(const std::string& titulo, const std::string& texto)>;
+using ElegirRuta = std::function<std::optional<std::filesystem::path>(const std::string& titulo)>;
+
+struct Dialogos {
+  Mensaje informacion;   // "Éxito", "Listo"
+  Mensaje advertencia;   // "Atención", "Cliente requerido"
+  Mensaje error;         // "Error"
+  ElegirRuta elegir_carpeta;  // solo carpetas existentes
+  ElegirRuta elegir_archivo;  // un archivo existente
+  comun::PedirRutaGuardar pedir_ruta_guardar;
+};
+
+// Cuadros modales de Qt sobre `padre` (puede ser nulo). `padre` debe vivir
+// mientras se usen las funciones devueltas.
+Dialogos dialogos_qt(QWidget* padre);
+
+}  // namespace kestrova::ui

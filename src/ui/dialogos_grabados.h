@@ -1,0 +1,65 @@
+#pragma once
+// Doble de pruebas de la costura de diálogos: anota cada cuadro mostrado (tipo,
+// título, texto) y responde los diálogos de archivo con las rutas preparadas.
+// Una carpeta o archivo sin preparar responde "cancelado"; error_carpeta hace
+// que el selector de carpeta falle con ese texto.
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/dialogos.h"
+
+namespace kestrova::ui {
+
+struct CuadroGrabado {
+  std::string tipo;  // "informacion", "advertencia", "error"
+  std::string titulo;
+  std::string texto;
+  bool operator==(const CuadroGrabado&) const = default;
+};
+
+struct DialogosGrabados {
+  std::vector<CuadroGrabado> cuadros;
+  std::vector<std::string> titulos_pedidos;        // títulos de los diálogos de archivo abiertos
+  std::vector<comun::PeticionGuardar> guardados;   // peticiones de "Guardar como"
+  std::deque<std::optional<std::filesystem::path>> carpetas;
+  std::deque<std::optional<std::filesystem::path>> archivos;
+  std::deque<std::optional<std::filesystem::path>> rutas_guardar;
+  std::optional<std::string> error_carpeta;
+
+  // La costura que anota en este objeto; debe vivir mientras se use.
+  Dialogos costura() {
+    Dialogos d;
+    d.informacion = [this](const std::string& t, const std::string& x) { cuadros.push_back({"informacion", t, x}); };
+    d.advertencia = [this](const std::string& t, const std::string& x) { cuadros.push_back({"advertencia", t, x}); };
+    d.error = [this](const std::string& t, const std::string& x) { cuadros.push_back({"error", t, x}); };
+    d.elegir_carpeta = [this](const std::string& titulo) -> std::optional<std::filesystem::path> {
+      titulos_pedidos.push_back(titulo);
+      if (error_carpeta) throw std::runtime_error(*error_carpeta);
+      return siguiente(carpetas);
+    };
+    d.elegir_archivo = [this](const std::string& titulo) {
+      titulos_pedidos.push_back(titulo);
+      return siguiente(archivos);
+    };
+    d.pedir_ruta_guardar = [this](const comun::PeticionGuardar& p) {
+      guardados.push_back(p);
+      return siguiente(rutas_guardar);
+    };
+    return d;
+  }
+
+ private:
+  static std::optional<std::filesystem::path> siguiente(std::deque<std::optional<std::filesystem::path>>& cola) {
+    if (cola.empty()) return std::nullopt;
+    auto r = cola.front();
+    cola.pop_front();
+    return r;
+  }
+};
+
+}  // namespace kestrova::ui

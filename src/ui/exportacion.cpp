@@ -1,0 +1,263 @@
+#include "ui/exportacion.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <functional>
+
+#include "clientes/registro_clientes.h"
+#include "comun/texto.h"
+#include "pdf/libro_pdf.h"
+#include "reportes/libro_resumen.h"
+#include "reportes/libros_excel.h"
+#include "tipo_cambio/conversion_usd.h"
+#include "ui/apariencia.h"
+#include "ui/guardia.h"
+#include "ui/parametros_libro.h"
+#include "ui/seleccion.h"
+#include "ui/ventana_documentos.h"
+
+namespace kestrova::ui {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* etiqueta_negra(const QString& texto, const QFont& fuente, QWidget* padre) {
+  auto* l = new QLabel(texto, padre);
+  l->setFont(fuente);
+  l->setStyleSheet(QStringLiteral("color: black; background: white;"));
+  return l;
+}
+
+QPushButton* boton_oscuro(const QString& texto, const QFont& fuente, int caracteres, QWidget* padre) {
+  auto* b = new QPushButton(texto, padre);
+  b->setFont(fuente);
+  b->setStyleSheet(estilo_boton_oscuro());
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setFixedWidth(ancho_caracteres(fuente, caracteres) + 12);
+  return b;
+}
+
+QComboBox* lista_oscura(const std::vector<std::string>& opciones, int caracteres, QWidget* padre) {
+  auto* c = new QComboBox(padre);
+  c->setFont(arial(10));
+  c->setStyleSheet(estilo_boton_oscuro());
+  c->setFocusPolicy(Qt::NoFocus);
+  for (const auto& o : opciones) c->addItem(q(o));
+  c->setCurrentIndex(-1);
+  c->setFixedWidth(ancho_caracteres(arial(10), caracteres) + 24);
+  return c;
+}
+
+QGroupBox* recuadro(const QString& titulo, QWidget* padre) {
+  auto* g = new QGroupBox(titulo, padre);
+  g->setFont(arial(11));
+  g->setStyleSheet(QStringLiteral("QGroupBox { background: white; color: black; }"));
+  return g;
+}
+
+// Recuadro con un solo botón "Exportar Excel".
+QGroupBox* recuadro_resumen(const QString& titulo, QPushButton*& boton, QWidget* padre) {
+  auto* g = recuadro(titulo, padre);
+  boton = boton_oscuro(QStringLiteral("Exportar Excel"), arial(11, true), 20, g);
+  auto* l = new QVBoxLayout(g);
+  l->setContentsMargins(12, 16, 12, 16);
+  l->addWidget(boton, 0, Qt::AlignLeft);
+  return g;
+}
+
+std::string texto_combo(const QComboBox* c) { return c == nullptr ? std::string() : c->currentText().toStdString(); }
+
+QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
+  ControlesExportacion& x = v.exportacion;
+  auto* g = recuadro(QStringLiteral("Libros"), padre);
+  auto* l = new QVBoxLayout(g);
+  l->setContentsMargins(12, 8, 12, 12);
+  l->setSpacing(2);
+  l->addWidget(etiqueta_negra(QStringLiteral("Cliente"), arial(10, true), g), 0, Qt::AlignLeft);
+  if (!x.nombres_clientes.empty()) {
+    x.cliente = lista_oscura(x.nombres_clientes, 40, g);
+    l->addWidget(x.cliente, 0, Qt::AlignLeft);
+  } else {
+    x.sin_clientes = boton_oscuro(QStringLiteral("Sin clientes guardados"), arial(10, true), 22, g);
+    l->addWidget(x.sin_clientes, 0, Qt::AlignLeft);
+  }
+  l->addWidget(etiqueta_negra(QStringLiteral("Mes"), arial(10, true), g), 0, Qt::AlignLeft);
+  x.mes = lista_oscura(_lista_meses(), 10, g);
+  l->addWidget(x.mes, 0, Qt::AlignLeft);
+  l->addWidget(etiqueta_negra(QStringLiteral("Año"), arial(10, true), g), 0, Qt::AlignLeft);
+  x.anio = lista_oscura(_lista_anios(), 10, g);
+  l->addWidget(x.anio, 0, Qt::AlignLeft);
+
+  auto* fila = new QHBoxLayout;
+  auto* folio = new QVBoxLayout;
+  folio->addWidget(etiqueta_negra(QStringLiteral("Folio"), arial(10, true), g), 0, Qt::AlignLeft);
+  x.folio = new QLineEdit(g);
+  x.folio->setFont(arial(10));
+  x.folio->setAlignment(Qt::AlignLeft);
+  x.folio->setFixedWidth(ancho_caracteres(arial(10), 18) + 8);
+  folio->addWidget(x.folio, 0, Qt::AlignLeft);
+  fila->addLayout(folio);
+  fila->addSpacing(40);
+  auto* botones = new QVBoxLayout;
+  botones->setSpacing(5);
+  x.exportar_pdf = boton_oscuro(QStringLiteral("Exportar PDF"), arial(10, true), 14, g);
+  x.exportar_excel = boton_oscuro(QStringLiteral("Exportar Excel"), arial(10, true), 14, g);
+  botones->addWidget(x.exportar_pdf);
+  botones->addWidget(x.exportar_excel);
+  fila->addLayout(botones);
+  fila->addStretch(1);
+  l->addSpacing(6);
+  l->addLayout(fila);
+  l->addSpacing(12);
+  l->addStretch(1);
+  return g;
+}
+
+void conectar(VentanaDocumentos& v) {
+  VentanaDocumentos* p = &v;
+  ControlesExportacion& x = v.exportacion;
+  QObject::connect(x.exportar_clasico, &QPushButton::clicked, v.ventana, protegido([p] { exportar_clasico(*p); }));
+  QObject::connect(x.exportar_detalle, &QPushButton::clicked, v.ventana, protegido([p] { exportar_detalle(*p); }));
+  QObject::connect(x.exportar_pdf, &QPushButton::clicked, v.ventana, protegido([p] { exportar_libro_pdf(*p); }));
+  QObject::connect(x.exportar_excel, &QPushButton::clicked, v.ventana, protegido([p] { exportar_libro_excel(*p); }));
+  if (x.sin_clientes != nullptr)
+    QObject::connect(x.sin_clientes, &QPushButton::clicked, v.ventana,
+                     protegido([p] { p->dialogos.advertencia("Atención", "No hay clientes guardados."); }));
+}
+
+// Marcados -> selección -> conversión. Lanza los fallos de la selección o la conversión.
+tipo_cambio::DatosExportar seleccionar_y_convertir(VentanaDocumentos& v, const std::vector<std::size_t>& indices) {
+  auto [datos, filas] = _filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, indices);
+  return tipo_cambio::_aplicar_conversion_usd_gtq(datos, filas, v.exportacion.convertir_usd->isChecked());
+}
+
+void exportar_resumen(VentanaDocumentos& v, const char* modo) {
+  auto indices = validar_seleccion(v);
+  if (!indices) return;
+  comun::Resultado r;
+  try {
+    auto [datos, filas] = seleccionar_y_convertir(v, *indices);
+    // Desde la revisión no se exporta la lista de errores de la lectura.
+    r = reportes::guardar_excel(datos, {}, filas, modo, v.estado->operacion, v.dialogos.pedir_ruta_guardar);
+  } catch (const std::exception& e) {
+    v.dialogos.error("Error", e.what());
+    return;
+  }
+  if (r.ok) v.dialogos.informacion("Éxito", "Datos exportados correctamente.");
+  else v.dialogos.error("Error", "No se pudo exportar:\n" + r.mensaje);
+}
+
+using EscritorLibro = std::function<comun::Resultado(
+    const clientes::ClienteForm&, const std::string&, const std::string&, long long,
+    const std::vector<comun::Registro>&, const std::vector<comun::Registro>&, const comun::PedirRutaGuardar&)>;
+
+// Llama al escritor del libro según la operación y muestra su resultado; `sufijo`
+// es "" para el libro Excel y " PDF" para el PDF.
+void exportar_libro(VentanaDocumentos& v, const EscritorLibro& compras, const EscritorLibro& ventas, const std::string& sufijo) {
+  auto p = validar_libro(v);
+  if (!p) return;
+  bool es_compras = p->operacion == "COMPRAS";
+  std::string nombre = std::string(es_compras ? "Libro de Compras" : "Libro de Ventas") + sufijo;
+  comun::Resultado r;
+  try {
+    r = (es_compras ? compras : ventas)(p->cliente, p->mes, p->anio, p->folio_inicial, p->datos, p->filas_itemizadas,
+                                        v.dialogos.pedir_ruta_guardar);
+  } catch (const std::exception& e) {
+    // Un escritor que falla sin devolver resultado se informa igual que un resultado fallido.
+    r = {false, e.what()};
+  }
+  if (r.ok) v.dialogos.informacion("Éxito", nombre + " generado correctamente.");
+  else v.dialogos.error("Error", "No se pudo generar el " + nombre + ":\n" + r.mensaje);
+}
+
+}  // namespace
+
+QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_previa, QWidget* padre) {
+  ControlesExportacion& x = v.exportacion;
+  x.nombres_clientes = clientes::_obtener_nombres_razon_social_clientes();
+  auto* seccion = new QWidget(padre);
+  seccion->setObjectName(QStringLiteral("seccion_exportacion"));
+  seccion->setStyleSheet(QStringLiteral("#seccion_exportacion { background: white; }"));
+  auto* grid = new QGridLayout(seccion);
+  grid->setContentsMargins(0, 0, 0, 0);
+  for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+
+  grid->setVerticalSpacing(0);
+  auto* titulo = etiqueta_negra(QStringLiteral("Formatos de Salida"), arial(12, true), seccion);
+  titulo->setContentsMargins(0, 0, 0, 6);
+  grid->addWidget(titulo, 0, 0, 1, 3, Qt::AlignLeft);
+  x.convertir_usd = new QCheckBox(QStringLiteral("Convertir USD a GTQ según fecha de emisión (BANGUAT)"), seccion);
+  x.convertir_usd->setFont(arial(10, true));
+  x.convertir_usd->setStyleSheet(QStringLiteral("QCheckBox { color: black; background: white; }"));
+  x.convertir_usd->setContentsMargins(0, 0, 0, 10);
+  x.convertir_usd->setChecked(false);
+  grid->addWidget(x.convertir_usd, 1, 0, 1, 3, Qt::AlignLeft);
+
+  auto* bloque = new QWidget(seccion);
+  auto* izquierda = new QGridLayout(bloque);
+  izquierda->setContentsMargins(0, 0, 8, 0);
+  izquierda->setColumnStretch(0, 1);
+  izquierda->setColumnStretch(1, 1);
+  izquierda->setHorizontalSpacing(8);
+  izquierda->setVerticalSpacing(4);
+  izquierda->addWidget(recuadro_resumen(QStringLiteral("Clásico (1 fila por factura)"), x.exportar_clasico, bloque), 0, 0);
+  izquierda->addWidget(
+      recuadro_resumen(QStringLiteral("Clásico + Detalle por ítems (1 fila por ítem)"), x.exportar_detalle, bloque), 0, 1);
+  izquierda->addWidget(vista_previa, 1, 0, 1, 2);
+  izquierda->setRowStretch(1, 1);
+
+  grid->addWidget(bloque, 2, 0, 1, 2);
+  grid->addWidget(recuadro_libros(v, seccion), 2, 2);
+  grid->setRowStretch(2, 1);
+  conectar(v);
+  return seccion;
+}
+
+void exportar_clasico(VentanaDocumentos& v) { exportar_resumen(v, "clasico"); }
+void exportar_detalle(VentanaDocumentos& v) { exportar_resumen(v, "con_detalle"); }
+
+std::optional<ParametrosLibro> validar_libro(VentanaDocumentos& v) {
+  auto indices = validar_seleccion(v);
+  if (!indices) return std::nullopt;
+  const ControlesExportacion& x = v.exportacion;
+  auto eleccion = revisar_eleccion_libro(!x.nombres_clientes.empty(), texto_combo(x.cliente), texto_combo(x.mes),
+                                         texto_combo(x.anio), x.folio->text().toStdString());
+  if (const auto* aviso = std::get_if<std::string>(&eleccion)) {
+    v.dialogos.advertencia("Atención", *aviso);
+    return std::nullopt;
+  }
+  const auto& e = std::get<EleccionLibro>(eleccion);
+  auto cliente = clientes::_obtener_cliente_form_por_nombre(e.cliente);
+  if (!cliente) {
+    v.dialogos.advertencia("Atención", "Cliente no encontrado.");
+    return std::nullopt;
+  }
+  ParametrosLibro p{*cliente, e.mes, e.anio, e.folio_inicial, {}, {}, comun::mayusculas(comun::recortar(v.estado->operacion))};
+  try {
+    std::tie(p.datos, p.filas_itemizadas) = seleccionar_y_convertir(v, *indices);
+  } catch (const std::exception& ex) {
+    v.dialogos.error("Error", ex.what());
+    return std::nullopt;
+  }
+  return p;
+}
+
+void exportar_libro_excel(VentanaDocumentos& v) {
+  exportar_libro(v, reportes::generar_libro_compras_excel, reportes::generar_libro_ventas_excel, "");
+}
+
+void exportar_libro_pdf(VentanaDocumentos& v) {
+  exportar_libro(v, pdf::generar_libro_compras_pdf, pdf::generar_libro_ventas_pdf, " PDF");
+}
+
+}  // namespace kestrova::ui

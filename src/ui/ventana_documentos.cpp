@@ -1,0 +1,348 @@
+#include "ui/ventana_documentos.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+#include "clientes/configuracion.h"
+#include "comun/numeros.h"
+#include "ui/apariencia.h"
+#include "ui/exportacion.h"
+#include "ui/formatos_vista.h"
+#include "ui/guardia.h"
+#include "ui/modelo_documentos.h"
+#include "ui/orden_documentos.h"
+#include "ui/seleccion.h"
+
+namespace kestrova::ui {
+
+namespace {
+
+constexpr const char* TITULO = "Lista de Documentos para Exportación";
+constexpr std::array<int, NUM_COLUMNAS> ANCHOS_LISTA = {110, 90, 360, 130, 110, 90, 120, 120};
+constexpr int FILAS_VISIBLES_LISTA = 9;
+constexpr int ALTO_FILA_LISTA = 24;
+
+constexpr std::array<const char*, 6> ENCABEZADOS_VISTA = {"Cant.", "Concepto", "P.U", "Descuento", "Total", "IVA"};
+constexpr std::array<int, 6> ANCHOS_VISTA = {65, 250, 70, 80, 80, 80};
+constexpr int FILAS_VISIBLES_VISTA = 6;
+constexpr int ALTO_FILA_VISTA = 20;
+constexpr int RETARDO_VISTA_MS = 50;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Alto de una lista que muestra `filas` filas de `alto` píxeles bajo su encabezado.
+int alto_para_filas(QTreeView* vista, int filas, int alto) {
+  return vista->header()->sizeHint().height() + filas * alto + 2 * vista->frameWidth() + 2;
+}
+
+QTreeView* crear_lista(VentanaDocumentos& v, QWidget* padre) {
+  auto* lista = new QTreeView(padre);
+  lista->setModel(v.modelo);
+  lista->setRootIsDecorated(false);
+  lista->setItemsExpandable(false);
+  lista->setUniformRowHeights(true);
+  lista->setSelectionMode(QAbstractItemView::SingleSelection);
+  lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  lista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  lista->setFont(arial(10));
+  QHeaderView* encabezado = lista->header();
+  encabezado->setFont(arial(10, true));
+  encabezado->setSectionsMovable(false);
+  encabezado->setSectionsClickable(true);
+  encabezado->setStretchLastSection(false);
+  encabezado->setSortIndicatorShown(false);
+  for (int c = 0; c < NUM_COLUMNAS; ++c) encabezado->resizeSection(c, ANCHOS_LISTA[c]);
+  encabezado->setSectionResizeMode(static_cast<int>(Columna::nombre), QHeaderView::Stretch);
+  encabezado->setMinimumSectionSize(20);
+  lista->setMinimumHeight(alto_para_filas(lista, FILAS_VISIBLES_LISTA, ALTO_FILA_LISTA));
+  return lista;
+}
+
+QTreeWidget* crear_vista_previa(QWidget* padre) {
+  auto* vista = new QTreeWidget(padre);
+  vista->setColumnCount(6);
+  QStringList encabezados;
+  for (const char* e : ENCABEZADOS_VISTA) encabezados << QString::fromUtf8(e);
+  vista->setHeaderLabels(encabezados);
+  vista->setRootIsDecorated(false);
+  vista->setUniformRowHeights(true);
+  vista->setFont(arial(8));
+  vista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  vista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  vista->setStyleSheet(QStringLiteral("QTreeWidget::item { height: %1px; }").arg(ALTO_FILA_VISTA));
+  QHeaderView* encabezado = vista->header();
+  encabezado->setFont(arial(8, true));
+  encabezado->setStretchLastSection(false);
+  encabezado->setDefaultAlignment(Qt::AlignCenter);
+  for (int c = 0; c < 6; ++c) encabezado->resizeSection(c, ANCHOS_VISTA[c]);
+  encabezado->setSectionResizeMode(1, QHeaderView::Stretch);
+  vista->setMinimumHeight(alto_para_filas(vista, FILAS_VISIBLES_VISTA, ALTO_FILA_VISTA));
+  return vista;
+}
+
+QLabel* etiqueta(const QString& texto, const QFont& fuente, QWidget* padre) {
+  auto* l = new QLabel(texto, padre);
+  l->setFont(fuente);
+  return l;
+}
+
+QFrame* crear_panel_totales(VentanaDocumentos& v, QWidget* padre) {
+  auto* panel = new QFrame(padre);
+  panel->setObjectName(QStringLiteral("panel_totales"));
+  panel->setStyleSheet(QStringLiteral("#panel_totales { background-color: %1; } QLabel { background: transparent; color: black; }")
+                           .arg(TOTALES_BG));
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 4, 0, 4);
+  grid->setHorizontalSpacing(0);
+  for (int c = 0; c < NUM_COLUMNAS; ++c) {
+    grid->setColumnMinimumWidth(c, ANCHOS_LISTA[c]);
+    grid->setColumnStretch(c, c == static_cast<int>(Columna::nombre) ? 1 : 0);
+  }
+  auto* titulo = etiqueta(QStringLiteral("Total de FEL\nSeleccionadas"), arial(10, true), panel);
+  titulo->setContentsMargins(12, 0, 0, 0);
+  grid->addWidget(titulo, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  v.cantidad_marcados = etiqueta(QStringLiteral("0"), arial(11, true), panel);
+  grid->addWidget(v.cantidad_marcados, 0, 1, Qt::AlignCenter);
+  grid->addWidget(etiqueta(QStringLiteral("Suma Total"), arial(11, true), panel), 0, 4, Qt::AlignCenter);
+  v.suma_total = etiqueta(QStringLiteral("0.00"), arial(11, true), panel);
+  v.suma_iva = etiqueta(QStringLiteral("0.00"), arial(11, true), panel);
+  for (QLabel* l : {v.suma_total, v.suma_iva}) {
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setContentsMargins(0, 0, 45, 0);
+  }
+  grid->addWidget(v.suma_total, 0, 6);
+  grid->addWidget(v.suma_iva, 0, 7);
+  return panel;
+}
+
+void limpiar_preview(VentanaDocumentos& v) { v.vista_previa->clear(); }
+
+void agregar_linea_preview(QTreeWidget* vista, const LineaVistaPrevia& linea) {
+  auto* item = new QTreeWidgetItem(vista);
+  for (int c = 0; c < 6; ++c) {
+    item->setText(c, q(linea[c]));
+    item->setTextAlignment(c, c == 1 ? (Qt::AlignLeft | Qt::AlignVCenter) : (Qt::AlignRight | Qt::AlignVCenter));
+  }
+}
+
+// Íconos: el .ico en la ventana; el .png también, y queda como ícono por omisión
+// de las ventanas que se abran después. Un archivo que falta o no se lee se ignora.
+void poner_iconos(QWidget* ventana) {
+  QIcon icono;
+  QIcon ico(QString::fromStdString(clientes::get_icon_path().string()));
+  QPixmap png(QString::fromStdString(clientes::get_asset_path("icono_kestrova.png").string()));
+  if (!ico.isNull() && !ico.availableSizes().isEmpty()) icono = ico;
+  if (!png.isNull()) {
+    icono.addPixmap(png);
+    QApplication::setWindowIcon(QIcon(png));
+  }
+  if (!icono.isNull()) ventana->setWindowIcon(icono);
+}
+
+QSize tamano_pantalla(QWidget* padre) {
+  QScreen* pantalla = padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
+  if (pantalla == nullptr || pantalla->size().isEmpty()) return {1200, 760};
+  return pantalla->size();
+}
+
+void colocar_ventana(QWidget* ventana, QWidget* padre) {
+  QSize pantalla = tamano_pantalla(padre);
+  auto [ancho, alto] = tamano_ventana_revision(pantalla.width(), pantalla.height());
+  ventana->setMinimumSize(900, 560);
+  ventana->resize(ancho, alto);
+  ventana->move(std::max(0, (pantalla.width() - ancho) / 2), std::max(0, (pantalla.height() - alto) / 2));
+}
+
+QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
+  auto* contenido = new QWidget;
+  contenido->setObjectName(QStringLiteral("contenido_revision"));
+  contenido->setStyleSheet(QStringLiteral("#contenido_revision { background-color: white; }"));
+  auto* columna = new QVBoxLayout(contenido);
+  columna->setContentsMargins(12, 12, 12, 12);
+  columna->setSpacing(0);
+  auto* titulo = etiqueta(QString::fromUtf8(TITULO), arial(16, true), contenido);
+  titulo->setStyleSheet(QStringLiteral("color: black; background: white;"));
+  columna->addWidget(titulo, 0, Qt::AlignLeft);
+  columna->addSpacing(10);
+  v.lista = crear_lista(v, contenido);
+  columna->addWidget(v.lista, 1);
+  columna->addSpacing(4);
+  columna->addWidget(crear_panel_totales(v, contenido));
+  columna->addSpacing(4);
+  v.vista_previa = crear_vista_previa(contenido);
+  columna->addWidget(construir_seccion_exportacion(v, v.vista_previa, contenido));
+
+  v.cuerpo = new QScrollArea(ventana);
+  v.cuerpo->setFrameShape(QFrame::NoFrame);
+  v.cuerpo->setWidgetResizable(true);
+  v.cuerpo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  v.cuerpo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  v.cuerpo->setStyleSheet(QStringLiteral("QScrollArea { background-color: white; border: none; }"));
+  v.cuerpo->setWidget(contenido);
+  return v.cuerpo;
+}
+
+void conectar_eventos(VentanaDocumentos& v) {
+  VentanaDocumentos* p = &v;
+  QObject::connect(v.lista->header(), &QHeaderView::sectionClicked, v.ventana, protegido([p](int seccion) {
+    if (seccion == static_cast<int>(Columna::marcar)) marcar_todo_tree(*p);
+    else if (seccion > 0 && seccion < NUM_COLUMNAS) ordenar_tree(*p, static_cast<Columna>(seccion));
+  }));
+  // clicked solo se emite con el botón izquierdo y sobre una celda con datos: los
+  // clics en encabezados, separadores o espacio vacío quedan a la lista.
+  QObject::connect(v.lista, &QAbstractItemView::clicked, v.ventana,
+                   protegido([p](const QModelIndex& indice) { click_tree(*p, indice); }));
+  QObject::connect(v.lista->selectionModel(), &QItemSelectionModel::selectionChanged, v.ventana,
+                   protegido([p](const QItemSelection&, const QItemSelection&) { actualizar_preview_concepto(*p); }));
+}
+
+}  // namespace
+
+std::pair<int, int> tamano_ventana_revision(int ancho_pantalla, int alto_pantalla) {
+  int ancho = std::min(1200, std::max(900, static_cast<int>(0.92 * ancho_pantalla)));
+  int alto = std::min(760, std::max(560, static_cast<int>(0.82 * alto_pantalla)));
+  return {ancho, alto};
+}
+
+void repoblar_tree(VentanaDocumentos& v) { v.modelo->reconstruir(); }
+
+void refrescar_fila(VentanaDocumentos& v, int idx) { v.modelo->refrescar_fila(idx); }
+
+void actualizar_fila_resumen(VentanaDocumentos& v) {
+  TotalesMarcados t = sumar_marcados(v.estado->datos, v.estado->seleccionados);
+  v.cantidad_marcados->setText(QString::number(static_cast<qulonglong>(t.cantidad)));
+  v.suma_total->setText(q(comun::formato_monto(t.total)));
+  v.suma_iva->setText(q(comun::formato_monto(t.iva)));
+}
+
+void ordenar_tree(VentanaDocumentos& v, Columna columna) {
+  auto bandera = v.estado->sort_reverse.find(columna);
+  if (bandera == v.estado->sort_reverse.end()) return;
+  EstadoRevision& e = *v.estado;
+  auto orden = orden_por_columna(e.datos, columna, bandera->second, e.operacion);
+  e.datos = reordenar(e.datos, orden);
+  e.seleccionados = reordenar(e.seleccionados, orden);
+  repoblar_tree(v);
+  actualizar_preview_concepto(v);
+  actualizar_fila_resumen(v);
+  bandera->second = !bandera->second;
+}
+
+void marcar_todo_tree(VentanaDocumentos& v) {
+  auto& marcas = v.estado->seleccionados;
+  bool todos = std::all_of(marcas.begin(), marcas.end(), [](char m) { return m != 0; });
+  std::fill(marcas.begin(), marcas.end(), todos ? 0 : 1);
+  v.modelo->refrescar_filas_todas();
+  v.modelo->refrescar_encabezado_marcar();
+  actualizar_fila_resumen(v);
+}
+
+void click_tree(VentanaDocumentos& v, const QModelIndex& indice) {
+  if (!indice.isValid() || indice.model() != v.modelo) return;
+  int fila = indice.row();
+  v.lista->selectionModel()->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  v.lista->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+  if (indice.column() == static_cast<int>(Columna::marcar) && fila < static_cast<int>(v.estado->seleccionados.size())) {
+    char& marca = v.estado->seleccionados[fila];
+    marca = marca ? 0 : 1;
+    refrescar_fila(v, fila);
+    v.modelo->refrescar_encabezado_marcar();
+    actualizar_fila_resumen(v);
+  }
+  VentanaDocumentos* p = &v;
+  QTimer::singleShot(RETARDO_VISTA_MS, v.ventana, protegido([p] { actualizar_preview_concepto(*p); }));
+}
+
+void actualizar_preview_concepto(VentanaDocumentos& v) {
+  int filas = v.modelo->rowCount();
+  if (filas == 0) return limpiar_preview(v);
+  QModelIndexList seleccion = v.lista->selectionModel()->selectedRows();
+  int objetivo = 0;
+  if (!seleccion.isEmpty())
+    objetivo = std::min_element(seleccion.begin(), seleccion.end(), [](const QModelIndex& a, const QModelIndex& b) {
+                 return a.row() < b.row();
+               })->row();
+  const EstadoRevision& e = *v.estado;
+  if (objetivo < 0 || objetivo >= static_cast<int>(e.datos.size())) return limpiar_preview(v);
+  const comun::Registro& doc = e.datos[objetivo];
+  const auto& posiciones = reportes::items_de(e.items_por_clave_preview, reportes::_clave_doc(doc));
+  limpiar_preview(v);
+  if (posiciones.empty()) return agregar_linea_preview(v.vista_previa, linea_vista_previa(doc));
+  for (std::size_t i : posiciones) agregar_linea_preview(v.vista_previa, linea_vista_previa(e.filas_itemizadas[i]));
+}
+
+std::vector<std::size_t> obtener_indices_marcados(const VentanaDocumentos& v) {
+  return obtener_indices_marcados(v.estado->seleccionados);
+}
+
+std::optional<std::vector<std::size_t>> validar_seleccion(VentanaDocumentos& v) {
+  auto indices = obtener_indices_marcados(v);
+  if (indices.empty()) {
+    v.dialogos.advertencia("Atención", "Seleccione al menos una factura");
+    return std::nullopt;
+  }
+  return indices;
+}
+
+VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
+                                                        std::vector<comun::Registro> filas_itemizadas,
+                                                        const std::vector<std::string>& /*errores*/,
+                                                        const fel::Resumen& /*resumen*/, std::string operacion,
+                                                        Dialogos dialogos, QWidget* padre) {
+  if (datos.empty()) {
+    dialogos.advertencia("Atención", "No hay facturas para mostrar.");
+    return nullptr;
+  }
+  auto* v = new VentanaDocumentos;
+  v->dialogos = std::move(dialogos);
+  v->estado = std::make_shared<EstadoRevision>();
+  EstadoRevision& e = *v->estado;
+  e.datos = std::move(datos);
+  e.filas_itemizadas = std::move(filas_itemizadas);
+  e.seleccionados.assign(e.datos.size(), 1);
+  for (int c = 1; c < NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<Columna>(c)] = false;
+  e.items_por_clave_preview = reportes::_agrupar_items_por_factura(e.filas_itemizadas);
+  e.operacion = std::move(operacion);
+
+  auto* ventana = new QWidget(padre, Qt::Window);
+  v->ventana = ventana;
+  ventana->setAttribute(Qt::WA_DeleteOnClose);
+  ventana->setWindowTitle(QString::fromUtf8(TITULO));
+  ventana->setObjectName(QStringLiteral("ventana_revision"));
+  ventana->setStyleSheet(QStringLiteral("#ventana_revision { background-color: white; }"));
+  QObject::connect(ventana, &QObject::destroyed, [v] { delete v; });
+  poner_iconos(ventana);
+  v->modelo = new ModeloDocumentos(v->estado, ventana);
+  auto* marco = new QVBoxLayout(ventana);
+  marco->setContentsMargins(0, 0, 0, 0);
+  marco->addWidget(construir_cuerpo(*v, ventana));
+  conectar_eventos(*v);
+
+  repoblar_tree(*v);
+  if (v->modelo->rowCount() > 0) v->lista->setCurrentIndex(v->modelo->index(0, 0));
+  actualizar_preview_concepto(*v);
+  actualizar_fila_resumen(*v);
+
+  colocar_ventana(ventana, padre);
+  ventana->showNormal();
+  ventana->raise();
+  ventana->activateWindow();
+  return v;
+}
+
+}  // namespace kestrova::ui

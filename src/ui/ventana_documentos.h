@@ -1,0 +1,89 @@
+#pragma once
+// Ventana de revisión de documentos: la lista de los documentos de una lectura con
+// su columna de marcas, el orden por columnas, el panel de totales de los marcados,
+// la vista previa de ítems del documento seleccionado y la sección de exportación.
+//
+// Cada lectura abre una ventana nueva, no modal; su estado vive mientras la ventana
+// esté abierta y se descarta al cerrarla (el objeto VentanaDocumentos se libera con
+// ella). Las marcas deciden totales y exportaciones; la selección, solo la vista previa.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comun/registro.h"
+#include "fel/lector.h"
+#include "ui/dialogos.h"
+#include "ui/estado_revision.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QScrollArea;
+class QTreeView;
+class QTreeWidget;
+
+namespace kestrova::ui {
+
+class ModeloDocumentos;
+
+// Controles de la sección de exportación (los arma exportacion.h).
+struct ControlesExportacion {
+  QCheckBox* convertir_usd = nullptr;
+  QPushButton* exportar_clasico = nullptr;
+  QPushButton* exportar_detalle = nullptr;
+  QComboBox* cliente = nullptr;          // nulo cuando no hay clientes guardados
+  QPushButton* sin_clientes = nullptr;   // nulo cuando hay clientes
+  QComboBox* mes = nullptr;
+  QComboBox* anio = nullptr;
+  QLineEdit* folio = nullptr;
+  QPushButton* exportar_pdf = nullptr;
+  QPushButton* exportar_excel = nullptr;
+  std::vector<std::string> nombres_clientes;
+};
+
+struct VentanaDocumentos {
+  QPointer<QWidget> ventana;
+  QScrollArea* cuerpo = nullptr;
+  QTreeView* lista = nullptr;
+  ModeloDocumentos* modelo = nullptr;
+  QTreeWidget* vista_previa = nullptr;
+  QLabel* cantidad_marcados = nullptr;
+  QLabel* suma_total = nullptr;
+  QLabel* suma_iva = nullptr;
+  ControlesExportacion exportacion;
+  Dialogos dialogos;
+  std::shared_ptr<EstadoRevision> estado;
+};
+
+// Abre la ventana (hija de `padre`, que puede ser nulo) y vuelve enseguida. Sin
+// documentos muestra "No hay facturas para mostrar." y devuelve nulo. `errores`
+// y `resumen` se aceptan y no se usan. El puntero vale mientras la ventana exista.
+VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
+                                                        std::vector<comun::Registro> filas_itemizadas,
+                                                        const std::vector<std::string>& errores,
+                                                        const fel::Resumen& resumen, std::string operacion,
+                                                        Dialogos dialogos, QWidget* padre);
+
+// Operaciones de la ventana (las usan sus eventos, la sección de exportación y las pruebas).
+void repoblar_tree(VentanaDocumentos& v);
+void refrescar_fila(VentanaDocumentos& v, int idx);
+void actualizar_fila_resumen(VentanaDocumentos& v);
+void ordenar_tree(VentanaDocumentos& v, Columna columna);
+void marcar_todo_tree(VentanaDocumentos& v);
+void click_tree(VentanaDocumentos& v, const QModelIndex& indice);
+void actualizar_preview_concepto(VentanaDocumentos& v);
+std::vector<std::size_t> obtener_indices_marcados(const VentanaDocumentos& v);
+// Las posiciones marcadas; sin ninguna avisa "Seleccione al menos una factura" y da nada.
+std::optional<std::vector<std::size_t>> validar_seleccion(VentanaDocumentos& v);
+
+// Tamaño de la ventana para una pantalla dada (ancho, alto).
+std::pair<int, int> tamano_ventana_revision(int ancho_pantalla, int alto_pantalla);
+
+}  // namespace kestrova::ui

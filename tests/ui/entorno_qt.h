@@ -1,0 +1,92 @@
+#pragma once
+// Entorno de las pruebas de ventanas: una QApplication por proceso (plataforma
+// offscreen, la pone ctest) y una carpeta APPDATA temporal propia con un
+// config.json cuyo "tipo_cambio_url" apunta a un puerto cerrado de 127.0.0.1, para
+// que nada espere a la red.
+
+#include <QApplication>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace kestrova::ui::prueba {
+
+inline QApplication& aplicacion() {
+  static int argc = 1;
+  static char nombre[] = "pruebas";
+  static char* argv[] = {nombre, nullptr};
+  if (::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Un puerto de 127.0.0.1 que estuvo libre y quedó cerrado: conectar falla enseguida.
+inline int puerto_cerrado() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in dir{};
+  dir.sin_family = AF_INET;
+  dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  dir.sin_port = 0;
+  socklen_t largo = sizeof dir;
+  if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo) != 0)
+    throw std::runtime_error("no se obtuvo un puerto local");
+  ::close(s);
+  return ntohs(dir.sin_port);
+}
+
+struct ClientePrueba {
+  std::string nombre, comercial, nit, id, regimen;
+};
+
+// Carpeta APPDATA temporal (mkdtemp) con su config.json; se borra al final.
+class EntornoAppdata {
+ public:
+  explicit EntornoAppdata(const std::vector<ClientePrueba>& clientes = {}) {
+    std::string plantilla = (std::filesystem::temp_directory_path() / "kestrova-ventanas-XXXXXX").string();
+    if (::mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp falló");
+    raiz_ = plantilla;
+    ::setenv("APPDATA", raiz_.c_str(), 1);
+    escribir_clientes(clientes);
+  }
+  ~EntornoAppdata() {
+    std::error_code ec;
+    std::filesystem::remove_all(raiz_, ec);
+  }
+  EntornoAppdata(const EntornoAppdata&) = delete;
+  EntornoAppdata& operator=(const EntornoAppdata&) = delete;
+
+  const std::filesystem::path& raiz() const { return raiz_; }
+
+  void escribir_clientes(const std::vector<ClientePrueba>& clientes) const {
+    nlohmann::ordered_json cfg;
+    cfg["clientes_form"] = nlohmann::ordered_json::array();
+    cfg["clientes"] = nlohmann::ordered_json::array();
+    for (const auto& c : clientes) {
+      cfg["clientes_form"].push_back({{"nombre_razon_social", c.nombre},
+                                      {"nombre_comercial", c.comercial},
+                                      {"nit", c.nit},
+                                      {"id", c.id},
+                                      {"regimen", c.regimen}});
+      cfg["clientes"].push_back(c.nit);
+    }
+    cfg["tipo_cambio_url"] = "http://127.0.0.1:" + std::to_string(puerto_cerrado()) + "/variables/ws/TipoCambio.asmx";
+    std::filesystem::create_directories(raiz_ / "Kestrova");
+    std::ofstream(raiz_ / "Kestrova" / "config.json") << cfg.dump(2);
+  }
+
+ private:
+  std::filesystem::path raiz_;
+};
+
+}  // namespace kestrova::ui::prueba

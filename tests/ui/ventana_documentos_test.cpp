@@ -1,0 +1,219 @@
+// Ventana de revisión: filas, marcas, encabezado, totales, orden y vista previa,
+// manejadas como lo haría el usuario (clics reales sobre la lista offscreen).
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "comun/campos.h"
+#include "documentos_prueba.h"
+#include "entorno_qt.h"
+#include "ui/dialogos_grabados.h"
+#include "ui/modelo_documentos.h"
+#include "ui/ventana_documentos.h"
+
+namespace kestrova::ui {
+namespace {
+
+namespace campo = comun::campo;
+using prueba::documento;
+using prueba::item;
+
+class VentanaRevision : public ::testing::Test {
+ protected:
+  void SetUp() override { prueba::aplicacion(); }
+  void TearDown() override {
+    if (v != nullptr && v->ventana) delete v->ventana.data();
+  }
+
+  void abrir(std::vector<comun::Registro> datos, std::vector<comun::Registro> filas = {},
+             std::string operacion = "COMPRAS") {
+    v = abrir_ventana_documentos_exportacion(std::move(datos), std::move(filas), {}, {}, std::move(operacion),
+                                             dialogos.costura(), nullptr);
+    ASSERT_NE(v, nullptr);
+    QTest::qWaitForWindowExposed(v->ventana);
+  }
+
+  QString celda(int fila, Columna c) const {
+    return v->modelo->data(v->modelo->index(fila, static_cast<int>(c)), Qt::DisplayRole).toString();
+  }
+  QString encabezado_marcas() const { return v->modelo->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(); }
+  std::vector<std::string> columna(Columna c) const {
+    std::vector<std::string> textos;
+    for (int f = 0; f < v->modelo->rowCount(); ++f) textos.push_back(celda(f, c).toStdString());
+    return textos;
+  }
+  std::vector<std::string> conceptos_vista() const {
+    std::vector<std::string> c;
+    for (int i = 0; i < v->vista_previa->topLevelItemCount(); ++i)
+      c.push_back(v->vista_previa->topLevelItem(i)->text(1).toStdString());
+    return c;
+  }
+  void clic_encabezado(Columna c) {
+    QHeaderView* h = v->lista->header();
+    int x = h->sectionViewportPosition(static_cast<int>(c)) + h->sectionSize(static_cast<int>(c)) / 2;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+  }
+  void clic_celda(int fila, Columna c) {
+    QRect r = v->lista->visualRect(v->modelo->index(fila, static_cast<int>(c)));
+    QTest::mouseClick(v->lista->viewport(), Qt::LeftButton, {}, r.center());
+  }
+
+  DialogosGrabados dialogos;
+  VentanaDocumentos* v = nullptr;
+  prueba::EntornoAppdata entorno;
+};
+
+TEST_F(VentanaRevision, SinDocumentosNoAbreYAvisa) {
+  auto* w = abrir_ventana_documentos_exportacion({}, {}, {}, {}, "COMPRAS", dialogos.costura(), nullptr);
+  EXPECT_EQ(w, nullptr);
+  EXPECT_EQ(dialogos.cuadros, (std::vector<CuadroGrabado>{{"advertencia", "Atención", "No hay facturas para mostrar."}}));
+}
+
+TEST_F(VentanaRevision, UnDocumentoSeleccionadoConSusItemsYTotales) {
+  abrir({documento({{campo::FECHA_EMISION, "2025-01-15T10:30:00-06:00"}, {campo::NUMERO_CERTIFICACION, "A"},
+                    {campo::NOMBRE_EMISOR, "FERRETERIA"}, {campo::NOMBRE_RECEPTOR, "CLIENTE"},
+                    {campo::TIPO_FACTURA, "FACT"}, {campo::NUMERO, "850478422"}, {campo::MONEDA, "GTQ"},
+                    {campo::TOTAL, 1234.5}, {campo::IVA, 132.27}})},
+        {item({{campo::NUMERO_CERTIFICACION, "A"}, {campo::TIPO_FACTURA, "FACT"}, {campo::NUMERO, "850478422"},
+               {campo::DESCRIPCION, "Cemento"}, {campo::CANTIDAD_PREVIEW, "2"}}),
+         item({{campo::NUMERO_CERTIFICACION, "B"}, {campo::DESCRIPCION, "Ajeno"}})});
+  EXPECT_EQ(v->ventana->windowTitle(), QStringLiteral("Lista de Documentos para Exportación"));
+  EXPECT_EQ(v->modelo->rowCount(), 1);
+  EXPECT_EQ(columna(Columna::marcar), std::vector<std::string>{"☑"});
+  EXPECT_EQ(columna(Columna::fecha), std::vector<std::string>{"15/01/25"});
+  EXPECT_EQ(columna(Columna::nombre), std::vector<std::string>{"FERRETERIA"});
+  EXPECT_EQ(columna(Columna::numero), std::vector<std::string>{"850478422"});
+  EXPECT_EQ(columna(Columna::total), std::vector<std::string>{"1,234.50"});
+  EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☑"));
+  EXPECT_EQ(v->modelo->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Tipo de Factura"));
+  EXPECT_TRUE(v->lista->selectionModel()->isRowSelected(0, {}));
+  EXPECT_EQ(conceptos_vista(), std::vector<std::string>{"Cemento"});
+  EXPECT_EQ(v->vista_previa->topLevelItem(0)->text(0), QStringLiteral("2"));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("1"));
+  EXPECT_EQ(v->suma_total->text(), QStringLiteral("1,234.50"));
+  EXPECT_EQ(v->suma_iva->text(), QStringLiteral("132.27"));
+}
+
+TEST_F(VentanaRevision, NotaDeCreditoNegativaEnListaYSumasPeroNoEnVistaPrevia) {
+  abrir({documento({{campo::NUMERO_CERTIFICACION, "N"}, {campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 100.0},
+                    {campo::IVA, 10.71}}),
+         documento({{campo::NUMERO_CERTIFICACION, "F"}, {campo::TIPO_FACTURA, "FACT"}, {campo::TOTAL, 300.0},
+                    {campo::IVA, 32.14}, {campo::MONEDA, "USD"}})},
+        {item({{campo::NUMERO_CERTIFICACION, "N"}, {campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 100.0},
+               {campo::IVA, 10.71}})});
+  EXPECT_EQ(columna(Columna::total), (std::vector<std::string>{"-100.00", "300.00"}));
+  EXPECT_EQ(columna(Columna::iva), (std::vector<std::string>{"-10.71", "32.14"}));
+  EXPECT_EQ(v->suma_total->text(), QStringLiteral("200.00"));
+  EXPECT_EQ(v->suma_iva->text(), QStringLiteral("21.43"));
+  EXPECT_EQ(v->vista_previa->topLevelItem(0)->text(4), QStringLiteral("100"));
+  EXPECT_EQ(v->vista_previa->topLevelItem(0)->text(5), QStringLiteral("10.71"));
+}
+
+TEST_F(VentanaRevision, MarcasConClicYEncabezado) {
+  std::vector<comun::Registro> datos;
+  for (int i = 0; i < 5; ++i)
+    datos.push_back(documento({{campo::NUMERO_CERTIFICACION, std::to_string(i)}, {campo::TOTAL, 10.0 * (i + 1)}}));
+  abrir(std::move(datos));
+  clic_celda(2, Columna::marcar);
+  EXPECT_EQ(celda(2, Columna::marcar), QStringLiteral("☐"));
+  EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☐"));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
+  EXPECT_EQ(v->suma_total->text(), QStringLiteral("120.00"));
+  EXPECT_EQ(obtener_indices_marcados(*v), (std::vector<std::size_t>{0, 1, 3, 4}));
+  // Un clic en otra columna selecciona sin cambiar marcas.
+  clic_celda(3, Columna::nombre);
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
+  EXPECT_TRUE(v->lista->selectionModel()->isRowSelected(3, {}));
+
+  clic_encabezado(Columna::marcar);
+  EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☑"));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("5"));
+  clic_encabezado(Columna::marcar);
+  EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☐"));
+  EXPECT_EQ(columna(Columna::marcar), std::vector<std::string>(5, "☐"));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("0"));
+  EXPECT_EQ(v->suma_total->text(), QStringLiteral("0.00"));
+  EXPECT_EQ(v->suma_iva->text(), QStringLiteral("0.00"));
+  EXPECT_FALSE(validar_seleccion(*v).has_value());
+  EXPECT_EQ(dialogos.cuadros.back(), (CuadroGrabado{"advertencia", "Atención", "Seleccione al menos una factura"}));
+}
+
+TEST_F(VentanaRevision, ClicEnColumnaDeMarcasSeleccionaYLaVistaPreviaLaSigue) {
+  abrir({documento({{campo::NUMERO_CERTIFICACION, "A"}}), documento({{campo::NUMERO_CERTIFICACION, "B"}})},
+        {item({{campo::NUMERO_CERTIFICACION, "A"}, {campo::DESCRIPCION, "de A"}}),
+         item({{campo::NUMERO_CERTIFICACION, "B"}, {campo::DESCRIPCION, "de B"}})});
+  EXPECT_EQ(conceptos_vista(), std::vector<std::string>{"de A"});
+  clic_celda(1, Columna::marcar);
+  EXPECT_TRUE(v->lista->selectionModel()->isRowSelected(1, {}));
+  EXPECT_EQ(celda(1, Columna::marcar), QStringLiteral("☐"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"de B"}; }));
+  // Con el teclado también cambia la selección y la vista previa.
+  v->lista->setFocus();
+  QTest::keyClick(v->lista, Qt::Key_Up);
+  EXPECT_EQ(conceptos_vista(), std::vector<std::string>{"de A"});
+}
+
+TEST_F(VentanaRevision, OrdenPorEncabezadosConBanderaPorColumna) {
+  abrir({documento({{campo::NUMERO, "1"}, {campo::FECHA_EMISION, "2025-01-15T10:00:00"}, {campo::TOTAL, 400.0}}),
+         documento({{campo::NUMERO, "2"}, {campo::FECHA_EMISION, "2025-01-10T10:00:00"}, {campo::TOTAL, 500.0},
+                    {campo::TIPO_FACTURA, "NCRE"}}),
+         documento({{campo::NUMERO, "3"}, {campo::FECHA_EMISION, "2025-01-15T08:00:00"}, {campo::TOTAL, 50.0}})});
+  clic_celda(0, Columna::marcar);  // el documento 1 queda sin marca
+  using V = std::vector<std::string>;
+  clic_encabezado(Columna::fecha);
+  EXPECT_EQ(columna(Columna::numero), (V{"2", "1", "3"}));
+  clic_encabezado(Columna::fecha);
+  EXPECT_EQ(columna(Columna::numero), (V{"1", "3", "2"}));
+  clic_encabezado(Columna::fecha);
+  EXPECT_EQ(columna(Columna::numero), (V{"2", "1", "3"}));
+  // La NCRE de 500 (mostrada -500.00) va después de 400 al ordenar por total.
+  clic_encabezado(Columna::total);
+  EXPECT_EQ(columna(Columna::numero), (V{"3", "1", "2"}));
+  EXPECT_EQ(columna(Columna::total), (V{"50.00", "400.00", "-500.00"}));
+  // La bandera de "Fecha" quedó en descendente; los del mismo día conservan el
+  // orden que tenían (3 antes que 1).
+  clic_encabezado(Columna::fecha);
+  EXPECT_EQ(columna(Columna::numero), (V{"3", "1", "2"}));
+  // Las marcas siguen a su documento y los totales no cambian.
+  EXPECT_EQ(columna(Columna::marcar), (V{"☑", "☐", "☑"}));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("2"));
+  EXPECT_EQ(v->suma_total->text(), QStringLiteral("-450.00"));
+}
+
+TEST_F(VentanaRevision, VistaPreviaDesdeElRegistroYClavesCompartidas) {
+  abrir({documento({{campo::NUMERO_CERTIFICACION, "SIN"}, {campo::CANTIDAD, 0.0}, {campo::DESCRIPCION, "Resumen"},
+                    {campo::DESCUENTOS, 1.5}, {campo::TOTAL, 750.0}, {campo::IVA, 80.36}}),
+         documento({{campo::NUMERO_CERTIFICACION, "DOS"}}), documento({{campo::NUMERO_CERTIFICACION, "DOS"}})},
+        {item({{campo::NUMERO_CERTIFICACION, "DOS"}, {campo::DESCRIPCION, "uno"}}),
+         item({{campo::NUMERO_CERTIFICACION, "DOS"}, {campo::DESCRIPCION, "dos"}})});
+  ASSERT_EQ(v->vista_previa->topLevelItemCount(), 1);
+  QTreeWidgetItem* linea = v->vista_previa->topLevelItem(0);
+  std::vector<QString> textos;
+  for (int c = 0; c < 6; ++c) textos.push_back(linea->text(c));
+  EXPECT_EQ(textos, (std::vector<QString>{"", "Resumen", "", "1.50", "750", "80.36"}));
+  for (int fila : {1, 2}) {
+    clic_celda(fila, Columna::fecha);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"uno", "dos"}; }));
+    clic_celda(0, Columna::fecha);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"Resumen"}; }));
+  }
+}
+
+TEST_F(VentanaRevision, NombreDeLaContraparteEnVentas) {
+  abrir({documento({{campo::NOMBRE_EMISOR, "NOSOTROS"}, {campo::NOMBRE_RECEPTOR, "COMPRADOR"}})}, {}, "VENTAS");
+  EXPECT_EQ(columna(Columna::nombre), std::vector<std::string>{"COMPRADOR"});
+}
+
+TEST(TamanoVentanaRevision, ReglaDePantalla) {
+  EXPECT_EQ(tamano_ventana_revision(1920, 1080), std::make_pair(1200, 760));
+  EXPECT_EQ(tamano_ventana_revision(1100, 800), std::make_pair(1012, 656));
+  EXPECT_EQ(tamano_ventana_revision(800, 600), std::make_pair(900, 560));
+}
+
+}  // namespace
+}  // namespace kestrova::ui
