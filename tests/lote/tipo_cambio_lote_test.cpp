@@ -48,7 +48,7 @@ TEST_F(TipoCambioLote, TresTextosDelDiaUnoPorLinea) {
 }
 
 TEST_F(TipoCambioLote, SinServicioElDiaMuestraActualiza) {
-  tipo_cambio::prueba::PuertoCerrado cerrado;
+  tipo_cambio::prueba::PuertoSinServicio cerrado(tipo_cambio::prueba::PuertoSinServicio::cerrado);
   apuntar_a(cerrado.url());
   auto r = correr({"tipo-cambio"});
   EXPECT_EQ(r.codigo, 0) << r.error;

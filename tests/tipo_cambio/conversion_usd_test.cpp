@@ -18,6 +18,7 @@ namespace c = comun::campo;
 using comun::Registro;
 using comun::Valor;
 using prueba::ServidorBanguat;
+using prueba::mensaje_de;
 
 const std::string REGIMEN_DEFINITIVA = "Sujeto a Retención Definitiva ISR";
 
@@ -75,15 +76,6 @@ ServidorBanguat servidor_con(std::map<std::string, std::string> tasas) {
     if (t == tasas.end()) return std::nullopt;
     return t->second;
   }));
-}
-
-std::string mensaje_de(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no falló)";
 }
 
 TEST(ConversionUsd, SinCasillaDevuelveLoRecibidoSinConsultar) {

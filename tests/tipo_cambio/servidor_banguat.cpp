@@ -144,13 +144,11 @@ std::vector<PeticionRecibida> ServidorBanguat::peticiones() const {
   return estado_->peticiones;
 }
 
-PuertoCerrado::PuertoCerrado() : fd_(socket(AF_INET, SOCK_STREAM, 0)), puerto_(atar_local(fd_)) {}
-PuertoCerrado::~PuertoCerrado() { close(fd_); }
-std::string PuertoCerrado::url() const { return url_local(puerto_); }
-
-ServidorMudo::ServidorMudo() : fd_(socket(AF_INET, SOCK_STREAM, 0)), puerto_(atar_local(fd_)) { listen(fd_, 16); }
-ServidorMudo::~ServidorMudo() { close(fd_); }
-std::string ServidorMudo::url() const { return url_local(puerto_); }
+PuertoSinServicio::PuertoSinServicio(Modo modo) : fd_(socket(AF_INET, SOCK_STREAM, 0)), puerto_(atar_local(fd_)) {
+  if (modo == mudo) listen(fd_, 16);
+}
+PuertoSinServicio::~PuertoSinServicio() { close(fd_); }
+std::string PuertoSinServicio::url() const { return url_local(puerto_); }
 
 ServicioBanguat servicio_en(const std::string& url, std::chrono::milliseconds espera) {
   ServicioBanguat s;
@@ -195,6 +193,28 @@ std::optional<std::string> respuesta_compartida(const std::string& nombre_archiv
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+int con_respuestas_compartidas(const std::vector<std::string>& nombres,
+                               const std::function<void(const std::string&, const std::string&)>& probar) {
+  int leidas = 0;
+  for (const auto& n : nombres) {
+    auto cuerpo = respuesta_compartida(n);
+    if (!cuerpo) continue;
+    ++leidas;
+    SCOPED_TRACE(n);
+    probar(n, *cuerpo);
+  }
+  return leidas;
+}
+
+std::string mensaje_de(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no falló)";
 }
 
 testing::AssertionResult sobre_correcto(const PeticionRecibida& p, const std::string& operacion) {

@@ -55,23 +55,16 @@ class ServidorBanguat {
   std::unique_ptr<Estado> estado_;
 };
 
-// Puerto local reservado (atado) en el que nadie escucha: la conexión se rechaza.
-class PuertoCerrado {
+// Puerto local reservado sin servicio detrás. Cerrado: está atado pero nadie
+// escucha, así que la conexión se rechaza. Mudo: acepta conexiones (en la cola del
+// sistema) y nunca contesta nada.
+class PuertoSinServicio {
  public:
-  PuertoCerrado();
-  ~PuertoCerrado();
-  std::string url() const;
-
- private:
-  int fd_ = -1;
-  int puerto_ = 0;
-};
-
-// Acepta conexiones (en la cola del sistema) y nunca contesta nada.
-class ServidorMudo {
- public:
-  ServidorMudo();
-  ~ServidorMudo();
+  enum Modo { cerrado, mudo };
+  explicit PuertoSinServicio(Modo modo);
+  ~PuertoSinServicio();
+  PuertoSinServicio(const PuertoSinServicio&) = delete;
+  PuertoSinServicio& operator=(const PuertoSinServicio&) = delete;
   std::string url() const;
 
  private:
@@ -89,6 +82,14 @@ std::string falla_soap();
 
 // Archivo de la carpeta compartida de respuestas del servicio; nullopt si no está.
 std::optional<std::string> respuesta_compartida(const std::string& nombre);
+
+// Llama a `probar(nombre, cuerpo)` con cada respuesta compartida que exista;
+// devuelve cuántas había (0: la carpeta compartida no está).
+int con_respuestas_compartidas(const std::vector<std::string>& nombres,
+                               const std::function<void(const std::string&, const std::string&)>& probar);
+
+// Texto de la excepción que lanza `f`, o "(no falló)".
+std::string mensaje_de(const std::function<void()>& f);
 
 // Comprueba el sobre recibido: declaración, soap:Envelope con xsi/xsd/soap,
 // un único soap:Body con un único elemento `operacion` del espacio del servicio

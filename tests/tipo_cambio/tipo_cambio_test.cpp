@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 
 #include "../clientes/carpeta_prueba.h"
@@ -17,16 +18,7 @@ using prueba::PeticionRecibida;
 using prueba::Responder;
 using prueba::RespuestaPrueba;
 using prueba::ServidorBanguat;
-
-// Texto del fallo, o "(no falló)".
-std::string mensaje_de(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no falló)";
-}
+using prueba::mensaje_de;
 
 Responder siempre(RespuestaPrueba r) {
   return [r](const PeticionRecibida&) { return r; };
@@ -147,26 +139,20 @@ TEST(TipoCambioDia, SinReferenciaDaActualizaConLaFechaDeHoy) {
 }
 
 TEST(TipoCambioDia, RespuestasGuardadasDelServicio) {
-  struct Caso {
-    const char* archivo;
-    const char* fecha;
-    const char* valor;
+  // Archivo -> (fecha mostrable, valor mostrable).
+  const std::map<std::string, std::pair<std::string, std::string>> esperado = {
+      {"tipocambiodia-respuesta-2020-04-27.xml", {"Lunes 27 de abril de 2020", "7.70435"}},
+      {"tipocambiodia-respuesta-2026-11-09.xml", {"Lunes 09 de noviembre de 2026", "7.63807"}},
+      {"tipocambiodia-respuesta-2026-08-17-fixture.xml", {"Lunes 17 de agosto de 2026", "7.61992"}},
   };
-  const Caso casos[] = {
-      {"tipocambiodia-respuesta-2020-04-27.xml", "Lunes 27 de abril de 2020", "7.70435"},
-      {"tipocambiodia-respuesta-2026-11-09.xml", "Lunes 09 de noviembre de 2026", "7.63807"},
-      {"tipocambiodia-respuesta-2026-08-17-fixture.xml", "Lunes 17 de agosto de 2026", "7.61992"},
-  };
-  int leidas = 0;
-  for (const auto& c : casos) {
-    auto cuerpo = prueba::respuesta_compartida(c.archivo);
-    if (!cuerpo) continue;
-    ++leidas;
-    ServidorBanguat servidor(siempre({200, *cuerpo}));
+  std::vector<std::string> archivos;
+  for (const auto& [archivo, _] : esperado) archivos.push_back(archivo);
+  const int leidas = prueba::con_respuestas_compartidas(archivos, [&](const std::string& archivo, const std::string& cuerpo) {
+    ServidorBanguat servidor(siempre({200, cuerpo}));
     ConHoy r = consultar_dia(servidor.servicio());
-    EXPECT_EQ(r.dia.fecha_mostrable, c.fecha) << c.archivo;
-    EXPECT_EQ(r.dia.valor_mostrable, c.valor) << c.archivo;
-  }
+    EXPECT_EQ(r.dia.fecha_mostrable, esperado.at(archivo).first);
+    EXPECT_EQ(r.dia.valor_mostrable, esperado.at(archivo).second);
+  });
   if (leidas == 0) GTEST_SKIP() << "no está la carpeta compartida de respuestas del servicio";
 }
 
@@ -197,8 +183,8 @@ TEST(TipoCambioDia, TodoFalloDaLaTernaDeRespaldo) {
 }
 
 TEST(TipoCambioDia, SinConexionOSinRespuestaDaLaTernaDeRespaldo) {
-  prueba::PuertoCerrado cerrado;
-  prueba::ServidorMudo mudo;
+  prueba::PuertoSinServicio cerrado(prueba::PuertoSinServicio::cerrado);
+  prueba::PuertoSinServicio mudo(prueba::PuertoSinServicio::mudo);
   for (const std::string& url : {cerrado.url(), mudo.url(), std::string("http://127.0.0.1:0/x")}) {
     ConHoy r = consultar_dia(prueba::servicio_en(url, 300ms));
     EXPECT_TRUE(r.es_hoy()) << url;
@@ -334,27 +320,21 @@ TEST(TipoCambioFecha, LecturaDeLaVenta) {
 }
 
 TEST(TipoCambioFecha, RespuestasGuardadasDelServicio) {
-  struct Caso {
-    const char* archivo;
-    double tasa;  // la venta del primer Var
-  };
-  const Caso casos[] = {{"tipocambiorango-respuesta-2026-06-fixture.xml", 7.61933},
-                        {"tipocambiorango-respuesta-2026-08-fixture.xml", 7.635}};
-  int leidas = 0;
-  for (const auto& c : casos) {
-    auto cuerpo = prueba::respuesta_compartida(c.archivo);
-    if (!cuerpo) continue;
-    ++leidas;
-    ServidorBanguat servidor(siempre({200, *cuerpo}));
-    EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2026-06-05T09:00:00-06:00", servidor.servicio()), c.tasa)
-        << c.archivo;
-  }
+  // Archivo -> la venta de su primer Var.
+  const std::map<std::string, double> esperado = {{"tipocambiorango-respuesta-2026-06-fixture.xml", 7.61933},
+                                                  {"tipocambiorango-respuesta-2026-08-fixture.xml", 7.635}};
+  std::vector<std::string> archivos;
+  for (const auto& [archivo, _] : esperado) archivos.push_back(archivo);
+  const int leidas = prueba::con_respuestas_compartidas(archivos, [&](const std::string& archivo, const std::string& cuerpo) {
+    ServidorBanguat servidor(siempre({200, cuerpo}));
+    EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2026-06-05T09:00:00-06:00", servidor.servicio()), esperado.at(archivo));
+  });
   if (leidas == 0) GTEST_SKIP() << "no está la carpeta compartida de respuestas del servicio";
 }
 
 TEST(TipoCambioFecha, SinConexionOSinRespuestaAgotaLosOchoDias) {
-  prueba::PuertoCerrado cerrado;
-  prueba::ServidorMudo mudo;
+  prueba::PuertoSinServicio cerrado(prueba::PuertoSinServicio::cerrado);
+  prueba::PuertoSinServicio mudo(prueba::PuertoSinServicio::mudo);
   for (const std::string& url : {cerrado.url(), mudo.url()}) {
     EXPECT_EQ(mensaje_de([&] { _obtener_tipo_cambio_banguat_fecha("2025-03-02", prueba::servicio_en(url, 200ms)); }),
               "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-03-02 ni para los 7 días hábiles "
