@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "clientes/carpeta_prueba.h"
 
 namespace kestrova::pdf::prueba {
 
@@ -102,34 +101,16 @@ inline PdfLeido leer_pdf(const fs::path& ruta) {
   return leido;
 }
 
-inline std::string leer_archivo(const fs::path& ruta) {
-  std::ifstream f(ruta, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using clientes::prueba::escribir_archivo;
+using clientes::prueba::leer_archivo;
 
-inline void escribir_archivo(const fs::path& ruta, const std::string& bytes) {
-  std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-// Carpeta única (mkdtemp) que se borra al terminar la prueba.
-class CarpetaPdf : public ::testing::Test {
+// Carpeta única por prueba (la de las pruebas de clientes, que además apunta
+// APPDATA a ella) y cuántas entradas quedaron dentro.
+class CarpetaPdf : public clientes::prueba::CarpetaPrueba {
  protected:
-  void SetUp() override {
-    std::string plantilla = (fs::temp_directory_path() / "kestrova-pdf-XXXXXX").string();
-    ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
-    raiz_ = plantilla;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(raiz_, ec);
-  }
   std::size_t archivos_en_carpeta() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(raiz_), fs::directory_iterator()));
   }
-  fs::path raiz_;
 };
 
 }  // namespace kestrova::pdf::prueba

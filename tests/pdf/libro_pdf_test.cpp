@@ -197,7 +197,9 @@ TEST_F(LibroPdf, FirmaYSelloAbreOtraPaginaCuandoNoCabe) {
     EXPECT_EQ(ultima.contar("Firma"), 1);
     EXPECT_EQ(en_todas(leido, "Firma"), 1);
     EXPECT_TRUE(ultima.contiene("FOLIO: " + std::to_string(4 + c.hojas_libro)));
-    if (c.documentos == 21 || c.documentos == 22) EXPECT_EQ(ultima.contar("DOCUMENTOS"), 0);
+    if (c.documentos == 21 || c.documentos == 22) {
+      EXPECT_EQ(ultima.contar("DOCUMENTOS"), 0);
+    }
   }
 }
 
