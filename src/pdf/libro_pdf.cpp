@@ -144,14 +144,14 @@ std::vector<Tramo> linea_regimen_nit(const clientes::ClienteForm& cliente) {
 }
 
 std::vector<Elemento> flujo_libro(const std::string& titulo, const clientes::ClienteForm& cliente,
-                                  const std::string& mes, const std::string& anio, Tabla tabla, Tabla resumen) {
+                                  std::string_view mes, std::string_view anio, Tabla tabla, Tabla resumen) {
   std::vector<Elemento> flujo;
   flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Nombre o Razón Social:", true}, tras_blanco(cliente.nombre_razon_social)}});
   flujo.emplace_back(Parrafo{NIT_CUSTOM, linea_regimen_nit(cliente)});
   flujo.emplace_back(Hueco{5});
   flujo.emplace_back(Parrafo{TITLE_CUSTOM, {{titulo}}});
   flujo.emplace_back(Hueco{5});
-  flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Mes:", true}, tras_blanco(mes + SEPARACION), {"Año:", true}, tras_blanco(anio)}});
+  flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Mes:", true}, tras_blanco(std::string(mes) + SEPARACION), {"Año:", true}, tras_blanco(anio)}});
   flujo.emplace_back(Hueco{1});
   flujo.emplace_back(std::move(tabla));
   flujo.emplace_back(Hueco{35});
@@ -196,15 +196,17 @@ const ClaseLibro LIBRO_VENTAS{"Ventas", "LIBRO DE VENTAS Y SERVICIOS",
                               reportes::_construir_filas_libro_ventas};
 
 comun::Resultado generar_libro(const ClaseLibro& clase, const clientes::ClienteForm& cliente_sel,
-                               const std::string& mes_sel, const std::string& anio_sel, long long folio_inicial,
+                               std::string_view mes_sel, std::string_view anio_sel, long long folio_inicial,
                                const std::vector<comun::Registro>& datos_sel,
                                const std::vector<comun::Registro>& filas_itemizadas_sel,
                                const comun::PedirRutaGuardar& pedir_ruta) {
   if (datos_sel.empty()) return {false, MENSAJE_SIN_FACTURAS};
   try {
     const std::string libro = std::string("Libro de ") + clase.nombre;
+    std::string nombre = libro;
+    for (std::string_view parte : {std::string_view(" "), mes_sel, std::string_view(" "), anio_sel}) nombre += parte;
     const comun::PeticionGuardar peticion{"Guardar " + libro + " PDF como...", "PDF files", "*.pdf", ".pdf",
-                                          libro + " " + mes_sel + " " + anio_sel + ".pdf"};
+                                          nombre + ".pdf"};
     const auto ruta = pedir_ruta(peticion);
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     const auto filas = clase.construir_filas(datos_sel, filas_itemizadas_sel);
@@ -217,8 +219,8 @@ comun::Resultado generar_libro(const ClaseLibro& clase, const clientes::ClienteF
 
 }  // namespace
 
-comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
-                                           const std::string& anio_sel, long long folio_inicial,
+comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                           std::string_view anio_sel, long long folio_inicial,
                                            const std::vector<comun::Registro>& datos_sel,
                                            const std::vector<comun::Registro>& filas_itemizadas_sel,
                                            const comun::PedirRutaGuardar& pedir_ruta) {
@@ -226,8 +228,8 @@ comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_
                        pedir_ruta);
 }
 
-comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
-                                          const std::string& anio_sel, long long folio_inicial,
+comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                          std::string_view anio_sel, long long folio_inicial,
                                           const std::vector<comun::Registro>& datos_sel,
                                           const std::vector<comun::Registro>& filas_itemizadas_sel,
                                           const comun::PedirRutaGuardar& pedir_ruta) {
@@ -236,8 +238,8 @@ comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_s
 }
 
 comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_destino, const std::string& titulo,
-                                         const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
-                                         const std::string& anio_sel, long long folio_inicial,
+                                         const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                         std::string_view anio_sel, long long folio_inicial,
                                          const std::vector<comun::Registro>& datos_sel,
                                          const std::vector<comun::Registro>& filas_itemizadas_sel,
                                          const std::vector<reportes::FilaLibro>& filas_detalle,

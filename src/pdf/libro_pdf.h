@@ -27,14 +27,14 @@ inline constexpr const char* MENSAJE_SIN_FACTURAS = "No hay facturas seleccionad
 
 using Encabezados = std::array<std::string, 13>;
 
-comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
-                                           const std::string& anio_sel, long long folio_inicial,
+comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                           std::string_view anio_sel, long long folio_inicial,
                                            const std::vector<comun::Registro>& datos_sel,
                                            const std::vector<comun::Registro>& filas_itemizadas_sel,
                                            const comun::PedirRutaGuardar& pedir_ruta);
 
-comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
-                                          const std::string& anio_sel, long long folio_inicial,
+comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                          std::string_view anio_sel, long long folio_inicial,
                                           const std::vector<comun::Registro>& datos_sel,
                                           const std::vector<comun::Registro>& filas_itemizadas_sel,
                                           const comun::PedirRutaGuardar& pedir_ruta);
@@ -44,8 +44,8 @@ comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_s
 // página), la fila de totales, "Firma y Sello" y la página del resumen clásico
 // calculado de datos_sel y filas_itemizadas_sel.
 comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_destino, const std::string& titulo,
-                                         const clientes::ClienteForm& cliente_sel, const std::string& mes_sel,
-                                         const std::string& anio_sel, long long folio_inicial,
+                                         const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                         std::string_view anio_sel, long long folio_inicial,
                                          const std::vector<comun::Registro>& datos_sel,
                                          const std::vector<comun::Registro>& filas_itemizadas_sel,
                                          const std::vector<reportes::FilaLibro>& filas_detalle,
