@@ -12,6 +12,7 @@ PAQUETES=(
   # núcleo
   libxml2-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libxlsxwriter-dev libzip-dev libfreexl-dev libhpdf-dev libcli11-dev
+  libgsf-1-dev
   # pruebas y mediciones
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libpoppler-cpp-dev python3 python3-openpyxl

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "comun/texto.h"
+#include "reportes/formulas_xls.h"
 
 namespace kestrova::reportes {
 
@@ -441,6 +442,18 @@ string texto_celda_xls(const FreeXL_CellValue& v) {
   }
 }
 
+// FreeXL deja vacías las celdas de fórmula: se llenan con su resultado guardado.
+void poner_resultados_formulas(HojaLeida& hoja, const std::vector<ResultadoFormulaXls>& resultados) {
+  if (resultados.empty()) return;
+  Tabla tabla{std::move(hoja.filas), 0};
+  for (const auto& f : tabla.filas) tabla.celdas += f.size();
+  for (const auto& r : resultados) {
+    bool dentro = r.fila < tabla.filas.size() && r.columna < tabla.filas[r.fila].size();
+    if (!dentro || tabla.filas[r.fila][r.columna].empty()) poner_celda(tabla, r.fila, r.columna, r.texto);
+  }
+  hoja.filas = rectangular(std::move(tabla));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -522,6 +535,7 @@ HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta) {
       hoja.filas[f][c] = texto_celda_xls(v);
     }
   }
+  poner_resultados_formulas(hoja, leer_resultados_formulas_xls(ruta));
   return hoja;
 }
 

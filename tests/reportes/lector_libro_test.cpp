@@ -112,7 +112,8 @@ TEST_F(LectorLibro, LeeComoTextoLoQueEscribeLibxlsxwriter) {
   worksheet_write_string(hoja, 3, 3, "000123", nullptr);
   lxw_format* roja = workbook_add_format(libro);
   format_set_font_color(roja, 0xFF0000);
-  lxw_rich_string_tuple t1 = {nullptr, "Ferre"}, t2 = {roja, "tería"};
+  char ferre[] = "Ferre", teria[] = "tería";
+  lxw_rich_string_tuple t1 = {nullptr, ferre}, t2 = {roja, teria};
   lxw_rich_string_tuple* rico[] = {&t1, &t2, nullptr};
   worksheet_write_rich_string(hoja, 4, 0, rico, nullptr);
   worksheet_merge_range(hoja, 5, 0, 5, 2, "RESUMEN", negrita);
@@ -177,9 +178,7 @@ TEST_F(LectorLibro, LibroAntiguoXls) {
   fs::path fijo = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
   HojaLeida leida = leer_primera_hoja(fijo);
   EXPECT_EQ(leida.nombre, "Clientes");
-  // F3 es la fórmula =2+3; FreeXL no entrega los resultados guardados de fórmulas .xls.
-  ASSERT_EQ(leida.filas.size(), 5u);
-  leida.filas[2][5] = "5";
+  // F3 es la fórmula =2+3: se lee su resultado guardado.
   EXPECT_EQ(leida.filas, (Filas{
                              {"Nombre o Razón Social", "Nombre Comercial", "NIT ", "ID", "Régimen", "Notas"},
                              {"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General", "0.5"},
@@ -206,6 +205,11 @@ TEST_F(LectorLibro, FallasConTextoClaro) {
     EXPECT_THAT(error_al_leer(ruta(c.nombre)), HasSubstr(c.error)) << c.nombre;
   }
   EXPECT_THAT(error_al_leer(ruta("no_existe.xlsx")), HasSubstr("No se pudo abrir el archivo"));
+  // Un .xls cortado a la mitad.
+  std::ifstream fijo(fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(fijo)), std::istreambuf_iterator<char>());
+  std::ofstream(ruta("cortado.xls"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  EXPECT_THAT(error_al_leer(ruta("cortado.xls")), HasSubstr("No se pudo leer el libro .xls cortado.xls"));
   EXPECT_THAT(error_al_leer(xlsx_a_mano({{"otra/cosa.txt", "hola"}})), HasSubstr("falta xl/workbook.xml"));
 }
 
