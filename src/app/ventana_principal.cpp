@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -233,8 +234,12 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   QWidget* w = v->ventana_principal.get();
   w->setWindowTitle(QStringLiteral("Kestrova"));
   w->resize(1000, 680);
-  w->setObjectName(QStringLiteral("ventana_principal"));
-  w->setStyleSheet(QStringLiteral("#ventana_principal, #ventana_principal QWidget { background-color: %1; }").arg(NAVY_BG));
+  // El fondo va por la paleta y no por hoja de estilo: una hoja heredaría el azul
+  // a las ventanas de revisión, que son hijas de esta.
+  QPalette paleta = w->palette();
+  paleta.setColor(QPalette::Window, QColor(NAVY_BG));
+  w->setPalette(paleta);
+  w->setAutoFillBackground(true);
   poner_icono(w);
   v->dialogos = dialogos ? std::move(*dialogos) : ui::dialogos_qt(w);
   // El tipo de cambio se pide antes de mostrar la ventana y no se refresca después.

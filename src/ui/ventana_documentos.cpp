@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QPalette>
 #include <QScreen>
+#include <QStyle>
 #include <QScrollArea>
 #include <QTimer>
 #include <QTreeView>
@@ -323,8 +325,12 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   v->ventana = ventana;
   ventana->setAttribute(Qt::WA_DeleteOnClose);
   ventana->setWindowTitle(QString::fromUtf8(TITULO));
-  ventana->setObjectName(QStringLiteral("ventana_revision"));
-  ventana->setStyleSheet(QStringLiteral("#ventana_revision { background-color: white; }"));
+  // Paleta propia: la ventana no hereda los colores de la ventana principal.
+  ventana->setPalette(QApplication::style()->standardPalette());
+  QPalette paleta = ventana->palette();
+  paleta.setColor(QPalette::Window, Qt::white);
+  ventana->setPalette(paleta);
+  ventana->setAutoFillBackground(true);
   QObject::connect(ventana, &QObject::destroyed, [v] { delete v; });
   poner_iconos(ventana);
   v->modelo = new ModeloDocumentos(v->estado, ventana);

@@ -1,0 +1,218 @@
+// Sección de exportación: avisos y su orden, cada botón escribiendo un archivo real
+// en una carpeta temporal, cancelaciones y la conversión sin servicio de tasas.
+// Los documentos son los de ejemplos/, leídos con el lector real.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+
+#include "comun/campos.h"
+#include "entorno_qt.h"
+#include "fel/lector.h"
+#include "reportes/lector_libro.h"
+#include "ui/dialogos_grabados.h"
+#include "ui/exportacion.h"
+#include "ui/orden_documentos.h"
+#include "ui/ventana_documentos.h"
+
+namespace kestrova::ui {
+namespace {
+
+namespace campo = comun::campo;
+namespace fs = std::filesystem;
+
+const prueba::ClientePrueba QUETZAL{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "", "General"};
+const prueba::ClientePrueba HOMONIMO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "OTRA", "999", "", "Pequeño"};
+
+std::string primeros_bytes(const fs::path& ruta, std::size_t n) {
+  std::ifstream f(ruta, std::ios::binary);
+  std::string s(n, '\0');
+  f.read(s.data(), static_cast<std::streamsize>(n));
+  s.resize(static_cast<std::size_t>(f.gcount()));
+  return s;
+}
+
+class Exportacion : public ::testing::Test {
+ protected:
+  void SetUp() override { prueba::aplicacion(); }
+  void TearDown() override {
+    if (v != nullptr && v->ventana) delete v->ventana.data();
+  }
+
+  // Abre la ventana con los documentos de ejemplos/compras (COMPRAS) o ejemplos/ventas.
+  void abrir(const std::string& operacion) {
+    fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "COMPRAS" ? "compras" : "ventas");
+    auto r = fel::procesar_carpeta_xml(carpeta, operacion, {"1234567K"}, [](std::string_view) {});
+    ASSERT_FALSE(r.datos.empty());
+    v = abrir_ventana_documentos_exportacion(std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
+                                             operacion, dialogos.costura(), nullptr);
+    ASSERT_NE(v, nullptr);
+  }
+
+  void elegir_libro(const char* cliente, const char* mes, const char* anio, const char* folio) {
+    ControlesExportacion& x = v->exportacion;
+    if (x.cliente != nullptr) x.cliente->setCurrentIndex(x.cliente->findText(QString::fromUtf8(cliente)));
+    x.mes->setCurrentIndex(x.mes->findText(QString::fromUtf8(mes)));
+    x.anio->setCurrentIndex(x.anio->findText(QString::fromUtf8(anio)));
+    x.folio->setText(QString::fromUtf8(folio));
+  }
+
+  fs::path destino(const std::string& nombre) {
+    fs::path ruta = entorno.raiz() / nombre;
+    dialogos.rutas_guardar.push_back(ruta);
+    return ruta;
+  }
+
+  void clic(QPushButton* boton) { QTest::mouseClick(boton, Qt::LeftButton); }
+
+  CuadroGrabado ultimo() const { return dialogos.cuadros.empty() ? CuadroGrabado{} : dialogos.cuadros.back(); }
+
+  prueba::EntornoAppdata entorno{{QUETZAL, HOMONIMO}};
+  DialogosGrabados dialogos;
+  VentanaDocumentos* v = nullptr;
+};
+
+TEST_F(Exportacion, SinMarcasTodosLosBotonesAvisanYNoPidenRuta) {
+  abrir("COMPRAS");
+  marcar_todo_tree(*v);  // todas marcadas -> ninguna
+  ControlesExportacion& x = v->exportacion;
+  for (QPushButton* b : {x.exportar_clasico, x.exportar_detalle, x.exportar_pdf, x.exportar_excel}) clic(b);
+  EXPECT_EQ(dialogos.cuadros,
+            std::vector<CuadroGrabado>(4, {"advertencia", "Atención", "Seleccione al menos una factura"}));
+  EXPECT_TRUE(dialogos.guardados.empty());
+}
+
+TEST_F(Exportacion, ResumenesEscribenLibrosEnElOrdenDeLaLista) {
+  abrir("COMPRAS");
+  ordenar_tree(*v, Columna::nombre);
+  std::vector<std::string> numeros_lista;
+  for (const auto& d : v->estado->datos) numeros_lista.push_back(d.texto(campo::NUMERO));
+
+  fs::path clasico = destino("clasico.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  auto hoja = reportes::leer_primera_hoja(clasico);
+  EXPECT_EQ(hoja.nombre, "Result. por Facturas");
+  // Cada número de documento aparece en la hoja en el orden de la lista.
+  std::size_t fila = 0;
+  for (const auto& numero : numeros_lista) {
+    bool hallado = false;
+    for (; fila < hoja.filas.size() && !hallado; ++fila)
+      for (const auto& celda : hoja.filas[fila]) hallado = hallado || celda == numero;
+    EXPECT_TRUE(hallado) << numero;
+  }
+  // Ninguna celda trae la lista de errores de la lectura.
+  for (const auto& f : hoja.filas)
+    for (const auto& celda : f) EXPECT_EQ(celda.find("Error en "), std::string::npos);
+
+  fs::path detalle = destino("detalle.xlsx");
+  clic(v->exportacion.exportar_detalle);
+  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  EXPECT_EQ(reportes::leer_primera_hoja(detalle).nombre, "Result. por Items");
+  ASSERT_EQ(dialogos.guardados.size(), 2u);
+
+  clic(v->exportacion.exportar_clasico);  // sin ruta preparada: el usuario cancela
+  EXPECT_EQ(ultimo(), (CuadroGrabado{"error", "Error", "No se pudo exportar:\nEl usuario canceló la operación."}));
+}
+
+TEST_F(Exportacion, ValidarLibroAvisaEnOrden) {
+  abrir("COMPRAS");
+  struct Caso { const char* cliente; const char* mes; const char* anio; const char* folio; const char* aviso; };
+  const char* nombre = QUETZAL.nombre.c_str();
+  for (const Caso& c : std::vector<Caso>{{"", "", "", "", "Seleccione un cliente."},
+                                         {nombre, "", "", "", "Seleccione un mes."},
+                                         {nombre, "Enero", "", "", "Seleccione un año."},
+                                         {nombre, "Enero", "2025", "  ", "Ingrese el folio inicial."},
+                                         {nombre, "Enero", "2025", "7.0", "El folio inicial debe ser un número entero válido."},
+                                         {nombre, "Enero", "2025", "-1", "El folio inicial debe ser un número entero válido."},
+                                         {nombre, "Enero", "2025", "siete", "El folio inicial debe ser un número entero válido."}}) {
+    elegir_libro(c.cliente, c.mes, c.anio, c.folio);
+    EXPECT_FALSE(validar_libro(*v).has_value()) << c.aviso;
+    EXPECT_EQ(ultimo(), (CuadroGrabado{"advertencia", "Atención", c.aviso}));
+  }
+  // Con dos clientes del mismo nombre se usa el primero del archivo.
+  elegir_libro(nombre, "Marzo", "2025", " +7 ");
+  auto p = validar_libro(*v);
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->cliente.nit, "1234567K");
+  EXPECT_EQ(p->mes, "Marzo");
+  EXPECT_EQ(p->anio, "2025");
+  EXPECT_EQ(p->folio_inicial, 7);
+  EXPECT_EQ(p->operacion, "COMPRAS");
+  EXPECT_EQ(p->datos.size(), v->estado->datos.size());
+  // Un cliente borrado después de abrir la ventana se sigue ofreciendo.
+  entorno.escribir_clientes({});
+  EXPECT_FALSE(validar_libro(*v).has_value());
+  EXPECT_EQ(ultimo(), (CuadroGrabado{"advertencia", "Atención", "Cliente no encontrado."}));
+  EXPECT_TRUE(dialogos.guardados.empty());
+}
+
+TEST_F(Exportacion, SinClientesGuardados) {
+  entorno.escribir_clientes({});
+  abrir("COMPRAS");
+  ASSERT_EQ(v->exportacion.cliente, nullptr);
+  ASSERT_NE(v->exportacion.sin_clientes, nullptr);
+  EXPECT_EQ(v->exportacion.sin_clientes->text(), QStringLiteral("Sin clientes guardados"));
+  clic(v->exportacion.sin_clientes);
+  clic(v->exportacion.exportar_pdf);
+  clic(v->exportacion.exportar_excel);
+  EXPECT_EQ(dialogos.cuadros, std::vector<CuadroGrabado>(3, {"advertencia", "Atención", "No hay clientes guardados."}));
+}
+
+TEST_F(Exportacion, LibrosSegunLaOperacion) {
+  struct Caso { std::string operacion, libro; };
+  for (const Caso& c : std::vector<Caso>{{"COMPRAS", "Libro de Compras"}, {"VENTAS", "Libro de Ventas"}}) {
+    SCOPED_TRACE(c.operacion);
+    abrir(c.operacion);
+    elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
+    fs::path xlsx = destino(c.operacion + ".xlsx");
+    clic(v->exportacion.exportar_excel);
+    EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " generado correctamente."}));
+    EXPECT_EQ(reportes::leer_primera_hoja(xlsx).nombre, c.operacion == "COMPRAS" ? "Libro Compras" : "Libro Ventas");
+    fs::path pdf = destino(c.operacion + ".pdf");
+    clic(v->exportacion.exportar_pdf);
+    EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " PDF generado correctamente."}));
+    EXPECT_EQ(primeros_bytes(pdf, 5), "%PDF-");
+    clic(v->exportacion.exportar_pdf);  // cancelado
+    EXPECT_EQ(ultimo(), (CuadroGrabado{"error", "Error", "No se pudo generar el " + c.libro +
+                                                             " PDF:\nEl usuario canceló la operación."}));
+    clic(v->exportacion.exportar_excel);
+    EXPECT_EQ(ultimo(), (CuadroGrabado{"error", "Error", "No se pudo generar el " + c.libro +
+                                                             ":\nEl usuario canceló la operación."}));
+    delete v->ventana.data();
+    v = nullptr;
+  }
+}
+
+TEST_F(Exportacion, ConversionSinServicioMuestraSoloSuErrorYNoPideRuta) {
+  abrir("COMPRAS");
+  auto es_usd = [](const comun::Registro& d) { return d.texto(campo::MONEDA) == "USD"; };
+  ASSERT_TRUE(std::any_of(v->estado->datos.begin(), v->estado->datos.end(), es_usd));
+  auto antes = v->estado->datos;
+  v->exportacion.convertir_usd->setChecked(true);
+  destino("no-debe-escribirse.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  ASSERT_EQ(dialogos.cuadros.size(), 1u);
+  EXPECT_EQ(dialogos.cuadros[0].tipo, "error");
+  EXPECT_EQ(dialogos.cuadros[0].titulo, "Error");
+  EXPECT_NE(dialogos.cuadros[0].texto.find("No se pudo obtener tipo de cambio BANGUAT para la fecha"), std::string::npos)
+      << dialogos.cuadros[0].texto;
+  elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
+  clic(v->exportacion.exportar_pdf);
+  ASSERT_EQ(dialogos.cuadros.size(), 2u);
+  EXPECT_EQ(dialogos.cuadros[1], dialogos.cuadros[0]);
+  EXPECT_TRUE(dialogos.guardados.empty());
+  EXPECT_FALSE(fs::exists(entorno.raiz() / "no-debe-escribirse.xlsx"));
+  // La ventana conserva sus datos sin convertir y la casilla su estado.
+  EXPECT_EQ(v->estado->datos, antes);
+  EXPECT_TRUE(v->exportacion.convertir_usd->isChecked());
+}
+
+}  // namespace
+}  // namespace kestrova::ui
