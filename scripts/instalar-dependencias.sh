@@ -16,6 +16,7 @@ PAQUETES=(
   # pruebas y mediciones
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libpoppler-cpp-dev python3 python3-openpyxl
+  libssl-dev
   # tipografías de las ventanas
   fonts-liberation2 fonts-dejavu-core
 )

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <fstream>
 #include <mutex>
@@ -22,7 +24,26 @@ constexpr const char* RUTA_SERVICIO = "/variables/ws/TipoCambio.asmx";
 constexpr const char* XSI = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* XSD = "http://www.w3.org/2001/XMLSchema";
 
-std::string url_local(int puerto) { return "http://127.0.0.1:" + std::to_string(puerto) + RUTA_SERVICIO; }
+std::string url_local(int puerto, const char* esquema = "http") {
+  return std::string(esquema) + "://127.0.0.1:" + std::to_string(puerto) + RUTA_SERVICIO;
+}
+
+// Servidor TLS con una clave nueva y un certificado autofirmado para 127.0.0.1.
+std::unique_ptr<httplib::Server> servidor_tls_autofirmado() {
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> clave(EVP_RSA_gen(2048), &EVP_PKEY_free);
+  std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
+  X509_set_version(cert.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
+  X509_set_pubkey(cert.get(), clave.get());
+  X509_NAME* nombre_cert = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_txt(nombre_cert, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                             -1, 0);
+  X509_set_issuer_name(cert.get(), nombre_cert);
+  X509_sign(cert.get(), clave.get(), EVP_sha256());
+  return std::make_unique<httplib::SSLServer>(cert.get(), clave.get());
+}
 
 // Socket TCP atado a 127.0.0.1 en un puerto efímero; devuelve el puerto.
 int atar_local(int fd) {
@@ -88,7 +109,8 @@ testing::AssertionResult revisar_operacion(const xmlNode* op, const std::string&
 }  // namespace
 
 struct ServidorBanguat::Estado {
-  httplib::Server servidor;
+  std::unique_ptr<httplib::Server> servidor;
+  const char* esquema = "http";
   std::thread hilo;
   int puerto = 0;
   Responder responder;
@@ -96,8 +118,14 @@ struct ServidorBanguat::Estado {
   std::vector<PeticionRecibida> peticiones;
 };
 
-ServidorBanguat::ServidorBanguat(Responder responder) : estado_(std::make_unique<Estado>()) {
+ServidorBanguat::ServidorBanguat(Responder responder, Transporte transporte) : estado_(std::make_unique<Estado>()) {
   Estado* e = estado_.get();
+  if (transporte == https) {
+    e->servidor = servidor_tls_autofirmado();
+    e->esquema = "https";
+  } else {
+    e->servidor = std::make_unique<httplib::Server>();
+  }
   e->responder = std::move(responder);
   // Todos los métodos pasan por el mismo manejador: la prueba ve también un GET.
   auto manejar = [e](const httplib::Request& req, httplib::Response& res) {
@@ -124,18 +152,18 @@ ServidorBanguat::ServidorBanguat(Responder responder) : estado_(std::make_unique
           return sink.write(cuerpo->data() + desde, n);
         });
   };
-  e->servidor.Post(".*", manejar).Get(".*", manejar).Put(".*", manejar).Delete(".*", manejar);
-  e->puerto = e->servidor.bind_to_any_port("127.0.0.1");
-  e->hilo = std::thread([e] { e->servidor.listen_after_bind(); });
-  while (!e->servidor.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  e->servidor->Post(".*", manejar).Get(".*", manejar).Put(".*", manejar).Delete(".*", manejar);
+  e->puerto = e->servidor->bind_to_any_port("127.0.0.1");
+  e->hilo = std::thread([e] { e->servidor->listen_after_bind(); });
+  while (!e->servidor->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ServidorBanguat::~ServidorBanguat() {
-  estado_->servidor.stop();
+  estado_->servidor->stop();
   if (estado_->hilo.joinable()) estado_->hilo.join();
 }
 
-std::string ServidorBanguat::url() const { return url_local(estado_->puerto); }
+std::string ServidorBanguat::url() const { return url_local(estado_->puerto, estado_->esquema); }
 
 ServicioBanguat ServidorBanguat::servicio(std::chrono::milliseconds espera) const { return servicio_en(url(), espera); }
 

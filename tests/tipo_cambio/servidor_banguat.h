@@ -39,12 +39,15 @@ using Responder = std::function<RespuestaPrueba(const PeticionRecibida&)>;
 
 class ServidorBanguat {
  public:
-  explicit ServidorBanguat(Responder responder);
+  // https: TLS con un certificado autofirmado hecho al vuelo, en el que ningún
+  // cliente que verifique certificados debe confiar.
+  enum Transporte { http, https };
+  explicit ServidorBanguat(Responder responder, Transporte transporte = http);
   ~ServidorBanguat();
   ServidorBanguat(const ServidorBanguat&) = delete;
   ServidorBanguat& operator=(const ServidorBanguat&) = delete;
 
-  // http://127.0.0.1:{puerto}/variables/ws/TipoCambio.asmx
+  // http(s)://127.0.0.1:{puerto}/variables/ws/TipoCambio.asmx
   std::string url() const;
   // Servicio apuntado a este servidor, con plazos cortos para las pruebas.
   ServicioBanguat servicio(std::chrono::milliseconds espera = std::chrono::milliseconds{3000}) const;

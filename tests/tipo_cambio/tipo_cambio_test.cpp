@@ -192,6 +192,16 @@ TEST(TipoCambioDia, SinConexionOSinRespuestaDaLaTernaDeRespaldo) {
   }
 }
 
+TEST(TipoCambioDia, VerificaElCertificadoDelServidor) {
+  const std::string buena = prueba::respuesta_dia("15/01/2025", "7.81234");
+  ServidorBanguat autofirmado(siempre({200, buena}), ServidorBanguat::https);
+  ASSERT_EQ(autofirmado.url().rfind("https://", 0), 0u);
+  ConHoy r = consultar_dia(autofirmado.servicio());
+  EXPECT_EQ(r.dia.valor_mostrable, "Actualiza");
+  // La conexión TLS no llega a pedir nada: el certificado se rechaza antes.
+  EXPECT_TRUE(autofirmado.peticiones().empty());
+}
+
 TEST(TipoCambioDia, ElPlazoEsPorEsperaNoTotal) {
   // Ocho trozos con pausas de 150 ms: más de un segundo en total, pero ninguna
   // espera llega al plazo de 1 s.
