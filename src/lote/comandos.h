@@ -30,5 +30,6 @@ using Accion = std::function<int()>;
 // `accion` lo que hay que ejecutar.
 void registrar_leer(CLI::App& app, Accion& accion);
 void registrar_tipo_cambio(CLI::App& app, Accion& accion);
+void registrar_resumen(CLI::App& app, Accion& accion);
 
 }  // namespace kestrova::lote

@@ -1,0 +1,76 @@
+#include "lote/preparacion.h"
+
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "comun/consola.h"
+#include "comun/texto.h"
+#include "fel/lector.h"
+#include "lote/comandos.h"
+#include "tipo_cambio/conversion_usd.h"
+#include "ui/lista_documentos.h"
+#include "ui/orden_documentos.h"
+
+namespace kestrova::lote {
+
+namespace {
+
+std::optional<ui::Columna> columna_a_ordenar(const std::string& clave) {
+  if (clave.empty()) return std::nullopt;
+  std::optional<ui::Columna> columna = ui::columna_por_clave(clave);
+  if (!columna || !ui::es_columna_ordenable(*columna))
+    throw ErrorUso("Columna de orden desconocida: " + clave +
+                   ". Use fecha, nombre, tipo, numero, moneda, total o iva.");
+  return columna;
+}
+
+}  // namespace
+
+void agregar_opciones_preparacion(CLI::App& sub, OpcionesPreparacion& o) {
+  sub.add_option("--carpeta", o.carpeta, "Carpeta con los archivos .xml")->required();
+  sub.add_option("--operacion", o.operacion, "VENTAS o COMPRAS")
+      ->required()
+      ->check(CLI::IsMember({"VENTAS", "COMPRAS"}, CLI::ignore_case));
+  agregar_opciones_cliente(sub, o.cliente);
+  sub.add_flag("--convertir-usd", o.convertir_usd,
+               "Convierte los documentos en USD a GTQ con la tasa del Banco de Guatemala de su fecha");
+  sub.add_option("--ordenar", o.ordenar, "Ordena como la ventana de revisión: fecha, nombre, tipo, numero, moneda, "
+                                         "total o iva (ascendente)");
+}
+
+std::string operacion_normalizada(const OpcionesPreparacion& o) {
+  return comun::mayusculas(comun::recortar(o.operacion));
+}
+
+DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
+  std::optional<ui::Columna> columna = columna_a_ordenar(o.ordenar);
+  std::vector<std::string> clientes = identificadores_cliente(o.cliente);
+  fel::ResultadoLectura leidos;
+  try {
+    leidos = fel::procesar_carpeta_xml(o.carpeta, o.operacion, clientes, comun::salida_error());
+  } catch (const std::filesystem::filesystem_error& e) {
+    throw std::runtime_error("No se pudo leer la carpeta \"" + o.carpeta + "\": " + e.code().message());
+  }
+  if (columna) ui::ordenar_documentos(leidos.datos, *columna, false, operacion_normalizada(o));
+  // Todos los documentos quedan elegidos, y con ellos todas sus filas de ítem en
+  // el orden de lectura (lo que da la selección de la ventana con todo marcado).
+  try {
+    auto [datos, filas] =
+        tipo_cambio::_aplicar_conversion_usd_gtq(leidos.datos, leidos.filas_itemizadas, o.convertir_usd);
+    return {std::move(datos), std::move(filas)};
+  } catch (const std::runtime_error& e) {
+    throw ErrorTipoCambio(e.what());
+  }
+}
+
+int con_codigo_tipo_cambio(const std::function<int()>& accion) {
+  try {
+    return accion();
+  } catch (const ErrorTipoCambio& e) {
+    std::cerr << e.what() << '\n';
+    return SALIDA_TIPO_CAMBIO;
+  }
+}
+
+}  // namespace kestrova::lote

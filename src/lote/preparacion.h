@@ -1,0 +1,54 @@
+#pragma once
+// Pasos comunes de las órdenes que exportan (resumen y libro): leer la carpeta
+// del cliente, ordenar como la ventana de revisión (--ordenar), tomar todos los
+// documentos con sus ítems y convertir los dólares a quetzales (--convertir-usd).
+// El orden de los pasos es el de la ventana: se ordena sobre los importes leídos
+// y se convierte después, sobre las copias que se exportan.
+//
+// Fallos: ErrorUso para opciones inválidas, ErrorTipoCambio cuando no se obtiene
+// una tasa (código 3), std::runtime_error si la carpeta no se puede leer.
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "comun/registro.h"
+#include "lote/opciones_cliente.h"
+
+namespace kestrova::lote {
+
+struct ErrorTipoCambio : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct OpcionesPreparacion {
+  std::string carpeta;
+  std::string operacion;
+  OpcionesCliente cliente;
+  bool convertir_usd = false;
+  std::string ordenar;  // clave de columna de la ventana de revisión; vacía: sin ordenar
+};
+
+struct DatosPreparados {
+  std::vector<comun::Registro> datos;
+  std::vector<comun::Registro> filas_itemizadas;
+};
+
+// --carpeta, --operacion, las opciones del cliente, --convertir-usd y --ordenar.
+void agregar_opciones_preparacion(CLI::App& subcomando, OpcionesPreparacion& opciones);
+
+// "VENTAS"/"COMPRAS" recortada y en mayúsculas, como la usa la ventana.
+std::string operacion_normalizada(const OpcionesPreparacion& opciones);
+
+// Lee, ordena, selecciona y convierte. Las líneas de error por archivo van a la
+// salida de error; la lista de errores no se exporta (igual que en la ventana).
+DatosPreparados preparar_datos(const OpcionesPreparacion& opciones);
+
+// Ejecuta una acción de exportación y traduce sus fallos a códigos de salida:
+// ErrorTipoCambio -> 3 (con su mensaje en la salida de error); lo demás sigue.
+int con_codigo_tipo_cambio(const std::function<int()>& accion);
+
+}  // namespace kestrova::lote

@@ -1,0 +1,134 @@
+// kestrova-lote resumen y libro de punta a punta: el ejecutable real sobre la
+// carpeta de ejemplos, con los libros leídos de vuelta por nuestro lector.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "../clientes/carpeta_prueba.h"
+#include "correr_lote.h"
+#include "reportes/lector_libro.h"
+#include "servidor_banguat.h"
+
+namespace kestrova::lote {
+namespace {
+
+namespace fs = std::filesystem;
+using tipo_cambio::prueba::PeticionRecibida;
+using tipo_cambio::prueba::RespuestaPrueba;
+using tipo_cambio::prueba::ServidorBanguat;
+
+const std::string COMPRAS = std::string(KESTROVA_DIR_FUENTES) + "/ejemplos/compras";
+
+class ReportesLote : public clientes::prueba::CarpetaPrueba {
+ protected:
+  prueba::CorridaLote correr(const std::vector<std::string>& argumentos) {
+    return prueba::correr_lote(argumentos, raiz_);
+  }
+  // Los documentos que lee `leer` para la misma carpeta y cliente.
+  nlohmann::json leidos() {
+    auto r = correr({"leer", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K"});
+    EXPECT_EQ(r.codigo, 0) << r.error;
+    return nlohmann::json::parse(r.salida)["datos"];
+  }
+  std::string salida(const char* nombre) const { return (raiz_ / nombre).string(); }
+};
+
+// Columna de una hoja por su encabezado de la fila 1.
+std::size_t columna(const reportes::HojaLeida& h, const std::string& encabezado) {
+  for (std::size_t c = 0; c < h.filas[0].size(); ++c)
+    if (h.filas[0][c] == encabezado) return c;
+  ADD_FAILURE() << "sin columna " << encabezado;
+  return 0;
+}
+
+TEST_F(ReportesLote, ResumenClasicoConTodosLosDocumentos) {
+  nlohmann::json datos = leidos();
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "compras", "--id", "1234567-k", "--modo",
+                   "clasico", "--salida", salida("r.xlsx")});
+  ASSERT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, "");
+  reportes::HojaLeida h = reportes::leer_primera_hoja(salida("r.xlsx"));
+  EXPECT_EQ(h.nombre, "Result. por Facturas");
+  const std::size_t n = datos.size();
+  ASSERT_GT(n, 2u);
+  std::size_t num = columna(h, "Número de Certificación");
+  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(h.filas[i + 1][num], datos[i]["Número de Certificación"]) << i;
+  const std::string ultima = std::to_string(n + 1);
+  EXPECT_EQ(reportes::formula_en(h, n + 1, columna(h, "Total")), "=SUM(V2:V" + ultima + ")");
+  EXPECT_EQ(h.filas[n + 4][2], "RESUMEN");
+  EXPECT_EQ(h.filas[n + 34][3], std::to_string(n));
+}
+
+TEST_F(ReportesLote, ResumenConDetalleOrdenadoPorTotal) {
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
+                   "clasico", "--ordenar", "total", "--salida", salida("o.xlsx")});
+  ASSERT_EQ(r.codigo, 0) << r.error;
+  reportes::HojaLeida h = reportes::leer_primera_hoja(salida("o.xlsx"));
+  std::size_t total = columna(h, "Total");
+  std::vector<double> totales;
+  for (std::size_t f = 1; f < h.filas.size() && !reportes::formula_en(h, f, total).size(); ++f)
+    if (!h.filas[f][total].empty()) totales.push_back(std::fabs(std::stod(h.filas[f][total])));
+  ASSERT_GT(totales.size(), 2u);
+  // La ventana ordena por el importe guardado; las notas se escriben luego en negativo.
+  EXPECT_TRUE(std::is_sorted(totales.begin(), totales.end()));
+
+  r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
+              "con_detalle", "--salida", salida("d.xlsx")});
+  ASSERT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(reportes::leer_primera_hoja(salida("d.xlsx")).nombre, "Result. por Items");
+}
+
+TEST_F(ReportesLote, UsoIncorrectoYFallos) {
+  std::vector<std::string> base = {"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K"};
+  auto con = [&](std::vector<std::string> mas) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), mas.begin(), mas.end());
+    return correr(a);
+  };
+  EXPECT_EQ(con({"--modo", "otro", "--salida", salida("x.xlsx")}).codigo, 2);
+  EXPECT_EQ(con({"--modo", "clasico", "--ordenar", "marcar", "--salida", salida("x.xlsx")}).codigo, 2);
+  EXPECT_EQ(con({"--modo", "clasico"}).codigo, 2);
+  auto r = con({"--modo", "clasico", "--salida", salida("no-existe/x.xlsx")});
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_NE(r.error.find("No se pudo exportar:\n"), std::string::npos) << r.error;
+  r = correr({"resumen", "--carpeta", salida("sin-carpeta"), "--operacion", "COMPRAS", "--id", "1", "--modo",
+              "clasico", "--salida", salida("x.xlsx")});
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_FALSE(fs::exists(salida("x.xlsx")));
+}
+
+TEST_F(ReportesLote, ConvertirUsdConLaTasaDelServicio) {
+  ServidorBanguat servidor([](const PeticionRecibida& p) {
+    return RespuestaPrueba{200, tipo_cambio::prueba::respuesta_rango(tipo_cambio::prueba::fecha_consultada(p), "7.5")};
+  });
+  poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
+                   "clasico", "--convertir-usd", "--salida", salida("usd.xlsx")});
+  ASSERT_EQ(r.codigo, 0) << r.error;
+  reportes::HojaLeida h = reportes::leer_primera_hoja(salida("usd.xlsx"));
+  std::size_t moneda = columna(h, "Moneda"), total = columna(h, "Total");
+  bool visto = false;
+  for (std::size_t f = 1; f < h.filas.size(); ++f)
+    if (h.filas[f][total] == "10350") visto = true;  // 1380.00 USD a 7.5
+  EXPECT_TRUE(visto);
+  for (std::size_t f = 1; f < h.filas.size(); ++f) EXPECT_NE(h.filas[f][moneda], "USD") << f;
+}
+
+TEST_F(ReportesLote, SinTasaElCodigoEsTresYNoSeEscribeNada) {
+  ServidorBanguat servidor([](const PeticionRecibida&) {
+    return RespuestaPrueba{200, tipo_cambio::prueba::respuesta_rango_sin_datos()};
+  });
+  poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
+                   "clasico", "--convertir-usd", "--salida", salida("usd.xlsx")});
+  EXPECT_EQ(r.codigo, 3) << r.error;
+  EXPECT_NE(r.error.find("No se pudo obtener tipo de cambio"), std::string::npos) << r.error;
+  EXPECT_FALSE(fs::exists(salida("usd.xlsx")));
+}
+
+}  // namespace
+}  // namespace kestrova::lote
