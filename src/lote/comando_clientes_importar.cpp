@@ -1,0 +1,39 @@
+// kestrova-lote clientes importar "LISTA DE CLIENTES.xlsx": la carga masiva de la ventana
+// de clientes sobre la lista guardada. Mismas pruebas de nombre, extensión y encabezados,
+// misma mezcla y mismos textos: el de éxito sale por la salida estándar; los de error o de
+// "sin datos" por la salida de error, con código 1 y sin tocar el archivo de configuración.
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "clientes/carga_masiva.h"
+#include "clientes/registro_clientes.h"
+#include "lote/comandos.h"
+
+namespace kestrova::lote {
+
+namespace {
+
+int ejecutar_importar(const std::string& archivo) {
+  clientes::ResultadoCargaMasiva r = clientes::preparar_carga_masiva(archivo, clientes::load_clientes_form());
+  if (r.cuadro) {
+    std::cerr << r.cuadro->texto << std::endl;
+    return SALIDA_FALLO;
+  }
+  if (!clientes::save_clientes_form(r.clientes, clientes::aviso_salida_error())) return SALIDA_FALLO;
+  std::cout << clientes::texto_carga_completada(r.agregados, r.actualizados) << std::endl;
+  return std::cout ? SALIDA_OK : SALIDA_FALLO;
+}
+
+}  // namespace
+
+void registrar_clientes_importar(CLI::App& clientes, Accion& accion) {
+  CLI::App* importar = clientes.add_subcommand(
+      "importar", "Carga la lista de clientes de un libro \"LISTA DE CLIENTES\" (.xlsx o .xls).");
+  auto archivo = std::make_shared<std::string>();
+  importar->add_option("archivo", *archivo, "El libro \"LISTA DE CLIENTES.xlsx\" o \".xls\".")->required();
+  importar->callback([&accion, archivo] { accion = [archivo] { return ejecutar_importar(*archivo); }; });
+}
+
+}  // namespace kestrova::lote

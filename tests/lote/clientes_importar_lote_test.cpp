@@ -1,0 +1,107 @@
+// kestrova-lote clientes importar, de punta a punta: el ejecutable real con APPDATA en una
+// carpeta propia, libros escritos aquí con libxlsxwriter y el .xls guardado en el repositorio.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "clientes/carpeta_prueba.h"
+#include "clientes/registro_clientes.h"
+#include "correr_lote.h"
+
+namespace kestrova::lote {
+namespace {
+
+namespace fs = std::filesystem;
+using clientes::ClienteForm;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class LoteClientesImportar : public clientes::prueba::CarpetaPrueba {
+ protected:
+  prueba::CorridaLote importar(const fs::path& libro) {
+    return prueba::correr_lote({"clientes", "importar", libro.string()}, raiz_);
+  }
+
+  fs::path libro(const std::string& nombre, const std::vector<std::vector<std::string>>& filas) {
+    fs::path ruta = raiz_ / nombre;
+    lxw_workbook* wb = workbook_new(ruta.c_str());
+    lxw_worksheet* hoja = workbook_add_worksheet(wb, nullptr);
+    for (std::size_t f = 0; f < filas.size(); ++f) {
+      for (std::size_t c = 0; c < filas[f].size(); ++c) {
+        if (!filas[f][c].empty()) worksheet_write_string(hoja, f, c, filas[f][c].c_str(), nullptr);
+      }
+    }
+    EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    return ruta;
+  }
+};
+
+const std::vector<std::string> ENCABEZADOS = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
+
+TEST_F(LoteClientesImportar, MezclaConLaListaGuardada) {
+  ASSERT_TRUE(clientes::save_clientes_form({{"Viejo", "V", "576K", "1", "General"}}, {}));
+  fs::path ruta = libro("LISTA DE CLIENTES.xlsx", {ENCABEZADOS,
+                                                   {"Nuevo", "N", "99-1", "", "General"},
+                                                   {"Viejo bis", "V", "576-k", "", "General"}});
+  auto r = importar(ruta);
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 1 actualizados.\n");
+  EXPECT_THAT(r.error, IsEmpty());
+  EXPECT_EQ(clientes::load_clientes_form(), (std::vector<ClienteForm>{{"Viejo bis", "V", "576K", "", "General"},
+                                                                      {"Nuevo", "N", "991", "", "General"}}));
+}
+
+TEST_F(LoteClientesImportar, XlsAntiguo) {
+  auto r = importar(fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls");
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, "Carga completada: 2 agregados y 0 actualizados.\n");
+  EXPECT_EQ(clientes::load_clientes_form().size(), 2u);
+}
+
+TEST_F(LoteClientesImportar, FallosDanCodigoUnoYNoTocanElArchivo) {
+  ASSERT_TRUE(clientes::save_clientes_form({{"Viejo", "V", "576K", "", "General"}}, {}));
+  std::string antes = clientes::prueba::leer_archivo(archivo_config());
+  fs::create_directories(raiz_ / "otra");
+  struct Caso {
+    fs::path libro;
+    std::string error;
+  };
+  const std::vector<Caso> casos = {
+      {raiz_ / "LISTA DE CLIENTES (1).xlsx", "El archivo debe llamarse LISTA DE CLIENTES\n"},
+      {raiz_ / "LISTA DE CLIENTES.csv", "El archivo debe ser Excel .xlsx o .xls\n"},
+      {libro("otra/LISTA DE CLIENTES.xlsx", {{"Nombre", "Comercial", "NIT", "ID", "Régimen"}}),
+       "Las columnas deben ser: Nombre o Razón Social, Nombre Comercial, NIT, ID y Régimen\n"},
+      {libro("lista de clientes.XLSX", {ENCABEZADOS, {"Sin comercial", "", "1", "", "General"}}),
+       "No se encontraron datos válidos para cargar.\n"},
+  };
+  for (const auto& c : casos) {
+    auto r = importar(c.libro);
+    EXPECT_EQ(r.codigo, 1) << c.libro;
+    EXPECT_EQ(r.error, c.error) << c.libro;
+    EXPECT_THAT(r.salida, IsEmpty());
+  }
+  auto r = importar(raiz_ / "no hay" / "LISTA DE CLIENTES.xls");
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_THAT(r.error, HasSubstr("No se pudo leer el archivo Excel:\n"));
+  EXPECT_EQ(clientes::prueba::leer_archivo(archivo_config()), antes);
+}
+
+TEST_F(LoteClientesImportar, ConfiguracionQueNoSePuedeEscribir) {
+  fs::create_directories(archivo_config());  // como root, una carpeta en su lugar hace fallar el guardado
+  auto r = importar(libro("LISTA DE CLIENTES.xlsx", {ENCABEZADOS, {"A", "a", "1", "", "R"}}));
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_THAT(r.error, HasSubstr("No se pudo guardar la configuración:\n"));
+  EXPECT_THAT(r.salida, IsEmpty());
+}
+
+TEST_F(LoteClientesImportar, SinArchivoEsUsoIncorrecto) {
+  EXPECT_EQ(prueba::correr_lote({"clientes", "importar"}, raiz_).codigo, 2);
+}
+
+}  // namespace
+}  // namespace kestrova::lote
