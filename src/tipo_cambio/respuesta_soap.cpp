@@ -33,23 +33,13 @@ const xmlNode* buscar_ruta(const xmlNode* raiz, std::initializer_list<const char
                            std::string_view espacio) {
   if (raiz == nullptr || pasos_ruta.size() == 0) return nullptr;
   const std::vector<const char*> pasos(pasos_ruta);
-  // Recorrido en preorden sin recursión: una respuesta muy anidada no agota la pila.
-  const xmlNode* n = raiz->children;
-  while (n != nullptr) {
-    if (n->type == XML_ELEMENT_NODE) {
-      if (cierra_ruta(n, pasos, raiz, espacio)) return n;
-      if (n->children != nullptr) {
-        n = n->children;
-        continue;
-      }
-    }
-    while (n != nullptr && n->next == nullptr) {
-      n = n->parent;
-      if (n == raiz) return nullptr;
-    }
-    if (n != nullptr) n = n->next;
-  }
-  return nullptr;
+  const xmlNode* hallado = nullptr;
+  fel::recorrer_descendientes(raiz, [&](const xmlNode* n) {
+    if (!cierra_ruta(n, pasos, raiz, espacio)) return true;
+    hallado = n;
+    return false;
+  });
+  return hallado;
 }
 
 std::string texto_en_ruta(const xmlNode* raiz, std::initializer_list<const char*> pasos, std::string_view espacio) {

@@ -96,7 +96,6 @@ void configurar(CURL* easy, const ServicioBanguat& servicio, const std::string& 
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, cabeceras);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(espera.count()));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, al_recibir);
