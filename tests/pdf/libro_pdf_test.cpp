@@ -114,6 +114,11 @@ TEST_F(LibroPdf, UnDocumentoDaUnaPaginaHorizontalConFolioYLaDelResumenVertical) 
   EXPECT_TRUE(libro.contiene("IMPORTACIONES"));
   EXPECT_TRUE(libro.contiene("15/01/2025"));
   EXPECT_EQ(en_todas(leido, "Firma"), 1);
+  // "Firma y Sello" va centrado entre la sangría izquierda (9 + 30) y el borde derecho del marco.
+  const auto* firma = libro.buscar("Firma");
+  const auto* sello = libro.buscar("Sello");
+  ASSERT_TRUE(firma && sello);
+  EXPECT_NEAR((firma->x + sello->derecha()) / 2, (39 + 999) / 2.0, 0.05);
   EXPECT_TRUE(resumen.contiene("RESUMEN"));
   EXPECT_TRUE(resumen.contiene("Totales con IVA"));
   EXPECT_TRUE(resumen.contiene("Notas de Créditos"));
