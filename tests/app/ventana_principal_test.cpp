@@ -1,0 +1,198 @@
+// Ventana principal y flujo de "Seleccionar Carpeta", con carpetas temporales de
+// documentos FEL pequeños, el lector real y el doble de diálogos.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/ventana_principal.h"
+#include "documento_prueba.h"
+#include "entorno_qt.h"
+#include "ui/dialogos_grabados.h"
+
+namespace kestrova::app {
+namespace {
+
+namespace fs = std::filesystem;
+using ui::CuadroGrabado;
+
+const ui::prueba::ClientePrueba QUETZAL{"DISTRIBUIDORA EL QUETZAL", "EL QUETZAL", "1234567K", "", "General"};
+const char* ETIQUETA_QUETZAL = "DISTRIBUIDORA EL QUETZAL - NIT 1234567K";
+
+const CuadroGrabado CLIENTE_REQUERIDO{"advertencia", "Cliente requerido",
+                                      "Debe seleccionar el cliente que desea procesar.\n\n"
+                                      "Verifique que exista en CLIENTES y que tenga NIT guardado."};
+
+// Factura de compra del cliente con el total y el IVA dados.
+std::string factura(const std::string& total, const std::string& iva, const std::string& receptor = "1234567K") {
+  fel::prueba::Documento d;
+  d.receptor = "<dte:Receptor IDReceptor=\"" + receptor + "\" NombreReceptor=\"DISTRIBUIDORA EL QUETZAL\"/>";
+  d.items = fel::prueba::item("1", "Maquinaria", total, total, fel::prueba::impuesto("IVA", iva));
+  d.totales = "<dte:Totales><dte:TotalImpuestos>" + fel::prueba::total_impuesto("IVA", iva) +
+              "</dte:TotalImpuestos><dte:GranTotal>" + total + "</dte:GranTotal></dte:Totales>";
+  return d.xml();
+}
+
+// Ventanas de revisión abiertas (hijas de la principal).
+std::vector<QWidget*> ventanas_revision() {
+  std::vector<QWidget*> w;
+  for (QWidget* t : QApplication::topLevelWidgets())
+    if (t->windowTitle() == QStringLiteral("Lista de Documentos para Exportación") && t->isVisible()) w.push_back(t);
+  return w;
+}
+
+class VentanaPrincipalPrueba : public ::testing::Test {
+ protected:
+  void SetUp() override { ui::prueba::aplicacion(); }
+
+  void construir() {
+    v = construir_ventana_principal(dialogos.costura());
+    QTest::qWaitForWindowExposed(v->ventana_principal.get());
+  }
+  std::string celda(const char* clave) const { return v->resumen_labels.at(clave)->text().toStdString(); }
+  void procesar(const fs::path& carpeta) {
+    dialogos.carpetas.push_back(carpeta);
+    QTest::mouseClick(v->seleccionar_carpeta, Qt::LeftButton);
+  }
+
+  ui::prueba::EntornoAppdata entorno{{QUETZAL}};
+  ui::DialogosGrabados dialogos;
+  fel::prueba::CarpetaTemporal carpeta;
+  std::unique_ptr<VentanaPrincipal> v;
+};
+
+TEST_F(VentanaPrincipalPrueba, ArmadoInicial) {
+  construir();
+  QWidget* w = v->ventana_principal.get();
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrova"));
+  EXPECT_EQ(w->size(), QSize(1000, 680));
+  ASSERT_NE(v->lista_clientes, nullptr);
+  EXPECT_EQ(v->lista_clientes->currentText().toStdString(), ETIQUETA_QUETZAL);
+  EXPECT_EQ(v->menu_operacion->currentText(), QStringLiteral("VENTAS"));
+  EXPECT_EQ(v->menu_operacion->count(), 2);
+  for (const char* clave : {"q_count", "usd_count", "errores"}) EXPECT_EQ(celda(clave), "0");
+  for (const char* clave : {"q_total", "q_iva", "usd_total", "usd_iva"}) EXPECT_EQ(celda(clave), "0.00");
+  EXPECT_EQ(celda("warn_msg"), "");
+  // El servicio de tasas no responde (puerto cerrado): el panel dice "Actualiza".
+  EXPECT_EQ(v->tipo_cambio.valor_mostrable, "Actualiza");
+  bool hay_actualiza = false;
+  for (QLabel* l : w->findChildren<QLabel*>()) hay_actualiza = hay_actualiza || l->text() == QStringLiteral("Actualiza");
+  EXPECT_TRUE(hay_actualiza);
+  EXPECT_EQ(v->boton_clientes->text(), QStringLiteral("CLIENTES (NITs Autorizados)"));
+}
+
+TEST_F(VentanaPrincipalPrueba, SinClientesGuardados) {
+  entorno.escribir_clientes({});
+  construir();
+  EXPECT_EQ(v->lista_clientes, nullptr);
+  ASSERT_NE(v->sin_clientes, nullptr);
+  EXPECT_EQ(v->sin_clientes->text(), QStringLiteral("Sin clientes guardados"));
+  EXPECT_EQ(cliente_procesar_var(*v), "");
+  procesar(carpeta.ruta());
+  // Primero se pide la carpeta, luego se avisa.
+  EXPECT_EQ(dialogos.titulos_pedidos, std::vector<std::string>{"Selecciona la carpeta con archivos"});
+  EXPECT_EQ(dialogos.cuadros, std::vector<CuadroGrabado>{CLIENTE_REQUERIDO});
+}
+
+TEST_F(VentanaPrincipalPrueba, ClienteBorradoDespuesDeArrancar) {
+  construir();
+  entorno.escribir_clientes({});
+  procesar(carpeta.ruta());
+  EXPECT_EQ(dialogos.cuadros, std::vector<CuadroGrabado>{CLIENTE_REQUERIDO});
+  EXPECT_EQ(v->lista_clientes->currentText().toStdString(), ETIQUETA_QUETZAL);
+}
+
+TEST_F(VentanaPrincipalPrueba, SelectorDeCarpetaCanceladoOFallido) {
+  construir();
+  QTest::mouseClick(v->seleccionar_carpeta, Qt::LeftButton);  // sin carpeta: cancelado
+  dialogos.error_carpeta = "sin pantalla";
+  QTest::mouseClick(v->seleccionar_carpeta, Qt::LeftButton);
+  EXPECT_EQ(dialogos.cuadros, (std::vector<CuadroGrabado>{
+                                  {"error", "Error", "No se pudo abrir el selector de carpeta."},
+                                  {"error", "Error", "No se pudo abrir el selector de carpeta.\n\nsin pantalla"}}));
+  EXPECT_TRUE(ventanas_revision().empty());
+}
+
+TEST_F(VentanaPrincipalPrueba, DocumentosDeOtrosClientes) {
+  construir();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  carpeta.escribir("otro.xml", factura("500.00", "53.57", "7654321"));
+  procesar(carpeta.ruta());
+  EXPECT_EQ(dialogos.cuadros, (std::vector<CuadroGrabado>{{"advertencia", "Atención",
+                                                           "1) Operación no autorizada: Verifique selección OPERACION.\n\n"
+                                                           "2) Comuníquese a soporte para agregar CLIENTES."}}));
+  EXPECT_EQ(celda("q_count"), "0");
+  EXPECT_EQ(celda("q_total"), "0.00");
+  EXPECT_TRUE(ventanas_revision().empty());
+}
+
+TEST_F(VentanaPrincipalPrueba, SoloArchivosDefectuososYLuegoUnaLecturaSinErrores) {
+  construir();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  carpeta.escribir("roto1.xml", "<no es xml");
+  carpeta.escribir("roto2.xml", "");
+  procesar(carpeta.ruta());
+  EXPECT_EQ(dialogos.cuadros,
+            (std::vector<CuadroGrabado>{{"advertencia", "Atención", "No se encontraron facturas válidas para mostrar."}}));
+  EXPECT_EQ(celda("errores"), "2");
+  EXPECT_EQ(celda("warn_msg"), "⚠ ATENCIÓN: No se pudieron leer 2 facturas correctamente. Vuelva a descargar los XML y "
+                               "ejecute el proceso de nuevo.");
+  EXPECT_TRUE(ventanas_revision().empty());
+
+  fel::prueba::CarpetaTemporal buena;
+  buena.escribir("f.xml", factura("30000.00", "3214.29"));
+  procesar(buena.ruta());
+  EXPECT_EQ(celda("errores"), "0");
+  EXPECT_EQ(celda("warn_msg"), "");
+}
+
+TEST_F(VentanaPrincipalPrueba, LecturaNormalAbreLaRevision) {
+  construir();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  carpeta.escribir("a.xml", factura("30000.00", "3214.29"));
+  carpeta.escribir("roto.xml", "<x");
+  procesar(carpeta.ruta());
+  EXPECT_TRUE(dialogos.cuadros.empty());
+  EXPECT_EQ(celda("q_count"), "1");
+  EXPECT_EQ(celda("q_total"), "30,000.00");
+  EXPECT_EQ(celda("q_iva"), "3,214.29");
+  EXPECT_EQ(celda("errores"), "1");
+  EXPECT_NE(celda("warn_msg").find("No se pudieron leer 1 facturas"), std::string::npos);
+  auto revisiones = ventanas_revision();
+  ASSERT_EQ(revisiones.size(), 1u);
+  EXPECT_EQ(revisiones[0]->parentWidget(), v->ventana_principal.get());
+  auto* lista = revisiones[0]->findChild<QTreeView*>();
+  ASSERT_NE(lista, nullptr);
+  EXPECT_EQ(lista->model()->rowCount(), 1);
+  // Una segunda lectura abre otra ventana y la primera sigue abierta.
+  procesar(carpeta.ruta());
+  EXPECT_EQ(ventanas_revision().size(), 2u);
+  EXPECT_EQ(v->ventana_principal->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(VentanaPrincipalPrueba, CarpetaQueNoSePuedeListarNoMuestraCuadroYRestauraElCursor) {
+  construir();
+  procesar(carpeta.ruta() / "no-existe");
+  EXPECT_TRUE(dialogos.cuadros.empty());
+  EXPECT_EQ(v->ventana_principal->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(VentanaPrincipalPrueba, ElAvisoDeFelVigentesDesaparece) {
+  construir();
+  ASSERT_FALSE(v->aviso_vigentes.isNull());
+  EXPECT_EQ(v->aviso_vigentes->text(), QStringLiteral("Tomar en cuenta que estás procesando solo FEL Vigentes"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return v->aviso_vigentes.isNull(); }, 15000));
+}
+
+TEST(ResumenUi, SinVentanaNoHaceNada) {
+  VentanaPrincipal v;
+  actualizar_resumen_ui(v, fel::Resumen{3, 0, 30000.0, 0.0, 0.125, 0.0, 0});
+  EXPECT_TRUE(v.resumen_labels.empty());
+}
+
+}  // namespace
+}  // namespace kestrova::app
