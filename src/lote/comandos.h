@@ -30,6 +30,9 @@ using Accion = std::function<int()>;
 // `accion` lo que hay que ejecutar.
 void registrar_leer(CLI::App& app, Accion& accion);
 void registrar_tipo_cambio(CLI::App& app, Accion& accion);
+void registrar_clientes(CLI::App& app, Accion& accion);
+// "clientes importar": se cuelga del subcomando "clientes".
+void registrar_clientes_importar(CLI::App& clientes, Accion& accion);
 void registrar_resumen(CLI::App& app, Accion& accion);
 
 }  // namespace kestrova::lote

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   Accion accion;
   registrar_leer(app, accion);
   registrar_tipo_cambio(app, accion);
+  registrar_clientes(app, accion);
   registrar_resumen(app, accion);
 
   try {

@@ -2,23 +2,40 @@
 
 #include <algorithm>
 
+#include "clientes/registro_clientes.h"
 #include "comun/nit.h"
 #include "lote/comandos.h"
 
 namespace kestrova::lote {
 
 void agregar_opciones_cliente(CLI::App& subcomando, OpcionesCliente& opciones) {
-  subcomando.add_option("--id", opciones.ids, "NIT o ID alterno del cliente (se puede repetir)");
+  CLI::Option* id = subcomando.add_option("--id", opciones.ids, "NIT o ID alterno del cliente (se puede repetir)");
+  subcomando.add_option("--nit", opciones.nit, "NIT de un cliente guardado: se usan su NIT y su ID alterno")
+      ->excludes(id);
+}
+
+clientes::ClienteForm cliente_por_nit(const OpcionesCliente& opciones) {
+  if (!opciones.nit) throw ErrorUso("Falta el cliente: indique el NIT de un cliente guardado con --nit.");
+  std::string nit = comun::normalizar_nit(*opciones.nit);
+  if (nit.empty()) throw ErrorUso("El NIT indicado con --nit está vacío.");
+  std::optional<clientes::ClienteForm> cliente = clientes::buscar_cliente_por_nit(nit);
+  if (!cliente)
+    throw ErrorUso("No hay ningún cliente guardado con el NIT " + nit +
+                   ". Consulte la lista con: kestrova-lote clientes listar");
+  return *cliente;
 }
 
 std::vector<std::string> identificadores_cliente(const OpcionesCliente& opciones) {
+  if (opciones.nit) return clientes::_obtener_identificadores_cliente_procesar(cliente_por_nit(opciones));
   std::vector<std::string> out;
   for (const auto& id : opciones.ids) {
     std::string n = comun::normalizar_nit(id);
     if (!n.empty() && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
   }
   if (out.empty())
-    throw ErrorUso("Falta el cliente: indique al menos un identificador no vacío con --id (NIT o ID alterno).");
+    throw ErrorUso(
+        "Falta el cliente: indique --nit de un cliente guardado o al menos un identificador no vacío "
+        "con --id (NIT o ID alterno).");
   return out;
 }
 
