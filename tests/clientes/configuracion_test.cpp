@@ -80,6 +80,9 @@ TEST_F(Configuracion, LeeElObjetoConSusMiembrosEnOrden) {
   for (auto it = cfg.begin(); it != cfg.end(); ++it) claves.push_back(it.key());
   EXPECT_THAT(claves, ::testing::ElementsAre("z", "a", "m"));
   EXPECT_EQ(cfg["a"][0], "ñ");
+  // Una marca de orden de bytes al comienzo (la dejan algunos editores) no daña el archivo.
+  poner_config("\xef\xbb\xbf{\"clientes\": [\"576K\"]}");
+  EXPECT_EQ(load_config()["clientes"][0], "576K");
 }
 
 TEST_F(Configuracion, FormaEscritaExacta) {
