@@ -21,8 +21,7 @@ compilar-debug: deps
 	cmake --build $(DEBUG) -j $(NPROC)
 
 run: compilar
-	@echo "Las ventanas aún no están listas: se lee la carpeta de ejemplo con kestrova-lote."
-	$(RELEASE)/src/lote/kestrova-lote leer --carpeta ejemplos/compras --operacion COMPRAS --id 1234567K
+	$(RELEASE)/src/app/kestrova
 
 test: compilar-debug
 	ctest --test-dir $(DEBUG) --output-on-failure -j $(NPROC)
