@@ -3,6 +3,8 @@
 
 #include "clientes/carga_masiva.h"
 
+#include "carpeta_prueba.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -119,20 +121,14 @@ TEST(MezclarListaClientes, SoloEncabezadosNoCambiaNada) {
   EXPECT_EQ(r.agregados + r.actualizados, 0u);
 }
 
-class CargaMasivaDeLibros : public ::testing::Test {
+class CargaMasivaDeLibros : public prueba::CarpetaPrueba {
  protected:
-  void SetUp() override {
-    std::string plantilla = (fs::temp_directory_path() / "carga_masiva_XXXXXX").string();
-    ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
-    carpeta_ = plantilla;
-  }
-  void TearDown() override { fs::remove_all(carpeta_); }
 
   // Libro con encabezados (NIT con un blanco al final) y las filas dadas; las celdas
   // numéricas se escriben como números.
   fs::path libro(const std::string& nombre, const std::vector<std::vector<std::optional<std::string>>>& filas,
                  const std::vector<std::pair<std::size_t, double>>& nits_numericos = {}) {
-    fs::path ruta = carpeta_ / nombre;
+    fs::path ruta = raiz_ / nombre;
     lxw_workbook* wb = workbook_new(ruta.c_str());
     lxw_worksheet* hoja = workbook_add_worksheet(wb, "Hoja1");
     const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT ", "ID", "Régimen"};
@@ -146,8 +142,6 @@ class CargaMasivaDeLibros : public ::testing::Test {
     EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
     return ruta;
   }
-
-  fs::path carpeta_;
 };
 
 TEST_F(CargaMasivaDeLibros, XlsxConNitNumericoEIdVacio) {
@@ -181,7 +175,7 @@ TEST_F(CargaMasivaDeLibros, CuadrosQueDetienenLaCarga) {
   ASSERT_TRUE(r.cuadro.has_value());
   EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::advertencia, "Atención", MENSAJE_SIN_DATOS_LISTA}));
 
-  fs::path danado = carpeta_ / "sub" / "LISTA DE CLIENTES.xlsx";
+  fs::path danado = raiz_ / "sub" / "LISTA DE CLIENTES.xlsx";
   fs::create_directories(danado.parent_path());
   std::ofstream(danado) << "esto no es un libro";
   r = preparar_carga_masiva(danado, {});
@@ -189,9 +183,9 @@ TEST_F(CargaMasivaDeLibros, CuadrosQueDetienenLaCarga) {
   EXPECT_EQ(r.cuadro->tipo, TipoCuadro::error);
   EXPECT_THAT(r.cuadro->texto, ::testing::StartsWith("No se pudo leer el archivo Excel:\nEl archivo no es un libro"));
 
-  r = preparar_carga_masiva(carpeta_ / "LISTA DE CLIENTES (1).xlsx", {});
+  r = preparar_carga_masiva(raiz_ / "LISTA DE CLIENTES (1).xlsx", {});
   EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_NOMBRE_LISTA}));
-  r = preparar_carga_masiva(carpeta_ / "LISTA DE CLIENTES.csv", {});
+  r = preparar_carga_masiva(raiz_ / "LISTA DE CLIENTES.csv", {});
   EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_EXTENSION_LISTA}));
 }
 

@@ -4,6 +4,8 @@
 
 #include "reportes/lector_libro.h"
 
+#include "clientes/carpeta_prueba.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -27,16 +29,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Filas = std::vector<std::vector<std::string>>;
 
-class LectorLibro : public ::testing::Test {
+class LectorLibro : public kestrova::clientes::prueba::CarpetaPrueba {
  protected:
-  void SetUp() override {
-    std::string plantilla = (fs::temp_directory_path() / "lector_libro_XXXXXX").string();
-    ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
-    carpeta_ = plantilla;
-  }
-  void TearDown() override { fs::remove_all(carpeta_); }
-
-  fs::path ruta(const std::string& nombre) const { return carpeta_ / nombre; }
+  fs::path ruta(const std::string& nombre) const { return raiz_ / nombre; }
 
   // Un .xlsx con las partes dadas (nombre, contenido), para casos que libxlsxwriter no escribe.
   fs::path xlsx_a_mano(const std::vector<std::pair<std::string, std::string>>& partes) {
@@ -78,7 +73,6 @@ class LectorLibro : public ::testing::Test {
     return xlsx_a_mano(partes);
   }
 
-  fs::path carpeta_;
   std::vector<std::unique_ptr<std::string>> guardados_;
 };
 
@@ -138,7 +132,7 @@ TEST_F(LectorLibro, LeeComoTextoLoQueEscribeLibxlsxwriter) {
 TEST_F(LectorLibro, LeeCadenasEnLineaDelModoDeMemoriaConstante) {
   fs::path destino = ruta("constante.xlsx");
   lxw_workbook_options opciones = {LXW_TRUE, nullptr, LXW_FALSE};
-  std::string tmp = carpeta_.string();
+  std::string tmp = raiz_.string();
   opciones.tmpdir = tmp.data();
   lxw_workbook* libro = workbook_new_opt(destino.c_str(), &opciones);
   lxw_worksheet* hoja = workbook_add_worksheet(libro, nullptr);
