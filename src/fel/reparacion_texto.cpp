@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
+#include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "comun/codificaciones.h"
 #include "comun/texto.h"
@@ -20,8 +22,10 @@ using comun::a_utf32;
 using comun::a_utf8;
 using comun::anexar_utf8;
 
-// Caracteres que delatan UTF-8 leído como un código de un byte.
-constexpr std::array<char32_t, 5> MARCAS_MOJIBAKE = {U'\u00C3', U'\u00C2', U'\u00E2', U'\u00D0', U'\uFFFD'};
+// Caracteres que delatan UTF-8 leído como un código de un byte, escritos en
+// UTF-8: Ã, Â, â, Ð y el carácter de reemplazo U+FFFD.
+constexpr std::array<std::string_view, 5> MARCAS_MOJIBAKE = {"\xC3\x83", "\xC3\x82", "\xC3\xA2", "\xC3\x90",
+                                                            "\xEF\xBF\xBD"};
 
 struct Reemplazo {
   std::string_view buscado;
@@ -75,6 +79,14 @@ constexpr std::array<Reemplazo, 4> REEMPLAZOS_FINALES = {{
     {"SALCAJ?", "SALCAJA"},
 }};
 
+template <std::size_t N>
+constexpr bool un_solo_signo(const std::array<Reemplazo, N>& tabla) {
+  for (const Reemplazo& r : tabla)
+    if (std::count(r.buscado.begin(), r.buscado.end(), '?') != 1) return false;
+  return true;
+}
+static_assert(un_solo_signo(REEMPLAZOS_FRECUENTES) && un_solo_signo(REEMPLAZOS_FINALES));
+
 constexpr auto LEXICO_DESC_BASE = std::to_array<std::string_view>({
     "de",          "del",           "la",         "el",          "los",          "las",
     "por",         "para",          "con",        "sin",         "una",          "un",
@@ -96,19 +108,15 @@ static_assert(LEXICO_DESC_BASE.size() == 85);
 
 constexpr std::string_view VOCALES = "aeiou";
 
-bool es_letra_ascii(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char a_minuscula_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr bool es_letra_ascii(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr char a_minuscula_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool es_ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool solo_letras_ascii(std::string_view s) { return std::all_of(s.begin(), s.end(), es_letra_ascii); }
-
-std::string minusculas_ascii(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), a_minuscula_ascii);
-  return out;
+bool solo_letras_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return es_letra_ascii(c); });
 }
 
 // Igualdad que ignora mayúsculas y minúsculas de las letras ASCII (el resto se
@@ -148,17 +156,18 @@ char letra_simple(char32_t c) {
 
 // ---- Mojibake ------------------------------------------------------------
 
-bool tiene_marca_mojibake(std::u32string_view u) {
-  return std::any_of(u.begin(), u.end(), [](char32_t c) {
-    return std::find(MARCAS_MOJIBAKE.begin(), MARCAS_MOJIBAKE.end(), c) != MARCAS_MOJIBAKE.end();
-  });
+// Sobre los bytes: una secuencia UTF-8 inválida se lee como U+FFFD, que es marca.
+bool tiene_marca_mojibake(std::string_view utf8) {
+  if (!comun::es_utf8_valido(utf8)) return true;
+  return std::any_of(MARCAS_MOJIBAKE.begin(), MARCAS_MOJIBAKE.end(),
+                     [&](std::string_view marca) { return utf8.find(marca) != std::string_view::npos; });
 }
 
 // Vuelve a escribir el texto con la codificación de un byte que lo estropeó y lo
 // lee como UTF-8. Todo el texto a la vez: si una sola letra no encaja, no se toca.
 std::string reparar_mojibake(std::string texto) {
+  if (!tiene_marca_mojibake(texto)) return texto;
   std::u32string u = a_utf32(texto);
-  if (!tiene_marca_mojibake(u)) return texto;
   for (auto codificar : {comun::codificar_latin1, comun::codificar_cp1252}) {
     std::optional<std::string> bytes = codificar(u);
     if (bytes && !bytes->empty() && comun::es_utf8_valido(*bytes)) return *bytes;
@@ -168,24 +177,36 @@ std::string reparar_mojibake(std::string texto) {
 
 // ---- Reemplazos ----------------------------------------------------------
 
+// Posiciones de los "?" de un texto, en orden.
+std::vector<std::size_t> posiciones_signo(const std::string& texto) {
+  std::vector<std::size_t> out;
+  for (std::size_t q = texto.find('?'); q != std::string::npos; q = texto.find('?', q + 1)) out.push_back(q);
+  return out;
+}
+
 // Cada aparición de `buscado` (letras ASCII en cualquier caja, también dentro de
 // una palabra más larga), de izquierda a derecha y sin solaparse, se vuelve
-// `reemplazo` con la caja de lo hallado.
-std::string reemplazar_sin_caja(const std::string& texto, const Reemplazo& r) {
-  if (texto.size() < r.buscado.size()) return texto;
+// `reemplazo` con la caja de lo hallado. Toda búsqueda lleva un solo "?", así que
+// basta mirar alrededor de cada "?" del texto (`signos`). Dice si cambió algo.
+bool reemplazar_sin_caja(std::string& texto, const std::vector<std::size_t>& signos, const Reemplazo& r) {
+  const std::size_t k = r.buscado.find('?');
   std::string out;
-  out.reserve(texto.size() + 4);
-  std::size_t i = 0;
-  while (i < texto.size()) {
-    std::string_view aqui = std::string_view(texto).substr(i, r.buscado.size());
-    if (iguales_sin_caja(aqui, r.buscado)) {
-      out += _match_case_externo(aqui, r.reemplazo);
-      i += r.buscado.size();
-    } else {
-      out.push_back(texto[i++]);
-    }
+  std::size_t copiado = 0;  // lo anterior ya está en `out`
+  bool hubo = false;
+  for (std::size_t q : signos) {
+    if (q < k || q - k < copiado) continue;
+    const std::size_t inicio = q - k;
+    std::string_view aqui = std::string_view(texto).substr(inicio, r.buscado.size());
+    if (!iguales_sin_caja(aqui, r.buscado)) continue;
+    out.append(texto, copiado, inicio - copiado);
+    out += _match_case_externo(aqui, r.reemplazo);
+    copiado = inicio + r.buscado.size();
+    hubo = true;
   }
-  return out;
+  if (!hubo) return false;
+  out.append(texto, copiado, std::string::npos);
+  texto = std::move(out);
+  return true;
 }
 
 // ¿Es de palabra el carácter UTF-8 que empieza en p[i]? (i < n)
@@ -203,15 +224,21 @@ bool fin_de_palabra(const std::string& texto, std::size_t pos) {
                         static_cast<int32_t>(texto.size()));
 }
 
+// ¿Tiene el "?" de la posición q la forma de una regla de sufijo, sea cual sea el
+// par: una letra ASCII o más, dos letras, "?", N y el final de la palabra?
+bool forma_de_sufijo(const std::string& texto, std::size_t q) {
+  return q >= 3 && q + 1 < texto.size() && a_minuscula_ascii(texto[q + 1]) == 'n' && es_letra_ascii(texto[q - 1]) &&
+         es_letra_ascii(texto[q - 2]) && es_letra_ascii(texto[q - 3]) && fin_de_palabra(texto, q + 2);
+}
+
 // Regla de sufijo: letras ASCII, el par, "?" y N al final de una palabra se
-// vuelven las mismas letras y la terminación de la regla.
-std::string aplicar_sufijo(const std::string& texto, const Reemplazo& regla) {
+// vuelven las mismas letras y la terminación de la regla. `candidatos` son los
+// "?" con forma de sufijo. Dice si cambió algo.
+bool aplicar_sufijo(std::string& texto, const std::vector<std::size_t>& candidatos, const Reemplazo& regla) {
   std::string out;
   std::size_t copiado = 0;  // lo anterior ya está en `out`
-  for (std::size_t q = texto.find('?', 3); q != std::string::npos; q = texto.find('?', q + 1)) {
-    if (q + 1 >= texto.size() || a_minuscula_ascii(texto[q + 1]) != 'n') continue;
+  for (std::size_t q : candidatos) {
     if (!iguales_sin_caja(std::string_view(texto).substr(q - 2, 2), regla.buscado)) continue;
-    if (!es_letra_ascii(texto[q - 3]) || !fin_de_palabra(texto, q + 2)) continue;
     std::size_t inicio = q - 3;
     while (inicio > copiado && es_letra_ascii(texto[inicio - 1])) --inicio;
     std::string_view hallado = std::string_view(texto).substr(inicio, q + 2 - inicio);
@@ -221,24 +248,46 @@ std::string aplicar_sufijo(const std::string& texto, const Reemplazo& regla) {
     out += _match_case_externo(hallado, nuevo);
     copiado = q + 2;
   }
-  if (copiado == 0) return texto;
+  if (copiado == 0) return false;
   out.append(texto, copiado, std::string::npos);
-  return out;
+  texto = std::move(out);
+  return true;
 }
 
-// Paso de las interrogaciones sobre un texto ya sin acentos.
+// Paso de las interrogaciones sobre un texto ya sin acentos. Las posiciones de
+// los "?" se buscan una vez y sólo de nuevo cuando una regla cambia el texto.
 std::string reparar_interrogaciones(std::string texto) {
-  for (const Reemplazo& r : REEMPLAZOS_FRECUENTES) texto = reemplazar_sin_caja(texto, r);
-  for (const Reemplazo& r : REGLAS_SUFIJO) texto = aplicar_sufijo(texto, r);
-  for (const Reemplazo& r : REEMPLAZOS_FINALES) texto = reemplazar_sin_caja(texto, r);
+  std::vector<std::size_t> signos = posiciones_signo(texto);
+  for (const Reemplazo& r : REEMPLAZOS_FRECUENTES)
+    if (reemplazar_sin_caja(texto, signos, r)) signos = posiciones_signo(texto);
+  auto con_forma_de_sufijo = [&] {
+    std::vector<std::size_t> c;
+    for (std::size_t q : signos)
+      if (forma_de_sufijo(texto, q)) c.push_back(q);
+    return c;
+  };
+  std::vector<std::size_t> candidatos = con_forma_de_sufijo();
+  for (std::size_t i = 0; i < REGLAS_SUFIJO.size() && !candidatos.empty(); ++i) {
+    if (!aplicar_sufijo(texto, candidatos, REGLAS_SUFIJO[i])) continue;
+    signos = posiciones_signo(texto);
+    candidatos = con_forma_de_sufijo();
+  }
+  for (const Reemplazo& r : REEMPLAZOS_FINALES)
+    if (reemplazar_sin_caja(texto, signos, r)) signos = posiciones_signo(texto);
   std::erase(texto, '?');
   return texto;
 }
 
 // ---- Caja ----------------------------------------------------------------
 
-bool es_mayuscula(char32_t c) { return u_isUUppercase(static_cast<UChar32>(c)) || u_istitle(static_cast<UChar32>(c)); }
-bool es_minuscula(char32_t c) { return u_isULowercase(static_cast<UChar32>(c)); }
+bool es_mayuscula(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  return u_isUUppercase(static_cast<UChar32>(c)) || u_istitle(static_cast<UChar32>(c));
+}
+bool es_minuscula(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z';
+  return u_isULowercase(static_cast<UChar32>(c));
+}
 
 enum class FormaCaja { mayusculas, minusculas, titulo, mezclada };
 
@@ -264,6 +313,10 @@ FormaCaja forma_caja(std::u32string_view m) {
 }
 
 std::string caja_del_caracter(char32_t c, bool mayuscula) {
+  if (c < 0x80) {
+    const char a = static_cast<char>(c);
+    return std::string(1, mayuscula ? static_cast<char>(a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) : a_minuscula_ascii(a));
+  }
   std::string uno;
   anexar_utf8(uno, c);
   return mayuscula ? comun::mayusculas(uno) : comun::minusculas(uno);
@@ -273,9 +326,10 @@ std::string caja_posicion_por_posicion(std::u32string_view modelo, std::u32strin
   std::string out;
   out.reserve(texto.size());
   for (std::size_t i = 0; i < texto.size(); ++i) {
-    char32_t ref = modelo[std::min(i, modelo.size() - 1)];
-    if (u_isalpha(static_cast<UChar32>(texto[i])))
-      out += caja_del_caracter(texto[i], u_isUUppercase(static_cast<UChar32>(ref)));
+    const char32_t ref = modelo[std::min(i, modelo.size() - 1)];
+    const bool mayuscula = ref < 0x80 ? (ref >= 'A' && ref <= 'Z') : u_isUUppercase(static_cast<UChar32>(ref));
+    if (texto[i] < 0x80 ? es_letra_ascii(static_cast<char>(texto[i])) : u_isalpha(static_cast<UChar32>(texto[i])))
+      out += caja_del_caracter(texto[i], mayuscula);
     else
       anexar_utf8(out, texto[i]);
   }
@@ -284,53 +338,139 @@ std::string caja_posicion_por_posicion(std::u32string_view modelo, std::u32strin
 
 // ---- Léxico --------------------------------------------------------------
 
-const std::unordered_set<std::string_view>& lexico() {
-  static const std::unordered_set<std::string_view> conjunto(LEXICO_DESC_BASE.begin(), LEXICO_DESC_BASE.end());
-  return conjunto;
+constexpr std::size_t LARGO_MAXIMO_LEXICO = [] {
+  std::size_t n = 0;
+  for (std::string_view p : LEXICO_DESC_BASE) n = std::max(n, p.size());
+  return n;
+}();
+
+struct HashTexto {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Posición de una palabra en minúsculas en el filtro (largo, primera, última letra).
+constexpr std::size_t clave_filtro(std::size_t largo, char primera, char ultima) {
+  return (largo * 26 + static_cast<std::size_t>(primera - 'a')) * 26 + static_cast<std::size_t>(ultima - 'a');
 }
 
-// Para cada forma que resulta de quitar una vocal a una palabra del léxico, la
-// primera palabra (en orden alfabético) que la da. Buscar aquí la palabra
-// equivale a probar todas las inserciones de vocal y quedarse con la primera.
-const std::unordered_map<std::string, std::string_view>& correcciones_por_vocal() {
-  static const auto mapa = [] {
-    std::unordered_map<std::string, std::string_view> m;
+// Palabras (en minúsculas) que ganan una vocal: cada forma que resulta de quitarle
+// una vocal a una palabra del léxico, con la primera palabra (en orden
+// alfabético) que la da. Buscar aquí equivale a probar todas las inserciones.
+// Las palabras del léxico no están: se quedan como están aunque quitándole una
+// vocal a otra se llegue a ellas. El filtro descarta casi todas las palabras sin
+// llegar a la tabla.
+struct IndiceVocales {
+  std::unordered_map<std::string, std::string_view, HashTexto, std::equal_to<>> correcciones;
+  std::bitset<clave_filtro(LARGO_MAXIMO_LEXICO, 'z', 'z') + 1> filtro;
+};
+
+const IndiceVocales& indice_vocales() {
+  static const IndiceVocales indice = [] {
+    IndiceVocales ix;
     for (std::string_view palabra : LEXICO_DESC_BASE) {
       for (std::size_t i = 0; i < palabra.size(); ++i) {
         if (VOCALES.find(palabra[i]) == std::string_view::npos) continue;
         std::string sin_vocal(palabra.substr(0, i));
         sin_vocal += palabra.substr(i + 1);
-        auto [it, nuevo] = m.emplace(std::move(sin_vocal), palabra);
+        auto [it, nuevo] = ix.correcciones.emplace(std::move(sin_vocal), palabra);
         if (!nuevo && palabra < it->second) it->second = palabra;
       }
     }
-    return m;
+    for (std::string_view palabra : LEXICO_DESC_BASE) ix.correcciones.erase(std::string(palabra));
+    for (const auto& [forma, _] : ix.correcciones)
+      if (!forma.empty()) ix.filtro.set(clave_filtro(forma.size(), forma.front(), forma.back()));
+    return ix;
   }();
-  return mapa;
+  return indice;
+}
+
+struct Trozo {
+  bool de_palabra;
+  bool letras_ascii;  // trozo de palabra hecho sólo de letras ASCII
+};
+
+// Clase de cada carácter ASCII en el corte en trozos.
+enum ClaseAscii : uint8_t { NO_PALABRA = 0, DIGITO_O_GUION = 1, LETRA = 2 };
+constexpr std::array<uint8_t, 128> CLASE_ASCII = [] {
+  std::array<uint8_t, 128> t{};
+  for (int c = 0; c < 128; ++c) {
+    if (es_letra_ascii(static_cast<char>(c))) t[c] = LETRA;
+    else if ((c >= '0' && c <= '9') || c == '_') t[c] = DIGITO_O_GUION;
+  }
+  return t;
+}();
+
+// Avanza `i` hasta el final del trozo (de palabra o no) que empieza en él.
+Trozo leer_trozo(const std::string& texto, std::size_t& i) {
+  const auto* p = reinterpret_cast<const uint8_t*>(texto.data());
+  const std::size_t n = texto.size();
+  const bool de_palabra = es_palabra_en(p, static_cast<int32_t>(i), static_cast<int32_t>(n));
+  bool letras_ascii = de_palabra;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      const uint8_t clase = CLASE_ASCII[p[i]];
+      if ((clase != NO_PALABRA) != de_palabra) break;
+      letras_ascii = letras_ascii && clase == LETRA;
+      ++i;
+      continue;
+    }
+    if (es_palabra_en(p, static_cast<int32_t>(i), static_cast<int32_t>(n)) != de_palabra) break;
+    letras_ascii = false;
+    int32_t j = static_cast<int32_t>(i);
+    U8_FWD_1(p, j, static_cast<int32_t>(n));
+    i = static_cast<std::size_t>(j);
+  }
+  return {de_palabra, letras_ascii};
+}
+
+// Tabla de acentos y luego NFKD sin marcas combinantes, para cualquier texto.
+std::string quitar_acentos_general(std::string_view texto) {
+  std::u32string u = a_utf32(texto);
+  for (char32_t& c : u)
+    if (char l = letra_simple(c)) c = static_cast<char32_t>(l);
+  return comun::sin_marcas_nfkd(a_utf8(u));
+}
+
+// Palabra del léxico (en minúsculas) que corrige a `palabra` insertando una vocal;
+// nullopt cuando la palabra queda como está.
+std::optional<std::string_view> correccion_por_vocal(std::string_view palabra) {
+  // Tres letras o menos quedan siempre; una palabra que gana una vocal es más
+  // corta que la mayor del léxico.
+  const std::size_t n = palabra.size();
+  if (n <= 3 || n >= LARGO_MAXIMO_LEXICO || !solo_letras_ascii(palabra)) return std::nullopt;
+  const IndiceVocales& indice = indice_vocales();
+  if (!indice.filtro.test(clave_filtro(n, a_minuscula_ascii(palabra.front()), a_minuscula_ascii(palabra.back()))))
+    return std::nullopt;
+  std::array<char, LARGO_MAXIMO_LEXICO> minuscula;
+  std::transform(palabra.begin(), palabra.end(), minuscula.begin(), a_minuscula_ascii);
+  auto it = indice.correcciones.find(std::string_view(minuscula.data(), n));
+  if (it == indice.correcciones.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace
 
 std::string _quitar_acentos_reales(std::string_view texto) {
   if (es_ascii(texto)) return std::string(texto);
-  std::u32string u = a_utf32(texto);
   // Camino corto para el castellano corriente: si todo es ASCII o letras de la
   // tabla, la letra simple es ya lo que daría NFKD sin marcas.
   std::string simple;
-  simple.reserve(u.size());
-  bool todo_simple = true;
-  for (char32_t& c : u) {
-    if (c < 0x80) {
-      simple.push_back(static_cast<char>(c));
-    } else if (char l = letra_simple(c)) {
-      simple.push_back(l);
-      c = static_cast<char32_t>(l);
-    } else {
-      todo_simple = false;
+  simple.reserve(texto.size());
+  const auto* p = reinterpret_cast<const uint8_t*>(texto.data());
+  const int32_t n = static_cast<int32_t>(texto.size());
+  for (int32_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      simple.push_back(static_cast<char>(p[i++]));
+      continue;
     }
+    UChar32 c;
+    U8_NEXT(p, i, n, c);
+    const char l = c < 0 ? 0 : letra_simple(static_cast<char32_t>(c));
+    if (l == 0) return quitar_acentos_general(texto);
+    simple.push_back(l);
   }
-  if (todo_simple) return simple;
-  return comun::sin_marcas_nfkd(a_utf8(u));
+  return simple;
 }
 
 std::string _match_case_externo(std::string_view modelo, std::string_view texto) {
@@ -354,10 +494,14 @@ std::string _match_case_externo(std::string_view modelo, std::string_view texto)
 
 std::string _reparar_texto_xml(std::string_view valor) {
   if (valor.empty()) return {};
-  const bool ascii = es_ascii(valor);
   // Camino rápido: sin bytes no ASCII no hay mojibake ni acentos; sin "?" no hay
   // nada que adivinar.
-  if (ascii && valor.find('?') == std::string_view::npos) return std::string(valor);
+  bool ascii = true, con_signo = false;
+  for (char c : valor) {
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    con_signo = con_signo || c == '?';
+  }
+  if (ascii && !con_signo) return std::string(valor);
   std::string texto(valor);
   if (!ascii) texto = reparar_mojibake(std::move(texto));
   const bool con_interrogacion = texto.find('?') != std::string::npos;
@@ -367,35 +511,30 @@ std::string _reparar_texto_xml(std::string_view valor) {
 }
 
 std::string _corregir_palabra_insercion_vocal(std::string_view palabra) {
-  if (palabra.empty() || !solo_letras_ascii(palabra)) return std::string(palabra);
-  if (palabra.size() <= 3) return std::string(palabra);
-  std::string minuscula = minusculas_ascii(palabra);
-  if (lexico().contains(minuscula)) return std::string(palabra);
-  const auto& correcciones = correcciones_por_vocal();
-  auto it = correcciones.find(minuscula);
-  if (it == correcciones.end()) return std::string(palabra);
-  return _match_case_externo(palabra, it->second);
+  std::optional<std::string_view> correccion = correccion_por_vocal(palabra);
+  return correccion ? _match_case_externo(palabra, *correccion) : std::string(palabra);
 }
 
 std::string _reparar_texto_descriptivo(std::string_view valor) {
-  const std::string texto = _reparar_texto_xml(valor);
+  std::string texto = _reparar_texto_xml(valor);
   std::string out;
-  out.reserve(texto.size());
-  const auto* p = reinterpret_cast<const uint8_t*>(texto.data());
-  const int32_t n = static_cast<int32_t>(texto.size());
-  int32_t i = 0;
+  std::size_t copiado = 0;  // lo anterior ya está en `out`
+  std::size_t i = 0;
   // Trozos alternos de caracteres de palabra y de los demás; sólo los trozos de
   // letras ASCII pasan por la inserción de vocales.
-  while (i < n) {
-    const int32_t inicio = i;
-    const bool de_palabra = es_palabra_en(p, i, n);
-    while (i < n && es_palabra_en(p, i, n) == de_palabra) U8_FWD_1(p, i, n);
-    std::string_view trozo(texto.data() + inicio, static_cast<std::size_t>(i - inicio));
-    if (de_palabra && trozo.size() > 3 && solo_letras_ascii(trozo))
-      out += _corregir_palabra_insercion_vocal(trozo);
-    else
-      out += trozo;
+  while (i < texto.size()) {
+    const std::size_t inicio = i;
+    const Trozo trozo = leer_trozo(texto, i);
+    if (!trozo.letras_ascii || i - inicio <= 3) continue;
+    std::string_view palabra(texto.data() + inicio, i - inicio);
+    std::optional<std::string_view> correccion = correccion_por_vocal(palabra);
+    if (!correccion) continue;
+    out.append(texto, copiado, inicio - copiado);
+    out += _match_case_externo(palabra, *correccion);
+    copiado = i;
   }
+  if (copiado == 0) return texto;
+  out.append(texto, copiado, std::string::npos);
   return out;
 }
 
