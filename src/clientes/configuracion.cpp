@@ -121,6 +121,12 @@ void respaldar_danado(const fs::path& ruta) {
   throw std::runtime_error(std::string("no se pudo crear la copia del archivo dañado: '") + ruta.string() + "'");
 }
 
+// Forma escrita: sangría de dos espacios; ensure_ascii=false deja acentos y ñ
+// tal cual; un texto con UTF-8 inválido lanza (y el guardado falla con aviso).
+std::string texto_configuracion(const ordered_json& cfg) {
+  return cfg.dump(2, ' ', false, ordered_json::error_handler_t::strict);
+}
+
 }  // namespace
 
 AvisoError aviso_salida_error() {
@@ -151,11 +157,6 @@ fs::path get_asset_path(std::string_view filename) {
 fs::path get_icon_path() { return get_asset_path(NOMBRE_ICONO); }
 
 ordered_json load_config() { return leer_configuracion(ruta_configuracion()).objeto; }
-
-std::string texto_configuracion(const ordered_json& cfg) {
-  // ensure_ascii=false: acentos y ñ tal cual; un texto con UTF-8 inválido lanza.
-  return cfg.dump(2, ' ', false, ordered_json::error_handler_t::strict);
-}
 
 bool save_config(const ordered_json& cfg, const AvisoError& aviso) {
   try {

@@ -52,7 +52,4 @@ nlohmann::ordered_json load_config();
 // y "No se pudo guardar la configuración:\n{e}" y devuelve false.
 bool save_config(const nlohmann::ordered_json& cfg, const AvisoError& aviso);
 
-// La forma escrita del objeto (la que save_config pone en el archivo).
-std::string texto_configuracion(const nlohmann::ordered_json& cfg);
-
 }  // namespace kestrova::clientes
