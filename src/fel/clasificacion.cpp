@@ -203,11 +203,13 @@ Clasificacion clasificar_items(const std::vector<xmlNode*>& items) {
   int servicios = 0, bienes = 0;
   double total_servicios = 0.0, total_bienes = 0.0;
   std::vector<LineaDescripcion> lineas;
+  std::vector<std::string> reparadas;
+  reparadas.reserve(items.size());
   for (const xmlNode* item : items) {
     const xmlNode* nodo_cantidad = primer_descendiente(item, "Cantidad");
     const double cantidad = nodo_cantidad ? _num(texto(nodo_cantidad)) : 0.0;
-    std::string descripcion =
-        comun::recortar(_reparar_texto_descriptivo(texto_descendiente(item, "Descripcion").value_or("")));
+    reparadas.push_back(_reparar_texto_descriptivo(texto_descendiente(item, "Descripcion").value_or("")));
+    std::string descripcion = comun::recortar(reparadas.back());
     if (!descripcion.empty()) lineas.push_back({cantidad, std::move(descripcion)});
     const double valor = valor_item(item, cantidad);
     if (comun::mayusculas(comun::recortar(atributo_o_vacio(item, "BienOServicio"))) == "S") {
@@ -218,7 +220,8 @@ Clasificacion clasificar_items(const std::vector<xmlNode*>& items) {
       total_bienes += valor;
     }
   }
-  return {clasificacion(servicios, bienes, total_servicios, total_bienes), descripcion_documento(lineas)};
+  return {clasificacion(servicios, bienes, total_servicios, total_bienes), descripcion_documento(lineas),
+          std::move(reparadas)};
 }
 
 std::string deducir_regimen(const std::vector<xmlNode*>& frases) {

@@ -15,9 +15,15 @@ namespace kestrova::fel {
 struct Clasificacion {
   std::string tipo;         // "Bien", "Servicio", "Mixto {s}s, {b}b, {p}" o "sin clasificar"
   std::string descripcion;  // descripción armada con los ítems (antes de su segunda reparación)
+  // Para cada ítem, en orden, el texto de su primera Descripcion ("" si no hay)
+  // ya pasado por _reparar_texto_descriptivo y sin recortar: lo que lleva la fila
+  // del ítem, para no repararlo dos veces.
+  std::vector<std::string> descripciones_items;
 };
 
-// Ítems (elementos dte:Item de un documento, en orden) -> clasificación y descripción.
+// Ítems (elementos dte:Item de un documento, en orden) -> clasificación y
+// descripción. Los nodos deben vivir mientras dure la llamada; nunca falla: un
+// importe que no se lee cuenta 0.0.
 Clasificacion clasificar_items(const std::vector<xmlNode*>& items);
 
 // Frases (elementos dte:Frase) -> una de las 21 etiquetas de régimen o

@@ -120,6 +120,14 @@ TEST(ClasificarItems, TiposYDescripciones) {
   }
 }
 
+TEST(ClasificarItems, DescripcionReparadaDeCadaItem) {
+  Clasificacion r = clasificar(R"(<dte:Item><dte:Descripcion> Trnsporte </dte:Descripcion></dte:Item>
+      <dte:Item/><dte:Item><dte:Descripcion>Compañía</dte:Descripcion></dte:Item>)");
+  EXPECT_EQ(r.descripciones_items, (std::vector<std::string>{" Transporte ", "", "Compania"}));
+  EXPECT_EQ(r.descripcion, "[0] Transporte; [0] Compania");
+  EXPECT_TRUE(clasificar("").descripciones_items.empty());
+}
+
 TEST(ClasificarItems, TextoDeCantidad) {
   struct Caso {
     double cantidad;
