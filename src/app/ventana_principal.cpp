@@ -15,6 +15,7 @@
 
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
+#include "clientes/ventana_clientes.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "ui/apariencia.h"
@@ -162,10 +163,7 @@ QWidget* fila_acciones(VentanaPrincipal& v, QWidget* padre) {
   l->addWidget(panel_tipo_cambio(v.tipo_cambio, fila), 0, Qt::AlignLeft);
   l->addSpacing(30);
   l->addStretch(1);
-  v.boton_clientes = new QPushButton(QStringLiteral("CLIENTES (NITs Autorizados)"), fila);
-  v.boton_clientes->setFont(BTN_FONT());
-  v.boton_clientes->setStyleSheet(estilo_boton_oscuro());
-  v.boton_clientes->setFixedWidth(ancho_caracteres(BTN_FONT(), 28));
+  v.boton_clientes = boton_oscuro(QStringLiteral("CLIENTES (NITs Autorizados)"), BTN_FONT(), 28, fila);
   l->addWidget(v.boton_clientes, 0, Qt::AlignRight | Qt::AlignBottom);
   return fila;
 }
@@ -179,10 +177,8 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   col->addSpacing(18);
   col->addWidget(bloque_seleccion(v, area), 0, Qt::AlignHCenter);
   col->addSpacing(12 + 12);
-  v.seleccionar_carpeta = new QPushButton(QStringLiteral("Seleccionar Carpeta"), area);
-  v.seleccionar_carpeta->setFont(BTN_FONT());
-  v.seleccionar_carpeta->setStyleSheet(estilo_boton_oscuro());
-  v.seleccionar_carpeta->setFixedSize(ancho_caracteres(BTN_FONT(), 30), QFontMetrics(BTN_FONT()).lineSpacing() * 2 + 8);
+  v.seleccionar_carpeta = boton_oscuro(QStringLiteral("Seleccionar Carpeta"), BTN_FONT(), 30, area);
+  v.seleccionar_carpeta->setFixedHeight(QFontMetrics(BTN_FONT()).lineSpacing() * 2 + 8);
   col->addWidget(v.seleccionar_carpeta, 0, Qt::AlignHCenter);
   col->addSpacing(12 + 6);
   col->addWidget(etiqueta(QStringLiteral("Selecciona la carpeta que contiene las facturas para extracción"), LABEL_FONT(),
@@ -262,6 +258,7 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   QTimer::singleShot(MS_AVISO_VIGENTES, v->aviso_vigentes.data(), &QObject::deleteLater);
   conectar(*v);
   // Ventana de clientes: la conecta su módulo asignando v->abrir_clientes aquí.
+  v->abrir_clientes = [](QWidget* padre) { clientes::abrir_clientes(padre); };
   w->show();
   return v;
 }

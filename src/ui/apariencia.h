@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QString>
 
 namespace kestrova::ui {
@@ -41,6 +42,17 @@ inline QString estilo_boton_oscuro() {
                         "QPushButton:pressed, QToolButton:pressed { background-color: %1; color: %2; }"
                         "QComboBox QAbstractItemView { background-color: %1; color: %2; selection-background-color: #3b3d40; }")
       .arg(BTN_BG, BTN_FG);
+}
+
+// Botón oscuro (BTN_BG/BTN_FG, también al pulsarlo, sin marco de foco) de
+// `caracteres` caracteres medios de ancho.
+inline QPushButton* boton_oscuro(const QString& texto, const QFont& fuente, int caracteres, QWidget* padre) {
+  auto* b = new QPushButton(texto, padre);
+  b->setFont(fuente);
+  b->setStyleSheet(estilo_boton_oscuro());
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setFixedWidth(ancho_caracteres(fuente, caracteres) + 12);
+  return b;
 }
 
 }  // namespace kestrova::ui

@@ -38,15 +38,6 @@ QLabel* etiqueta_negra(const QString& texto, const QFont& fuente, QWidget* padre
   return l;
 }
 
-QPushButton* boton_oscuro(const QString& texto, const QFont& fuente, int caracteres, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setFont(fuente);
-  b->setStyleSheet(estilo_boton_oscuro());
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setFixedWidth(ancho_caracteres(fuente, caracteres) + 12);
-  return b;
-}
-
 QComboBox* lista_oscura(const std::vector<std::string>& opciones, int caracteres, QWidget* padre) {
   auto* c = new QComboBox(padre);
   c->setFont(arial(10));

@@ -117,25 +117,23 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
         return texto_mayusculas(_obtener_nombre_visible_documento(d, operacion));
       }), descendente);
     case Columna::tipo:
-      return ordenar_claves(claves_de(datos, [](const comun::Registro& d) {
-        return texto_mayusculas(d.texto(campo::TIPO_FACTURA));
+    case Columna::moneda: {
+      std::string_view nombre = columna == Columna::tipo ? campo::TIPO_FACTURA : campo::MONEDA;
+      return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) {
+        return texto_mayusculas(d.texto(nombre));
       }), descendente);
-    case Columna::moneda:
-      return ordenar_claves(claves_de(datos, [](const comun::Registro& d) {
-        return texto_mayusculas(d.texto(campo::MONEDA));
-      }), descendente);
+    }
     case Columna::numero:
       return ordenar_claves(claves_de(datos, [](const comun::Registro& d) {
         return clave_numero(d.texto(campo::NUMERO));
       }), descendente);
     case Columna::total:
-      return ordenar_claves(claves_de(datos, [](const comun::Registro& d) {
-        return ClaveMonto{d.numero(campo::TOTAL)};
+    case Columna::iva: {
+      std::string_view nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;
+      return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) {
+        return ClaveMonto{d.numero(nombre)};
       }), descendente);
-    case Columna::iva:
-      return ordenar_claves(claves_de(datos, [](const comun::Registro& d) {
-        return ClaveMonto{d.numero(campo::IVA)};
-      }), descendente);
+    }
     case Columna::marcar: break;
   }
   return {};

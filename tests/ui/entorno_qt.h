@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "documento_prueba.h"
+
 namespace kestrova::ui::prueba {
 
 inline QApplication& aplicacion() {
@@ -49,22 +51,13 @@ struct ClientePrueba {
   std::string nombre, comercial, nit, id, regimen;
 };
 
-// Carpeta APPDATA temporal (mkdtemp) con su config.json; se borra al final.
+// Carpeta APPDATA temporal propia (mkdtemp) con su config.json; se borra al final.
 class EntornoAppdata {
  public:
-  explicit EntornoAppdata(const std::vector<ClientePrueba>& clientes = {}) {
-    std::string plantilla = (std::filesystem::temp_directory_path() / "kestrova-ventanas-XXXXXX").string();
-    if (::mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp falló");
-    raiz_ = plantilla;
+  explicit EntornoAppdata(const std::vector<ClientePrueba>& clientes = {}) : raiz_(carpeta_.ruta()) {
     ::setenv("APPDATA", raiz_.c_str(), 1);
     escribir_clientes(clientes);
   }
-  ~EntornoAppdata() {
-    std::error_code ec;
-    std::filesystem::remove_all(raiz_, ec);
-  }
-  EntornoAppdata(const EntornoAppdata&) = delete;
-  EntornoAppdata& operator=(const EntornoAppdata&) = delete;
 
   const std::filesystem::path& raiz() const { return raiz_; }
 
@@ -86,6 +79,7 @@ class EntornoAppdata {
   }
 
  private:
+  fel::prueba::CarpetaTemporal carpeta_;
   std::filesystem::path raiz_;
 };
 
