@@ -144,6 +144,19 @@ TEST_F(Configuracion, GuardarSobreArchivoDanadoDejaCopiaDeSusBytes) {
   }
 }
 
+TEST_F(Configuracion, SinCopiaPosibleNoSeReemplazaNada) {
+  // Una carpeta llamada config.json no se puede copiar ni reemplazar: el guardado
+  // falla con aviso y lo que había queda como estaba.
+  fs::create_directories(archivo_config());
+  escribir_archivo(archivo_config() / "dentro.txt", "datos");
+  AvisoAnotado anotado;
+  EXPECT_FALSE(save_config({{"a", 1}}, anotado.seam()));
+  ASSERT_EQ(anotado.avisos.size(), 1u);
+  EXPECT_THAT(anotado.avisos[0].second, ::testing::StartsWith("No se pudo guardar la configuración:\n"));
+  EXPECT_EQ(leer_archivo(archivo_config() / "dentro.txt"), "datos");
+  EXPECT_TRUE(respaldos(carpeta_app()).empty());
+}
+
 TEST_F(Configuracion, ArchivoValidoOAusenteNoSeRespalda) {
   AvisoAnotado anotado;
   ASSERT_TRUE(save_config({{"a", 1}}, anotado.seam()));
