@@ -137,6 +137,7 @@ ServidorBanguat::ServidorBanguat(Responder responder, Transporte transporte) : e
     }
     RespuestaPrueba r = e->responder(p);
     res.status = r.estado;
+    if (!r.ubicacion.empty()) res.set_header("Location", r.ubicacion);
     if (r.pausa.count() == 0) {
       res.set_content(r.cuerpo, "text/xml; charset=utf-8");
       return;

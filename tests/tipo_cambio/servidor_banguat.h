@@ -33,6 +33,8 @@ struct RespuestaPrueba {
   // Pausa antes de cada trozo del cuerpo (cuerpo enviado en `trozos` partes).
   std::chrono::milliseconds pausa{0};
   int trozos = 1;
+  // Cabecera Location (para respuestas de redirección); vacía: sin ella.
+  std::string ubicacion{};
 };
 
 using Responder = std::function<RespuestaPrueba(const PeticionRecibida&)>;

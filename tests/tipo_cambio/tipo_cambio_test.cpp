@@ -192,6 +192,20 @@ TEST(TipoCambioDia, SinConexionOSinRespuestaDaLaTernaDeRespaldo) {
   }
 }
 
+TEST(TipoCambioDia, SigueUnaRedireccionQueConservaElPost) {
+  ServidorBanguat servidor([](const PeticionRecibida& p) {
+    if (p.ruta != "/nueva/TipoCambio.asmx") return RespuestaPrueba{307, "", {}, 1, "/nueva/TipoCambio.asmx"};
+    return RespuestaPrueba{200, prueba::respuesta_dia("15/01/2025", "7.81234")};
+  });
+  ConHoy r = consultar_dia(servidor.servicio());
+  EXPECT_EQ(r.dia.valor_mostrable, "7.81234");
+  const auto peticiones = servidor.peticiones();
+  ASSERT_EQ(peticiones.size(), 2u);
+  EXPECT_EQ(peticiones[1].metodo, "POST");
+  EXPECT_EQ(peticiones[1].cuerpo, peticiones[0].cuerpo);
+  EXPECT_EQ(peticiones[1].soap_action, peticiones[0].soap_action);
+}
+
 TEST(TipoCambioDia, VerificaElCertificadoDelServidor) {
   const std::string buena = prueba::respuesta_dia("15/01/2025", "7.81234");
   ServidorBanguat autofirmado(siempre({200, buena}), ServidorBanguat::https);
