@@ -26,9 +26,12 @@ struct Clasificacion {
 // importe que no se lee cuenta 0.0.
 Clasificacion clasificar_items(const std::vector<xmlNode*>& items);
 
-// Frases (elementos dte:Frase) -> una de las 21 etiquetas de régimen o
-// "Régimen no clasificada". Lanza std::runtime_error cuando un "CodigoEscenario"
-// o "TipoFrase" falta o no es un entero.
+// Frases (elementos dte:Frase) -> una de las 21 etiquetas de régimen: la del
+// primer conjunto de la tabla igual al de los pares TipoFrase/CodigoEscenario
+// (repetidos y orden no cuentan), o "Régimen no clasificada". Un código es entero
+// cuando, recortado, es un signo opcional y dígitos ASCII. Lanza
+// std::runtime_error, con un texto que nombra el atributo, cuando un
+// "CodigoEscenario" o "TipoFrase" falta o no es entero.
 std::string deducir_regimen(const std::vector<xmlNode*>& frases);
 
 struct Retenciones {
@@ -36,14 +39,18 @@ struct Retenciones {
   double ret_isr = 0.0;
 };
 
-// Retenciones de IVA e ISR definitiva según el régimen. Nunca falla.
+// Retenciones de IVA e ISR definitiva según el régimen. La etiqueta se compara
+// recortada, en mayúsculas, sin marcas (NFKD) y con un solo blanco entre
+// palabras, así que "Retención  Definitiva ISR " encuentra su grupo; lo que no
+// está en ningún grupo no retiene. Nunca falla.
 Retenciones calcular_retenciones(std::string_view regimen, double total_factura, double iva_total);
 
 // ISR de una factura especial (FESP): escala sobre IVA / 0.12, sin umbral mínimo.
 double calcular_isr_fesp(double total_factura, double iva_total);
 
-// Texto de una cantidad: entero sin punto (2.0 -> "2"), si no la forma corta de
-// ida y vuelta (1.5 -> "1.5", 0.00001 -> "1e-05").
+// Texto de una cantidad: entero sin punto y con todos sus dígitos (2.0 -> "2",
+// 1e20 -> "100000000000000000000", -0.0 -> "0"); si no, la forma corta de ida y
+// vuelta como la escribe Python (1.5 -> "1.5", 0.00001 -> "1e-05", inf -> "inf").
 std::string _fmt_cant(double c);
 
 }  // namespace kestrova::fel

@@ -52,6 +52,10 @@ const CasoReparacion CASOS_REPARACION[] = {
     // Reemplazos frecuentes dentro de palabras y en minúsculas.
     {"compa?ia an?nima", "compania anonima", "compania anonima"},
     {"Garc?a G?mez", "Garcia Gomez", "Garcia Gomez"},
+    // Orden de los pasos: las palabras frecuentes antes que los sufijos (la caja
+    // sale de lo hallado), y los reemplazos finales en su orden.
+    {"xCORPORACI?N", "xCORPORACION", "xCORPORACION"},
+    {"SALCAJ?N", "SALCAJUN", "SALCAJUN"},
     {"VA?L", "VAIL", "VAIL"},
     {"CAJOL?", "CAJOLA", "CAJOLA"},
     // Mojibake de un texto entero con mezcla de letras sanas: no se convierte.
