@@ -311,9 +311,9 @@ TEST_F(LibroBase, UnDestinoQueNoSePuedeEscribirDaElFallo) {
 
 TEST_F(LibroPdf, LoQueLaFuenteNoPuedeMostrarSaleComoInterrogacion) {
   clientes::ClienteForm c = cliente();
-  c.nombre_razon_social = "Café 漢字 «Ω»";
+  c.nombre_razon_social = "Café 漢字 «Ω» (a\\b) %";
   compras(facturas(1), 1, c);
-  EXPECT_TRUE(leer_pdf(pdf()).paginas.at(0).contiene("Café ?? «?»"));
+  EXPECT_TRUE(leer_pdf(pdf()).paginas.at(0).contiene("Café ?? «?» (a\\b) %"));
 }
 
 TEST_F(LibroPdf, ElDialogoPideLaRutaConLosTextosDeCadaLibroYCancelarNoEscribe) {
