@@ -34,17 +34,8 @@ constexpr std::array<std::string_view, 15> CAMPOS_CONVERTIR_ITEM = {
     c::TIMBRE_PRENSA,   c::BOMBEROS,   c::TASA_MUNICIPAL, c::BEBIDAS_ALCOHOLICAS,
     c::TABACO,          c::CEMENTO,    c::BEBIDAS_NO_ALCOHOLICAS, c::TARIFA_PORTUARIA};
 
-// "usd", " USD " y "USD" valen; se evita ICU cuando el texto es ASCII corto.
-bool es_usd(const std::string& moneda) {
-  const std::string recortada = comun::recortar(moneda);
-  if (recortada.size() != 3) return comun::mayusculas(recortada) == "USD";
-  std::string mayus = recortada;
-  for (char& ch : mayus) {
-    if (static_cast<unsigned char>(ch) >= 0x80) return comun::mayusculas(recortada) == "USD";
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  }
-  return mayus == "USD";
-}
+// "usd", " USD " y "USD" valen.
+bool es_usd(const std::string& moneda) { return comun::mayusculas(comun::recortar(moneda)) == "USD"; }
 
 // Memo de tasas de una sola conversión: texto de fecha de emisión -> tasa.
 class MemoTasas {
