@@ -29,6 +29,7 @@ using std::string_view;
 struct Tabla {
   std::vector<std::vector<string>> filas;
   std::size_t celdas = 0;  // celdas reservadas hasta ahora, para cortar a tiempo
+  std::size_t ancho = 0;   // la fila más ancha hasta ahora
 };
 
 runtime_error error_hoja_grande() {
@@ -43,6 +44,8 @@ void poner_celda(Tabla& tabla, std::size_t fila, std::size_t columna, string val
   if (tabla.filas.size() <= fila) tabla.filas.resize(fila + 1);
   auto& f = tabla.filas[fila];
   if (f.size() <= columna) {
+    if (f.empty()) f.reserve(std::max(tabla.ancho, columna + 1));  // las filas suelen medir lo mismo
+    tabla.ancho = std::max(tabla.ancho, columna + 1);
     tabla.celdas += columna + 1 - f.size();
     if (tabla.celdas > LIMITE_CELDAS_HOJA) throw error_hoja_grande();
     f.resize(columna + 1);
@@ -88,6 +91,10 @@ string leer_parte(zip_t* z, const string& nombre) {
   if (f == nullptr) throw runtime_error("Falta la parte " + nombre + " en el libro.");
   std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guardia(f, zip_fclose);
   string datos;
+  zip_stat_t info;
+  if (zip_stat(z, nombre.c_str(), 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0) {
+    datos.reserve(static_cast<std::size_t>(std::min<zip_uint64_t>(info.size, LIMITE_BYTES_PARTE_XLSX)));
+  }
   char bloque[64 * 1024];
   for (;;) {
     zip_int64_t n = zip_fread(f, bloque, sizeof bloque);
@@ -152,11 +159,12 @@ string_view nombre_local(const LectorXml& l) {
   return n == nullptr ? string_view() : string_view(reinterpret_cast<const char*>(n));
 }
 
+// Sin copias intermedias de libxml2: se lee el valor en su sitio y se vuelve al elemento.
 std::optional<string> atributo(const LectorXml& l, const char* nombre) {
-  xmlChar* v = xmlTextReaderGetAttribute(l.r, reinterpret_cast<const xmlChar*>(nombre));
-  if (v == nullptr) return std::nullopt;
-  string s(reinterpret_cast<const char*>(v));
-  xmlFree(v);
+  if (xmlTextReaderMoveToAttribute(l.r, reinterpret_cast<const xmlChar*>(nombre)) != 1) return std::nullopt;
+  const xmlChar* v = xmlTextReaderConstValue(l.r);
+  std::optional<string> s(v == nullptr ? string() : string(reinterpret_cast<const char*>(v)));
+  xmlTextReaderMoveToElement(l.r);
   return s;
 }
 
@@ -445,7 +453,7 @@ string texto_celda_xls(const FreeXL_CellValue& v) {
 // FreeXL deja vacías las celdas de fórmula: se llenan con su resultado guardado.
 void poner_resultados_formulas(HojaLeida& hoja, const std::vector<ResultadoFormulaXls>& resultados) {
   if (resultados.empty()) return;
-  Tabla tabla{std::move(hoja.filas), 0};
+  Tabla tabla{std::move(hoja.filas), 0, 0};
   for (const auto& f : tabla.filas) tabla.celdas += f.size();
   for (const auto& r : resultados) {
     bool dentro = r.fila < tabla.filas.size() && r.columna < tabla.filas[r.fila].size();
