@@ -38,21 +38,15 @@ constexpr std::array<std::string_view, 15> CAMPOS_CONVERTIR_ITEM = {
 bool es_usd(const std::string& moneda) { return comun::mayusculas(comun::recortar(moneda)) == "USD"; }
 
 // Memo de tasas de una sola conversión: texto de fecha de emisión -> tasa.
-class MemoTasas {
- public:
-  explicit MemoTasas(const BuscarTasa& buscar) : buscar_(buscar) {}
-  double tasa(const std::string& fecha_emision) {
-    auto hallada = tasas_.find(fecha_emision);
-    if (hallada != tasas_.end()) return hallada->second;
-    const double tasa = buscar_(fecha_emision);
-    tasas_.emplace(fecha_emision, tasa);
-    return tasa;
-  }
+using MemoTasas = std::unordered_map<std::string, double>;
 
- private:
-  const BuscarTasa& buscar_;
-  std::unordered_map<std::string, double> tasas_;
-};
+double tasa_con_memo(MemoTasas& memo, const BuscarTasa& buscar, const std::string& fecha_emision) {
+  auto hallada = memo.find(fecha_emision);
+  if (hallada != memo.end()) return hallada->second;
+  const double tasa = buscar(fecha_emision);
+  memo.emplace(fecha_emision, tasa);
+  return tasa;
+}
 
 template <std::size_t N>
 void multiplicar(comun::Registro& registro, const std::array<std::string_view, N>& campos, double tasa) {
@@ -91,11 +85,11 @@ DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas
   auto& [docs, filas] = copias;
   if (std::none_of(docs.begin(), docs.end(), en_dolares)) return copias;
 
-  MemoTasas memo(buscar_tasa);
+  MemoTasas memo;
   TasasPorClave claves_tc;
   for (comun::Registro& doc : docs) {
     if (!en_dolares(doc)) continue;
-    const double tasa = memo.tasa(doc.texto(c::FECHA_EMISION));
+    const double tasa = tasa_con_memo(memo, buscar_tasa, doc.texto(c::FECHA_EMISION));
     convertir_documento(doc, tasa);
     claves_tc.insert_or_assign(reportes::_clave_doc(doc), tasa);
   }
@@ -104,7 +98,7 @@ DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas
     if (hallada != claves_tc.end())
       convertir_item(fila, hallada->second);
     else if (en_dolares(fila))
-      convertir_item(fila, memo.tasa(fila.texto(c::FECHA_EMISION)));
+      convertir_item(fila, tasa_con_memo(memo, buscar_tasa, fila.texto(c::FECHA_EMISION)));
   }
   return copias;
 }
