@@ -64,7 +64,15 @@ std::size_t indice_impuesto(std::string_view nombre_normado) {
   return SIN_CAMPO;
 }
 
-bool en_blanco(const std::optional<std::string>& t) { return !t || comun::recortar(*t).empty(); }
+// ¿Falta el texto o es solo espacio en blanco? Sin copiar cuando todo es ASCII.
+bool en_blanco(const std::optional<std::string>& t) {
+  if (!t) return true;
+  for (unsigned char c : *t) {
+    if (c >= 0x80) return comun::recortar(*t).empty();
+    if (!comun::es_espacio_unicode(c)) return false;
+  }
+  return true;
+}
 
 // Número indulgente de un texto que puede faltar; vacío del registro cuando falta o es blanco.
 Valor numero_o_vacio(const std::optional<std::string>& t) {
@@ -257,14 +265,27 @@ ImpuestosDocumento impuestos_documento(const std::vector<xmlNode*>& total_impues
   return out;
 }
 
-// Otros impuestos de un ítem: el último de cada campo gana.
-OtrosImpuestos impuestos_item(const DatosItem& d) {
-  OtrosImpuestos out{};
+// Impuestos de un ítem en una sola pasada: el IVA es el del primer impuesto "IVA"
+// (los siguientes no se miran) y, de los otros, el último de cada campo gana.
+struct ImpuestosItem {
+  double iva = 0.0;
+  OtrosImpuestos otros{};
+};
+
+ImpuestosItem impuestos_item(const DatosItem& d) {
+  ImpuestosItem out;
+  bool con_iva = false;
   for (const xmlNode* imp : d.impuestos) {
-    std::size_t i = indice_impuesto(_norma(texto(primer_hijo(imp, "NombreCorto")).value_or("")));
-    if (i != SIN_CAMPO) out[i] = comun::_nfloat(texto(primer_hijo(imp, "MontoImpuesto")).value_or(""));
+    std::string normado = _norma(texto(primer_hijo(imp, "NombreCorto")).value_or(""));
+    std::optional<std::string> monto = texto(primer_hijo(imp, "MontoImpuesto"));
+    if (normado == "IVA") {
+      if (!con_iva) out.iva = en_blanco(monto) ? 0.0 : comun::_nfloat(*monto);
+      con_iva = true;
+    } else if (std::size_t i = indice_impuesto(normado); i != SIN_CAMPO) {
+      out.otros[i] = comun::_nfloat(monto.value_or(""));
+    }
   }
-  if (d.es_alumbrado) out[INDICE_TASA_MUNICIPAL] = comun::_nfloat(d.precio_unitario.value_or(""));
+  if (d.es_alumbrado) out.otros[INDICE_TASA_MUNICIPAL] = comun::_nfloat(d.precio_unitario.value_or(""));
   return out;
 }
 
@@ -272,16 +293,6 @@ double total_item(const DatosItem& d) {
   const std::optional<std::string> propio = atributo(d.nodo, "PrecioTotal");
   for (const auto* t : {&propio, &d.total, &d.precio_total})
     if (!en_blanco(*t)) return comun::_nfloat(**t);
-  return 0.0;
-}
-
-double iva_item(const std::vector<xmlNode*>& impuestos) {
-  for (const xmlNode* imp : impuestos) {
-    std::optional<std::string> nombre = texto(primer_hijo(imp, "NombreCorto"));
-    if (!nombre || comun::mayusculas(comun::recortar(*nombre)) != "IVA") continue;
-    std::optional<std::string> monto = texto(primer_hijo(imp, "MontoImpuesto"));
-    return en_blanco(monto) ? 0.0 : comun::_nfloat(*monto);
-  }
   return 0.0;
 }
 
@@ -307,8 +318,9 @@ Registro fila_item(const Registro& doc, const DatosItem& d) {
   fila.poner(campo::PRECIO_UNITARIO, numero_o_vacio(d.precio_unitario));
   fila.poner(campo::DESCUENTOS, numero_o_vacio(d.descuento));
   fila.poner(campo::TOTAL, total_item(d));
-  fila.poner(campo::IVA, iva_item(d.impuestos));
-  poner_otros(fila, pos(fila, campo::PETROLEO), impuestos_item(d));
+  const ImpuestosItem impuestos = impuestos_item(d);
+  fila.poner(campo::IVA, impuestos.iva);
+  poner_otros(fila, pos(fila, campo::PETROLEO), impuestos.otros);
   return fila;
 }
 
@@ -327,10 +339,11 @@ std::string leer_archivo(const std::filesystem::path& ruta) {
   if (S_ISDIR(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: es una carpeta");
   if (!S_ISREG(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
   std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
+  // Un byte más del tamaño conocido: la lectura que da 0 confirma el final.
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t leidos = 0;
   for (;;) {
-    if (leidos == bytes.size()) bytes.resize(bytes.size() + 4096);
+    if (leidos == bytes.size()) bytes.resize(bytes.size() * 2);
     ssize_t n = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw std::runtime_error(std::string("no se pudo leer el archivo: ") + std::strerror(errno));
@@ -371,7 +384,7 @@ double _get_item_total_strict(const xmlNode* item) {
 }
 
 double _get_item_iva_strict(const xmlNode* item) {
-  return iva_item(reunir_item(const_cast<xmlNode*>(item)).impuestos);
+  return impuestos_item(reunir_item(const_cast<xmlNode*>(item))).iva;
 }
 
 void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
@@ -405,7 +418,8 @@ void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<s
 
   ImpuestosDocumento impuestos = impuestos_documento(p.total_impuestos);
 
-  const std::string alumbrado = _reparar_texto_xml(TEXTO_ALUMBRADO);
+  // El texto de comparación no cambia: se repara una sola vez por proceso.
+  static const std::string alumbrado = _reparar_texto_xml(TEXTO_ALUMBRADO);
   for (auto& d : items) {
     d.descripcion_reparada = comun::recortar(_reparar_texto_xml(d.descripcion.value_or("")));
     d.es_alumbrado = d.descripcion_reparada == alumbrado;
