@@ -56,6 +56,12 @@ std::optional<double> leer_decimal(std::string_view texto) {
     s = recortado;
   }
   if (!forma_valida(s)) return std::nullopt;
+  // from_chars es exacto y mucho más rápido que strtod; no acepta el "+" inicial y
+  // deja a strtod los desbordes (±inf, o 0 por abajo).
+  std::string_view cuerpo = s.front() == '+' ? s.substr(1) : s;
+  double valor = 0.0;
+  auto [fin, error] = std::from_chars(cuerpo.data(), cuerpo.data() + cuerpo.size(), valor);
+  if (error == std::errc() && fin == cuerpo.data() + cuerpo.size()) return valor;
   std::string buffer(s);
   return strtod_l(buffer.c_str(), nullptr, locale_c());
 }
