@@ -113,6 +113,16 @@ BENCHMARK_CAPTURE(RepararTexto, interrogacion, "CORPORACI?N DE INVERSI?N, S.A.",
 BENCHMARK_CAPTURE(RepararTexto, mojibake, "COMPA\u00C3\u2018IA AGR\u00C3\u008DCOLA", false);
 BENCHMARK_CAPTURE(RepararTexto, descriptiva, "Servicio de trnsporte de paquetes a toda la republica", true);
 
+// Textos largos llenos de "?" y de palabras por corregir: el costo debe crecer
+// en proporción al largo (O(N)), nunca al cuadrado.
+void TextoLargoConSignos(benchmark::State& estado) {
+  std::string texto;
+  while (texto.size() < static_cast<std::size_t>(estado.range(0))) texto += "Administraci?n Gesti?n trnsporte ";
+  for (auto _ : estado) benchmark::DoNotOptimize(_reparar_texto_descriptivo(texto));
+  estado.SetComplexityN(static_cast<int64_t>(texto.size()));
+}
+BENCHMARK(TextoLargoConSignos)->RangeMultiplier(8)->Range(1 << 10, 1 << 19)->Complexity(benchmark::oN);
+
 }  // namespace
 
 BENCHMARK_MAIN();
