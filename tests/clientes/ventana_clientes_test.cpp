@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "carpeta_prueba.h"
+#include "clientes/carpeta_prueba.h"
 #include "clientes/registro_clientes.h"
 #include "ui/dialogos_grabados.h"
 
@@ -37,12 +37,13 @@ using ::testing::StartsWith;
 const char* const CAMPOS[5] = {"ent_razon", "ent_comercial", "ent_nit", "ent_id", "ent_regimen"};
 const fs::path LISTA_XLS = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
 
+// Una QApplication por proceso (ctest pone la plataforma offscreen).
 QApplication& aplicacion() {
   static int argc = 1;
   static char nombre[] = "ventana_clientes_test";
   static char* argv[] = {nombre, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 class VentanaClientes : public prueba::CarpetaPrueba {
