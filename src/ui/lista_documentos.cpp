@@ -1,5 +1,6 @@
 #include "ui/lista_documentos.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,11 +57,28 @@ std::string _obtener_nombre_visible_documento(const comun::Registro& doc, std::s
   return doc.texto(ventas ? campo::NOMBRE_RECEPTOR : campo::NOMBRE_EMISOR);
 }
 
+bool es_nota_credito(const comun::Registro& doc) {
+  const comun::Valor* valor = doc.buscar(campo::TIPO_FACTURA);
+  const auto* texto = valor == nullptr ? nullptr : std::get_if<std::string>(valor);
+  if (texto == nullptr) return false;
+  // Camino corto para el caso de siempre (texto ASCII): la lista recalcula esto
+  // para todos los documentos cada vez que cambia una marca.
+  std::string_view t = *texto;
+  bool ascii = std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string tipo;
+  if (ascii) {
+    while (!t.empty() && (t.front() == ' ' || (t.front() >= '\t' && t.front() <= '\r'))) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || (t.back() >= '\t' && t.back() <= '\r'))) t.remove_suffix(1);
+    for (char c : t) tipo.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  } else {
+    tipo = comun::mayusculas(comun::recortar(t));
+  }
+  return tipo == "NCRE" || tipo == "NABN";
+}
+
 double monto_firmado(const comun::Registro& doc, std::string_view nombre_campo) {
   double monto = doc.numero(nombre_campo);
-  std::string tipo = comun::mayusculas(comun::recortar(doc.texto(campo::TIPO_FACTURA)));
-  if (tipo == "NCRE" || tipo == "NABN") return -std::fabs(monto);
-  return monto;
+  return es_nota_credito(doc) ? -std::fabs(monto) : monto;
 }
 
 std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcado, std::string_view operacion) {

@@ -30,6 +30,10 @@ std::string _formatear_fecha_corta(std::string_view fecha_emision);
 // Nombre de la contraparte: el receptor en VENTAS, el emisor en cualquier otra operación.
 std::string _obtener_nombre_visible_documento(const comun::Registro& doc, std::string_view operacion);
 
+// ¿Es el documento una nota de crédito o de abono ("Tipo de Factura" recortado y en
+// mayúsculas es NCRE o NABN)? Sus importes se muestran en negativo.
+bool es_nota_credito(const comun::Registro& doc);
+
 // Importe con signo de un campo ("Total" o "IVA"): el número indulgente, y en
 // NCRE/NABN menos su valor absoluto, sea cual sea el signo guardado.
 double monto_firmado(const comun::Registro& doc, std::string_view campo);

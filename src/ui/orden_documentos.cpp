@@ -141,7 +141,7 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
 
 void ordenar_documentos(std::vector<comun::Registro>& datos, Columna columna, bool descendente,
                         std::string_view operacion) {
-  datos = reordenar(datos, orden_por_columna(datos, columna, descendente, operacion));
+  reordenar_en_su_lugar(datos, orden_por_columna(datos, columna, descendente, operacion));
 }
 
 }  // namespace kestrova::ui

@@ -36,6 +36,15 @@ std::vector<T> reordenar(const std::vector<T>& lista, const std::vector<std::siz
   return salida;
 }
 
+// Igual, moviendo los elementos en lugar de copiarlos; `lista` queda en el orden dado.
+template <typename T>
+void reordenar_en_su_lugar(std::vector<T>& lista, const std::vector<std::size_t>& orden) {
+  std::vector<T> salida;
+  salida.reserve(orden.size());
+  for (std::size_t i : orden) salida.push_back(std::move(lista[i]));
+  lista = std::move(salida);
+}
+
 // Ordena `datos` en su lugar (la línea de órdenes no lleva marcas).
 void ordenar_documentos(std::vector<comun::Registro>& datos, Columna columna, bool descendente,
                         std::string_view operacion);

@@ -1,5 +1,6 @@
 #include "ui/seleccion.h"
 
+#include <cmath>
 #include <unordered_set>
 
 #include "comun/campos.h"
@@ -38,8 +39,10 @@ TotalesMarcados sumar_marcados(const std::vector<comun::Registro>& datos, const 
   for (std::size_t i = 0; i < datos.size() && i < seleccionados.size(); ++i) {
     if (!seleccionados[i]) continue;
     ++t.cantidad;
-    t.total += monto_firmado(datos[i], campo::TOTAL);
-    t.iva += monto_firmado(datos[i], campo::IVA);
+    double total = datos[i].numero(campo::TOTAL), iva = datos[i].numero(campo::IVA);
+    if (es_nota_credito(datos[i])) total = -std::fabs(total), iva = -std::fabs(iva);
+    t.total += total;
+    t.iva += iva;
   }
   return t;
 }

@@ -237,8 +237,8 @@ void ordenar_tree(VentanaDocumentos& v, Columna columna) {
   if (bandera == v.estado->sort_reverse.end()) return;
   EstadoRevision& e = *v.estado;
   auto orden = orden_por_columna(e.datos, columna, bandera->second, e.operacion);
-  e.datos = reordenar(e.datos, orden);
-  e.seleccionados = reordenar(e.seleccionados, orden);
+  reordenar_en_su_lugar(e.datos, orden);
+  reordenar_en_su_lugar(e.seleccionados, orden);
   repoblar_tree(v);
   actualizar_preview_concepto(v);
   actualizar_fila_resumen(v);
