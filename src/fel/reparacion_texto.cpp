@@ -87,24 +87,25 @@ constexpr bool un_solo_signo(const std::array<Reemplazo, N>& tabla) {
 }
 static_assert(un_solo_signo(REEMPLAZOS_FRECUENTES) && un_solo_signo(REEMPLAZOS_FINALES));
 
+// Palabras de descripciones frecuentes, en minúsculas y sin acentos.
 constexpr auto LEXICO_DESC_BASE = std::to_array<std::string_view>({
-    "de",          "del",           "la",         "el",          "los",          "las",
-    "por",         "para",          "con",        "sin",         "una",          "un",
-    "segun",       "instalacion",   "especificaciones", "documento", "ambiente", "cliente",
-    "puesta",      "marcha",        "consumo",    "alimentos",   "servicio",     "transporte",
-    "sobres",      "paquetes",      "toda",       "republica",   "detalle",      "guias",
-    "adjunto",     "periodo",       "apoyo",      "traslado",    "mueble",       "bodega",
-    "centro",      "comercial",     "realizado",  "febrero",     "enero",        "factura",
-    "credito",     "tarifa",        "normal",     "parqueo",     "vehiculos",    "vehiculo",
-    "hospedaje",   "habitacion",    "sencilla",   "deluxe",      "tecnico",      "reparacion",
-    "electronica", "clasica",       "clasico",    "linea",       "blanca",       "afiches",
-    "dangler",     "energia",       "electrica",  "administrativo", "cargo",     "arrendamiento",
-    "oficina",     "contador",      "correlativo", "profesionales", "legales",   "mes",
-    "claro",       "espiga",        "gran",       "total",       "promocion",    "promociones",
-    "dia",         "dias",          "ano",        "anos",        "estano",       "tecnica",
-    "instalaciones",
+    "de", "del", "la", "el", "los", "las", "por", "para", "con", "sin", "una", "un", "segun", "instalacion",
+    "especificaciones", "documento", "ambiente", "cliente", "puesta", "marcha", "consumo", "alimentos",
+    "servicio", "transporte", "sobres", "paquetes", "toda", "republica", "detalle", "guias", "adjunto",
+    "periodo", "apoyo", "traslado", "mueble", "bodega", "centro", "comercial", "realizado", "febrero",
+    "enero", "factura", "credito", "tarifa", "normal", "parqueo", "vehiculos", "vehiculo", "hospedaje",
+    "habitacion", "sencilla", "deluxe", "tecnico", "reparacion", "electronica", "clasica", "clasico", "linea",
+    "blanca", "afiches", "dangler", "energia", "electrica", "administrativo", "cargo", "arrendamiento",
+    "oficina", "contador", "correlativo", "profesionales", "legales", "mes", "claro", "espiga", "gran",
+    "total", "promocion", "promociones", "dia", "dias", "ano", "anos", "estano", "tecnica", "instalaciones",
 });
 static_assert(LEXICO_DESC_BASE.size() == 85);
+static_assert([] {
+  for (std::size_t i = 0; i < LEXICO_DESC_BASE.size(); ++i)
+    for (std::size_t j = i + 1; j < LEXICO_DESC_BASE.size(); ++j)
+      if (LEXICO_DESC_BASE[i] == LEXICO_DESC_BASE[j]) return false;
+  return true;
+}(), "el léxico no repite palabras");
 
 constexpr std::string_view VOCALES = "aeiou";
 
