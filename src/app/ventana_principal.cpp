@@ -237,6 +237,7 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   w->setPalette(paleta);
   w->setAutoFillBackground(true);
   poner_icono(w);
+  v->dialogos_de_qt = !dialogos.has_value();
   v->dialogos = dialogos ? std::move(*dialogos) : ui::dialogos_qt(w);
   // El tipo de cambio se pide antes de mostrar la ventana y no se refresca después.
   v->tipo_cambio = tipo_cambio::obtener_tipo_cambio_banguat();
@@ -333,7 +334,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     return;
   }
   ui::abrir_ventana_documentos_exportacion(std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
-                                           operacion, v.dialogos, w);
+                                           operacion, v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w);
 }
 
 }  // namespace kestrova::app

@@ -39,6 +39,7 @@ struct VentanaPrincipal {
   std::map<std::string, QLabel*> resumen_labels;
   tipo_cambio::TipoCambioDia tipo_cambio;
   ui::Dialogos dialogos;
+  bool dialogos_de_qt = true;  // las ventanas de revisión abren sus propios cuadros de Qt
   // Abre la ventana de administración de clientes (la conecta esa ventana).
   std::function<void(QWidget* padre)> abrir_clientes;
 };

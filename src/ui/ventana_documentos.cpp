@@ -305,13 +305,12 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
                                                         std::vector<comun::Registro> filas_itemizadas,
                                                         const std::vector<std::string>& /*errores*/,
                                                         const fel::Resumen& /*resumen*/, std::string operacion,
-                                                        Dialogos dialogos, QWidget* padre) {
+                                                        std::optional<Dialogos> dialogos, QWidget* padre) {
   if (datos.empty()) {
-    dialogos.advertencia("Atención", "No hay facturas para mostrar.");
+    (dialogos ? *dialogos : dialogos_qt(padre)).advertencia("Atención", "No hay facturas para mostrar.");
     return nullptr;
   }
   auto* v = new VentanaDocumentos;
-  v->dialogos = std::move(dialogos);
   v->estado = std::make_shared<EstadoRevision>();
   EstadoRevision& e = *v->estado;
   e.datos = std::move(datos);
@@ -323,6 +322,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
 
   auto* ventana = new QWidget(padre, Qt::Window);
   v->ventana = ventana;
+  v->dialogos = dialogos ? std::move(*dialogos) : dialogos_qt(ventana);
   ventana->setAttribute(Qt::WA_DeleteOnClose);
   ventana->setWindowTitle(QString::fromUtf8(TITULO));
   // Paleta propia: la ventana no hereda los colores de la ventana principal.

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,12 +65,13 @@ struct VentanaDocumentos {
 
 // Abre la ventana (hija de `padre`, que puede ser nulo) y vuelve enseguida. Sin
 // documentos muestra "No hay facturas para mostrar." y devuelve nulo. `errores`
-// y `resumen` se aceptan y no se usan. El puntero vale mientras la ventana exista.
+// y `resumen` se aceptan y no se usan. Sin `dialogos`, los cuadros son los de Qt
+// sobre esta misma ventana. El puntero vale mientras la ventana exista.
 VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
                                                         std::vector<comun::Registro> filas_itemizadas,
                                                         const std::vector<std::string>& errores,
                                                         const fel::Resumen& resumen, std::string operacion,
-                                                        Dialogos dialogos, QWidget* padre);
+                                                        std::optional<Dialogos> dialogos, QWidget* padre);
 
 // Operaciones de la ventana (las usan sus eventos, la sección de exportación y las pruebas).
 void repoblar_tree(VentanaDocumentos& v);
