@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+
+#include "comun/texto.h"
 
 using namespace kestrova::fel;
 
@@ -201,4 +205,27 @@ TEST(ReparacionTexto, SalidaSiempreUtf8Valido) {
   EXPECT_EQ(_reparar_texto_xml(std::string("A\xC3 B")), "A\uFFFD B");
   EXPECT_EQ(_reparar_texto_xml(std::string("A\xFF?N")), "A\uFFFDN");
   EXPECT_EQ(_reparar_texto_descriptivo(std::string("fctura \xE2\x82")), "factura \uFFFD");
+}
+
+TEST(ReparacionTexto, EntradasAlAzarDanUtf8SinAcentos) {
+  // Trozos que ejercitan cada paso: mojibake, "?", sufijos, acentos, bytes sueltos.
+  const char* trozos[] = {"?",    "N",  "n",     "CI", "TE", "AN", "Ã", "‘", "Â", "â", "Ð", "\uFFFD",
+                          "\xC3", "\xFF", "\xA9", "ñ", "á", "Ü", "_", "1", " ", "ﬁ", "fctura", "JOS",
+                          "clasic", "-", "\u0303", "Ж"};
+  std::mt19937 azar(20250101);
+  std::uniform_int_distribution<std::size_t> cual(0, std::size(trozos) - 1), cuantos(0, 12);
+  for (int vuelta = 0; vuelta < 3000; ++vuelta) {
+    std::string entrada;
+    for (std::size_t i = cuantos(azar); i > 0; --i) entrada += trozos[cual(azar)];
+    for (const std::string& salida : {_reparar_texto_xml(entrada), _reparar_texto_descriptivo(entrada)}) {
+      ASSERT_TRUE(kestrova::comun::es_utf8_valido(salida)) << entrada;
+      for (char32_t c : kestrova::comun::a_utf32(salida)) {
+        ASSERT_NE(c, U'\u0303') << entrada;  // ninguna marca combinante
+        ASSERT_TRUE(c < 0xC0 || c > 0xFF || c == U'\u00D7' || c == U'\u00F7' || c == U'\u00D0' ||
+                    c == U'\u00DE' || c == U'\u00FE' || c == U'\u00DF' || c == U'\u00C6' ||
+                    c == U'\u00E6' || c == U'\u00D8' || c == U'\u00F8' || c == U'\u00F0')
+            << entrada;  // ninguna letra acentuada de Latin-1
+      }
+    }
+  }
 }
