@@ -136,7 +136,8 @@ TEST_F(Exportacion, ValidarLibroAvisaEnOrden) {
     EXPECT_FALSE(validar_libro(*v).has_value()) << c.aviso;
     EXPECT_EQ(ultimo(), (CuadroGrabado{"advertencia", "Atención", c.aviso}));
   }
-  // Con dos clientes del mismo nombre se usa el primero del archivo.
+  // Con dos clientes del mismo nombre se ofrecen los dos y se usa el primero del archivo.
+  EXPECT_EQ(v->exportacion.cliente->count(), 2);
   elegir_libro(nombre, "Marzo", "2025", " +7 ");
   auto p = validar_libro(*v);
   ASSERT_TRUE(p.has_value());

@@ -185,6 +185,14 @@ TEST_F(VentanaRevision, OrdenPorEncabezadosConBanderaPorColumna) {
   EXPECT_EQ(v->suma_total->text(), QStringLiteral("-450.00"));
 }
 
+TEST_F(VentanaRevision, NumeroOrdenaPorValorYLuegoComoTexto) {
+  abrir({documento({{campo::NUMERO, "10"}}), documento({{campo::NUMERO, "B-7"}}), documento({{campo::NUMERO, "9"}})});
+  clic_encabezado(Columna::numero);
+  EXPECT_EQ(columna(Columna::numero), (std::vector<std::string>{"9", "10", "B-7"}));
+  clic_encabezado(Columna::numero);
+  EXPECT_EQ(columna(Columna::numero), (std::vector<std::string>{"B-7", "10", "9"}));
+}
+
 TEST_F(VentanaRevision, VistaPreviaDesdeElRegistroYClavesCompartidas) {
   abrir({documento({{campo::NUMERO_CERTIFICACION, "SIN"}, {campo::CANTIDAD, 0.0}, {campo::DESCRIPCION, "Resumen"},
                     {campo::DESCUENTOS, 1.5}, {campo::TOTAL, 750.0}, {campo::IVA, 80.36}}),
