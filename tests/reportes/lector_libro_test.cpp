@@ -182,6 +182,30 @@ TEST_F(LectorLibro, LibroAntiguoXls) {
                          }));
 }
 
+// Resultados de fórmula que no son números: se cambia en una copia del .xls el valor
+// guardado de F3 (=2+3) por las marcas de BIFF8 de verdadero/falso y de error.
+TEST_F(LectorLibro, XlsResultadosDeFormulaNoNumericos) {
+  std::ifstream fijo(fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls", std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(fijo)), std::istreambuf_iterator<char>());
+  const std::string cabecera("\x06\x00\x1d\x00\x02\x00\x05\x00", 8);  // FORMULA de 29 bytes en fila 2, columna 5
+  const std::size_t pos = original.find(cabecera);
+  ASSERT_NE(pos, std::string::npos);
+  struct Caso {
+    std::string valor;  // los 8 bytes del resultado guardado
+    const char* texto;
+  };
+  const Caso casos[] = {{std::string("\x01\x00\x01\x00\x00\x00\xff\xff", 8), "TRUE"},
+                        {std::string("\x01\x00\x00\x00\x00\x00\xff\xff", 8), "FALSE"},
+                        {std::string("\x02\x00\x07\x00\x00\x00\xff\xff", 8), "#DIV/0!"},
+                        {std::string("\x03\x00\x00\x00\x00\x00\xff\xff", 8), ""}};
+  for (const auto& c : casos) {
+    std::string bytes = original;
+    bytes.replace(pos + 4 + 6, 8, c.valor);
+    std::ofstream(ruta("LISTA.xls"), std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_EQ(leer_primera_hoja(ruta("LISTA.xls")).filas.at(2).at(5), c.texto);
+  }
+}
+
 TEST_F(LectorLibro, FallasConTextoClaro) {
   struct Caso {
     std::string nombre;
