@@ -105,8 +105,9 @@ DatosItem reunir_item(xmlNode* item) {
   DatosItem d;
   d.nodo = item;
   bool v_cant = false, v_desc = false, v_pu = false, v_dto = false, v_tot = false, v_pt = false;
+  FiltroEspacio es_dte;
   recorrer_descendientes(item, [&](xmlNode* n) {
-    if (!en_espacio(n, Espacio::dte)) return true;
+    if (!es_dte(n)) return true;
     const char* nombre = reinterpret_cast<const char*>(n->name);
     if (std::strcmp(nombre, "Cantidad") == 0) primero(d.cantidad, v_cant, n);
     else if (std::strcmp(nombre, "Descripcion") == 0) primero(d.descripcion, v_desc, n);
@@ -180,8 +181,9 @@ void anotar_dte(Partes& p, xmlNode* n) {
 
 Partes reunir_partes(const xmlNode* raiz) {
   Partes p;
+  FiltroEspacio es_dte;
   recorrer_descendientes(raiz, [&](xmlNode* n) {
-    if (en_espacio(n, Espacio::dte)) {
+    if (es_dte(n)) {
       anotar_dte(p, n);
     } else if (p.referencias_nota == nullptr && es_elemento(n, "ReferenciasNota", Espacio::cno) &&
                debajo_de_complementos(n)) {
@@ -300,27 +302,35 @@ void poner_otros(Registro& r, std::size_t primero_otros, const OtrosImpuestos& o
   for (std::size_t i = 0; i < otros.size(); ++i) r.valor(primero_otros + i) = otros[i];
 }
 
-// Posición de cada campo en su esquema, calculada una vez por documento.
-std::size_t pos(const Registro& r, std::string_view nombre) {
-  return static_cast<std::size_t>(r.esquema().indice(nombre));
+// Posición de un campo en la fila de ítem, resuelta al compilar.
+consteval std::size_t en_item(std::string_view nombre) {
+  for (std::size_t i = 0; i < campo::CAMPOS_ITEM.size(); ++i)
+    if (campo::CAMPOS_ITEM[i] == nombre) return i;
+  throw "campo que la fila de ítem no tiene";
+}
+
+consteval std::size_t en_documento(std::string_view nombre) {
+  for (std::size_t i = 0; i < campo::CAMPOS_DOCUMENTO.size(); ++i)
+    if (campo::CAMPOS_DOCUMENTO[i] == nombre) return i;
+  throw "campo que el registro de documento no tiene";
 }
 
 Registro fila_item(const Registro& doc, const DatosItem& d) {
   Registro fila = Registro::item();
   for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) fila.valor(i) = doc.valor(i);
-  fila.poner(campo::CANTIDAD_PREVIEW, d.cantidad ? comun::recortar(*d.cantidad) : std::string{});
-  fila.poner(campo::CANTIDAD, numero_o_vacio(d.cantidad));
-  fila.poner(campo::DESCRIPCION, _reparar_texto_descriptivo(d.descripcion.value_or("")));
-  fila.poner(campo::MONEDA, doc[campo::MONEDA]);
+  fila.valor(en_item(campo::CANTIDAD_PREVIEW)) = d.cantidad ? comun::recortar(*d.cantidad) : std::string{};
+  fila.valor(en_item(campo::CANTIDAD)) = numero_o_vacio(d.cantidad);
+  fila.valor(en_item(campo::DESCRIPCION)) = _reparar_texto_descriptivo(d.descripcion.value_or(""));
+  fila.valor(en_item(campo::MONEDA)) = doc.valor(en_documento(campo::MONEDA));
   std::string bos = comun::mayusculas(comun::recortar(atributo_o_vacio(d.nodo, "BienOServicio")));
-  fila.poner(campo::TIPO, std::string(bos == "S" ? "Servicio" : "Bien"));
-  fila.poner(campo::ESTADO, doc[campo::ESTADO]);
-  fila.poner(campo::PRECIO_UNITARIO, numero_o_vacio(d.precio_unitario));
-  fila.poner(campo::DESCUENTOS, numero_o_vacio(d.descuento));
-  fila.poner(campo::TOTAL, total_item(d));
+  fila.valor(en_item(campo::TIPO)) = std::string(bos == "S" ? "Servicio" : "Bien");
+  fila.valor(en_item(campo::ESTADO)) = doc.valor(en_documento(campo::ESTADO));
+  fila.valor(en_item(campo::PRECIO_UNITARIO)) = numero_o_vacio(d.precio_unitario);
+  fila.valor(en_item(campo::DESCUENTOS)) = numero_o_vacio(d.descuento);
+  fila.valor(en_item(campo::TOTAL)) = total_item(d);
   const ImpuestosItem impuestos = impuestos_item(d);
-  fila.poner(campo::IVA, impuestos.iva);
-  poner_otros(fila, pos(fila, campo::PETROLEO), impuestos.otros);
+  fila.valor(en_item(campo::IVA)) = impuestos.iva;
+  poner_otros(fila, en_item(campo::PETROLEO), impuestos.otros);
   return fila;
 }
 
@@ -464,7 +474,7 @@ void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<s
   doc.poner(campo::IVA, impuestos.iva);
   doc.poner(campo::RET_IVA, ret.ret_iva);
   doc.poner(campo::RET_ISR, ret.ret_isr);
-  poner_otros(doc, pos(doc, campo::PETROLEO), impuestos.otros);
+  poner_otros(doc, en_documento(campo::PETROLEO), impuestos.otros);
 
   std::vector<Registro> filas;
   filas.reserve(items.size());

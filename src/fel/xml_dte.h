@@ -38,6 +38,24 @@ DocumentoXml analizar_xml(std::string_view bytes);
 // ¿Pertenece el elemento al espacio de nombres indicado?
 bool en_espacio(const xmlNode* nodo, Espacio espacio);
 
+// Igual que en_espacio, pero recuerda el último espacio (xmlNs) que sí y el último
+// que no pertenecía, para no comparar la URI en cada elemento de un mismo
+// documento. Vale mientras viva el documento cuyos nodos se le pasan.
+struct FiltroEspacio {
+  Espacio espacio = Espacio::dte;
+  const xmlNs* si = nullptr;
+  const xmlNs* no = nullptr;
+
+  bool operator()(const xmlNode* nodo) {
+    if (nodo == nullptr || nodo->ns == nullptr) return false;
+    if (nodo->ns == si) return true;
+    if (nodo->ns == no) return false;
+    bool pertenece = en_espacio(nodo, espacio);
+    (pertenece ? si : no) = nodo->ns;
+    return pertenece;
+  }
+};
+
 // ¿Es el nodo un elemento `nombre` del espacio indicado?
 bool es_elemento(const xmlNode* nodo, const char* nombre, Espacio espacio = Espacio::dte);
 
