@@ -1,5 +1,7 @@
 #include "fel/xml_dte.h"
 
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
@@ -36,6 +38,32 @@ void anotar_fallo(void* datos, xmlErrorPtr e) {
   primero->linea = e->line;
   primero->mensaje = e->message ? e->message : "";
   primero->de_codificacion = codificacion;
+}
+
+// Freno a la expansión de entidades internas. libxml2 ya corta las anidadas sin
+// medida, pero no la "explosión cuadrática": una entidad grande citada miles de
+// veces dentro de un atributo, que se expande siempre. Los DTE no declaran
+// entidades; se cuenta lo que suman las entidades citadas y, pasado el límite, se
+// detiene el análisis.
+constexpr std::size_t LIMITE_ENTIDADES = 1 << 20;
+
+struct CuentaEntidades {
+  std::size_t bytes = 0;
+  bool excedida = false;
+};
+
+xmlEntityPtr entidad_contada(void* datos, const xmlChar* nombre) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(datos);
+  xmlEntityPtr e = xmlSAX2GetEntity(datos, nombre);
+  auto* cuenta = static_cast<CuentaEntidades*>(ctxt->_private);
+  if (e != nullptr && cuenta != nullptr && e->etype == XML_INTERNAL_GENERAL_ENTITY) {
+    cuenta->bytes += static_cast<std::size_t>(e->length > 0 ? e->length : 0) + 1;
+    if (cuenta->bytes > LIMITE_ENTIDADES && !cuenta->excedida) {
+      cuenta->excedida = true;
+      xmlStopParser(ctxt);
+    }
+  }
+  return cuenta != nullptr && cuenta->excedida ? nullptr : e;
 }
 
 // libxml2 escribe sus errores en la salida de error si nadie los recoge; aquí se
@@ -104,8 +132,15 @@ DocumentoXml analizar_xml(std::string_view bytes) {
   const int opciones = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
   PrimerFallo primero;
   RecogerFallos recoger(&primero);
+  CuentaEntidades cuenta;
+  ctxt->_private = &cuenta;
+  ctxt->sax->getEntity = entidad_contada;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                     opciones);
+  if (cuenta.excedida) {
+    if (doc) xmlFreeDoc(doc);
+    throw std::runtime_error("el XML declara entidades que se expanden sin medida");
+  }
   if (doc == nullptr || !ctxt->wellFormed || primero.de_codificacion) {
     if (primero.codigo == XML_ERR_OK) {
       if (const xmlError* ultimo = xmlCtxtGetLastError(ctxt.get())) anotar_fallo(&primero, const_cast<xmlError*>(ultimo));

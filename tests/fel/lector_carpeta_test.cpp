@@ -266,6 +266,26 @@ TEST(LectorCarpeta, BombaDeEntidadesFallaSinExpandirse) {
   }
 }
 
+TEST(LectorCarpeta, EntidadGrandeCitadaMilesDeVecesFallaSinExpandirse) {
+  // Explosión cuadrática: 50 KB citados 20 000 veces en un atributo serían 1 GB.
+  Documento d;
+  d.declaracion = "<?xml version=\"1.0\"?><!DOCTYPE dte:GTDocumento [<!ENTITY a \"" + std::string(50000, 'x') + "\">]>";
+  std::string citas;
+  for (int i = 0; i < 20000; ++i) citas += "&a;";
+  d.emisor = "<dte:Emisor NITEmisor=\"1\" NombreEmisor=\"" + citas + "\"/>";
+  EXPECT_THAT(error_de(d.xml()), HasSubstr("entidades"));
+}
+
+TEST(LectorCarpeta, UnaEntidadInternaInofensivaSeExpandeEnLosAtributos) {
+  Documento d;
+  d.declaracion = R"(<?xml version="1.0"?><!DOCTYPE dte:GTDocumento [<!ENTITY sa "SOCIEDAD ANONIMA">]>)";
+  d.emisor = R"(<dte:Emisor NITEmisor="4455667" NombreEmisor="FERRETERIA, &sa;"/>)";
+  ResultadoLectura r;
+  procesar_bytes_fel(d.xml(), false, CLIENTE, r);
+  ASSERT_EQ(r.datos.size(), 1u);
+  EXPECT_EQ(r.datos[0].texto(campo::NOMBRE_EMISOR), "FERRETERIA, SOCIEDAD ANONIMA");
+}
+
 TEST(LectorCarpeta, EntidadesExternasNoSeCargan) {
   CarpetaTemporal c;
   c.escribir("secreto.txt", "SECRETO");
