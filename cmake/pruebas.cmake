@@ -10,6 +10,9 @@ function(kestrova_prueba nombre)
     KESTROVA_DIR_FUENTES="${CMAKE_SOURCE_DIR}"
     KESTROVA_DIR_COMPARTIDO="${KESTROVA_DIR_COMPARTIDO}"
     KESTROVA_DIR_BINARIO="${CMAKE_BINARY_DIR}")
+  if(KESTROVA_SANITIZADORES)
+    target_sources(${nombre} PRIVATE ${CMAKE_SOURCE_DIR}/tests/opciones_sanitizadores.cpp)
+  endif()
   gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
