@@ -324,6 +324,8 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   v->ventana = ventana;
   v->dialogos = dialogos ? std::move(*dialogos) : dialogos_qt(ventana);
   ventana->setAttribute(Qt::WA_DeleteOnClose);
+  // Cerrar la ventana principal termina el programa aunque queden revisiones abiertas.
+  ventana->setAttribute(Qt::WA_QuitOnClose, false);
   ventana->setWindowTitle(QString::fromUtf8(TITULO));
   // Paleta propia: la ventana no hereda los colores de la ventana principal.
   ventana->setPalette(QApplication::style()->standardPalette());

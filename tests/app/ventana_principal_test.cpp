@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/ventana_principal.h"
@@ -186,6 +187,20 @@ TEST_F(VentanaPrincipalPrueba, ElAvisoDeFelVigentesDesaparece) {
   ASSERT_FALSE(v->aviso_vigentes.isNull());
   EXPECT_EQ(v->aviso_vigentes->text(), QStringLiteral("Tomar en cuenta que estás procesando solo FEL Vigentes"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return v->aviso_vigentes.isNull(); }, 15000));
+}
+
+TEST_F(VentanaPrincipalPrueba, CerrarLaPrincipalTerminaAunqueHayaRevisionesAbiertas) {
+  construir();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  carpeta.escribir("a.xml", factura("100.00", "10.71"));
+  procesar(carpeta.ruta());
+  ASSERT_EQ(ventanas_revision().size(), 1u);
+  QWidget* w = v->ventana_principal.get();
+  QTimer::singleShot(0, w, [w] { w->close(); });
+  // Red de seguridad: si el bucle no terminara solo, se corta con otro código.
+  QObject red;
+  QTimer::singleShot(20000, &red, [] { QApplication::exit(7); });
+  EXPECT_EQ(QApplication::exec(), 0);
 }
 
 TEST(ResumenUi, SinVentanaNoHaceNada) {
