@@ -4,17 +4,16 @@
 // de error, para que la salida estándar quede limpia para quien la lea.
 
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
-#include "comun/consola.h"
 #include "comun/registro.h"
 #include "fel/lector.h"
 #include "lote/comandos.h"
+#include "lote/lectura_carpeta.h"
 #include "lote/opciones_cliente.h"
 
 namespace kestrova::lote {
@@ -62,13 +61,7 @@ Json resumen_json(const fel::Resumen& r) {
 }
 
 int ejecutar_leer(const OpcionesLeer& o) {
-  std::vector<std::string> clientes = identificadores_cliente(o.cliente);
-  fel::ResultadoLectura res;
-  try {
-    res = fel::procesar_carpeta_xml(o.carpeta, o.operacion, clientes, comun::salida_error());
-  } catch (const std::filesystem::filesystem_error& e) {
-    throw std::runtime_error("No se pudo leer la carpeta \"" + o.carpeta + "\": " + e.code().message());
-  }
+  const fel::ResultadoLectura res = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
   Json salida = Json::object();
   salida["datos"] = registros_json(res.datos);
   salida["errores"] = res.errores;

@@ -1,0 +1,21 @@
+#include "lote/lectura_carpeta.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "comun/consola.h"
+
+namespace kestrova::lote {
+
+fel::ResultadoLectura leer_carpeta_del_cliente(const std::string& carpeta, const std::string& operacion,
+                                               const OpcionesCliente& cliente) {
+  std::vector<std::string> clientes = identificadores_cliente(cliente);
+  try {
+    return fel::procesar_carpeta_xml(carpeta, operacion, clientes, comun::salida_error());
+  } catch (const std::filesystem::filesystem_error& e) {
+    throw std::runtime_error("No se pudo leer la carpeta \"" + carpeta + "\": " + e.code().message());
+  }
+}
+
+}  // namespace kestrova::lote

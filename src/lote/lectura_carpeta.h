@@ -1,0 +1,18 @@
+#pragma once
+// Lectura de la carpeta de documentos de un cliente para las órdenes de
+// kestrova-lote: normaliza los identificadores del cliente, lee la carpeta con las
+// líneas de error por archivo en la salida de error y convierte un fallo al listar
+// la carpeta en un mensaje en castellano (std::runtime_error, código de salida 1).
+
+#include <string>
+
+#include "fel/lector.h"
+#include "lote/opciones_cliente.h"
+
+namespace kestrova::lote {
+
+// Lanza ErrorUso si no hay identificadores del cliente.
+fel::ResultadoLectura leer_carpeta_del_cliente(const std::string& carpeta, const std::string& operacion,
+                                               const OpcionesCliente& cliente);
+
+}  // namespace kestrova::lote
