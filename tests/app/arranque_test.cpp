@@ -1,5 +1,6 @@
-// Arranque del ejecutable real `kestrova` (plataforma offscreen): una interrupción
-// desde la consola lo termina en silencio, con código 0 y sin nada en la salida.
+// Arranque: una interrupción desde la consola termina el ejecutable real `kestrova`
+// (plataforma offscreen) en silencio, con código 0 y sin nada en la salida; un fallo
+// del arranque se escribe y espera ENTER.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "app/arranque.h"
 #include "documento_prueba.h"
 #include "entorno_qt.h"
 
@@ -65,6 +67,20 @@ TEST(Arranque, InterrupcionDesdeLaConsolaTerminaEnSilencio) {
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_EQ(WEXITSTATUS(estado), 0);
   EXPECT_EQ(leer(salida), "");
+}
+
+TEST(Arranque, UnFalloDelArranqueSeEscribeYEsperaEnter) {
+  std::istringstream entrada("\nresto");
+  std::ostringstream consola, errores;
+  int codigo = kestrova::app::ejecutar_arranque([]() -> int { throw std::runtime_error("sin pantalla"); }, entrada,
+                                                consola, errores);
+  EXPECT_EQ(codigo, 1);
+  EXPECT_EQ(errores.str(), "sin pantalla\n");
+  EXPECT_EQ(consola.str(), "\nSe produjo un error. Pulsa ENTER para salir...");
+  std::string resto;
+  std::getline(entrada, resto);
+  EXPECT_EQ(resto, "resto");  // se consumió exactamente la línea del ENTER
+  EXPECT_EQ(kestrova::app::ejecutar_arranque([] { return 0; }, entrada, consola, errores), 0);
 }
 
 }  // namespace
