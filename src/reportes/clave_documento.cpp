@@ -9,12 +9,35 @@ namespace kestrova::reportes {
 
 namespace campo = comun::campo;
 
-std::size_t HashClaveDocumento::operator()(const ClaveDocumento& clave) const {
+namespace {
+
+std::size_t mezclar(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
   std::hash<std::string_view> h;
-  std::size_t r = h(clave.certificacion);
-  for (const std::string* parte : {&clave.serie, &clave.numero, &clave.tipo})
-    r ^= h(*parte) + 0x9e3779b97f4a7c15ULL + (r << 6) + (r >> 2);
+  std::size_t r = h(a);
+  for (std::string_view parte : {b, c, d}) r ^= h(parte) + 0x9e3779b97f4a7c15ULL + (r << 6) + (r >> 2);
   return r;
+}
+
+std::string_view vista(const comun::Registro& r, std::string_view campo, std::deque<std::string>& respaldo) {
+  const comun::Valor* v = r.buscar(campo);
+  if (!v) return {};
+  if (const std::string* t = std::get_if<std::string>(v)) return *t;
+  return respaldo.emplace_back(comun::como_texto(v));
+}
+
+}  // namespace
+
+std::size_t HashClaveDocumento::operator()(const ClaveDocumento& clave) const {
+  return mezclar(clave.certificacion, clave.serie, clave.numero, clave.tipo);
+}
+
+std::size_t HashVistaClave::operator()(const VistaClave& clave) const {
+  return mezclar(clave.certificacion, clave.serie, clave.numero, clave.tipo);
+}
+
+VistaClave vista_clave(const comun::Registro& doc, std::deque<std::string>& respaldo) {
+  return {vista(doc, campo::NUMERO_CERTIFICACION, respaldo), vista(doc, campo::SERIE, respaldo),
+          vista(doc, campo::NUMERO, respaldo), vista(doc, campo::TIPO_FACTURA, respaldo)};
 }
 
 ClaveDocumento _clave_doc(const comun::Registro& doc) {

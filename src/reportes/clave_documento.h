@@ -9,7 +9,9 @@
 // (conversión). Las posiciones valen mientras ese vector no cambie de tamaño.
 
 #include <cstddef>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,5 +42,19 @@ GruposItems _agrupar_items_por_factura(const std::vector<comun::Registro>& filas
 
 // Posiciones de las filas de una clave; una lista vacía cuando la clave no tiene ítems.
 const std::vector<std::size_t>& items_de(const GruposItems& grupos, const ClaveDocumento& clave);
+
+// La misma clave como vistas sobre los textos del registro, sin copias, para los
+// recorridos de muchas filas. Vale mientras vivan el registro y `respaldo`, donde
+// queda el texto de un campo numérico (que no tiene texto propio).
+struct VistaClave {
+  std::string_view certificacion, serie, numero, tipo;
+  bool operator==(const VistaClave&) const = default;
+};
+
+struct HashVistaClave {
+  std::size_t operator()(const VistaClave& clave) const;
+};
+
+VistaClave vista_clave(const comun::Registro& doc, std::deque<std::string>& respaldo);
 
 }  // namespace kestrova::reportes

@@ -1,10 +1,15 @@
 #include "reportes/filas_libro.h"
 
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 
 #include "comun/campos.h"
 #include "comun/texto.h"
+#include "comun/numeros.h"
+#include "reportes/campos_resueltos.h"
 #include "reportes/clave_documento.h"
+#include "reportes/comparacion_tipos.h"
 
 namespace kestrova::reportes {
 
@@ -29,16 +34,22 @@ std::string _formatear_fecha_libro(std::string_view fecha_emision) {
   return r;
 }
 
+namespace {
+
+// La regla de un ítem: su "Total" va a bienes o a servicios según su "Tipo".
+void sumar_item(const comun::Valor* tipo, const comun::Valor* total, std::pair<double, double>& sumas) {
+  if (valor_igual_recortado_en_mayusculas(tipo, "BIEN"))
+    sumas.first += comun::_safe_num(total);
+  else if (valor_igual_recortado_en_mayusculas(tipo, "SERVICIO"))
+    sumas.second += comun::_safe_num(total);
+}
+
+}  // namespace
+
 std::pair<double, double> _sumar_bienes_servicios_items(const std::vector<const comun::Registro*>& items_doc) {
-  double bienes = 0.0, servicios = 0.0;
-  for (const comun::Registro* item : items_doc) {
-    std::string tipo = comun::mayusculas(comun::recortar(item->texto(campo::TIPO)));
-    if (tipo == "BIEN")
-      bienes += item->numero(campo::TOTAL);
-    else if (tipo == "SERVICIO")
-      servicios += item->numero(campo::TOTAL);
-  }
-  return {bienes, servicios};
+  std::pair<double, double> sumas{0.0, 0.0};
+  for (const comun::Registro* item : items_doc) sumar_item(item->buscar(campo::TIPO), item->buscar(campo::TOTAL), sumas);
+  return sumas;
 }
 
 std::string _normalizar_texto_simple(std::string_view s) {
@@ -65,6 +76,35 @@ namespace {
 
 double negativo(double x) { return -std::fabs(x); }
 
+// Sumas (bienes, servicios) de los ítems de cada documento, por clave; las vistas
+// apuntan a los ítems y a `respaldo`.
+struct SumasPorClave {
+  std::deque<std::string> respaldo;
+  std::unordered_map<VistaClave, std::pair<double, double>, HashVistaClave> sumas;
+};
+
+void sumar_por_clave(const std::vector<comun::Registro>& items, SumasPorClave& s) {
+  s.sumas.reserve(items.size());
+  auto campos = resolver_campos(campo::TIPO, campo::TOTAL);
+  // Los ítems de un documento vienen juntos: mientras la clave se repite se evita
+  // volver a calcular su hash.
+  VistaClave anterior;
+  std::pair<double, double>* destino = nullptr;
+  for (const comun::Registro& item : items) {
+    VistaClave clave = vista_clave(item, s.respaldo);
+    if (!destino || !(clave == anterior)) {
+      destino = &s.sumas[clave];
+      anterior = clave;
+    }
+    sumar_item(campos.valor(item, 0), campos.valor(item, 1), *destino);
+  }
+}
+
+std::pair<double, double> sumas_de(const comun::Registro& doc, SumasPorClave& s) {
+  auto it = s.sumas.find(vista_clave(doc, s.respaldo));
+  return it == s.sumas.end() ? std::pair{0.0, 0.0} : it->second;
+}
+
 // Lo que comparten las dos clases de libro: textos, sumas de ítems, exento, IVA y total.
 struct DatosDocumento {
   FilaLibro fila;
@@ -73,12 +113,9 @@ struct DatosDocumento {
   double suma_servicios = 0.0;
 };
 
-DatosDocumento datos_documento(const comun::Registro& doc, const std::vector<comun::Registro>& items,
-                               const GruposItems& grupos, bool ventas) {
+DatosDocumento datos_documento(const comun::Registro& doc, SumasPorClave& sumas, bool ventas) {
   DatosDocumento d;
-  std::vector<const comun::Registro*> propios;
-  for (std::size_t i : items_de(grupos, _clave_doc(doc))) propios.push_back(&items[i]);
-  std::tie(d.suma_bienes, d.suma_servicios) = _sumar_bienes_servicios_items(propios);
+  std::tie(d.suma_bienes, d.suma_servicios) = sumas_de(doc, sumas);
   d.tipo_normalizado = comun::mayusculas(comun::recortar(doc.texto(campo::TIPO_FACTURA)));
 
   FilaLibro& f = d.fila;
@@ -100,11 +137,12 @@ bool es_nota_credito(const std::string& tipo) { return tipo == "NCRE" || tipo ==
 
 std::vector<FilaLibro> _construir_filas_libro_compras(const std::vector<comun::Registro>& datos_sel,
                                                       const std::vector<comun::Registro>& filas_itemizadas_sel) {
-  GruposItems grupos = _agrupar_items_por_factura(filas_itemizadas_sel);
+  SumasPorClave sumas;
+  sumar_por_clave(filas_itemizadas_sel, sumas);
   std::vector<FilaLibro> filas;
   filas.reserve(datos_sel.size());
   for (const comun::Registro& doc : datos_sel) {
-    DatosDocumento d = datos_documento(doc, filas_itemizadas_sel, grupos, false);
+    DatosDocumento d = datos_documento(doc, sumas, false);
     FilaLibro& f = d.fila;
     if (d.tipo_normalizado == "FPEQ")
       std::tie(f.bienes_locales, f.servicios_locales) = std::pair{d.suma_bienes, d.suma_servicios};
@@ -120,11 +158,12 @@ std::vector<FilaLibro> _construir_filas_libro_compras(const std::vector<comun::R
 
 std::vector<FilaLibro> _construir_filas_libro_ventas(const std::vector<comun::Registro>& datos_sel,
                                                      const std::vector<comun::Registro>& filas_itemizadas_sel) {
-  GruposItems grupos = _agrupar_items_por_factura(filas_itemizadas_sel);
+  SumasPorClave sumas;
+  sumar_por_clave(filas_itemizadas_sel, sumas);
   std::vector<FilaLibro> filas;
   filas.reserve(datos_sel.size());
   for (const comun::Registro& doc : datos_sel) {
-    DatosDocumento d = datos_documento(doc, filas_itemizadas_sel, grupos, true);
+    DatosDocumento d = datos_documento(doc, sumas, true);
     FilaLibro& f = d.fila;
     // La exportación se mira antes que FPEQ: una FPEQ exportada llena las columnas de exportación.
     if (_es_exportacion_si(doc.texto(campo::EXPORTACION)))

@@ -1,5 +1,7 @@
 #include "reportes/hoja.h"
 
+#include <algorithm>
+
 namespace kestrova::reportes {
 
 std::uint32_t Estilo::clave() const {
@@ -29,6 +31,9 @@ Celda& celda(Hoja& hoja, int fila, int col) {
   auto f = static_cast<std::size_t>(fila - 1), c = static_cast<std::size_t>(col - 1);
   if (hoja.filas.size() <= f) hoja.filas.resize(f + 1);
   std::vector<Celda>& celdas = hoja.filas[f];
+  // Las filas se llenan columna por columna: se reserva de una vez para no
+  // reubicarlas en cada celda nueva.
+  if (celdas.capacity() <= c) celdas.reserve(std::max<std::size_t>(c + 1, 16));
   if (celdas.size() <= c) celdas.resize(c + 1);
   return celdas[c];
 }

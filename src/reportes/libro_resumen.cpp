@@ -8,6 +8,7 @@
 #include "comun/campos.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
+#include "reportes/comparacion_tipos.h"
 #include "reportes/escritor_xlsx.h"
 #include "reportes/hoja_resumen.h"
 
@@ -51,8 +52,8 @@ std::vector<std::string_view> columnas_del_modo(bool detalle) {
 }
 
 bool es_fila_nota_credito(const comun::Registro& r) {
-  std::string tipo = comun::mayusculas(r.texto(campo::TIPO_FACTURA));
-  return tipo == "NCRE" || tipo == "NABN";
+  const comun::Valor* tipo = r.buscar(campo::TIPO_FACTURA);
+  return valor_igual_en_mayusculas(tipo, "NCRE") || valor_igual_en_mayusculas(tipo, "NABN");
 }
 
 void escribir_encabezados(Hoja& ws, const std::vector<std::string_view>& columnas) {
@@ -67,19 +68,39 @@ void escribir_encabezados(Hoja& ws, const std::vector<std::string_view>& columna
   }
 }
 
+// Columnas del modo con sus posiciones en el esquema de las filas (resueltas una
+// vez por esquema) y si se niegan en las notas de crédito.
+struct ColumnasResueltas {
+  std::vector<std::string_view> nombres;
+  std::vector<bool> negadas;
+  const comun::Esquema* esquema = nullptr;
+  std::vector<int> posiciones;
+
+  const comun::Valor* valor(const comun::Registro& r, std::size_t i) {
+    if (esquema != &r.esquema()) {
+      esquema = &r.esquema();
+      posiciones.clear();
+      for (std::string_view n : nombres) posiciones.push_back(esquema->indice(n));
+    }
+    return posiciones[i] < 0 ? nullptr : &r.valor(static_cast<std::size_t>(posiciones[i]));
+  }
+};
+
 // Una fila de datos directamente en sus celdas (la fila más larga de la hoja).
-void escribir_fila_datos(const comun::Registro& r, const std::vector<std::string_view>& columnas,
-                         std::vector<Celda>& celdas) {
+void escribir_fila_datos(const comun::Registro& r, ColumnasResueltas& columnas, std::vector<Celda>& celdas) {
   bool nota = es_fila_nota_credito(r);
-  celdas.resize(columnas.size());
-  for (std::size_t i = 0; i < columnas.size(); ++i) {
-    const comun::Valor* v = r.buscar(columnas[i]);
-    std::optional<comun::Valor> valor = v ? std::optional(*v) : std::nullopt;
-    if (nota && contiene(CAMPOS_NEGADOS, columnas[i])) valor = _to_negative(v);
+  celdas.resize(columnas.nombres.size());
+  for (std::size_t i = 0; i < columnas.nombres.size(); ++i) {
+    const comun::Valor* valor = columnas.valor(r, i);
+    std::optional<comun::Valor> negado;
+    if (nota && columnas.negadas[i]) {
+      negado = _to_negative(valor);
+      valor = negado ? &*negado : nullptr;
+    }
     Celda& c = celdas[i];
     if (!valor) {
       c.contenido = std::monostate{};
-    } else if (const double* x = std::get_if<double>(&*valor)) {
+    } else if (const double* x = std::get_if<double>(valor)) {
       c.contenido = *x;
     } else {
       const std::string& t = std::get<std::string>(*valor);
@@ -155,8 +176,9 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
   ws.filas.reserve(filas.size() + errores.size() + 40);
   escribir_encabezados(ws, columnas);
   ws.filas.resize(1 + filas.size());
-  for (std::size_t i = 0; i < filas.size(); ++i)
-    escribir_fila_datos(filas[i], columnas, ws.filas[i + 1]);
+  ColumnasResueltas resueltas{columnas, {}, nullptr, {}};
+  for (std::string_view c : columnas) resueltas.negadas.push_back(contiene(CAMPOS_NEGADOS, c));
+  for (std::size_t i = 0; i < filas.size(); ++i) escribir_fila_datos(filas[i], resueltas, ws.filas[i + 1]);
 
   int n = static_cast<int>(filas.size());
   if (!errores.empty()) {

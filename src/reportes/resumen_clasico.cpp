@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "comun/campos.h"
-#include "comun/texto.h"
+#include "comun/numeros.h"
+#include "reportes/campos_resueltos.h"
+#include "reportes/comparacion_tipos.h"
 
 namespace kestrova::reportes {
 
@@ -64,27 +66,31 @@ struct SumasItems {
   double idp = 0.0;
 };
 
-int indice_tipo(const std::string& tipo_mayusculas) {
+// Línea (0 a 7) de un "Tipo de Factura" en mayúsculas sin recortar, o -1.
+int indice_tipo(const comun::Valor* tipo_factura) {
+  std::string respaldo;
+  std::string_view tipo = vista_texto(tipo_factura, respaldo);
   for (std::size_t i = 0; i < LINEAS_POR_TIPO.size(); ++i)
-    if (LINEAS_POR_TIPO[i].codigo == tipo_mayusculas) return static_cast<int>(i);
+    if (igual_en_mayusculas(tipo, LINEAS_POR_TIPO[i].codigo)) return static_cast<int>(i);
   return -1;
 }
 
 SumasItems sumar_items(const std::vector<comun::Registro>& items) {
   SumasItems s;
+  auto campos = resolver_campos(campo::TIPO_FACTURA, campo::TIPO, campo::TOTAL, campo::IVA, campo::PETROLEO);
   for (const comun::Registro& item : items) {
-    if (indice_tipo(comun::mayusculas(item.texto(campo::TIPO_FACTURA))) >= 0) continue;
-    double total = item.numero(campo::TOTAL), iva = item.numero(campo::IVA);
-    double petroleo = item.numero(campo::PETROLEO);
+    if (indice_tipo(campos.valor(item, 0)) >= 0) continue;
+    double total = comun::_safe_num(campos.valor(item, 2)), iva = comun::_safe_num(campos.valor(item, 3));
+    double petroleo = comun::_safe_num(campos.valor(item, 4));
     Suma* clase = nullptr;
     if (petroleo > 0.0) {
       clase = &s.combustibles;
       s.idp += petroleo;
     } else {
-      std::string tipo = comun::mayusculas(item.texto(campo::TIPO));
-      if (tipo == "BIEN")
+      const comun::Valor* tipo = campos.valor(item, 1);
+      if (valor_igual_en_mayusculas(tipo, "BIEN"))
         clase = &s.bienes;
-      else if (tipo == "SERVICIO")
+      else if (valor_igual_en_mayusculas(tipo, "SERVICIO"))
         clase = &s.servicios;
     }
     if (clase) {
@@ -106,7 +112,7 @@ ResumenClasico _build_resumen_clasico_data(const std::vector<comun::Registro>& d
   std::array<Suma, LINEAS_POR_TIPO.size()> por_tipo{};
   std::array<double, LINEAS_POR_CAMPO.size()> por_campo{};
   for (const comun::Registro& doc : df_resumen_base) {
-    int i = indice_tipo(comun::mayusculas(doc.texto(campo::TIPO_FACTURA)));
+    int i = indice_tipo(doc.buscar(campo::TIPO_FACTURA));
     if (i >= 0) {
       Suma& s = por_tipo[static_cast<std::size_t>(i)];
       ++s.documentos;

@@ -8,6 +8,7 @@
 #include "comun/campos.h"
 #include "fabrica.h"
 #include "reportes/clave_documento.h"
+#include "reportes/comparacion_tipos.h"
 
 namespace kestrova::reportes {
 namespace {
@@ -58,6 +59,24 @@ TEST(TextoSimple, ExportacionSi) {
   for (const char* si : {"Si", "SÍ", "  sí  ", "YES", "true", "1", "si"}) EXPECT_TRUE(_es_exportacion_si(si)) << si;
   for (const char* no : {"No", "S", "", "0", "SI NO"}) EXPECT_FALSE(_es_exportacion_si(no)) << no;
   EXPECT_EQ(_normalizar_texto_simple(" sí "), "SI");
+}
+
+TEST(TextoSimple, ComparacionConCodigosComoMayusculasDeUnicode) {
+  struct Caso {
+    const char* texto;
+    bool igual, igual_recortado;
+  };
+  // "bıen" (i sin punto) en mayúsculas es "BIEN", como lo da ICU.
+  for (const Caso& c : {Caso{"bien", true, true}, Caso{"BIEN", true, true}, Caso{" Bien ", false, true},
+                        Caso{"bıen", true, true}, Caso{"\u00a0bien", false, true}, Caso{"bienes", false, false},
+                        Caso{"", false, false}, Caso{"bién", false, false}}) {
+    EXPECT_EQ(igual_en_mayusculas(c.texto, "BIEN"), c.igual) << c.texto;
+    EXPECT_EQ(igual_recortado_en_mayusculas(c.texto, "BIEN"), c.igual_recortado) << c.texto;
+  }
+  const comun::Valor numero = 1.0;
+  EXPECT_TRUE(valor_igual_en_mayusculas(&numero, "1.0"));
+  EXPECT_FALSE(valor_igual_en_mayusculas(nullptr, "BIEN"));
+  EXPECT_TRUE(valor_igual_en_mayusculas(nullptr, ""));
 }
 
 TEST(ClaveDocumento, AgrupaPorLosCuatroTextosSinRecortar) {
