@@ -130,6 +130,12 @@ TEST_F(VentanaRevision, MarcasConClicYEncabezado) {
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
   EXPECT_TRUE(v->lista->selectionModel()->isRowSelected(3, {}));
 
+  // Un clic en el espacio vacío bajo las filas, en la columna de marcas, no marca nada.
+  QRect ultima = v->lista->visualRect(v->modelo->index(4, 0));
+  QTest::mouseClick(v->lista->viewport(), Qt::LeftButton, {}, QPoint(ultima.center().x(), ultima.bottom() + 30));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
+  EXPECT_EQ(columna(Columna::marcar), (std::vector<std::string>{"☑", "☑", "☐", "☑", "☑"}));
+
   clic_encabezado(Columna::marcar);
   EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☑"));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("5"));
