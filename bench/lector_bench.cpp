@@ -241,17 +241,18 @@ void BM_lector_completo(benchmark::State& estado) {
 
 // Varias repeticiones alternadas; para la razón vale la más rápida de cada una, que
 // es la menos afectada por otros procesos de la máquina.
-BENCHMARK(BM_solo_analisis_libxml2)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
-BENCHMARK(BM_lector_completo)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
+BENCHMARK(BM_solo_analisis_libxml2)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
+BENCHMARK(BM_lector_completo)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 
-// Guarda el menor tiempo por iteración de cada medición para calcular la razón al final.
+// Guarda el menor tiempo de CPU por iteración de cada medición para calcular la razón
+// al final (el tiempo de CPU sufre menos que el de reloj cuando la máquina está cargada).
 class Recolector : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> segundos;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
       if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        double s = r.real_accumulated_time / static_cast<double>(r.iterations);
+        double s = r.cpu_accumulated_time / static_cast<double>(r.iterations);
         auto [it, nuevo] = segundos.emplace(r.run_name.function_name, s);
         if (!nuevo && s < it->second) it->second = s;
       }
