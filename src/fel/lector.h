@@ -36,8 +36,11 @@ struct ResultadoLectura {
 
 // `operacion` se recorta y pasa a mayúsculas; todo lo que no sea "VENTAS" actúa
 // como "COMPRAS". `lista_clientes_normalizados` trae los identificadores ya
-// normalizados (sin vacíos). Un fallo al listar la carpeta misma no se atrapa:
-// llega a quien llama como std::filesystem::filesystem_error.
+// normalizados (sin vacíos). Se leen, en el orden en que los da el sistema y sin
+// entrar en subcarpetas, las entradas cuyo nombre en minúsculas termina en ".xml";
+// una que no es un archivo normal (carpeta, enlace roto, tubería) es un error de
+// ese archivo. Un fallo al listar la carpeta misma no se atrapa: llega a quien
+// llama como std::filesystem::filesystem_error. `consola` puede ser nulo.
 ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                       const std::vector<std::string>& lista_clientes_normalizados,
                                       const comun::SalidaConsola& consola = comun::salida_estandar());
