@@ -61,7 +61,8 @@ class EntornoAppdata {
 
   const std::filesystem::path& raiz() const { return raiz_; }
 
-  void escribir_clientes(const std::vector<ClientePrueba>& clientes) const {
+  // `url_tipo_cambio` vacía: un puerto cerrado de 127.0.0.1.
+  void escribir_clientes(const std::vector<ClientePrueba>& clientes, const std::string& url_tipo_cambio = "") const {
     nlohmann::ordered_json cfg;
     cfg["clientes_form"] = nlohmann::ordered_json::array();
     cfg["clientes"] = nlohmann::ordered_json::array();
@@ -73,7 +74,9 @@ class EntornoAppdata {
                                       {"regimen", c.regimen}});
       cfg["clientes"].push_back(c.nit);
     }
-    cfg["tipo_cambio_url"] = "http://127.0.0.1:" + std::to_string(puerto_cerrado()) + "/variables/ws/TipoCambio.asmx";
+    cfg["tipo_cambio_url"] = !url_tipo_cambio.empty() ? url_tipo_cambio
+                                                      : "http://127.0.0.1:" + std::to_string(puerto_cerrado()) +
+                                                            "/variables/ws/TipoCambio.asmx";
     std::filesystem::create_directories(raiz_ / "Kestrova");
     std::ofstream(raiz_ / "Kestrova" / "config.json") << cfg.dump(2);
   }

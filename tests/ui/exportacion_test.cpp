@@ -16,6 +16,7 @@
 #include "entorno_qt.h"
 #include "fel/lector.h"
 #include "reportes/lector_libro.h"
+#include "servidor_banguat.h"
 #include "ui/dialogos_grabados.h"
 #include "ui/exportacion.h"
 #include "ui/orden_documentos.h"
@@ -213,6 +214,39 @@ TEST_F(Exportacion, ConversionSinServicioMuestraSoloSuErrorYNoPideRuta) {
   // La ventana conserva sus datos sin convertir y la casilla su estado.
   EXPECT_EQ(v->estado->datos, antes);
   EXPECT_TRUE(v->exportacion.convertir_usd->isChecked());
+}
+
+// ¿Hay en la hoja alguna celda con exactamente este texto?
+bool hay_celda(const reportes::HojaLeida& hoja, const std::string& texto) {
+  for (const auto& f : hoja.filas)
+    for (const auto& c : f)
+      if (c == texto) return true;
+  return false;
+}
+
+TEST_F(Exportacion, ConversionConServicioLocalConvierteCopiasYLaVentanaNoCambia) {
+  tipo_cambio::prueba::ServidorBanguat servidor(
+      tipo_cambio::prueba::responder_tasas([](const std::string&) { return std::optional<std::string>("7.80000"); }));
+  entorno.escribir_clientes({QUETZAL}, servidor.url());
+  abrir("COMPRAS");
+  // La factura en dólares de ejemplos/ es de 1,380.00: a 7.8 son 10,764 quetzales.
+  v->exportacion.convertir_usd->setChecked(true);
+  fs::path convertido = destino("convertido.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  ASSERT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  EXPECT_FALSE(servidor.peticiones().empty());
+  auto hoja = reportes::leer_primera_hoja(convertido);
+  EXPECT_TRUE(hay_celda(hoja, "10764"));
+  EXPECT_FALSE(hay_celda(hoja, "1380"));
+  for (const auto& d : v->estado->datos)
+    if (d.texto(campo::MONEDA) == "USD") EXPECT_EQ(d.numero(campo::TOTAL), 1380.0);
+  // Sin la casilla se exportan otra vez los importes guardados.
+  v->exportacion.convertir_usd->setChecked(false);
+  fs::path original = destino("original.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  hoja = reportes::leer_primera_hoja(original);
+  EXPECT_TRUE(hay_celda(hoja, "1380"));
+  EXPECT_FALSE(hay_celda(hoja, "10764"));
 }
 
 }  // namespace
