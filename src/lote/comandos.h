@@ -34,5 +34,6 @@ void registrar_clientes(CLI::App& app, Accion& accion);
 // "clientes importar": se cuelga del subcomando "clientes".
 void registrar_clientes_importar(CLI::App& clientes, Accion& accion);
 void registrar_resumen(CLI::App& app, Accion& accion);
+void registrar_libro(CLI::App& app, Accion& accion);
 
 }  // namespace kestrova::lote

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   registrar_tipo_cambio(app, accion);
   registrar_clientes(app, accion);
   registrar_resumen(app, accion);
+  registrar_libro(app, accion);
 
   try {
     app.parse(argc, argv);

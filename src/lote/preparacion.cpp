@@ -1,13 +1,11 @@
 #include "lote/preparacion.h"
 
-#include <filesystem>
 #include <iostream>
 #include <optional>
 
-#include "comun/consola.h"
 #include "comun/texto.h"
-#include "fel/lector.h"
 #include "lote/comandos.h"
+#include "lote/lectura_carpeta.h"
 #include "tipo_cambio/conversion_usd.h"
 #include "ui/lista_documentos.h"
 #include "ui/orden_documentos.h"
@@ -45,13 +43,7 @@ std::string operacion_normalizada(const OpcionesPreparacion& o) {
 
 DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   std::optional<ui::Columna> columna = columna_a_ordenar(o.ordenar);
-  std::vector<std::string> clientes = identificadores_cliente(o.cliente);
-  fel::ResultadoLectura leidos;
-  try {
-    leidos = fel::procesar_carpeta_xml(o.carpeta, o.operacion, clientes, comun::salida_error());
-  } catch (const std::filesystem::filesystem_error& e) {
-    throw std::runtime_error("No se pudo leer la carpeta \"" + o.carpeta + "\": " + e.code().message());
-  }
+  fel::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
   if (columna) ui::ordenar_documentos(leidos.datos, *columna, false, operacion_normalizada(o));
   // Todos los documentos quedan elegidos, y con ellos todas sus filas de ítem en
   // el orden de lectura (lo que da la selección de la ventana con todo marcado).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../clientes/carpeta_prueba.h"
+#include "clientes/registro_clientes.h"
 #include "correr_lote.h"
 #include "reportes/lector_libro.h"
 #include "servidor_banguat.h"
@@ -22,6 +23,7 @@ using tipo_cambio::prueba::RespuestaPrueba;
 using tipo_cambio::prueba::ServidorBanguat;
 
 const std::string COMPRAS = std::string(KESTROVA_DIR_FUENTES) + "/ejemplos/compras";
+const std::string VENTAS = std::string(KESTROVA_DIR_FUENTES) + "/ejemplos/ventas";
 
 class ReportesLote : public clientes::prueba::CarpetaPrueba {
  protected:
@@ -128,6 +130,76 @@ TEST_F(ReportesLote, SinTasaElCodigoEsTresYNoSeEscribeNada) {
   EXPECT_EQ(r.codigo, 3) << r.error;
   EXPECT_NE(r.error.find("No se pudo obtener tipo de cambio"), std::string::npos) << r.error;
   EXPECT_FALSE(fs::exists(salida("usd.xlsx")));
+}
+
+class LibroLote : public ReportesLote {
+ protected:
+  void SetUp() override {
+    ReportesLote::SetUp();
+    ASSERT_TRUE(clientes::save_clientes_form(
+        {{"Distribuidora El Quetzal, S.A.", "El Quetzal", "1234567K", "", "Pequeño Contribuyente"}}, {}));
+  }
+  prueba::CorridaLote libro(const std::string& carpeta, const std::string& operacion, std::vector<std::string> mas) {
+    std::vector<std::string> a = {"libro", "--carpeta", carpeta, "--operacion", operacion, "--nit", "1234567-k",
+                                  "--mes", "Enero", "--anio", "2025", "--formato", "xlsx"};
+    a.insert(a.end(), mas.begin(), mas.end());
+    return correr(a);
+  }
+};
+
+TEST_F(LibroLote, ComprasYVentasEnXlsx) {
+  nlohmann::json datos = leidos();
+  auto r = libro(COMPRAS, "COMPRAS", {"--folio", " +41 ", "--salida", salida("c.xlsx")});
+  ASSERT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, "");
+  reportes::HojaLeida c = reportes::leer_primera_hoja(salida("c.xlsx"));
+  EXPECT_EQ(c.nombre, "Libro Compras");
+  EXPECT_EQ(c.filas[1][3], "Distribuidora El Quetzal, S.A.");
+  EXPECT_EQ(c.filas[1][7], "Pequeño Contribuyente");
+  EXPECT_EQ(c.filas[1][13], "1234567K");
+  EXPECT_EQ(c.filas[5][13], "41");
+  const std::size_t n = datos.size(), t = 9 + n;  // fila de totales, desde 0
+  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(c.filas[9 + i][3], datos[i]["Número"]) << i;
+  EXPECT_EQ(c.filas[t][2], std::to_string(n));
+  EXPECT_EQ(reportes::formula_en(c, t, 13), "=SUM(N10:N" + std::to_string(9 + n) + ")");
+  EXPECT_EQ(c.filas[t + 4][2], "Firma y Sello");
+  EXPECT_EQ(c.filas[t + 7][2], "RESUMEN");
+
+  r = libro(VENTAS, "ventas", {"--folio", "0", "--salida", salida("v.xlsx")});
+  ASSERT_EQ(r.codigo, 0) << r.error;
+  reportes::HojaLeida v = reportes::leer_primera_hoja(salida("v.xlsx"));
+  EXPECT_EQ(v.nombre, "Libro Ventas");
+  EXPECT_EQ(v.filas[3][4], "LIBRO DE VENTAS Y SERVICIOS");
+  EXPECT_EQ(v.filas[5][12], "0");
+}
+
+TEST_F(LibroLote, UsoIncorrecto) {
+  struct Caso {
+    std::vector<std::string> mas;
+    const char* mensaje;
+  };
+  for (const Caso& c : {Caso{{"--folio", "-1"}, "El folio inicial debe ser un número entero válido."},
+                        Caso{{"--folio", "7.0"}, "El folio inicial debe ser un número entero válido."},
+                        Caso{{"--folio", "1", "--mes", "enero"}, ""}, Caso{{"--folio", "1", "--formato", "ods"}, ""}}) {
+    std::vector<std::string> mas = c.mas;
+    mas.insert(mas.end(), {"--salida", salida("x.xlsx")});
+    auto r = libro(COMPRAS, "COMPRAS", mas);
+    EXPECT_EQ(r.codigo, 2) << r.error;
+    EXPECT_NE(r.error.find(c.mensaje), std::string::npos) << r.error;
+  }
+  auto r = correr({"libro", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--nit", "999", "--mes", "Enero",
+                   "--anio", "2025", "--folio", "1", "--formato", "xlsx", "--salida", salida("x.xlsx")});
+  EXPECT_EQ(r.codigo, 2) << r.error;
+  EXPECT_FALSE(fs::exists(salida("x.xlsx")));
+}
+
+TEST_F(LibroLote, SinDocumentosDelClienteNoHayLibro) {
+  auto r = libro(VENTAS, "COMPRAS", {"--folio", "1", "--salida", salida("x.xlsx")});
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_NE(r.error.find("No se pudo generar el Libro de Compras:\nNo hay facturas seleccionadas para generar el libro."),
+            std::string::npos)
+      << r.error;
+  EXPECT_FALSE(fs::exists(salida("x.xlsx")));
 }
 
 }  // namespace
