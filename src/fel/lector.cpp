@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -348,6 +349,9 @@ std::string leer_archivo(const std::filesystem::path& ruta) {
     throw std::runtime_error(std::string("no se pudo leer el archivo: ") + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: es una carpeta");
   if (!S_ISREG(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+  // El analizador no acepta más de INT_MAX bytes: no tiene sentido cargar en memoria un archivo así.
+  if (st.st_size > std::numeric_limits<int>::max())
+    throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
   std::string bytes;
   // Un byte más del tamaño conocido: la lectura que da 0 confirma el final.
   bytes.resize(static_cast<std::size_t>(st.st_size) + 1);

@@ -118,6 +118,14 @@ TEST(LectorCarpeta, ArchivoSinPermisoEsUnErrorPorArchivo) {
   EXPECT_THAT(leer_carpeta(c.ruta()).resultado.errores, ::testing::ElementsAre(StartsWith("Error en cerrado.xml: ")));
 }
 
+TEST(LectorCarpeta, ArchivoDemasiadoGrandeNoSeCargaEnMemoria) {
+  CarpetaTemporal c;
+  c.escribir("enorme.xml", "");
+  std::filesystem::resize_file(c.ruta() / "enorme.xml", (std::uintmax_t{1} << 31) + 10);  // disperso: no ocupa disco
+  EXPECT_THAT(leer_carpeta(c.ruta()).resultado.errores,
+              ::testing::ElementsAre("Error en enorme.xml: el archivo es demasiado grande para ser un documento FEL"));
+}
+
 TEST(LectorCarpeta, CarpetaQueNoSePuedeListarLlegaAQuienLlama) {
   CarpetaTemporal c;
   EXPECT_THROW(leer_carpeta(c.ruta() / "no-existe"), std::filesystem::filesystem_error);
