@@ -13,6 +13,7 @@
 #include "app/ventana_principal.h"
 #include "documento_prueba.h"
 #include "entorno_qt.h"
+#include "servidor_banguat.h"
 #include "ui/dialogos_grabados.h"
 
 namespace kestrova::app {
@@ -84,6 +85,22 @@ TEST_F(VentanaPrincipalPrueba, ArmadoInicial) {
   for (QLabel* l : w->findChildren<QLabel*>()) hay_actualiza = hay_actualiza || l->text() == QStringLiteral("Actualiza");
   EXPECT_TRUE(hay_actualiza);
   EXPECT_EQ(v->boton_clientes->text(), QStringLiteral("CLIENTES (NITs Autorizados)"));
+}
+
+TEST_F(VentanaPrincipalPrueba, PanelConLaTasaDelDia) {
+  tipo_cambio::prueba::ServidorBanguat servidor([](const tipo_cambio::prueba::PeticionRecibida&) {
+    return tipo_cambio::prueba::RespuestaPrueba{200, tipo_cambio::prueba::respuesta_dia("15/01/2025", "7.71234")};
+  });
+  entorno.escribir_clientes({QUETZAL}, servidor.url());
+  construir();
+  EXPECT_EQ(servidor.peticiones().size(), 1u);  // se pide una sola vez, al armar la ventana
+  std::vector<QString> textos;
+  for (QLabel* l : v->ventana_principal->findChildren<QLabel*>()) textos.push_back(l->text());
+  for (const std::string& t : {v->tipo_cambio.fecha_mostrable, v->tipo_cambio.valor_mostrable,
+                               "   " + v->tipo_cambio.moneda})
+    EXPECT_NE(std::find(textos.begin(), textos.end(), QString::fromStdString(t)), textos.end()) << t;
+  EXPECT_EQ(v->tipo_cambio.valor_mostrable, "7.71234");
+  EXPECT_EQ(v->tipo_cambio.moneda, "USD");
 }
 
 TEST_F(VentanaPrincipalPrueba, SinClientesGuardados) {
