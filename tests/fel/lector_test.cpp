@@ -286,6 +286,17 @@ TEST(Lector, MapaDeOtrosImpuestos) {
   }
 }
 
+TEST(Lector, NombreCortoConservaLosAcentos) {
+  Documento d;
+  d.items = item("1", "Gasolina", "30", "30", impuesto(" petroleo ", "4.70") + impuesto("PETRÓLEO", "9"));
+  d.totales = totales(total_impuesto("petroleo", "4.70") + total_impuesto("PETRÓLEO", "9"), "30");
+  ResultadoLectura r = leer(d);
+  ASSERT_EQ(r.datos.size(), 1u);
+  EXPECT_EQ(num(r.datos[0], campo::PETROLEO), 4.70);
+  EXPECT_EQ(num(r.filas_itemizadas[0], campo::PETROLEO), 4.70);
+  EXPECT_EQ(_norma("  petróleo\t"), "PETRÓLEO");
+}
+
 TEST(Lector, TasaPorAlumbradoPublico) {
   Documento d;
   d.items = item("1", "Consumo de energia", "300.00", "300.00", impuesto("IVA", "32.14")) +
@@ -325,6 +336,28 @@ TEST(Lector, ComasEnCantidadYGranTotal) {
   EXPECT_EQ(txt(r.filas_itemizadas[2], campo::PRECIO_UNITARIO), "");
   EXPECT_EQ(txt(r.filas_itemizadas[2], campo::DESCUENTOS), "");
   EXPECT_EQ(txt(r.filas_itemizadas[2], campo::TIPO), "Servicio");
+}
+
+TEST(Lector, SeTomanElPrimerEmisorYReceptorYElPrimerDatosGenerales) {
+  Documento d;
+  d.emisor += R"(<dte:Emisor NITEmisor="999" NombreEmisor="SEGUNDO"/>)";
+  d.receptor += R"(<dte:Receptor IDReceptor="7654321" NombreReceptor="SEGUNDO"/>)";
+  d.datos_generales += R"(<dte:DatosGenerales CodigoMoneda="USD" Tipo="NCRE"/>)";
+  comun::Registro r = unico(d);
+  EXPECT_EQ(txt(r, campo::NIT_EMISOR), "4455667");
+  EXPECT_EQ(txt(r, campo::NOMBRE_RECEPTOR), "DISTRIBUIDORA EL QUETZAL");
+  EXPECT_EQ(txt(r, campo::MONEDA), "GTQ");
+}
+
+TEST(Lector, CantidadDelItemQueNoSeLee) {
+  Documento d;
+  d.items = item("abc", "Arena", "1", "1") + item("", "Grava", "1", "1");
+  ResultadoLectura r = leer(d);
+  ASSERT_EQ(r.filas_itemizadas.size(), 2u);
+  EXPECT_EQ(num(r.filas_itemizadas[0], campo::CANTIDAD), 0.0);  // escrita pero ilegible: 0.0
+  EXPECT_EQ(txt(r.filas_itemizadas[0], campo::CANTIDAD_PREVIEW), "abc");
+  EXPECT_EQ(txt(r.filas_itemizadas[1], campo::CANTIDAD), "");  // vacía: vacío
+  EXPECT_EQ(num(r.datos[0], campo::CANTIDAD), 0.0);
 }
 
 TEST(Lector, GranTotal) {
