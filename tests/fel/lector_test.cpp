@@ -58,6 +58,12 @@ std::string txt(const comun::Registro& r, std::string_view nombre) {
   return std::get<std::string>(v);
 }
 
+// Cada campo con su valor esperado, texto o número (el tipo también cuenta).
+void esperar_campos(const comun::Registro& r,
+                    std::initializer_list<std::pair<std::string_view, comun::Valor>> esperados) {
+  for (const auto& [nombre, valor] : esperados) EXPECT_EQ(r[nombre], valor) << nombre;
+}
+
 std::string totales(std::string_view impuestos, std::string_view gran_total) {
   return "<dte:Totales><dte:TotalImpuestos>" + std::string(impuestos) + "</dte:TotalImpuestos><dte:GranTotal>" +
          std::string(gran_total) + "</dte:GranTotal></dte:Totales>";
@@ -133,47 +139,49 @@ TEST(Lector, CamposDelDocumentoYDeSuFila) {
   d.items = item("2", "Cemento gris", "50.00", "100.00", impuesto("IVA", "10.71"),
                  R"(BienOServicio="B" NumeroLinea="1")");
   comun::Registro r = unico(d);
-  EXPECT_EQ(txt(r, campo::FECHA_EMISION), "2025-01-08T09:14:27-06:00");
-  EXPECT_EQ(txt(r, campo::NUMERO_CERTIFICACION), "470592F8-C435-1604-566D-DA7A5799B3DA");
-  EXPECT_EQ(txt(r, campo::TIPO_FACTURA), "FACT");
-  EXPECT_EQ(txt(r, campo::SERIE), "470592F8");
-  EXPECT_EQ(txt(r, campo::NUMERO), "850478422");
-  EXPECT_EQ(txt(r, campo::EXPORTACION), "No");
-  EXPECT_EQ(txt(r, campo::NOMBRE_EMISOR), "FERRETERIA LA ESCUADRA, S.A.");
-  EXPECT_EQ(txt(r, campo::DIRECCION_EMISOR), "6A AVENIDA 12-40 ZONA 1, MIXCO, GUATEMALA");
-  EXPECT_EQ(txt(r, campo::CODIGO_ESTABLECIMIENTO), "2");
-  EXPECT_EQ(txt(r, campo::NOMBRE_COMERCIAL), "LA ESCUADRA");
-  EXPECT_EQ(txt(r, campo::REGIMEN), "Trimestral");
-  EXPECT_EQ(txt(r, campo::REFERENCIAS_NCRE), "-");
-  EXPECT_EQ(txt(r, campo::NOMBRE_RECEPTOR), "DISTRIBUIDORA EL QUETZAL");
-  EXPECT_EQ(num(r, campo::CANTIDAD), 2.0);
-  EXPECT_EQ(txt(r, campo::DESCRIPCION), "Cemento gris");
-  EXPECT_EQ(txt(r, campo::TIPO), "Bien");
-  EXPECT_EQ(txt(r, campo::ESTADO), "Vigente");
-  EXPECT_EQ(txt(r, campo::PRECIO_UNITARIO), "");
-  EXPECT_EQ(num(r, campo::DESCUENTOS), 0.0);
-  EXPECT_EQ(num(r, campo::TOTAL), 100.0);
-  EXPECT_EQ(num(r, campo::IVA), 10.71);
-  EXPECT_EQ(num(r, campo::RET_IVA), 0.0);
-  EXPECT_EQ(num(r, campo::RET_ISR), 0.0);
+  using V = comun::Valor;
+  esperar_campos(r, {{campo::FECHA_EMISION, V{"2025-01-08T09:14:27-06:00"}},
+                     {campo::NUMERO_CERTIFICACION, V{"470592F8-C435-1604-566D-DA7A5799B3DA"}},
+                     {campo::TIPO_FACTURA, V{"FACT"}},
+                     {campo::SERIE, V{"470592F8"}},
+                     {campo::NUMERO, V{"850478422"}},
+                     {campo::EXPORTACION, V{"No"}},
+                     {campo::NOMBRE_EMISOR, V{"FERRETERIA LA ESCUADRA, S.A."}},
+                     {campo::DIRECCION_EMISOR, V{"6A AVENIDA 12-40 ZONA 1, MIXCO, GUATEMALA"}},
+                     {campo::CODIGO_ESTABLECIMIENTO, V{"2"}},
+                     {campo::NOMBRE_COMERCIAL, V{"LA ESCUADRA"}},
+                     {campo::REGIMEN, V{"Trimestral"}},
+                     {campo::REFERENCIAS_NCRE, V{"-"}},
+                     {campo::NOMBRE_RECEPTOR, V{"DISTRIBUIDORA EL QUETZAL"}},
+                     {campo::CANTIDAD, V{2.0}},
+                     {campo::DESCRIPCION, V{"Cemento gris"}},
+                     {campo::TIPO, V{"Bien"}},
+                     {campo::ESTADO, V{"Vigente"}},
+                     {campo::PRECIO_UNITARIO, V{""}},
+                     {campo::DESCUENTOS, V{0.0}},
+                     {campo::TOTAL, V{100.0}},
+                     {campo::IVA, V{10.71}},
+                     {campo::RET_IVA, V{0.0}},
+                     {campo::RET_ISR, V{0.0}}});
   for (auto otro : campo::OTROS_IMPUESTOS) EXPECT_EQ(num(r, otro), 0.0) << otro;
 
   ResultadoLectura todo = leer(d);
   ASSERT_EQ(todo.filas_itemizadas.size(), 1u);
   const comun::Registro& f = todo.filas_itemizadas[0];
   for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) EXPECT_EQ(f.valor(i), r.valor(i)) << f.nombre(i);
-  EXPECT_EQ(txt(f, campo::CANTIDAD_PREVIEW), "2");
-  EXPECT_EQ(num(f, campo::CANTIDAD), 2.0);
-  EXPECT_EQ(txt(f, campo::DESCRIPCION), "Cemento gris");
-  EXPECT_EQ(txt(f, campo::MONEDA), "GTQ");
-  EXPECT_EQ(txt(f, campo::TIPO), "Bien");
-  EXPECT_EQ(txt(f, campo::ESTADO), "Vigente");
-  EXPECT_EQ(num(f, campo::PRECIO_UNITARIO), 50.0);
-  EXPECT_EQ(num(f, campo::DESCUENTOS), 0.0);
-  EXPECT_EQ(num(f, campo::TOTAL), 100.0);
-  EXPECT_EQ(num(f, campo::IVA), 10.71);
-  EXPECT_EQ(txt(f, campo::RET_IVA), "");
-  EXPECT_EQ(txt(f, campo::RET_ISR), "");
+  esperar_campos(f, {{campo::CANTIDAD_PREVIEW, V{"2"}},
+                     {campo::CANTIDAD, V{2.0}},
+                     {campo::DESCRIPCION, V{"Cemento gris"}},
+                     {campo::MONEDA, V{"GTQ"}},
+                     {campo::TIPO, V{"Bien"}},
+                     {campo::ESTADO, V{"Vigente"}},
+                     {campo::PRECIO_UNITARIO, V{50.0}},
+                     {campo::DESCUENTOS, V{0.0}},
+                     {campo::TOTAL, V{100.0}},
+                     {campo::IVA, V{10.71}},
+                     {campo::RET_IVA, V{""}},
+                     {campo::RET_ISR, V{""}}});
+  for (auto otro : campo::OTROS_IMPUESTOS) EXPECT_EQ(num(f, otro), 0.0) << otro;
 }
 
 TEST(Lector, ElementosAusentesDanTextosVacios) {
