@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,6 +278,35 @@ TEST_F(LectorLibro, BombaZipSeCortaAlPasarElLimite) {
   guardados_.clear();
   EXPECT_LT(fs::file_size(destino), 2u * 1024 * 1024);
   EXPECT_THAT(error_al_leer(destino), HasSubstr("pasa del tamaño máximo permitido"));
+}
+
+// Un .xlsx estropeado byte a byte: leerlo da una tabla o un runtime_error, nunca otra cosa.
+// (El .xls no entra: FreeXL lee memoria sin iniciar con algunos .xls dañados, lo que
+// AddressSanitizer señala dentro de la biblioteca.)
+TEST_F(LectorLibro, XlsxEstropeadoNoRompeElLector) {
+  fs::path xlsx = ruta("base.xlsx");
+  lxw_workbook* libro = workbook_new(xlsx.c_str());
+  lxw_worksheet* hoja = workbook_add_worksheet(libro, nullptr);
+  for (int f = 0; f < 20; ++f) {
+    worksheet_write_string(hoja, f, 0, "Régimen General", nullptr);
+    worksheet_write_number(hoja, f, 1, f * 1.5, nullptr);
+  }
+  worksheet_write_formula_num(hoja, 20, 1, "=SUM(B1:B20)", nullptr, 285);
+  worksheet_merge_range(hoja, 21, 0, 21, 1, "RESUMEN", nullptr);
+  ASSERT_EQ(workbook_close(libro), LXW_NO_ERROR);
+  std::ifstream f(xlsx, std::ios::binary);
+  const std::string original((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::mt19937 azar(20261220);
+  for (int vuelta = 0; vuelta < 300; ++vuelta) {
+    std::string bytes = original;
+    for (int k = 0; k < 1 + vuelta % 8; ++k) bytes[azar() % bytes.size()] = static_cast<char>(azar() % 256);
+    if (vuelta % 10 == 0) bytes.resize(azar() % bytes.size());
+    std::ofstream(ruta("estropeado.xlsx"), std::ios::binary | std::ios::trunc) << bytes;
+    try {
+      leer_primera_hoja(ruta("estropeado.xlsx"));
+    } catch (const std::runtime_error&) {
+    }
+  }
 }
 
 TEST(TextoCeldaNumerica, EnterosYDecimales) {
