@@ -133,6 +133,17 @@ TEST(LoteLeer, EscribeUnSoloObjetoJsonYLosErroresVanALaSalidaDeError) {
   EXPECT_EQ(lineas(s.error), (std::vector<std::string>{j["errores"][0].get<std::string>()}));
 }
 
+TEST(LoteLeer, NombreDeArchivoQueNoEsUtf8NoRompeLaSalida) {
+  CarpetaTemporal carpeta;
+  CarpetaTemporal trabajo;
+  carpeta.escribir("ma\xF1" "ana.xml", "<roto");
+  Salida s = correr(trabajo, {"leer", "--carpeta", carpeta.ruta().string(), "--operacion", "VENTAS", "--id", "1"});
+  ASSERT_EQ(s.codigo, 0) << s.error;
+  Json j = Json::parse(s.estandar);
+  ASSERT_EQ(j["errores"].size(), 1u);
+  EXPECT_EQ(j["errores"][0].get<std::string>().rfind("Error en ma\xEF\xBF\xBD" "ana.xml: ", 0), 0u);
+}
+
 TEST(LoteLeer, CodigosDeSalida) {
   CarpetaTemporal carpeta;
   CarpetaTemporal trabajo;
