@@ -114,6 +114,23 @@ QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
   return g;
 }
 
+// Bloque de dos columnas: los dos recuadros del libro de resumen y, debajo, la vista previa.
+QWidget* bloque_izquierdo(ControlesExportacion& x, QWidget* vista_previa, QWidget* padre) {
+  auto* bloque = new QWidget(padre);
+  auto* izquierda = new QGridLayout(bloque);
+  izquierda->setContentsMargins(0, 0, 8, 0);
+  izquierda->setColumnStretch(0, 1);
+  izquierda->setColumnStretch(1, 1);
+  izquierda->setHorizontalSpacing(8);
+  izquierda->setVerticalSpacing(4);
+  izquierda->addWidget(recuadro_resumen(QStringLiteral("Clásico (1 fila por factura)"), x.exportar_clasico, bloque), 0, 0);
+  izquierda->addWidget(
+      recuadro_resumen(QStringLiteral("Clásico + Detalle por ítems (1 fila por ítem)"), x.exportar_detalle, bloque), 0, 1);
+  izquierda->addWidget(vista_previa, 1, 0, 1, 2);
+  izquierda->setRowStretch(1, 1);
+  return bloque;
+}
+
 void conectar(VentanaDocumentos& v) {
   VentanaDocumentos* p = &v;
   ControlesExportacion& x = v.exportacion;
@@ -194,20 +211,7 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
   x.convertir_usd->setChecked(false);
   grid->addWidget(x.convertir_usd, 1, 0, 1, 3, Qt::AlignLeft);
 
-  auto* bloque = new QWidget(seccion);
-  auto* izquierda = new QGridLayout(bloque);
-  izquierda->setContentsMargins(0, 0, 8, 0);
-  izquierda->setColumnStretch(0, 1);
-  izquierda->setColumnStretch(1, 1);
-  izquierda->setHorizontalSpacing(8);
-  izquierda->setVerticalSpacing(4);
-  izquierda->addWidget(recuadro_resumen(QStringLiteral("Clásico (1 fila por factura)"), x.exportar_clasico, bloque), 0, 0);
-  izquierda->addWidget(
-      recuadro_resumen(QStringLiteral("Clásico + Detalle por ítems (1 fila por ítem)"), x.exportar_detalle, bloque), 0, 1);
-  izquierda->addWidget(vista_previa, 1, 0, 1, 2);
-  izquierda->setRowStretch(1, 1);
-
-  grid->addWidget(bloque, 2, 0, 1, 2);
+  grid->addWidget(bloque_izquierdo(x, vista_previa, seccion), 2, 0, 1, 2);
   grid->addWidget(recuadro_libros(v, seccion), 2, 2);
   grid->setRowStretch(2, 1);
   conectar(v);
