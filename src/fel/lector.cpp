@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "comun/campos.h"
+#include "comun/error_sistema.h"
 #include "comun/nit.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
@@ -339,15 +340,15 @@ Registro fila_item(const Registro& doc, const DatosItem& d) {
 // roto o una tubería con nombre ".xml" son un fallo del archivo, nunca una espera.
 std::string leer_archivo(const std::filesystem::path& ruta) {
   int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw std::runtime_error(std::string("no se pudo abrir el archivo: ") + std::strerror(errno));
+  if (fd < 0) throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(errno));
   struct Cerrar {
     int fd;
     ~Cerrar() { ::close(fd); }
   } cerrar{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0)
-    throw std::runtime_error(std::string("no se pudo leer el archivo: ") + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: es una carpeta");
+    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(errno));
+  if (S_ISDIR(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
   if (!S_ISREG(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
   // El analizador no acepta más de INT_MAX bytes: no tiene sentido cargar en memoria un archivo así.
   if (st.st_size > std::numeric_limits<int>::max())
@@ -360,7 +361,7 @@ std::string leer_archivo(const std::filesystem::path& ruta) {
     if (leidos == bytes.size()) bytes.resize(bytes.size() * 2);
     ssize_t n = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error(std::string("no se pudo leer el archivo: ") + std::strerror(errno));
+    if (n < 0) throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(errno));
     if (n == 0) break;
     leidos += static_cast<std::size_t>(n);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "comun/consola.h"
+#include "comun/error_sistema.h"
 
 namespace kestrova::lote {
 
@@ -14,7 +15,7 @@ fel::ResultadoLectura leer_carpeta_del_cliente(const std::string& carpeta, const
   try {
     return fel::procesar_carpeta_xml(carpeta, operacion, clientes, comun::salida_error());
   } catch (const std::filesystem::filesystem_error& e) {
-    throw std::runtime_error("No se pudo leer la carpeta \"" + carpeta + "\": " + e.code().message());
+    throw std::runtime_error("No se pudo leer la carpeta \"" + carpeta + "\": " + comun::causa_error_sistema(e.code().value()));
   }
 }
 

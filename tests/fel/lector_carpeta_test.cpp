@@ -106,7 +106,7 @@ TEST(LectorCarpeta, EntradasQueNoSonArchivosSonErroresPorArchivo) {
   std::set<std::string> errores(l.resultado.errores.begin(), l.resultado.errores.end());
   EXPECT_TRUE(errores.count("Error en carpeta.xml: no se pudo leer el archivo: es una carpeta"));
   EXPECT_TRUE(errores.count("Error en tuberia.xml: no se pudo leer el archivo: no es un archivo normal"));
-  EXPECT_TRUE(errores.count("Error en roto.xml: no se pudo abrir el archivo: No such file or directory"));
+  EXPECT_TRUE(errores.count("Error en roto.xml: no se pudo abrir el archivo: no existe (o es un enlace a algo que ya no está)"));
   EXPECT_EQ(l.resultado.resumen.errores, 3);
 }
 
