@@ -4,30 +4,27 @@
 
 namespace kestrova::reportes {
 
-namespace {
-
-bool es_ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-char mayuscula_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
-
 bool igual_en_mayusculas(std::string_view s, std::string_view codigo) {
-  if (!es_ascii(s)) return comun::mayusculas(s) == codigo;
-  if (s.size() != codigo.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (mayuscula_ascii(s[i]) != codigo[i]) return false;
-  return true;
+  // Camino rápido en ASCII; ante el primer byte no ASCII, la conversión completa de Unicode.
+  bool igual = s.size() == codigo.size();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return comun::mayusculas(s) == codigo;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    igual = igual && c == codigo[i];
+  }
+  return igual;
 }
 
 bool igual_recortado_en_mayusculas(std::string_view s, std::string_view codigo) {
-  if (!es_ascii(s)) return comun::mayusculas(comun::recortar(s)) == codigo;
-  while (!s.empty() && comun::es_espacio_unicode(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && comun::es_espacio_unicode(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  auto blanco_ascii = [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && comun::es_espacio_unicode(static_cast<unsigned char>(c));
+  };
+  while (!s.empty() && blanco_ascii(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blanco_ascii(s.back())) s.remove_suffix(1);
+  // Si tras el recorte ASCII un extremo no es ASCII, puede ser un espacio de Unicode.
+  if (!s.empty() && (static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80))
+    return comun::mayusculas(comun::recortar(s)) == codigo;
   return igual_en_mayusculas(s, codigo);
 }
 

@@ -35,6 +35,20 @@ uint8_t borde_lxw(Borde b) {
   return LXW_BORDER_NONE;
 }
 
+// Un lado del borde: el campo del estilo y las funciones que lo fijan en el formato.
+struct LadoBorde {
+  Borde Estilo::*borde;
+  void (*poner)(lxw_format*, uint8_t);
+  void (*color)(lxw_format*, lxw_color_t);
+};
+
+const LadoBorde LADOS_BORDE[] = {
+    {&Estilo::arriba, format_set_top, format_set_top_color},
+    {&Estilo::abajo, format_set_bottom, format_set_bottom_color},
+    {&Estilo::izquierda, format_set_left, format_set_left_color},
+    {&Estilo::derecha, format_set_right, format_set_right_color},
+};
+
 // Los formatos de libxlsxwriter son objetos del libro que no cambian: se crea uno
 // por estilo distinto y se reutiliza en todas sus celdas.
 class CacheFormatos {
@@ -71,21 +85,11 @@ class CacheFormatos {
       case AlineacionV::centro: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
       case AlineacionV::general: break;
     }
-    if (e.arriba != Borde::ninguno) {
-      format_set_top(f, borde_lxw(e.arriba));
-      format_set_top_color(f, LXW_COLOR_BLACK);
-    }
-    if (e.abajo != Borde::ninguno) {
-      format_set_bottom(f, borde_lxw(e.abajo));
-      format_set_bottom_color(f, LXW_COLOR_BLACK);
-    }
-    if (e.izquierda != Borde::ninguno) {
-      format_set_left(f, borde_lxw(e.izquierda));
-      format_set_left_color(f, LXW_COLOR_BLACK);
-    }
-    if (e.derecha != Borde::ninguno) {
-      format_set_right(f, borde_lxw(e.derecha));
-      format_set_right_color(f, LXW_COLOR_BLACK);
+    for (const LadoBorde& lado : LADOS_BORDE) {
+      Borde b = e.*lado.borde;
+      if (b == Borde::ninguno) continue;
+      lado.poner(f, borde_lxw(b));
+      lado.color(f, LXW_COLOR_BLACK);
     }
     return f;
   }

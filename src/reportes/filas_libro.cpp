@@ -133,53 +133,45 @@ DatosDocumento datos_documento(const comun::Registro& doc, SumasPorClave& sumas,
 
 bool es_nota_credito(const std::string& tipo) { return tipo == "NCRE" || tipo == "NABN"; }
 
-}  // namespace
-
-std::vector<FilaLibro> _construir_filas_libro_compras(const std::vector<comun::Registro>& datos_sel,
-                                                      const std::vector<comun::Registro>& filas_itemizadas_sel) {
+std::vector<FilaLibro> construir_filas(const std::vector<comun::Registro>& datos,
+                                       const std::vector<comun::Registro>& items, bool ventas) {
   SumasPorClave sumas;
-  sumar_por_clave(filas_itemizadas_sel, sumas);
+  sumar_por_clave(items, sumas);
   std::vector<FilaLibro> filas;
-  filas.reserve(datos_sel.size());
-  for (const comun::Registro& doc : datos_sel) {
-    DatosDocumento d = datos_documento(doc, sumas, false);
+  filas.reserve(datos.size());
+  for (const comun::Registro& doc : datos) {
+    DatosDocumento d = datos_documento(doc, sumas, ventas);
     FilaLibro& f = d.fila;
-    if (d.tipo_normalizado == "FPEQ")
-      std::tie(f.bienes_locales, f.servicios_locales) = std::pair{d.suma_bienes, d.suma_servicios};
+    const std::pair<double, double> brutos{d.suma_bienes, d.suma_servicios};
+    // "Exportación" solo se lee en ventas, y antes que FPEQ: una FPEQ exportada
+    // llena las columnas de exportación.
+    if (ventas && _es_exportacion_si(doc.texto(campo::EXPORTACION)))
+      std::tie(f.bienes_exterior, f.servicios_exterior) = brutos;
+    else if (d.tipo_normalizado == "FPEQ")
+      std::tie(f.bienes_locales, f.servicios_locales) = brutos;
     else
       std::tie(f.bienes_locales, f.servicios_locales) = _dividir_base_gravada(d.suma_bienes, d.suma_servicios, f.iva);
     if (es_nota_credito(d.tipo_normalizado)) {
       for (double* x : {&f.exento, &f.bienes_locales, &f.servicios_locales, &f.iva, &f.total}) *x = negativo(*x);
+      // Las importaciones de compras quedan en 0.0; las exportaciones de ventas se niegan.
+      if (ventas)
+        for (double* x : {&f.bienes_exterior, &f.servicios_exterior}) *x = negativo(*x);
     }
     filas.push_back(std::move(f));
   }
   return filas;
 }
 
+}  // namespace
+
+std::vector<FilaLibro> _construir_filas_libro_compras(const std::vector<comun::Registro>& datos_sel,
+                                                      const std::vector<comun::Registro>& filas_itemizadas_sel) {
+  return construir_filas(datos_sel, filas_itemizadas_sel, false);
+}
+
 std::vector<FilaLibro> _construir_filas_libro_ventas(const std::vector<comun::Registro>& datos_sel,
                                                      const std::vector<comun::Registro>& filas_itemizadas_sel) {
-  SumasPorClave sumas;
-  sumar_por_clave(filas_itemizadas_sel, sumas);
-  std::vector<FilaLibro> filas;
-  filas.reserve(datos_sel.size());
-  for (const comun::Registro& doc : datos_sel) {
-    DatosDocumento d = datos_documento(doc, sumas, true);
-    FilaLibro& f = d.fila;
-    // La exportación se mira antes que FPEQ: una FPEQ exportada llena las columnas de exportación.
-    if (_es_exportacion_si(doc.texto(campo::EXPORTACION)))
-      std::tie(f.bienes_exterior, f.servicios_exterior) = std::pair{d.suma_bienes, d.suma_servicios};
-    else if (d.tipo_normalizado == "FPEQ")
-      std::tie(f.bienes_locales, f.servicios_locales) = std::pair{d.suma_bienes, d.suma_servicios};
-    else
-      std::tie(f.bienes_locales, f.servicios_locales) = _dividir_base_gravada(d.suma_bienes, d.suma_servicios, f.iva);
-    if (es_nota_credito(d.tipo_normalizado)) {
-      for (double* x : {&f.exento, &f.bienes_locales, &f.servicios_locales, &f.bienes_exterior,
-                        &f.servicios_exterior, &f.iva, &f.total})
-        *x = negativo(*x);
-    }
-    filas.push_back(std::move(f));
-  }
-  return filas;
+  return construir_filas(datos_sel, filas_itemizadas_sel, true);
 }
 
 }  // namespace kestrova::reportes

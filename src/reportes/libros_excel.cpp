@@ -15,9 +15,11 @@ namespace {
 constexpr int B = 2, C = 3, D = 4, E = 5, F = 6, G = 7, H = 8;
 constexpr int FILA_DATOS = 10;
 
-struct TextoEncabezado {
-  int fila1, col1, fila2, col2;
-  const char* texto;
+// Un grupo del encabezado de la tabla: su título en la fila 8 sobre sus columnas
+// de la fila 9; sin columnas, el título ocupa las filas 8 y 9 de una sola columna.
+struct GrupoEncabezado {
+  const char* titulo;
+  std::vector<const char*> columnas;
 };
 
 // Lo que distingue un libro del otro; el resto de la hoja es común.
@@ -27,8 +29,8 @@ struct DisenoLibro {
   const char* titulo_dialogo;
   const char* nombre_archivo;  // "Libro de Compras"
   int ultima_col;              // N en compras, M en ventas
-  std::vector<TextoEncabezado> encabezados;
-  std::vector<double (*)(const FilaLibro&)> importes;  // columnas H en adelante
+  std::vector<GrupoEncabezado> encabezados;  // desde la columna B
+  std::vector<double FilaLibro::*> importes;  // columnas H en adelante
   double ancho_h;
 };
 
@@ -39,16 +41,16 @@ const DisenoLibro& diseno(ClaseLibro clase) {
       "Guardar Libro de Compras como...",
       "Libro de Compras",
       14,
-      {{8, 2, 9, 2, "Fecha"},           {8, 3, 8, 5, "DOCUMENTOS"},  {9, 3, 9, 3, "Tipo de FEL"},
-       {9, 4, 9, 4, "Número"},          {9, 5, 9, 5, "Serie"},       {8, 6, 8, 7, "PROVEEDORES"},
-       {9, 6, 9, 6, "Nit"},             {9, 7, 9, 7, "Nombre"},      {8, 8, 9, 8, "Compras Exentas"},
-       {8, 9, 8, 10, "COMPRAS LOCALES"}, {9, 9, 9, 9, "Bienes"},      {9, 10, 9, 10, "Servicios"},
-       {8, 11, 8, 12, "IMPORTACIONES"}, {9, 11, 9, 11, "Bienes"},    {9, 12, 9, 12, "Servicios"},
-       {8, 13, 9, 13, "IVA CREDITO\nFISCAL"}, {8, 14, 9, 14, "TOTALES"}},
-      {[](const FilaLibro& f) { return f.exento; }, [](const FilaLibro& f) { return f.bienes_locales; },
-       [](const FilaLibro& f) { return f.servicios_locales; }, [](const FilaLibro& f) { return f.bienes_exterior; },
-       [](const FilaLibro& f) { return f.servicios_exterior; }, [](const FilaLibro& f) { return f.iva; },
-       [](const FilaLibro& f) { return f.total; }},
+      {{"Fecha", {}},
+       {"DOCUMENTOS", {"Tipo de FEL", "Número", "Serie"}},
+       {"PROVEEDORES", {"Nit", "Nombre"}},
+       {"Compras Exentas", {}},
+       {"COMPRAS LOCALES", {"Bienes", "Servicios"}},
+       {"IMPORTACIONES", {"Bienes", "Servicios"}},
+       {"IVA CREDITO\nFISCAL", {}},
+       {"TOTALES", {}}},
+      {&FilaLibro::exento, &FilaLibro::bienes_locales, &FilaLibro::servicios_locales, &FilaLibro::bienes_exterior,
+       &FilaLibro::servicios_exterior, &FilaLibro::iva, &FilaLibro::total},
       16};
   // El libro de ventas no tiene columna de ventas exentas.
   static const DisenoLibro ventas{
@@ -57,15 +59,15 @@ const DisenoLibro& diseno(ClaseLibro clase) {
       "Guardar Libro de Ventas como...",
       "Libro de Ventas",
       13,
-      {{8, 2, 9, 2, "Fecha"},          {8, 3, 8, 5, "DOCUMENTOS"}, {9, 3, 9, 3, "Tipo de FEL"},
-       {9, 4, 9, 4, "Número"},         {9, 5, 9, 5, "Serie"},      {8, 6, 8, 7, "CLIENTES"},
-       {9, 6, 9, 6, "Nit"},            {9, 7, 9, 7, "Nombre"},     {8, 8, 8, 9, "VENTAS LOCALES"},
-       {9, 8, 9, 8, "Bienes"},         {9, 9, 9, 9, "Servicios"},  {8, 10, 8, 11, "EXPORTACION"},
-       {9, 10, 9, 10, "Bienes"},       {9, 11, 9, 11, "Servicios"}, {8, 12, 9, 12, "IVA DEBITO\nFISCAL"},
-       {8, 13, 9, 13, "TOTALES"}},
-      {[](const FilaLibro& f) { return f.bienes_locales; }, [](const FilaLibro& f) { return f.servicios_locales; },
-       [](const FilaLibro& f) { return f.bienes_exterior; }, [](const FilaLibro& f) { return f.servicios_exterior; },
-       [](const FilaLibro& f) { return f.iva; }, [](const FilaLibro& f) { return f.total; }},
+      {{"Fecha", {}},
+       {"DOCUMENTOS", {"Tipo de FEL", "Número", "Serie"}},
+       {"CLIENTES", {"Nit", "Nombre"}},
+       {"VENTAS LOCALES", {"Bienes", "Servicios"}},
+       {"EXPORTACION", {"Bienes", "Servicios"}},
+       {"IVA DEBITO\nFISCAL", {}},
+       {"TOTALES", {}}},
+      {&FilaLibro::bienes_locales, &FilaLibro::servicios_locales, &FilaLibro::bienes_exterior,
+       &FilaLibro::servicios_exterior, &FilaLibro::iva, &FilaLibro::total},
       14};
   return clase == ClaseLibro::compras ? compras : ventas;
 }
@@ -116,15 +118,26 @@ void escribir_cabecera(Hoja& ws, const DisenoLibro& d, const clientes::ClienteFo
   celda(ws, 6, u).estilo.vertical = AlineacionV::centro;
 }
 
+void titulo_encabezado(Hoja& ws, int fila, int col, const char* texto) {
+  poner_texto(ws, fila, col, texto);
+  Estilo& e = celda(ws, fila, col).estilo;
+  e.negrita = true;
+  e.horizontal = AlineacionH::centro;
+  e.vertical = AlineacionV::centro;
+  e.ajustar_texto = true;
+}
+
 void escribir_encabezado_tabla(Hoja& ws, const DisenoLibro& d) {
-  for (const TextoEncabezado& t : d.encabezados) {
-    if (t.fila1 != t.fila2 || t.col1 != t.col2) combinar(ws, t.fila1, t.col1, t.fila2, t.col2);
-    poner_texto(ws, t.fila1, t.col1, t.texto);
-    Estilo& e = celda(ws, t.fila1, t.col1).estilo;
-    e.negrita = true;
-    e.horizontal = AlineacionH::centro;
-    e.vertical = AlineacionV::centro;
-    e.ajustar_texto = true;
+  int col = B;
+  for (const GrupoEncabezado& g : d.encabezados) {
+    const int ancho = g.columnas.empty() ? 1 : static_cast<int>(g.columnas.size());
+    if (g.columnas.empty())
+      combinar(ws, 8, col, 9, col);
+    else if (ancho > 1)
+      combinar(ws, 8, col, 8, col + ancho - 1);
+    titulo_encabezado(ws, 8, col, g.titulo);
+    for (int i = 0; i < static_cast<int>(g.columnas.size()); ++i) titulo_encabezado(ws, 9, col + i, g.columnas[i]);
+    col += ancho;
   }
   borde(ws, 8, B, 9, d.ultima_col, true);
 }
@@ -132,7 +145,7 @@ void escribir_encabezado_tabla(Hoja& ws, const DisenoLibro& d) {
 void escribir_fila(Hoja& ws, const DisenoLibro& d, int fila, const FilaLibro& f) {
   const std::string* textos[] = {&f.fecha, &f.tipo, &f.numero, &f.serie, &f.nit, &f.nombre};
   for (int i = 0; i < 6; ++i) poner_texto(ws, fila, B + i, *textos[i]);
-  for (std::size_t i = 0; i < d.importes.size(); ++i) poner_numero(ws, fila, H + static_cast<int>(i), d.importes[i](f));
+  for (std::size_t i = 0; i < d.importes.size(); ++i) poner_numero(ws, fila, H + static_cast<int>(i), f.*d.importes[i]);
 }
 
 void escribir_totales_y_formatos(Hoja& ws, const DisenoLibro& d, int n) {

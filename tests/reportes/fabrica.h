@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "comun/campos.h"
 #include "comun/registro.h"
 
 namespace kestrova::reportes::prueba {
@@ -19,6 +20,14 @@ inline comun::Registro documento(Campos campos) {
 
 inline comun::Registro item(Campos campos) {
   comun::Registro r = comun::Registro::item();
+  for (const auto& [nombre, valor] : campos) r.poner(nombre, valor);
+  return r;
+}
+
+// Fila de ítem de `doc`: sus 15 primeros campos repetidos (la clave incluida) y `campos`.
+inline comun::Registro item_de(const comun::Registro& doc, Campos campos) {
+  comun::Registro r = comun::Registro::item();
+  for (std::size_t i = 0; i < comun::campo::CAMPOS_COMUNES_ITEM; ++i) r.valor(i) = doc.valor(i);
   for (const auto& [nombre, valor] : campos) r.poner(nombre, valor);
   return r;
 }

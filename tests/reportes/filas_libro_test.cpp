@@ -15,7 +15,6 @@ namespace {
 
 namespace campo = comun::campo;
 using prueba::documento;
-using prueba::item;
 using std::string;
 
 bool cero_negativo(double x) { return x == 0.0 && std::signbit(x); }
@@ -35,12 +34,7 @@ comun::Registro factura(string numero, string tipo, double total, double iva) {
 }
 
 comun::Registro item_de(const comun::Registro& doc, string tipo, comun::Valor total) {
-  return item({{campo::NUMERO_CERTIFICACION, doc[campo::NUMERO_CERTIFICACION]},
-               {campo::SERIE, doc[campo::SERIE]},
-               {campo::NUMERO, doc[campo::NUMERO]},
-               {campo::TIPO_FACTURA, doc[campo::TIPO_FACTURA]},
-               {campo::TIPO, tipo},
-               {campo::TOTAL, total}});
+  return prueba::item_de(doc, {{campo::TIPO, tipo}, {campo::TOTAL, total}});
 }
 
 TEST(FechaLibro, FormasDeLaFecha) {
@@ -68,7 +62,7 @@ TEST(TextoSimple, ComparacionConCodigosComoMayusculasDeUnicode) {
   };
   // "bıen" (i sin punto) en mayúsculas es "BIEN", como lo da ICU.
   for (const Caso& c : {Caso{"bien", true, true}, Caso{"BIEN", true, true}, Caso{" Bien ", false, true},
-                        Caso{"bıen", true, true}, Caso{"\u00a0bien", false, true}, Caso{"bienes", false, false},
+                        Caso{"bıen", true, true}, Caso{"\u00a0bien", false, true}, Caso{" \u00a0bien\t", false, true}, Caso{"\x1c bien", false, false}, Caso{"bienes", false, false},
                         Caso{"", false, false}, Caso{"bién", false, false}}) {
     EXPECT_EQ(igual_en_mayusculas(c.texto, "BIEN"), c.igual) << c.texto;
     EXPECT_EQ(igual_recortado_en_mayusculas(c.texto, "BIEN"), c.igual_recortado) << c.texto;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "comun/campos.h"
+#include "dialogo_prueba.h"
 #include "fabrica.h"
 #include "libro_openpyxl.h"
 
@@ -46,15 +47,13 @@ comun::Registro factura(int numero, string tipo, double total, double iva) {
 }
 
 comun::Registro item_de(const comun::Registro& doc, double total, double iva) {
-  comun::Registro r = comun::Registro::item();
-  for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) r.valor(i) = doc.valor(i);
-  r.poner(campo::CANTIDAD_PREVIEW, string("1"));
-  r.poner(campo::CANTIDAD, 1.0);
-  r.poner(campo::DESCRIPCION, string("Papel"));
-  r.poner(campo::TIPO, string("Bien"));
-  r.poner(campo::PRECIO_UNITARIO, total);
-  r.poner(campo::TOTAL, total);
-  r.poner(campo::IVA, iva);
+  comun::Registro r = prueba::item_de(doc, {{campo::CANTIDAD_PREVIEW, string("1")},
+                                            {campo::CANTIDAD, 1.0},
+                                            {campo::DESCRIPCION, string("Papel")},
+                                            {campo::TIPO, string("Bien")},
+                                            {campo::PRECIO_UNITARIO, total},
+                                            {campo::TOTAL, total},
+                                            {campo::IVA, iva}});
   for (std::string_view otro : campo::OTROS_IMPUESTOS) r.poner(otro, 0.0);
   return r;
 }
@@ -287,20 +286,9 @@ TEST_F(LibroResumen, PeticionDelDialogoYNombresSugeridos) {
                         Caso{"con_detalle", "VENTAS", "Resultado por items-Ventas.xlsx"},
                         Caso{"con_detalle", "  ", "Resultado por items.xlsx"},
                         Caso{"otro", "VENTAS", "Resultado.xlsx"}}) {
-    std::optional<comun::PeticionGuardar> vista;
-    comun::Resultado r = guardar_excel({factura(1, "FACT", 1, 0)}, {}, {}, c.modo, c.operacion,
-                                       [&](const comun::PeticionGuardar& p) {
-                                         vista = p;
-                                         return std::optional<fs::path>();
-                                       });
-    ASSERT_TRUE(vista);
-    EXPECT_EQ(vista->titulo, "Guardar como...");
-    EXPECT_EQ(vista->tipo_nombre, "Excel files");
-    EXPECT_EQ(vista->patron, "*.xlsx");
-    EXPECT_EQ(vista->extension, ".xlsx");
-    EXPECT_EQ(vista->nombre_inicial, c.nombre);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.mensaje, "El usuario canceló la operación.");
+    prueba::DialogoCancelado dialogo;
+    comun::Resultado r = guardar_excel({factura(1, "FACT", 1, 0)}, {}, {}, c.modo, c.operacion, dialogo.costura());
+    prueba::esperar_cancelado_xlsx(dialogo, r, "Guardar como...", c.nombre);
   }
   EXPECT_TRUE(fs::is_empty(carpeta_));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "comun/campos.h"
+#include "dialogo_prueba.h"
 #include "fabrica.h"
 #include "libro_openpyxl.h"
 #include "reportes/lector_libro.h"
@@ -16,7 +17,6 @@ namespace campo = comun::campo;
 namespace fs = std::filesystem;
 using nlohmann::json;
 using prueba::documento;
-using prueba::item;
 using prueba::LibroLeido;
 using std::string;
 
@@ -38,12 +38,7 @@ comun::Registro factura(string numero, string tipo, double total, double iva) {
 }
 
 comun::Registro item_de(const comun::Registro& doc, string tipo, double total) {
-  return item({{campo::NUMERO_CERTIFICACION, doc[campo::NUMERO_CERTIFICACION]},
-               {campo::SERIE, doc[campo::SERIE]},
-               {campo::NUMERO, doc[campo::NUMERO]},
-               {campo::TIPO_FACTURA, doc[campo::TIPO_FACTURA]},
-               {campo::TIPO, tipo},
-               {campo::TOTAL, total}});
+  return prueba::item_de(doc, {{campo::TIPO, tipo}, {campo::TOTAL, total}});
 }
 
 clientes::ClienteForm cliente() {
@@ -299,20 +294,9 @@ TEST_F(LibrosExcel, DialogoYCancelacion) {
                              "Libro de Compras Marzo 2024.xlsx"},
                         Caso{generar_libro_ventas_excel, "Guardar Libro de Ventas como...",
                              "Libro de Ventas Marzo 2024.xlsx"}}) {
-    std::optional<comun::PeticionGuardar> vista;
-    comun::Resultado r = c.funcion(cliente(), "Marzo", "2024", 0, {factura("1", "FACT", 1, 0)}, {},
-                                   [&](const comun::PeticionGuardar& p) {
-                                     vista = p;
-                                     return std::optional<fs::path>();
-                                   });
-    ASSERT_TRUE(vista);
-    EXPECT_EQ(vista->titulo, c.titulo);
-    EXPECT_EQ(vista->tipo_nombre, "Excel files");
-    EXPECT_EQ(vista->patron, "*.xlsx");
-    EXPECT_EQ(vista->extension, ".xlsx");
-    EXPECT_EQ(vista->nombre_inicial, c.nombre);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.mensaje, "El usuario canceló la operación.");
+    prueba::DialogoCancelado dialogo;
+    comun::Resultado r = c.funcion(cliente(), "Marzo", "2024", 0, {factura("1", "FACT", 1, 0)}, {}, dialogo.costura());
+    prueba::esperar_cancelado_xlsx(dialogo, r, c.titulo, c.nombre);
   }
   EXPECT_TRUE(fs::is_empty(carpeta_));
 }
