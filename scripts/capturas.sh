@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Capturas de pantalla de Kestrova para la documentación (docs/).
 # Arranca las ventanas bajo Xvfb con una configuración de ejemplo (carpeta APPDATA
-# temporal, el cliente de ejemplos/ con NIT 1234567K), lee ejemplos/compras con el
-# flujo real y guarda la ventana principal y la de revisión como PNG.
+# temporal, el cliente de ejemplos/ con NIT 1234567K y dos más), lee ejemplos/compras
+# con el flujo real y guarda la ventana principal, la de revisión y la de clientes como PNG.
 #
 #   bash scripts/capturas.sh            (desde la raíz del repositorio)
 set -euo pipefail
@@ -31,10 +31,26 @@ cat > "$appdata/Kestrova/config.json" <<'JSON'
       "nit": "1234567K",
       "id": "",
       "regimen": "Pequeño Contribuyente"
+    },
+    {
+      "nombre_razon_social": "FERRETERÍA EL ÁGUILA, S.A.",
+      "nombre_comercial": "EL ÁGUILA",
+      "nit": "9876543",
+      "id": "",
+      "regimen": "General"
+    },
+    {
+      "nombre_razon_social": "COMERCIAL LOS ALTOS",
+      "nombre_comercial": "LOS ALTOS",
+      "nit": "576K",
+      "id": "2456789010101",
+      "regimen": "General"
     }
   ],
   "clientes": [
-    "1234567K"
+    "1234567K",
+    "9876543",
+    "576K"
   ],
   "tipo_cambio_url": "http://127.0.0.1:9/variables/ws/TipoCambio.asmx"
 }

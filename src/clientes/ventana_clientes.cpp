@@ -100,7 +100,10 @@ ClienteForm valores_crudos(const Bloque& b) {
 void poner_valores(const Bloque& b, const ClienteForm& c) {
   const std::array<const std::string*, 5> v = {&c.nombre_razon_social, &c.nombre_comercial, &c.nit, &c.id,
                                                &c.regimen};
-  for (std::size_t i = 0; i < 5; ++i) b.entradas[i]->setText(q(*v[i]));
+  for (std::size_t i = 0; i < 5; ++i) {
+    b.entradas[i]->setText(q(*v[i]));
+    b.entradas[i]->setCursorPosition(0);  // un texto largo se ve desde su comienzo
+  }
 }
 
 void guardar_bloque(Estado& e, std::size_t indice);

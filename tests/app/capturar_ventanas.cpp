@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -43,6 +44,14 @@ int main(int argc, char** argv) {
     QTest::qWaitForWindowExposed(w);
     QTest::qWait(300);
     if (!w->grab().save(QString::fromStdString((destino / "ventana_revision.png").string()))) return 1;
+  }
+  // La ventana de clientes, abierta con su botón de la fila inferior.
+  v->boton_clientes->click();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() != QStringLiteral("ventana_clientes") || !w->isVisible()) continue;
+    QTest::qWaitForWindowExposed(w);
+    QTest::qWait(300);
+    if (!w->grab().save(QString::fromStdString((destino / "ventana_clientes.png").string()))) return 1;
   }
   return 0;
 }
