@@ -2,6 +2,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -136,8 +138,14 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
       escribir_celda(hoja, static_cast<lxw_row_t>(f), static_cast<lxw_col_t>(c), celdas[c],
                      formatos.formato(celdas[c].estilo));
   }
+  errno = 0;
   lxw_error error = workbook_close(libro.release());
-  if (error != LXW_NO_ERROR) fallar("No se pudo guardar el libro '" + destino.string() + "'", error);
+  if (error != LXW_NO_ERROR) {
+    // libxlsxwriter da un texto genérico; la causa del sistema (disco lleno, sin
+    // permiso...) se añade cuando la dejó en errno.
+    std::string causa = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
+    throw std::runtime_error("No se pudo guardar el libro '" + destino.string() + "': " + lxw_strerror(error) + causa);
+  }
 }
 
 }  // namespace

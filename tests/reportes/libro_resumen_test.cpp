@@ -328,7 +328,10 @@ TEST_F(LibroResumen, FalloAlEscribirConservaElLibroAnterior) {
     rlimit tope{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &tope);
     comun::Resultado r = guardar_excel(datos, {}, {}, "clasico", "", comun::ruta_fija(ruta));
-    _exit(!r.ok && !r.mensaje.empty() && r.mensaje.find("resumen.xlsx") != string::npos ? 0 : 1);
+    _exit(!r.ok && r.mensaje.find("No se pudo guardar el libro") != string::npos &&
+                  r.mensaje.find("resumen.xlsx") != string::npos && r.mensaje.find("File too large") != string::npos
+              ? 0
+              : 1);
   }
   int estado = 0;
   waitpid(hijo, &estado, 0);
