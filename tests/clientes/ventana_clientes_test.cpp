@@ -4,6 +4,8 @@
 
 #include "clientes/ventana_clientes.h"
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ventana_principal.h"
 #include "clientes/carpeta_prueba.h"
 #include "clientes/registro_clientes.h"
 #include "ui/dialogos_grabados.h"
@@ -303,6 +306,28 @@ TEST_F(VentanaClientes, CargaMasivaCanceladaOFallidaNoCambiaNada) {
   EXPECT_THAT(dialogos_.cuadros[2].texto, StartsWith("No se pudo leer el archivo Excel:\n"));
   EXPECT_EQ(leer_archivo(archivo_config()), antes);
   EXPECT_EQ(leer(0).nombre_razon_social, "Editado");
+}
+
+// El botón de la ventana principal abre una ventana nueva en cada clic; se cierran con ella.
+TEST_F(VentanaClientes, ElBotonDeLaVentanaPrincipalAbreUnaVentanaPorClic) {
+  // El servicio de tasas apunta a un puerto cerrado: la ventana principal no espera a la red.
+  poner_config(R"({"tipo_cambio_url": "http://127.0.0.1:9/variables/ws/TipoCambio.asmx"})");
+  guardar_clientes({A});
+  auto principal = app::construir_ventana_principal(dialogos_.costura());
+  ASSERT_EQ(principal->boton_clientes->text(), "CLIENTES (NITs Autorizados)");
+  principal->boton_clientes->click();
+  principal->boton_clientes->click();
+  std::vector<QPointer<QWidget>> abiertas;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QStringLiteral("ventana_clientes") && w->isVisible()) abiertas.emplace_back(w);
+  ASSERT_EQ(abiertas.size(), 2u);
+  for (const auto& w : abiertas) {
+    EXPECT_EQ(w->parentWidget(), principal->ventana_principal.get());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), "CLIENTES");
+  }
+  principal.reset();
+  for (const auto& w : abiertas) EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(VentanaClientes, UnFalloDentroDeUnManejadorNoEscapa) {
