@@ -14,6 +14,7 @@
 #include "comun/texto.h"
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
+#include "pdf/libro_pdf.h"
 #include "reportes/libros_excel.h"
 #include "ui/parametros_libro.h"
 
@@ -37,6 +38,8 @@ struct FormatoLibro {
 const FormatoLibro FORMATOS[] = {
     {"xlsx", reportes::generar_libro_compras_excel, reportes::generar_libro_ventas_excel,
      "No se pudo generar el Libro de Compras:\n", "No se pudo generar el Libro de Ventas:\n"},
+    {"pdf", pdf::generar_libro_compras_pdf, pdf::generar_libro_ventas_pdf,
+     "No se pudo generar el Libro de Compras PDF:\n", "No se pudo generar el Libro de Ventas PDF:\n"},
 };
 
 struct OpcionesLibro {
