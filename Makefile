@@ -6,8 +6,9 @@
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 DEBUG := build/debug
+SANITIZADORES := build/sanitizadores
 
-.PHONY: run test bench deps compilar compilar-debug
+.PHONY: run test bench deps compilar compilar-debug test-san
 
 deps:
 	bash scripts/instalar-dependencias.sh
@@ -28,3 +29,10 @@ test: compilar-debug
 
 bench: compilar
 	cmake --build $(RELEASE) --target bench_todo
+
+# Toda la suite con AddressSanitizer y UndefinedBehaviorSanitizer (-O1, sin mediciones).
+test-san: deps
+	cmake -S . -B $(SANITIZADORES) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
+	  -DKESTROVA_SANITIZADORES=ON -DKESTROVA_BENCH=OFF
+	cmake --build $(SANITIZADORES) -j $(NPROC)
+	QT_QPA_PLATFORM=offscreen ctest --test-dir $(SANITIZADORES) --output-on-failure -j $(NPROC)
