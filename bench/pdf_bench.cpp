@@ -95,7 +95,9 @@ void BM_LibroComprasPdf(benchmark::State& estado) {
   const Entrada& e = entrada();
   const fs::path destino = fs::temp_directory_path() / ("kestrova-bench-libro-" + std::to_string(getpid()) + ".pdf");
   const kestrova::clientes::ClienteForm cliente{"Comercial Ñandú, S.A.", "", "1234567-8", "", "Pequeño Contribuyente"};
-  const long antes = memoria_pico_kib();
+  // El pico de antes de la primera corrida: Google Benchmark llama varias veces a
+  // esta función y solo la primera parte de la memoria de los datos de entrada.
+  static const long antes = memoria_pico_kib();
   for (auto _ : estado) {
     const auto r = kestrova::pdf::generar_libro_compras_pdf(cliente, "Enero", "2025", 1, e.datos, e.items,
                                                             kestrova::comun::ruta_fija(destino));
