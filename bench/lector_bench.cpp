@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -284,6 +287,29 @@ long memoria_pico_kib(std::size_t (*pasada)(const fs::path&), const fs::path& ru
   return delta;
 }
 
+double segundos_cpu() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Razón lector / piso medida en pares seguidos (una pasada de cada uno, una tras
+// otra): la carga de la máquina cambia poco dentro de un par, y la mediana de los
+// pares descarta los que cayeron en un mal momento.
+double razon_por_pares(const fs::path& ruta, int pares) {
+  std::vector<double> razones;
+  for (int i = 0; i < pares; ++i) {
+    double t0 = segundos_cpu();
+    benchmark::DoNotOptimize(solo_analisis(ruta));
+    double t1 = segundos_cpu();
+    benchmark::DoNotOptimize(lector_completo(ruta));
+    double t2 = segundos_cpu();
+    razones.push_back((t2 - t1) / (t1 - t0));
+  }
+  std::sort(razones.begin(), razones.end());
+  return razones[razones.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,8 +344,9 @@ int main(int argc, char** argv) {
   if (piso > 0 && lector > 0) {
     std::printf("\nSolo análisis (libxml2): %.0f documentos/s\n", DOCUMENTOS / piso);
     std::printf("Lector completo:         %.0f documentos/s\n", DOCUMENTOS / lector);
-    std::printf("Razón lector / piso:     %.2fx (meta: 1.5x o menos)\n", lector / piso);
+    std::printf("Razón lector / piso:     %.2fx con los mejores tiempos (meta: 1.5x o menos)\n", lector / piso);
   }
+  std::printf("Razón en pares seguidos: %.2fx (mediana de 9 pares)\n", razon_por_pares(c.ruta, 9));
   std::printf("Memoria pico por cada mil documentos: piso %.0f KiB, lector %.0f KiB\n",
               kib_piso * 1000.0 / DOCUMENTOS, kib_lector * 1000.0 / DOCUMENTOS);
   return 0;
