@@ -208,6 +208,45 @@ TEST_F(LibroPdf, FirmaYSelloAbreOtraPaginaCuandoNoCabe) {
   }
 }
 
+// Cada valor de la fila de detalle cae centrado en su columna (el nombre, a la
+// izquierda con su relleno de 5), en compras y en una venta de exportación.
+TEST_F(LibroPdf, CadaValorVaEnSuColumna) {
+  struct Celda {
+    string texto;
+    int columna;
+  };
+  Lote compra = facturas(1);
+  Lote venta;
+  venta.datos.push_back(factura(2, "FACT", 300, 0));
+  venta.datos.back().poner(campo::EXPORTACION, string("SI"));
+  venta.items.push_back(bien_de(venta.datos.back(), 300));
+  struct Caso {
+    bool compras;
+    const Lote& lote;
+    std::vector<Celda> celdas;
+  };
+  const std::vector<Caso> casos = {
+      {true, compra, {{"15/01/2025", 0}, {"FACT", 1}, {"1000", 2}, {"A", 3}, {"554433", 4}, {"1,000.00", 7},
+                      {"120.00", 11}, {"1,120.00", 12}}},
+      {false, venta, {{"1002", 2}, {"99887", 4}, {"300.00", 9}}},
+  };
+  for (const Caso& c : casos) {
+    const auto r = (c.compras ? generar_libro_compras_pdf : generar_libro_ventas_pdf)(
+        cliente(), "Enero", "2025", 1, c.lote.datos, c.lote.items, comun::ruta_fija(pdf()));
+    ASSERT_TRUE(r.ok) << r.mensaje;
+    const auto p = leer_pdf(pdf()).paginas.at(0);
+    for (const Celda& celda : c.celdas) {
+      const auto* caja = p.buscar(celda.texto);
+      ASSERT_NE(caja, nullptr) << celda.texto;
+      EXPECT_NEAR(caja->centro_x(), (borde_columna(celda.columna) + borde_columna(celda.columna + 1)) / 2, 0.05)
+          << celda.texto;
+    }
+    const auto* nombre = p.buscar(c.compras ? "PROVEEDOR" : "CLIENTE");
+    ASSERT_NE(nombre, nullptr);
+    EXPECT_NEAR(nombre->x, borde_columna(5) + 5, 0.05);
+  }
+}
+
 TEST_F(LibroPdf, ElLibroDeVentasLlevaSusPropiosTextos) {
   const Lote l = facturas(2);
   const auto r = generar_libro_ventas_pdf(cliente(), "Marzo", "2024", 1, l.datos, l.items, comun::ruta_fija(pdf()));
