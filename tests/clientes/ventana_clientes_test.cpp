@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <xlsxwriter.h>
 
 #include <filesystem>
 #include <string>
@@ -295,15 +296,25 @@ TEST_F(VentanaClientes, CargaMasivaCanceladaOFallidaNoCambiaNada) {
   escribir(0, {"Editado", "", "", "", ""});
   pulsar("Carga Masiva");  // cancelado: sin cuadros
   EXPECT_THAT(dialogos_.cuadros, IsEmpty());
-  for (const char* nombre : {"clientes.xlsx", "LISTA DE CLIENTES.csv", "LISTA DE CLIENTES.xlsx"}) {
-    dialogos_.archivos.push_back(raiz_ / nombre);
+  // Un libro que solo trae los encabezados.
+  fs::create_directories(raiz_ / "solo");
+  lxw_workbook* wb = workbook_new((raiz_ / "solo" / "LISTA DE CLIENTES.xlsx").c_str());
+  lxw_worksheet* hoja = workbook_add_worksheet(wb, nullptr);
+  const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
+  for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 0, c, encabezados[c], nullptr);
+  ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+  for (fs::path ruta : {raiz_ / "clientes.xlsx", raiz_ / "LISTA DE CLIENTES.csv", raiz_ / "LISTA DE CLIENTES.xlsx",
+                        raiz_ / "solo" / "LISTA DE CLIENTES.xlsx"}) {
+    dialogos_.archivos.push_back(ruta);
     pulsar("Carga Masiva");
   }
-  ASSERT_EQ(dialogos_.cuadros.size(), 3u);
+  ASSERT_EQ(dialogos_.cuadros.size(), 4u);
   EXPECT_EQ(dialogos_.cuadros[0], (CuadroGrabado{"error", "Error", "El archivo debe llamarse LISTA DE CLIENTES"}));
   EXPECT_EQ(dialogos_.cuadros[1], (CuadroGrabado{"error", "Error", "El archivo debe ser Excel .xlsx o .xls"}));
   EXPECT_EQ(dialogos_.cuadros[2].tipo, "error");
   EXPECT_THAT(dialogos_.cuadros[2].texto, StartsWith("No se pudo leer el archivo Excel:\n"));
+  EXPECT_EQ(dialogos_.cuadros[3],
+            (CuadroGrabado{"advertencia", "Atención", "No se encontraron datos válidos para cargar."}));
   EXPECT_EQ(leer_archivo(archivo_config()), antes);
   EXPECT_EQ(leer(0).nombre_razon_social, "Editado");
 }
