@@ -39,44 +39,40 @@ std::optional<Fecha> leer_fecha_servicio(std::string_view texto) {
   return std::nullopt;
 }
 
-// Valor y fecha de la respuesta de TipoCambioDia; lanza si no llega una respuesta
-// bien formada.
+// Valor y fecha de la respuesta de TipoCambioDia; lanza si no es XML bien formado.
 struct LecturaDia {
   std::string valor;
   std::string fecha;
 };
 
-LecturaDia consultar_dia(const ServicioBanguat& servicio) {
-  const std::string cuerpo = enviar_operacion(servicio, "TipoCambioDia", "", servicio.espera_dia);
+LecturaDia leer_valor_y_fecha(std::string_view cuerpo, std::string_view espacio) {
   const fel::DocumentoXml doc = fel::analizar_xml(cuerpo);
-  return {texto_en_ruta(doc.raiz(), {"CambioDolar", "VarDolar", "referencia"}, servicio.espacio),
-          texto_en_ruta(doc.raiz(), {"CambioDolar", "VarDolar", "fecha"}, servicio.espacio)};
+  return {texto_en_ruta(doc.raiz(), {"CambioDolar", "VarDolar", "referencia"}, espacio),
+          texto_en_ruta(doc.raiz(), {"CambioDolar", "VarDolar", "fecha"}, espacio)};
 }
 
 // Tasa de un solo día con TipoCambioRango; nullopt por cualquier motivo.
 std::optional<double> tasa_de_un_dia(const ServicioBanguat& servicio, Fecha dia) {
+  std::string cuerpo;
   try {
     const std::string fecha = fecha_ddmmaaaa(dia);
     const std::string contenido = "<fechainit>" + fecha + "</fechainit><fechafin>" + fecha + "</fechafin>";
-    const std::string cuerpo = enviar_operacion(servicio, "TipoCambioRango", contenido, servicio.espera_rango);
-    const fel::DocumentoXml doc = fel::analizar_xml(cuerpo);
-    return leer_tasa(texto_en_ruta(doc.raiz(), {"TipoCambioRangoResult", "Vars", "Var", "venta"}, servicio.espacio));
+    cuerpo = enviar_operacion(servicio, "TipoCambioRango", contenido, servicio.espera_rango);
   } catch (const std::exception&) {
     // Un día sin respuesta útil no es un fallo: se prueba el día anterior.
     return std::nullopt;
   }
+  return leer_respuesta_rango(cuerpo, servicio.espacio);
 }
 
 }  // namespace
 
-TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio) {
-  const std::string hoy = formatear_fecha_es(hoy_local());
+TipoCambioDia leer_respuesta_dia(std::string_view cuerpo, std::string_view espacio, const std::string& hoy) {
   TipoCambioDia sin_tasa{hoy, std::string(TEXTO_SIN_TASA), "USD"};
   LecturaDia lectura;
   try {
-    lectura = consultar_dia(servicio);
+    lectura = leer_valor_y_fecha(cuerpo, espacio);
   } catch (const std::exception&) {
-    // La ventana principal muestra "Actualiza": la tasa del día es solo informativa.
     return sin_tasa;
   }
   std::string fecha_mostrable = hoy;
@@ -85,6 +81,27 @@ TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio) {
   auto tasa = leer_tasa(lectura.valor);
   if (!tasa) return sin_tasa;
   return {fecha_mostrable, texto_fijo(*tasa, 5), "USD"};
+}
+
+std::optional<double> leer_respuesta_rango(std::string_view cuerpo, std::string_view espacio) {
+  try {
+    const fel::DocumentoXml doc = fel::analizar_xml(cuerpo);
+    return leer_tasa(texto_en_ruta(doc.raiz(), {"TipoCambioRangoResult", "Vars", "Var", "venta"}, espacio));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio) {
+  const std::string hoy = formatear_fecha_es(hoy_local());
+  std::string cuerpo;
+  try {
+    cuerpo = enviar_operacion(servicio, "TipoCambioDia", "", servicio.espera_dia);
+  } catch (const std::exception&) {
+    // La ventana principal muestra "Actualiza": la tasa del día es solo informativa.
+    return {hoy, std::string(TEXTO_SIN_TASA), "USD"};
+  }
+  return leer_respuesta_dia(cuerpo, servicio.espacio, hoy);
 }
 
 TipoCambioDia obtener_tipo_cambio_banguat() {

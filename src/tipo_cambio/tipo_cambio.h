@@ -7,6 +7,7 @@
 // std::runtime_error con el texto que se muestra al usuario. Nada se recuerda entre
 // llamadas: cada una consulta el servicio de nuevo.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ inline constexpr std::string_view TEXTO_SIN_TASA = "Actualiza";
 TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio);
 // Igual, con el servicio del archivo de configuración (servicio_configurado()).
 TipoCambioDia obtener_tipo_cambio_banguat();
+
+// Lectura del cuerpo de una respuesta, sin red. La terna del día de una respuesta de
+// TipoCambioDia (`hoy`: el texto de la fecha de hoy); nunca falla: una respuesta mal
+// formada o sin valor legible da (hoy, "Actualiza", "USD").
+TipoCambioDia leer_respuesta_dia(std::string_view cuerpo, std::string_view espacio, const std::string& hoy);
+// La venta de una respuesta de TipoCambioRango; nada si falta, no se lee o la
+// respuesta no es XML bien formado.
+std::optional<double> leer_respuesta_rango(std::string_view cuerpo, std::string_view espacio);
 
 // Fecha de emisión ISO 8601 ("2025-01-15T10:30:00-06:00") a "15/01/2025": la parte
 // anterior a la primera "T", partida en cada "-", día/mes/año tal como vienen.
