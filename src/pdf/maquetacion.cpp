@@ -97,6 +97,14 @@ int filas_que_caben(const TablaMedida& m, int desde, double disponible) {
   return hasta;
 }
 
+// Fallo de maquetación en una página vacía: no cabe el encabezado, o no cabe la
+// fila (contada desde 1, encabezado incluido) debajo del encabezado repetido.
+std::string texto_no_cabe(bool cabe_encabezado, int fila) {
+  const std::string que = cabe_encabezado ? "La fila " + std::to_string(fila + 1) + " de la tabla es más alta"
+                                          : std::string("El encabezado de la tabla es más alto");
+  return que + " que una página; no se pudo armar el documento.";
+}
+
 void colocar_tabla(Flujo& f, const Tabla& t) {
   const TablaMedida m = medir_tabla(t, f.doc.metricas());
   const int encabezado = t.filas_encabezado;
@@ -108,9 +116,7 @@ void colocar_tabla(Flujo& f, const Tabla& t) {
     const int hasta = filas_que_caben(m, fila, f.y - f.abajo - alto_encabezado);
     const bool nada_cabe = hasta == fila && (fila < total || !f.cabe(alto_encabezado));
     if (nada_cabe) {
-      if (f.al_principio())
-        throw std::runtime_error("La fila " + std::to_string(fila + 1) +
-                                 " de la tabla es más alta que una página; no se pudo armar el documento.");
+      if (f.al_principio()) throw std::runtime_error(texto_no_cabe(f.cabe(alto_encabezado), fila));
       f.nueva_pagina(f.plantilla);
       continue;
     }

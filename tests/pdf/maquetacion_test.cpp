@@ -80,6 +80,17 @@ TEST_F(Maquetacion, LaTablaRepiteSuEncabezadoYNoParteFilas) {
   EXPECT_EQ(filas, 30);
 }
 
+TEST_F(Maquetacion, UnEncabezadoMasAltoQueLaPaginaFalla) {
+  Tabla t = tabla_simple(1);
+  t.filas[0][0].texto = string(20, '\n');  // 21 renglones de 12: más que el marco de 156
+  std::vector<Elemento> flujo;
+  flujo.emplace_back(std::move(t));
+  const auto r = maquetar_y_guardar(plantillas(), flujo, pdf());
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.mensaje.find("encabezado"), string::npos) << r.mensaje;
+  EXPECT_FALSE(fs::exists(pdf()));
+}
+
 TEST_F(Maquetacion, UnaTablaMalFormadaFallaSinEscribirNada) {
   std::vector<Tabla> malas(5, tabla_simple(2));
   malas[0].filas[1].pop_back();                  // fila corta
