@@ -186,6 +186,26 @@ TEST_F(LibroPdf, UnLibroLargoRepiteElEncabezadoYNumeraCadaPagina) {
   EXPECT_FALSE(resumen.contiene("FOLIO"));
 }
 
+// Mil documentos de una línea: 23 filas de detalle en la primera página (bajo los
+// datos del cliente) y 28 en cada una de las siguientes; la última con tabla lleva
+// 25 y la de totales, y "Firma y Sello" ya no cabe debajo.
+TEST_F(LibroPdf, MilDocumentosSePaginanFilaPorFila) {
+  const PdfLeido leido = compras(facturas(1000), 1);
+  ASSERT_EQ(leido.paginas.size(), 38u);
+  std::vector<int> filas;
+  for (std::size_t i = 0; i + 1 < leido.paginas.size(); ++i) {
+    filas.push_back(leido.paginas[i].contar("15/01/2025"));
+    EXPECT_TRUE(leido.paginas[i].contiene("FOLIO: " + std::to_string(i + 1)));
+  }
+  std::vector<int> esperadas(37, 28);
+  esperadas.front() = 23;
+  esperadas[35] = 1000 - 23 - 34 * 28;
+  esperadas.back() = 0;
+  EXPECT_EQ(filas, esperadas);
+  EXPECT_EQ(leido.paginas[36].contar("Firma"), 1);
+  EXPECT_EQ(leido.paginas[35].contar("1000"), 1);  // la cuenta de la fila de totales
+}
+
 // El libro llena la primera página con 22 filas de detalle y totales (23 filas de
 // 18 puntos bajo el encabezado): con menos, "Firma y Sello" cabe debajo; con más,
 // pasa sola a otra página horizontal con folio y sin tabla.
