@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "comun/texto.h"
+#include "reportes/contenedor_ole.h"
 #include "reportes/formulas_xls.h"
 
 namespace kestrova::reportes {
@@ -515,6 +516,7 @@ HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta) {
 }
 
 HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta) {
+  revisar_archivo_ole(ruta);  // antes de FreeXL, que no acota el directorio del contenedor
   const void* manejador = nullptr;
   int codigo = freexl_open(ruta.c_str(), &manejador);
   std::unique_ptr<const void, int (*)(const void*)> guardia(manejador, freexl_close);
