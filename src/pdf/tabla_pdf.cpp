@@ -163,14 +163,51 @@ void dibujar_textos(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, const
   lapiz.terminar();
 }
 
+void trazar(DocumentoHpdf& doc, HPDF_Page p, double x0, double y0, double x1, double y1) {
+  doc.comprobar(HPDF_Page_MoveTo(p, static_cast<HPDF_REAL>(x0), static_cast<HPDF_REAL>(y0)), "trazar la rejilla");
+  doc.comprobar(HPDF_Page_LineTo(p, static_cast<HPDF_REAL>(x1), static_cast<HPDF_REAL>(y1)), "trazar la rejilla");
+}
+
+// La rejilla se traza con líneas largas y no con un rectángulo por celda: cada
+// borde es un tramo continuo que solo se interrumpe dentro de un abarque. Son
+// muchas menos operaciones para libharu y el dibujo es el mismo.
 void dibujar_rejilla(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, const std::vector<double>& arriba_fila,
                      double x, int desde, int hasta) {
-  doc.comprobar(HPDF_Page_SetLineWidth(p, m.tabla->grosor_rejilla), "fijar el grosor de la rejilla");
+  doc.comprobar(HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(m.tabla->grosor_rejilla)), "fijar el grosor de la rejilla");
+  doc.comprobar(HPDF_Page_SetLineCap(p, HPDF_PROJECTING_SCUARE_END), "fijar los extremos de la rejilla");
   doc.comprobar(HPDF_Page_SetRGBStroke(p, 0, 0, 0), "elegir el color de la rejilla");
-  por_celda(m, arriba_fila, x, desde, hasta, [&](std::size_t, const Caja& caja) {
-    doc.comprobar(HPDF_Page_Rectangle(p, caja.x, caja.arriba - caja.alto, caja.ancho, caja.alto),
-                  "trazar la rejilla");
-  });
+  const auto dueno = [&](int fila, std::size_t c) { return m.dueno[fila * m.columnas + c]; };
+  // Bordes horizontales: sobre cada fila y bajo la última, salvo donde un abarque sigue hacia abajo.
+  for (int borde = desde; borde <= hasta; ++borde) {
+    const double y = arriba_fila[borde - desde];
+    std::size_t c = 0;
+    while (c < m.columnas) {
+      const auto hay = [&](std::size_t col) {
+        return borde == desde || borde == hasta || dueno(borde - 1, col) != dueno(borde, col);
+      };
+      if (!hay(c)) { ++c; continue; }
+      std::size_t fin = c + 1;
+      while (fin < m.columnas && hay(fin)) ++fin;
+      trazar(doc, p, x + m.x_columna[c], y, x + m.x_columna[fin], y);
+      c = fin;
+    }
+  }
+  // Bordes verticales: a la izquierda de cada columna y a la derecha de la última,
+  // salvo donde un abarque sigue hacia la derecha.
+  for (std::size_t borde = 0; borde <= m.columnas; ++borde) {
+    const double xb = x + m.x_columna[borde];
+    int fila = desde;
+    while (fila < hasta) {
+      const auto hay = [&](int f) {
+        return borde == 0 || borde == m.columnas || dueno(f, borde - 1) != dueno(f, borde);
+      };
+      if (!hay(fila)) { ++fila; continue; }
+      int fin = fila + 1;
+      while (fin < hasta && hay(fin)) ++fin;
+      trazar(doc, p, xb, arriba_fila[fila - desde], xb, arriba_fila[fin - desde]);
+      fila = fin;
+    }
+  }
   doc.comprobar(HPDF_Page_Stroke(p), "dibujar la rejilla");
 }
 
