@@ -40,6 +40,8 @@ inline constexpr std::size_t LIMITE_COLUMNAS_HOJA = 16'384;
 HojaLeida leer_primera_hoja(const std::filesystem::path& ruta);
 
 // Lee la primera hoja de un libro .xlsx o de un .xls antiguo, sin mirar la extensión.
+// En un .xlsx una fecha es su número de serie ("45658"); en un .xls FreeXL ya la entrega
+// como texto ("2025-01-01", "2025-01-01 08:30:00", "08:30:00").
 HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta);
 HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta);
 
