@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "comun/texto.h"
+
 namespace kestrova::reportes {
 
 std::uint32_t Estilo::clave() const {
@@ -12,7 +14,9 @@ std::uint32_t Estilo::clave() const {
          e(tamano) << 16;
 }
 
-std::string cortar_para_celda(std::string_view texto) {
+namespace {
+
+std::string cortar_al_limite(std::string_view texto) {
   // Camino rápido: n bytes nunca son más de n unidades UTF-16.
   if (texto.size() <= MAX_CARACTERES_CELDA) return std::string(texto);
   std::size_t unidades = 0, i = 0;
@@ -25,6 +29,13 @@ std::string cortar_para_celda(std::string_view texto) {
     i += largo;
   }
   return std::string(texto.substr(0, i));
+}
+
+}  // namespace
+
+std::string texto_para_celda(std::string_view texto) {
+  if (comun::es_utf8_valido(texto)) return cortar_al_limite(texto);
+  return cortar_al_limite(comun::a_utf8(comun::a_utf32(texto)));
 }
 
 Celda& celda(Hoja& hoja, int fila, int col) {
@@ -49,7 +60,7 @@ void poner_texto(Hoja& hoja, int fila, int col, std::string_view texto) {
   if (texto.empty())
     c.contenido = std::monostate{};
   else
-    c.contenido = cortar_para_celda(texto);
+    c.contenido = texto_para_celda(texto);
 }
 
 void poner_numero(Hoja& hoja, int fila, int col, double numero) { celda(hoja, fila, col).contenido = numero; }

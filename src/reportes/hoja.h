@@ -68,16 +68,18 @@ struct Hoja {
 // UTF-16 como lo hace Excel.
 inline constexpr std::size_t MAX_CARACTERES_CELDA = 32767;
 
-// El texto cortado a MAX_CARACTERES_CELDA unidades UTF-16, siempre en el límite de
-// un carácter completo (nunca parte una secuencia UTF-8 ni un par sustituto).
-std::string cortar_para_celda(std::string_view texto);
+// El texto tal como puede ir en una celda: una secuencia UTF-8 inválida pasa a
+// U+FFFD (escrita tal cual dejaría un libro que ningún programa abre) y lo que
+// pase de MAX_CARACTERES_CELDA unidades UTF-16 se corta, siempre en el límite de
+// un carácter completo (nunca parte un par sustituto).
+std::string texto_para_celda(std::string_view texto);
 
 // Celda (creada vacía si hace falta).
 Celda& celda(Hoja& hoja, int fila, int col);
 // Celda si existe, o nullptr.
 const Celda* ver_celda(const Hoja& hoja, int fila, int col);
 
-// Un texto vacío deja la celda vacía; uno largo se corta con cortar_para_celda.
+// Un texto vacío deja la celda vacía; los demás pasan por texto_para_celda.
 void poner_texto(Hoja& hoja, int fila, int col, std::string_view texto);
 void poner_numero(Hoja& hoja, int fila, int col, double numero);
 // "=SUM(Xa:Xb)" en (fila, col) sobre la columna `col_suma`; el resultado guardado

@@ -107,7 +107,7 @@ void escribir_fila_datos(const comun::Registro& r, ColumnasResueltas& columnas, 
       if (t.empty())
         c.contenido = std::monostate{};
       else
-        c.contenido = cortar_para_celda(t);
+        c.contenido = texto_para_celda(t);
     }
     c.estilo.rojo = nota;
   }

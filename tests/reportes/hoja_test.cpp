@@ -37,7 +37,7 @@ TEST(Hoja, CorteEnElLimiteDeUnaCelda) {
            Caso{"dos bytes por carácter", a.substr(1) + enie + enie, a.substr(1) + enie},
            Caso{"tres bytes por carácter", a.substr(1) + euro + "z", a.substr(1) + euro},
        })
-    EXPECT_EQ(cortar_para_celda(c.entrada), c.esperado) << c.nombre;
+    EXPECT_EQ(texto_para_celda(c.entrada), c.esperado) << c.nombre;
 }
 
 TEST(Hoja, TotalesSinColumnasSumadasOSinFilas) {

@@ -271,7 +271,19 @@ TEST_F(LibroResumen, TextosLargosSeCortanAlLimiteDeUnaCelda) {
   EXPECT_EQ(leido, largo.substr(0, 2 * MAX_CARACTERES_CELDA));
   string leido_emojis = l.valor("Q3");
   EXPECT_EQ(leido_emojis.size(), 1 + 4 * 16383u);  // 1 + 2*16383 = 32767 unidades
-  EXPECT_EQ(cortar_para_celda("corto"), "corto");
+  EXPECT_EQ(texto_para_celda("corto"), "corto");
+}
+
+TEST_F(LibroResumen, BytesQueNoSonUtf8NoDanUnLibroIlegible) {
+  comun::Registro a = factura(1, "FACT", 1, 0);
+  a.poner(campo::NOMBRE_EMISOR, string("Jos\xE9 P\xE9rez"));  // Latin-1, no UTF-8
+  a.poner(campo::DESCRIPCION, string("control\x01" "fin"));
+  LibroLeido l = exportar({a}, {}, {});
+  EXPECT_EQ(l.valor("H2"), "Jos\uFFFD P\uFFFDrez");
+  // libxlsxwriter guarda los caracteres de control escapados (_x0001_), que el libro admite.
+  string descripcion = l.valor("Q2");
+  EXPECT_EQ(descripcion.rfind("control", 0), 0u);
+  EXPECT_EQ(descripcion.substr(descripcion.size() - 3), "fin");
 }
 
 TEST_F(LibroResumen, PeticionDelDialogoYNombresSugeridos) {
