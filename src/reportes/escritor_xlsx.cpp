@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "comun/archivo_atomico.h"
+#include "reportes/partes_xlsx.h"
 
 namespace kestrova::reportes {
 
@@ -113,6 +114,9 @@ void escribir_celda(lxw_worksheet* hoja, lxw_row_t fila, lxw_col_t col, const Ce
   revisar(e, "No se pudo escribir una celda del libro");
 }
 
+// Filas de una hoja en los programas de hojas de cálculo (y en libxlsxwriter).
+constexpr std::size_t MAX_FILAS_HOJA = LXW_ROW_MAX;
+
 void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::filesystem::path& destino) {
   lxw_workbook_options opciones{};
   LibroXlsx libro(workbook_new_opt(ruta.c_str(), &opciones));
@@ -146,11 +150,22 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
     std::string causa = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
     throw std::runtime_error("No se pudo guardar el libro '" + destino.string() + "': " + lxw_strerror(error) + causa);
   }
+  // libxlsxwriter no revisa sus escrituras intermedias y puede empaquetar partes
+  // cortadas diciendo que salió bien: el libro se lee de vuelta antes de reemplazar.
+  try {
+    comprobar_partes_completas(ruta);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("No se pudo guardar el libro '" + destino.string() + "': " + e.what());
+  }
 }
 
 }  // namespace
 
 void escribir_xlsx(const Hoja& hoja, const std::filesystem::path& destino) {
+  if (hoja.filas.size() > MAX_FILAS_HOJA)
+    throw std::runtime_error("La hoja tendría " + std::to_string(hoja.filas.size()) +
+                             " filas y una hoja de cálculo admite como máximo " + std::to_string(MAX_FILAS_HOJA) +
+                             ": exporte menos documentos a la vez.");
   comun::reemplazar_atomicamente(destino, [&](const std::filesystem::path& temporal) { volcar(hoja, temporal, destino); });
 }
 

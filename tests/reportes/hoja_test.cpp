@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "libro_openpyxl.h"
+#include "reportes/escritor_xlsx.h"
 #include "reportes/hoja_resumen.h"
 #include "reportes/libro_resumen.h"
 
@@ -75,6 +77,23 @@ TEST(Hoja, ElBloqueResumenSobrescribeYOcupaTreintaYUnaFilas) {
   EXPECT_EQ(ws.filas.size(), 40u);  // filas 10 a 40
   EXPECT_EQ(std::get<string>(ver_celda(ws, 40, 3)->contenido), "TOTALES");
   EXPECT_EQ(ws.combinados.size(), 1u);
+}
+
+TEST(Hoja, MasFilasDeLasQueAdmiteUnaHojaEsUnFalloClaro) {
+  Hoja ws;
+  ws.nombre = "Result. por Items";
+  ws.filas.resize(1048577);
+  const std::filesystem::path carpeta = prueba::carpeta_temporal();
+  try {
+    escribir_xlsx(ws, carpeta / "x.xlsx");
+    ADD_FAILURE() << "debió fallar";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(string(e.what()),
+              "La hoja tendría 1048577 filas y una hoja de cálculo admite como máximo 1048576: exporte menos "
+              "documentos a la vez.");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(carpeta));
+  std::filesystem::remove_all(carpeta);
 }
 
 }  // namespace
