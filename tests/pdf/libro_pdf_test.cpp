@@ -424,3 +424,24 @@ TEST_F(LibroPdf, UnaNotaDeCreditoSaleEnNegativoYElResumenLaCuenta) {
 
 }  // namespace
 }  // namespace kestrova::pdf
+
+namespace kestrova::pdf {
+namespace {
+
+// Un folio que libharu no puede dibujar (la página ya está dentro de un texto) se
+// omite: no lanza, y el documento sigue y se guarda sin él.
+TEST_F(LibroPdf, UnFolioQueFallaSeOmiteYElDocumentoSigue) {
+  DocumentoHpdf doc;
+  HPDF_Page pagina = doc.nueva_pagina(1008, 612);
+  ASSERT_EQ(HPDF_Page_BeginText(pagina), HPDF_OK);
+  PaginaEnCurso en_curso{doc, pagina, 1, 1008, 612};
+  EXPECT_NO_THROW(_dibujar_folio(en_curso, 5));
+  doc.nueva_pagina(612, 1008);
+  ASSERT_NO_THROW(doc.guardar(pdf()));
+  const PdfLeido leido = leer_pdf(pdf());
+  ASSERT_EQ(leido.paginas.size(), 2u);
+  EXPECT_FALSE(leido.paginas[0].contiene("FOLIO"));
+}
+
+}  // namespace
+}  // namespace kestrova::pdf
