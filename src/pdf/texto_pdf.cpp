@@ -1,5 +1,7 @@
 #include "pdf/texto_pdf.h"
 
+#include <algorithm>
+
 #include "comun/codificaciones.h"
 
 namespace kestrova::pdf {
@@ -11,7 +13,10 @@ bool es_blanco(char c) { return c == ' '; }
 }  // namespace
 
 std::string a_winansi(std::string_view utf8, bool salto_como_blanco) {
-  std::string bytes = comun::utf8_a_cp1252_con_sustitucion(utf8);
+  // La mayoría de las celdas (fechas, números, importes) son ASCII, que vale igual
+  // en Windows-1252: se evita la decodificación completa.
+  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string bytes = ascii ? std::string(utf8) : comun::utf8_a_cp1252_con_sustitucion(utf8);
   for (char& c : bytes) {
     const auto b = static_cast<unsigned char>(c);
     if (c == '\t' || c == '\r' || (c == '\n' && salto_como_blanco)) c = ' ';
