@@ -1,0 +1,312 @@
+// Un fallo a mitad de la escritura (el disco que se llena, un tope de tamaño) no
+// deja nunca un archivo a medias ni destruye el que ya estaba. Cada escritura
+// corre en un proceso hijo con RLIMIT_FSIZE por debajo del tamaño del archivo
+// nuevo y por encima del viejo: write() empieza a fallar con EFBIG a mitad del
+// archivo (también como root). El padre comprueba que el archivo anterior sigue
+// byte a byte, que en la carpeta no queda ningún temporal y que quien llamó
+// recibió un mensaje que dice qué falló.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clientes/cliente.h"
+#include "clientes/configuracion.h"
+#include "clientes/registro_clientes.h"
+#include "comun/registro.h"
+#include "comun/resultado.h"
+#include "comun/ruta_guardar.h"
+#include "fel/lector.h"
+#include "pdf/libro_pdf.h"
+#include "reportes/libro_resumen.h"
+#include "reportes/libros_excel.h"
+
+namespace kestrova {
+namespace {
+
+namespace fs = std::filesystem;
+using std::string;
+
+string leer_archivo(const fs::path& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::set<string> nombres_en(const fs::path& carpeta) {
+  std::set<string> nombres;
+  for (const auto& e : fs::directory_iterator(carpeta)) nombres.insert(e.path().filename().string());
+  return nombres;
+}
+
+// Lo que el hijo manda al padre por el tubo.
+struct Salida {
+  bool ok = false;
+  string mensaje;
+  bool termino_bien = false;  // el hijo llegó a enviar su respuesta y salió con 0
+};
+
+bool escribir_todo(int fd, const void* datos, std::size_t n) {
+  const char* p = static_cast<const char*>(datos);
+  while (n > 0) {
+    ssize_t k = ::write(fd, p, n);
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+// Corre `escribir` en un hijo con el tope de tamaño de archivo dado. Un tope de 0
+// significa sin tope. El hijo termina con _exit para no correr nada del padre.
+Salida en_hijo(rlim_t tope, const std::function<Salida()>& escribir) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) return {};
+  pid_t hijo = ::fork();
+  if (hijo < 0) return {};
+  if (hijo == 0) {
+    ::close(tubo[0]);
+    ::signal(SIGXFSZ, SIG_IGN);
+    if (tope > 0) {
+      rlimit limite{};
+      ::getrlimit(RLIMIT_FSIZE, &limite);
+      limite.rlim_cur = tope;
+      if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(3);
+    }
+    Salida s = escribir();
+    const char ok = s.ok ? 1 : 0;
+    const std::uint64_t largo = s.mensaje.size();
+    bool enviado = escribir_todo(tubo[1], &ok, 1) && escribir_todo(tubo[1], &largo, sizeof largo) &&
+                   escribir_todo(tubo[1], s.mensaje.data(), s.mensaje.size());
+    ::_exit(enviado ? 0 : 2);
+  }
+  ::close(tubo[1]);
+  string bytes;
+  char bloque[4096];
+  for (ssize_t k; (k = ::read(tubo[0], bloque, sizeof bloque)) != 0;) {
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    bytes.append(bloque, static_cast<std::size_t>(k));
+  }
+  ::close(tubo[0]);
+  int estado = 0;
+  while (::waitpid(hijo, &estado, 0) < 0 && errno == EINTR) {
+  }
+  Salida s;
+  std::uint64_t largo = 0;
+  if (bytes.size() >= 1 + sizeof largo) {
+    std::memcpy(&largo, bytes.data() + 1, sizeof largo);
+    if (bytes.size() == 1 + sizeof largo + largo) {
+      s.ok = bytes[0] == 1;
+      s.mensaje = bytes.substr(1 + sizeof largo);
+      s.termino_bien = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+    }
+  }
+  return s;
+}
+
+// Carpeta propia de cada prueba (mkdtemp), con APPDATA dentro para la configuración.
+class FallosEscritura : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    string plantilla = (fs::temp_directory_path() / "kestrova-escritura-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
+    raiz_ = plantilla;
+    setenv("APPDATA", (raiz_ / "appdata").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(raiz_, ec);
+  }
+
+  // Escribe primero el archivo viejo (contenido pequeño) y mide el nuevo en otra
+  // carpeta; luego repite el nuevo sobre el viejo con un tope entre ambos tamaños.
+  void comprobar_fallo_a_medias(const string& nombre, const std::function<Salida(const fs::path&, bool grande)>& escribir,
+                                const string& texto_esperado) {
+    const fs::path carpeta = raiz_ / ("salida " + nombre);
+    fs::create_directories(carpeta);
+    const fs::path destino = carpeta / nombre;
+    Salida vieja = escribir(destino, false);
+    ASSERT_TRUE(vieja.ok) << vieja.mensaje;
+    const string antes = leer_archivo(destino);
+
+    const fs::path medida = raiz_ / ("medida " + nombre);
+    fs::create_directories(medida);
+    Salida nueva = escribir(medida / nombre, true);
+    ASSERT_TRUE(nueva.ok) << nueva.mensaje;
+    const auto tam_nuevo = fs::file_size(medida / nombre);
+    ASSERT_GT(tam_nuevo, antes.size() + 2048) << "el contenido nuevo debe ser claramente mayor que el viejo";
+
+    const rlim_t tope = static_cast<rlim_t>((antes.size() + tam_nuevo) / 2);
+    Salida s = en_hijo(tope, [&] { return escribir(destino, true); });
+    ASSERT_TRUE(s.termino_bien) << nombre << ": el hijo no respondió (¿se cayó?)";
+    EXPECT_FALSE(s.ok) << nombre << ": con un tope de " << tope << " bytes la escritura no puede salir bien";
+    EXPECT_FALSE(s.mensaje.empty()) << nombre;
+    EXPECT_NE(s.mensaje.find(texto_esperado), string::npos) << nombre << ": " << s.mensaje;
+    EXPECT_TRUE(leer_archivo(destino) == antes) << nombre << ": el archivo anterior cambió; ahora mide "
+                                                << fs::file_size(destino) << " bytes en lugar de " << antes.size();
+    EXPECT_EQ(nombres_en(carpeta), std::set<string>{nombre}) << nombre << ": quedó un temporal en la carpeta";
+
+    // Sin tope, la misma escritura reemplaza el archivo por el nuevo completo.
+    Salida sin_tope = en_hijo(0, [&] { return escribir(destino, true); });
+    ASSERT_TRUE(sin_tope.termino_bien && sin_tope.ok) << sin_tope.mensaje;
+    // (la hora de creación guardada dentro del libro puede mover unos bytes la compresión)
+    EXPECT_NEAR(static_cast<double>(fs::file_size(destino)), static_cast<double>(tam_nuevo), 64.0) << nombre;
+    EXPECT_EQ(nombres_en(carpeta), std::set<string>{nombre});
+  }
+
+  fs::path raiz_;
+};
+
+const std::vector<string> CLIENTE = {"1234567K"};
+
+// Documentos reales de ejemplos/: los pocos de la carpeta para el archivo viejo y
+// muchas copias de ellos para el nuevo.
+struct Lectura {
+  fel::ResultadoLectura pocos;
+  fel::ResultadoLectura muchos;
+};
+
+Lectura leer_ejemplos(const string& operacion, int copias) {
+  const fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" /
+                           (operacion == "VENTAS" ? "ventas" : "compras");
+  Lectura l;
+  l.pocos = fel::procesar_carpeta_xml(carpeta, operacion, CLIENTE, nullptr);
+  for (int i = 0; i < copias; ++i) {
+    l.muchos.datos.insert(l.muchos.datos.end(), l.pocos.datos.begin(), l.pocos.datos.end());
+    l.muchos.filas_itemizadas.insert(l.muchos.filas_itemizadas.end(), l.pocos.filas_itemizadas.begin(),
+                                     l.pocos.filas_itemizadas.end());
+  }
+  return l;
+}
+
+Salida de(const comun::Resultado& r) { return {r.ok, r.mensaje, true}; }
+
+const clientes::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
+                                          "General"};
+
+TEST_F(FallosEscritura, LibrosDeResumenEnAmbosModos) {
+  const Lectura l = leer_ejemplos("COMPRAS", 300);
+  ASSERT_FALSE(l.pocos.datos.empty());
+  for (const string modo : {"clasico", "con_detalle"}) {
+    SCOPED_TRACE(modo);
+    comprobar_fallo_a_medias(
+        "resumen-" + modo + ".xlsx",
+        [&](const fs::path& ruta, bool grande) {
+          const fel::ResultadoLectura& r = grande ? l.muchos : l.pocos;
+          return de(reportes::guardar_excel(r.datos, r.errores, r.filas_itemizadas, modo, "COMPRAS",
+                                            comun::ruta_fija(ruta)));
+        },
+        "No se pudo guardar el libro");
+  }
+}
+
+// Los dos libros del mes, en XLSX y en PDF, de compras y de ventas.
+using GenerarLibro = comun::Resultado (*)(const clientes::ClienteForm&, std::string_view, std::string_view, long long,
+                                          const std::vector<comun::Registro>&, const std::vector<comun::Registro>&,
+                                          const comun::PedirRutaGuardar&);
+
+TEST_F(FallosEscritura, LibrosDeComprasYVentasEnXlsxYPdf) {
+  struct Caso {
+    string archivo;
+    string operacion;
+    GenerarLibro generar;
+    string texto_esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"Libro de Compras.xlsx", "COMPRAS", reportes::generar_libro_compras_excel, "No se pudo guardar el libro"},
+      {"Libro de Ventas.xlsx", "VENTAS", reportes::generar_libro_ventas_excel, "No se pudo guardar el libro"},
+      {"Libro de Compras.pdf", "COMPRAS", pdf::generar_libro_compras_pdf, "escribir el archivo"},
+      {"Libro de Ventas.pdf", "VENTAS", pdf::generar_libro_ventas_pdf, "escribir el archivo"},
+  };
+  const Lectura compras = leer_ejemplos("COMPRAS", 150);
+  const Lectura ventas = leer_ejemplos("VENTAS", 400);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.archivo);
+    const Lectura& l = c.operacion == "VENTAS" ? ventas : compras;
+    ASSERT_FALSE(l.pocos.datos.empty());
+    comprobar_fallo_a_medias(
+        c.archivo,
+        [&](const fs::path& ruta, bool grande) {
+          const fel::ResultadoLectura& r = grande ? l.muchos : l.pocos;
+          return de(c.generar(CLIENTE_LIBRO, "Enero", "2025", 1, r.datos, r.filas_itemizadas, comun::ruta_fija(ruta)));
+        },
+        c.texto_esperado);
+  }
+}
+
+std::vector<clientes::ClienteForm> lista_clientes(int n) {
+  std::vector<clientes::ClienteForm> lista;
+  for (int i = 0; i < n; ++i)
+    lista.push_back({"CLIENTE NÚMERO " + std::to_string(i) + ", SOCIEDAD ANÓNIMA", "COMERCIAL " + std::to_string(i),
+                     std::to_string(1000000 + i) + "K", i % 3 == 0 ? "ID" + std::to_string(i) : "", "General"});
+  return lista;
+}
+
+// El archivo de configuración: la lista de clientes y el objeto entero. El mensaje
+// llega por la costura del cuadro de error.
+TEST_F(FallosEscritura, ArchivoDeConfiguracion) {
+  const std::vector<std::function<bool(bool grande, const clientes::AvisoError&)>> guardados = {
+      [](bool grande, const clientes::AvisoError& aviso) {
+        return clientes::save_clientes_form(lista_clientes(grande ? 2000 : 3), aviso);
+      },
+      [](bool grande, const clientes::AvisoError& aviso) {
+        nlohmann::ordered_json cfg = clientes::load_config();
+        cfg["notas"] = string(grande ? 200000 : 10, 'x');
+        return clientes::save_config(cfg, aviso);
+      },
+  };
+  const fs::path config = clientes::ruta_configuracion();
+  for (std::size_t i = 0; i < guardados.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto guardar = [&](bool grande) {
+      Salida s{false, "", true};
+      s.ok = guardados[i](grande, [&](const string& titulo, const string& texto) { s.mensaje = titulo + "|" + texto; });
+      return s;
+    };
+    ASSERT_TRUE(guardar(false).ok);
+    const string antes = leer_archivo(config);
+    // Tamaño del contenido nuevo: se guarda en un hijo sin tope y se deshace a mano.
+    ASSERT_TRUE(en_hijo(0, [&] { return guardar(true); }).ok);
+    const auto tam_nuevo = fs::file_size(config);
+    {
+      std::ofstream f(config, std::ios::binary | std::ios::trunc);
+      f << antes;
+    }
+    ASSERT_GT(tam_nuevo, antes.size() + 2048);
+
+    Salida s = en_hijo(static_cast<rlim_t>((antes.size() + tam_nuevo) / 2), [&] { return guardar(true); });
+    ASSERT_TRUE(s.termino_bien);
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.mensaje.rfind("Error|No se pudo guardar la configuración:\n", 0), 0u) << s.mensaje;
+    EXPECT_NE(s.mensaje.find("config.json"), string::npos) << s.mensaje;
+    EXPECT_TRUE(leer_archivo(config) == antes) << "el archivo de configuración cambió";
+    EXPECT_EQ(nombres_en(config.parent_path()), std::set<string>{"config.json"});
+    // Sin tope, la lista queda guardada entera.
+    ASSERT_TRUE(en_hijo(0, [&] { return guardar(true); }).ok);
+    EXPECT_EQ(fs::file_size(config), tam_nuevo);
+    if (i == 0) {
+      EXPECT_EQ(clientes::load_clientes_form().size(), 2000u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrova
