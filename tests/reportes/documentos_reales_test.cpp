@@ -42,20 +42,16 @@ std::vector<string> nits_emisores() {
   return {nits.begin(), nits.end()};
 }
 
-class DocumentosReales : public ::testing::Test {
+class DocumentosReales : public prueba::ConCarpetaTemporal {
  protected:
   void SetUp() override {
     if (!fs::is_directory(REALES)) GTEST_SKIP() << "sin la carpeta de documentos reales";
-    carpeta_ = prueba::carpeta_temporal();
+    ConCarpetaTemporal::SetUp();
     leidos_ = fel::procesar_carpeta_xml(REALES, "VENTAS", nits_emisores(), [](std::string_view) {});
     ASSERT_GE(leidos_.datos.size(), 5u);
   }
-  void TearDown() override {
-    if (!carpeta_.empty()) fs::remove_all(carpeta_);
-  }
   LibroLeido leer(const string& nombre) { return prueba::leer_con_openpyxl(carpeta_ / nombre); }
 
-  fs::path carpeta_;
   fel::ResultadoLectura leidos_;
 };
 

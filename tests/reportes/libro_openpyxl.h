@@ -20,6 +20,17 @@ inline std::filesystem::path carpeta_temporal() {
   return plantilla;
 }
 
+// Prueba con una carpeta temporal propia (segura con ctest -j), borrada al terminar.
+class ConCarpetaTemporal : public ::testing::Test {
+ protected:
+  void SetUp() override { carpeta_ = carpeta_temporal(); }
+  void TearDown() override {
+    std::error_code ignorado;
+    if (!carpeta_.empty()) std::filesystem::remove_all(carpeta_, ignorado);
+  }
+  std::filesystem::path carpeta_;
+};
+
 // Todas las celdas con valor o estilo, por referencia ("A1"); ver volcar_libro.py.
 struct LibroLeido {
   nlohmann::json datos;

@@ -58,11 +58,8 @@ comun::Registro item_de(const comun::Registro& doc, double total, double iva) {
   return r;
 }
 
-class LibroResumen : public ::testing::Test {
+class LibroResumen : public prueba::ConCarpetaTemporal {
  protected:
-  void SetUp() override { carpeta_ = prueba::carpeta_temporal(); }
-  void TearDown() override { fs::remove_all(carpeta_); }
-
   LibroLeido exportar(const std::vector<comun::Registro>& datos, const std::vector<string>& errores,
                       const std::vector<comun::Registro>& items, string modo = "clasico") {
     fs::path ruta = carpeta_ / "resumen.xlsx";
@@ -71,8 +68,6 @@ class LibroResumen : public ::testing::Test {
     EXPECT_EQ(r.mensaje, "");
     return prueba::leer_con_openpyxl(ruta);
   }
-
-  fs::path carpeta_;
 };
 
 TEST_F(LibroResumen, CatorceDocumentosClasico) {

@@ -47,11 +47,8 @@ clientes::ClienteForm cliente() {
 
 string ref(const string& col, int fila) { return col + std::to_string(fila); }
 
-class LibrosExcel : public ::testing::Test {
+class LibrosExcel : public prueba::ConCarpetaTemporal {
  protected:
-  void SetUp() override { carpeta_ = prueba::carpeta_temporal(); }
-  void TearDown() override { fs::remove_all(carpeta_); }
-
   LibroLeido generar(ClaseLibro clase, const std::vector<comun::Registro>& datos,
                      const std::vector<comun::Registro>& items, clientes::ClienteForm c = cliente()) {
     ruta_ = carpeta_ / "libro.xlsx";
@@ -61,7 +58,7 @@ class LibrosExcel : public ::testing::Test {
     return prueba::leer_con_openpyxl(ruta_);
   }
 
-  fs::path carpeta_, ruta_;
+  fs::path ruta_;
 };
 
 TEST_F(LibrosExcel, ComprasConUnDocumento) {
