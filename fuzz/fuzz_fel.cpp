@@ -1,0 +1,73 @@
+// Un archivo FEL por el camino de un archivo del lector: bytes dentro, registro y
+// filas o una excepción fuera. Para que el documento no se descarte en el filtro de
+// cliente, los identificadores son los NIT del propio documento (cuando se puede
+// analizar), así se recorre también todo lo que viene después del filtro.
+//
+// Además de los sanitizadores se comprueba lo que promete el lector: un fallo no
+// deja nada en el resultado, cada registro tiene su esquema completo y todo texto
+// es UTF-8 válido.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "comun/campos.h"
+#include "comun/nit.h"
+#include "comun/texto.h"
+#include "fel/lector.h"
+#include "fel/xml_dte.h"
+
+namespace {
+
+using namespace kestrova;
+
+std::vector<std::string> identificadores_del_documento(std::string_view bytes) {
+  std::vector<std::string> ids;
+  try {
+    fel::DocumentoXml doc = fel::analizar_xml(bytes);
+    for (auto [elemento, atributo] : {std::pair{"Emisor", "NITEmisor"}, std::pair{"Receptor", "IDReceptor"}}) {
+      std::string id = comun::normalizar_nit(fel::atributo_o_vacio(fel::primer_descendiente(doc.raiz(), elemento), atributo));
+      if (!id.empty()) ids.push_back(std::move(id));
+    }
+  } catch (const std::exception&) {
+  }
+  if (ids.empty()) ids.push_back("1234567K");
+  return ids;
+}
+
+// Una promesa rota es un hallazgo como una caída: se dice cuál y se aborta.
+#define exigir(condicion) \
+  ((condicion) ? (void)0 : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
+
+void revisar_registro(const comun::Registro& r, std::size_t campos) {
+  exigir(r.tamano() == campos);
+  for (std::size_t i = 0; i < r.tamano(); ++i)
+    if (const auto* t = std::get_if<std::string>(&r.valor(i))) exigir(comun::es_utf8_valido(*t));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
+  const std::string_view bytes(reinterpret_cast<const char*>(datos), tamano);
+  const std::vector<std::string> ids = identificadores_del_documento(bytes);
+  for (bool ventas : {true, false}) {
+    fel::ResultadoLectura r;
+    try {
+      fel::procesar_bytes_fel(bytes, ventas, ids, r);
+    } catch (const std::exception& e) {
+      exigir(r.datos.empty() && r.filas_itemizadas.empty() && r.errores.empty());
+      exigir(comun::es_utf8_valido(e.what()));
+      continue;
+    }
+    exigir(r.datos.size() <= 1);
+    for (const auto& d : r.datos) revisar_registro(d, comun::campo::CAMPOS_DOCUMENTO.size());
+    for (const auto& f : r.filas_itemizadas) revisar_registro(f, comun::campo::CAMPOS_ITEM.size());
+  }
+  return 0;
+}

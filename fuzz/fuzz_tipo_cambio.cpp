@@ -1,0 +1,33 @@
+// Lectura de las respuestas del servicio de tipo de cambio: el mismo cuerpo como
+// respuesta de TipoCambioDia y de TipoCambioRango. Nunca debe fallar: una
+// respuesta inservible da "Actualiza" o ninguna tasa.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "tipo_cambio/servicio_banguat.h"
+#include "tipo_cambio/tipo_cambio.h"
+
+namespace {
+
+// Una promesa rota es un hallazgo como una caída: se dice cuál y se aborta.
+#define exigir(condicion) \
+  ((condicion) ? (void)0 : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
+  using namespace kestrova::tipo_cambio;
+  const std::string_view cuerpo(reinterpret_cast<const char*>(datos), tamano);
+  const std::string hoy = "Lunes 01 de enero de 2024";
+  const TipoCambioDia dia = leer_respuesta_dia(cuerpo, ESPACIO_BANGUAT, hoy);
+  exigir(dia.moneda == "USD" && !dia.fecha_mostrable.empty() && !dia.valor_mostrable.empty());
+  if (dia.valor_mostrable == TEXTO_SIN_TASA) exigir(dia.fecha_mostrable == hoy);
+  if (auto tasa = leer_respuesta_rango(cuerpo, ESPACIO_BANGUAT)) exigir(std::isfinite(*tasa));
+  return 0;
+}

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Arma las semillas de cada objetivo de fuzzing en DESTINO/<objetivo>/ a partir de
+# los documentos de ejemplo, los datos de las pruebas, la carpeta compartida (si
+# está) y las entradas de regresión de tests/robustez/casos/. Nada de esto se
+# guarda en el repositorio: se rehace en cada `make fuzz`.
+#   uso: fuzz/semillas.sh DESTINO
+set -euo pipefail
+
+RAIZ="$(cd "$(dirname "$0")/.." && pwd)"
+DESTINO="$1"
+COMPARTIDO="$RAIZ/../shared"
+CASOS="$RAIZ/tests/robustez/casos"
+
+rm -rf "$DESTINO"
+mkdir -p "$DESTINO"/{fuzz_fel,fuzz_reparacion,fuzz_configuracion,fuzz_libro,fuzz_tipo_cambio}
+
+copiar() {  # copiar OBJETIVO ARCHIVOS...
+  local objetivo="$1"; shift
+  local a
+  for a in "$@"; do
+    [ -f "$a" ] && cp "$a" "$DESTINO/$objetivo/$(basename "$(dirname "$a")")-$(basename "$a")"
+  done
+  return 0
+}
+
+escribir() {  # escribir OBJETIVO NOMBRE TEXTO
+  printf '%s' "$3" > "$DESTINO/$1/$2"
+}
+
+shopt -s nullglob
+
+# Documentos FEL.
+copiar fuzz_fel "$RAIZ"/ejemplos/*/*.xml "$COMPARTIDO"/fel-reales/*.xml "$CASOS"/fel/*
+
+# Textos para la reparación: nombres y descripciones dañados como llegan en los documentos.
+i=0
+while IFS= read -r linea; do
+  i=$((i + 1))
+  escribir fuzz_reparacion "texto-$i" "$linea"
+done <<'TEXTOS'
+Compañía Agrícola
+ÑANDÚ
+COMPAÃ‘IA
+NÃºmero
+PEÃ X
+ADMINISTRACI?N
+Operaci?n
+NACI?NAL
+INSTALACI?NES
+JOS? L?PEZ
+CAJ?N
+SALCAJ?
+Per?odo
+Gu?as
+Transprte
+SERVCIO
+clasic
+INSTALACI?n
+ﬁ ＡＢＣ ß Ø
+Tasa por Alumbrado Público (Cobro Municipal)
+TEXTOS
+copiar fuzz_reparacion "$CASOS"/reparacion/*
+
+# Archivos de configuración.
+escribir fuzz_configuracion vacio '{}'
+escribir fuzz_configuracion clientes '{
+  "clientes_form": [
+    {
+      "nombre_razon_social": "Comercial Ejemplo",
+      "nombre_comercial": "Ejemplo",
+      "nit": "576-k",
+      "id": "12 3",
+      "regimen": "General"
+    },
+    {
+      "nit": 576,
+      "id": null,
+      "regimen": ["x"]
+    }
+  ],
+  "clientes": [
+    "576K",
+    "1234567-K"
+  ],
+  "tipo_cambio_url": "http://127.0.0.1:1/x"
+}'
+escribir fuzz_configuracion antigua '{"clientes": ["576-K", " 1234567k ", 5, null, ""]}'
+escribir fuzz_configuracion arreglo '[{"nit": "1"}]'
+copiar fuzz_configuracion "$CASOS"/configuracion/*
+
+# Libros de la carga masiva.
+copiar fuzz_libro "$RAIZ"/tests/clientes/datos/*.xls "$CASOS"/libro/*
+PY=/usr/bin/python3
+if [ -x "$PY" ] && "$PY" -c 'import openpyxl' 2>/dev/null; then
+  "$PY" - "$DESTINO/fuzz_libro/lista.xlsx" <<'PYTHON'
+import sys, openpyxl
+libro = openpyxl.Workbook()
+hoja = libro.active
+hoja.append(["Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"])
+hoja.append(["Comercial Ejemplo, S.A.", "Ejemplo", "576-K", "", "General"])
+hoja.append(["Otra", "Otra", 1234567, "12 3", "Pequeño contribuyente"])
+hoja["G2"] = "=1+2"
+libro.save(sys.argv[1])
+PYTHON
+fi
+
+# Respuestas del servicio de tipo de cambio.
+copiar fuzz_tipo_cambio "$COMPARTIDO"/banguat-respuestas/*.xml "$CASOS"/tipo_cambio/*
+
+for d in "$DESTINO"/*/; do
+  echo "semillas: $(basename "$d"): $(find "$d" -type f | wc -l) archivos"
+done
