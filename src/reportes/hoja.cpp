@@ -1,8 +1,10 @@
 #include "reportes/hoja.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "comun/texto.h"
+#include "comun/valor.h"
 
 namespace kestrova::reportes {
 
@@ -63,7 +65,14 @@ void poner_texto(Hoja& hoja, int fila, int col, std::string_view texto) {
     c.contenido = texto_para_celda(texto);
 }
 
-void poner_numero(Hoja& hoja, int fila, int col, double numero) { celda(hoja, fila, col).contenido = numero; }
+Contenido contenido_numero(double numero) {
+  if (std::isfinite(numero)) return numero;
+  return comun::como_texto(comun::Valor(numero));
+}
+
+void poner_numero(Hoja& hoja, int fila, int col, double numero) {
+  celda(hoja, fila, col).contenido = contenido_numero(numero);
+}
 
 void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta) {
   double suma = 0.0;
@@ -72,7 +81,8 @@ void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta) {
       if (const double* x = std::get_if<double>(&c->contenido)) suma += *x;
   std::string letra = letra_columna(col);
   celda(hoja, fila, col).contenido =
-      Formula{"=SUM(" + letra + std::to_string(fila_desde) + ":" + letra + std::to_string(fila_hasta) + ")", suma};
+      Formula{"=SUM(" + letra + std::to_string(fila_desde) + ":" + letra + std::to_string(fila_hasta) + ")",
+              std::isfinite(suma) ? suma : 0.0};
 }
 
 void combinar(Hoja& hoja, int fila1, int col1, int fila2, int col2) {

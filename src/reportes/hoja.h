@@ -81,9 +81,12 @@ const Celda* ver_celda(const Hoja& hoja, int fila, int col);
 
 // Un texto vacío deja la celda vacía; los demás pasan por texto_para_celda.
 void poner_texto(Hoja& hoja, int fila, int col, std::string_view texto);
+// Un número finito va como número; infinito o NaN (que una hoja de cálculo no
+// puede guardar y dejaría el libro ilegible) va como su texto: "inf", "-inf", "nan".
+Contenido contenido_numero(double numero);
 void poner_numero(Hoja& hoja, int fila, int col, double numero);
-// "=SUM(Xa:Xb)" en (fila, col) sobre la columna `col_suma`; el resultado guardado
-// es la suma de los números de ese rango en el modelo.
+// "=SUM(Xa:Xb)" en (fila, col) sobre su misma columna; el resultado guardado es la
+// suma de los números de ese rango en el modelo (0 si no es finita).
 void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta);
 
 void combinar(Hoja& hoja, int fila1, int col1, int fila2, int col2);

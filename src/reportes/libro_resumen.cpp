@@ -101,7 +101,7 @@ void escribir_fila_datos(const comun::Registro& r, ColumnasResueltas& columnas, 
     if (!valor) {
       c.contenido = std::monostate{};
     } else if (const double* x = std::get_if<double>(valor)) {
-      c.contenido = *x;
+      c.contenido = contenido_numero(*x);
     } else {
       const std::string& t = std::get<std::string>(*valor);
       if (t.empty())

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "comun/campos.h"
@@ -267,6 +268,18 @@ TEST_F(LibroResumen, TextosLargosSeCortanAlLimiteDeUnaCelda) {
   string leido_emojis = l.valor("Q3");
   EXPECT_EQ(leido_emojis.size(), 1 + 4 * 16383u);  // 1 + 2*16383 = 32767 unidades
   EXPECT_EQ(texto_para_celda("corto"), "corto");
+}
+
+TEST_F(LibroResumen, NumerosNoFinitosVanComoTexto) {
+  // Un "GranTotal" de 1e999 se lee como infinito; la hoja no puede guardarlo como número.
+  comun::Registro a = factura(1, "FACT", std::numeric_limits<double>::infinity(), 0);
+  a.poner(campo::IVA, std::numeric_limits<double>::quiet_NaN());
+  comun::Registro b = factura(2, "FACT", 10, 1);
+  LibroLeido l = exportar({a, b}, {}, {});
+  EXPECT_EQ(l.valor("V2"), "inf");
+  EXPECT_EQ(l.valor("W2"), "nan");
+  EXPECT_EQ(l.valor("V3"), 10);
+  EXPECT_EQ(l.valor("V4"), "=SUM(V2:V3)");
 }
 
 TEST_F(LibroResumen, BytesQueNoSonUtf8NoDanUnLibroIlegible) {
