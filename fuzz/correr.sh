@@ -21,7 +21,6 @@ trap 'rm -rf "$SEMILLAS"' EXIT
 
 # Fugas y errores de los sanitizadores detienen el objetivo con un informe.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}"
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$RAIZ/fuzz/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 diccionario() {

@@ -1,7 +1,9 @@
 // El lector de la primera hoja de un libro, por el camino de la carga masiva: los
 // bytes se escriben como "LISTA DE CLIENTES.xlsx" cuando empiezan como un ZIP ("PK")
 // y como "LISTA DE CLIENTES.xls" en otro caso. Un libro dañado debe dar una tabla
-// rectangular o un cuadro de error, nunca romper el proceso.
+// rectangular o un cuadro de error, nunca romper el proceso. Los .xls se leen en un
+// proceso hijo, cuya cobertura no ve libFuzzer: la revisión previa del contenedor OLE
+// se llama además aquí mismo.
 
 #include <stdlib.h>
 
@@ -14,6 +16,7 @@
 #include <string_view>
 
 #include "clientes/carga_masiva.h"
+#include "reportes/contenedor_ole.h"
 #include "reportes/lector_libro.h"
 
 namespace {
@@ -48,6 +51,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
   const fs::path ruta = escribir(datos, tamano);
+  if (ruta.extension() == ".xls") {
+    try {
+      reportes::revisar_contenedor_ole(std::string_view(reinterpret_cast<const char*>(datos), tamano), ruta);
+    } catch (const std::exception& e) {
+      exigir(std::string_view(e.what()).size() > 0);
+    }
+  }
   try {
     const reportes::HojaLeida hoja = reportes::leer_primera_hoja(ruta);
     for (const auto& fila : hoja.filas) exigir(fila.size() == hoja.filas.front().size());

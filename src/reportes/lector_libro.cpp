@@ -15,6 +15,7 @@
 #include "comun/texto.h"
 #include "reportes/contenedor_ole.h"
 #include "reportes/formulas_xls.h"
+#include "reportes/lectura_aislada.h"
 
 namespace kestrova::reportes {
 
@@ -552,7 +553,7 @@ HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta) {
 HojaLeida leer_primera_hoja(const std::filesystem::path& ruta) {
   string extension = comun::minusculas(ruta.extension().string());
   if (extension == ".xlsx") return leer_primera_hoja_xlsx(ruta);
-  if (extension == ".xls") return leer_primera_hoja_xls(ruta);
+  if (extension == ".xls") return leer_primera_hoja_xls_aislada(ruta);  // FreeXL, en un proceso aparte
   throw runtime_error("El archivo debe ser un libro de Excel .xlsx o .xls: " + ruta.filename().string());
 }
 

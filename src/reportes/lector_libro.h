@@ -37,6 +37,7 @@ inline constexpr std::size_t LIMITE_FILAS_HOJA = 1'048'576;
 inline constexpr std::size_t LIMITE_COLUMNAS_HOJA = 16'384;
 
 // Lee la primera hoja según la extensión (".xlsx" o ".xls", en cualquier caja).
+// Un .xls se lee en un proceso aparte (reportes/lectura_aislada.h).
 HojaLeida leer_primera_hoja(const std::filesystem::path& ruta);
 
 // Lee la primera hoja de un libro .xlsx o de un .xls antiguo, sin mirar la extensión.
