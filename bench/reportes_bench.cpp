@@ -20,7 +20,9 @@
 #include "comun/campos.h"
 #include "comun/registro.h"
 #include "reportes/libro_resumen.h"
+#include "reportes/filas_libro.h"
 #include "reportes/libros_excel.h"
+#include "reportes/resumen_clasico.h"
 
 namespace {
 
@@ -228,6 +230,19 @@ void BM_modelo(benchmark::State& estado, Libro libro) {
   for (auto _ : estado) benchmark::DoNotOptimize(hoja_de(libro));
 }
 
+// Las dos cuentas que recorren los ítems, por separado (las usan también los PDF).
+void BM_filas_libro_compras(benchmark::State& estado) {
+  const Entrada& e = entrada();
+  for (auto _ : estado) benchmark::DoNotOptimize(kestrova::reportes::_construir_filas_libro_compras(e.datos, e.items));
+}
+
+void BM_datos_resumen_clasico(benchmark::State& estado) {
+  const Entrada& e = entrada();
+  for (auto _ : estado) benchmark::DoNotOptimize(kestrova::reportes::_build_resumen_clasico_data(e.datos, e.items));
+}
+
+BENCHMARK(BM_filas_libro_compras)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_datos_resumen_clasico)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_modelo, resumen_clasico, Libro::clasico)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_modelo, resumen_con_detalle, Libro::detalle)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_modelo, libro_compras, Libro::compras)->Unit(benchmark::kMillisecond);

@@ -18,8 +18,7 @@ std::size_t mezclar(std::string_view a, std::string_view b, std::string_view c, 
   return r;
 }
 
-std::string_view vista(const comun::Registro& r, std::string_view campo, std::deque<std::string>& respaldo) {
-  const comun::Valor* v = r.buscar(campo);
+std::string_view vista(const comun::Valor* v, std::deque<std::string>& respaldo) {
   if (!v) return {};
   if (const std::string* t = std::get_if<std::string>(v)) return *t;
   return respaldo.emplace_back(comun::como_texto(v));
@@ -35,9 +34,14 @@ std::size_t HashVistaClave::operator()(const VistaClave& clave) const {
   return mezclar(clave.certificacion, clave.serie, clave.numero, clave.tipo);
 }
 
+VistaClave vista_clave(const comun::Valor* certificacion, const comun::Valor* serie, const comun::Valor* numero,
+                       const comun::Valor* tipo, std::deque<std::string>& respaldo) {
+  return {vista(certificacion, respaldo), vista(serie, respaldo), vista(numero, respaldo), vista(tipo, respaldo)};
+}
+
 VistaClave vista_clave(const comun::Registro& doc, std::deque<std::string>& respaldo) {
-  return {vista(doc, campo::NUMERO_CERTIFICACION, respaldo), vista(doc, campo::SERIE, respaldo),
-          vista(doc, campo::NUMERO, respaldo), vista(doc, campo::TIPO_FACTURA, respaldo)};
+  return vista_clave(doc.buscar(campo::NUMERO_CERTIFICACION), doc.buscar(campo::SERIE), doc.buscar(campo::NUMERO),
+                     doc.buscar(campo::TIPO_FACTURA), respaldo);
 }
 
 ClaveDocumento _clave_doc(const comun::Registro& doc) {

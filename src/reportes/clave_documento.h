@@ -56,5 +56,8 @@ struct HashVistaClave {
 };
 
 VistaClave vista_clave(const comun::Registro& doc, std::deque<std::string>& respaldo);
+// Lo mismo desde los cuatro valores ya buscados (nullptr: campo ausente).
+VistaClave vista_clave(const comun::Valor* certificacion, const comun::Valor* serie, const comun::Valor* numero,
+                       const comun::Valor* tipo, std::deque<std::string>& respaldo);
 
 }  // namespace kestrova::reportes

@@ -85,13 +85,15 @@ struct SumasPorClave {
 
 void sumar_por_clave(const std::vector<comun::Registro>& items, SumasPorClave& s) {
   s.sumas.reserve(items.size());
-  auto campos = resolver_campos(campo::TIPO, campo::TOTAL);
+  auto campos = resolver_campos(campo::TIPO, campo::TOTAL, campo::NUMERO_CERTIFICACION, campo::SERIE, campo::NUMERO,
+                                campo::TIPO_FACTURA);
   // Los ítems de un documento vienen juntos: mientras la clave se repite se evita
   // volver a calcular su hash.
   VistaClave anterior;
   std::pair<double, double>* destino = nullptr;
   for (const comun::Registro& item : items) {
-    VistaClave clave = vista_clave(item, s.respaldo);
+    VistaClave clave = vista_clave(campos.valor(item, 2), campos.valor(item, 3), campos.valor(item, 4),
+                                   campos.valor(item, 5), s.respaldo);
     if (!destino || !(clave == anterior)) {
       destino = &s.sumas[clave];
       anterior = clave;
