@@ -39,10 +39,6 @@ VistaClave vista_clave(const comun::Valor* certificacion, const comun::Valor* se
   return {vista(certificacion, respaldo), vista(serie, respaldo), vista(numero, respaldo), vista(tipo, respaldo)};
 }
 
-VistaClave vista_clave(const comun::Registro& doc, std::deque<std::string>& respaldo) {
-  return vista_clave(doc.buscar(campo::NUMERO_CERTIFICACION), doc.buscar(campo::SERIE), doc.buscar(campo::NUMERO),
-                     doc.buscar(campo::TIPO_FACTURA), respaldo);
-}
 
 ClaveDocumento _clave_doc(const comun::Registro& doc) {
   return {doc.texto(campo::NUMERO_CERTIFICACION), doc.texto(campo::SERIE), doc.texto(campo::NUMERO),

@@ -55,8 +55,7 @@ struct HashVistaClave {
   std::size_t operator()(const VistaClave& clave) const;
 };
 
-VistaClave vista_clave(const comun::Registro& doc, std::deque<std::string>& respaldo);
-// Lo mismo desde los cuatro valores ya buscados (nullptr: campo ausente).
+// Se arma desde los cuatro valores ya buscados en el registro (nullptr: campo ausente).
 VistaClave vista_clave(const comun::Valor* certificacion, const comun::Valor* serie, const comun::Valor* numero,
                        const comun::Valor* tipo, std::deque<std::string>& respaldo);
 

@@ -102,9 +102,21 @@ void sumar_por_clave(const std::vector<comun::Registro>& items, SumasPorClave& s
   }
 }
 
-std::pair<double, double> sumas_de(const comun::Registro& doc, SumasPorClave& s) {
-  auto it = s.sumas.find(vista_clave(doc, s.respaldo));
-  return it == s.sumas.end() ? std::pair{0.0, 0.0} : it->second;
+// Campos del documento que lee el libro, resueltos una vez por esquema.
+enum CampoDocumento : std::size_t {
+  FECHA, TIPO_FACTURA, NUMERO, SERIE, CERTIFICACION, NIT_EMISOR, NOMBRE_EMISOR, NIT_RECEPTOR, NOMBRE_RECEPTOR,
+  IVA, TOTAL, EXPORTACION, PRIMER_OTRO_IMPUESTO
+};
+constexpr std::size_t CAMPOS_LEIDOS = PRIMER_OTRO_IMPUESTO + campo::OTROS_IMPUESTOS.size();
+
+CamposResueltos<CAMPOS_LEIDOS> campos_documento() {
+  CamposResueltos<CAMPOS_LEIDOS> c{{campo::FECHA_EMISION, campo::TIPO_FACTURA, campo::NUMERO, campo::SERIE,
+                                    campo::NUMERO_CERTIFICACION, campo::NIT_EMISOR, campo::NOMBRE_EMISOR,
+                                    campo::NIT_RECEPTOR, campo::NOMBRE_RECEPTOR, campo::IVA, campo::TOTAL,
+                                    campo::EXPORTACION}};
+  for (std::size_t i = 0; i < campo::OTROS_IMPUESTOS.size(); ++i)
+    c.nombres[PRIMER_OTRO_IMPUESTO + i] = campo::OTROS_IMPUESTOS[i];
+  return c;
 }
 
 // Lo que comparten las dos clases de libro: textos, sumas de ítems, exento, IVA y total.
@@ -115,21 +127,26 @@ struct DatosDocumento {
   double suma_servicios = 0.0;
 };
 
-DatosDocumento datos_documento(const comun::Registro& doc, SumasPorClave& sumas, bool ventas) {
+DatosDocumento datos_documento(const comun::Registro& doc, CamposResueltos<CAMPOS_LEIDOS>& c, SumasPorClave& sumas,
+                               bool ventas) {
+  auto texto = [&](CampoDocumento k) { return comun::como_texto(c.valor(doc, k)); };
+  auto numero = [&](std::size_t k) { return comun::_safe_num(c.valor(doc, k)); };
   DatosDocumento d;
-  std::tie(d.suma_bienes, d.suma_servicios) = sumas_de(doc, sumas);
-  d.tipo_normalizado = comun::mayusculas(comun::recortar(doc.texto(campo::TIPO_FACTURA)));
+  auto it = sumas.sumas.find(vista_clave(c.valor(doc, CERTIFICACION), c.valor(doc, SERIE), c.valor(doc, NUMERO),
+                                         c.valor(doc, TIPO_FACTURA), sumas.respaldo));
+  if (it != sumas.sumas.end()) std::tie(d.suma_bienes, d.suma_servicios) = it->second;
 
   FilaLibro& f = d.fila;
-  f.fecha = _formatear_fecha_libro(doc.texto(campo::FECHA_EMISION));
-  f.tipo = doc.texto(campo::TIPO_FACTURA);
-  f.numero = doc.texto(campo::NUMERO);
-  f.serie = doc.texto(campo::SERIE);
-  f.nit = doc.texto(ventas ? campo::NIT_RECEPTOR : campo::NIT_EMISOR);
-  f.nombre = doc.texto(ventas ? campo::NOMBRE_RECEPTOR : campo::NOMBRE_EMISOR);
-  for (std::string_view otro : campo::OTROS_IMPUESTOS) f.exento += doc.numero(otro);
-  f.iva = doc.numero(campo::IVA);
-  f.total = doc.numero(campo::TOTAL);
+  f.fecha = _formatear_fecha_libro(texto(FECHA));
+  f.tipo = texto(TIPO_FACTURA);
+  d.tipo_normalizado = comun::mayusculas(comun::recortar(f.tipo));
+  f.numero = texto(NUMERO);
+  f.serie = texto(SERIE);
+  f.nit = texto(ventas ? NIT_RECEPTOR : NIT_EMISOR);
+  f.nombre = texto(ventas ? NOMBRE_RECEPTOR : NOMBRE_EMISOR);
+  for (std::size_t i = 0; i < campo::OTROS_IMPUESTOS.size(); ++i) f.exento += numero(PRIMER_OTRO_IMPUESTO + i);
+  f.iva = numero(IVA);
+  f.total = numero(TOTAL);
   return d;
 }
 
@@ -141,13 +158,14 @@ std::vector<FilaLibro> construir_filas(const std::vector<comun::Registro>& datos
   sumar_por_clave(items, sumas);
   std::vector<FilaLibro> filas;
   filas.reserve(datos.size());
+  CamposResueltos<CAMPOS_LEIDOS> campos = campos_documento();
   for (const comun::Registro& doc : datos) {
-    DatosDocumento d = datos_documento(doc, sumas, ventas);
+    DatosDocumento d = datos_documento(doc, campos, sumas, ventas);
     FilaLibro& f = d.fila;
     const std::pair<double, double> brutos{d.suma_bienes, d.suma_servicios};
     // "Exportación" solo se lee en ventas, y antes que FPEQ: una FPEQ exportada
     // llena las columnas de exportación.
-    if (ventas && _es_exportacion_si(doc.texto(campo::EXPORTACION)))
+    if (ventas && _es_exportacion_si(comun::como_texto(campos.valor(doc, EXPORTACION))))
       std::tie(f.bienes_exterior, f.servicios_exterior) = brutos;
     else if (d.tipo_normalizado == "FPEQ")
       std::tie(f.bienes_locales, f.servicios_locales) = brutos;

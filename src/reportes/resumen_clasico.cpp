@@ -111,15 +111,22 @@ ResumenClasico _build_resumen_clasico_data(const std::vector<comun::Registro>& d
                                            const std::vector<comun::Registro>& filas_itemizadas) {
   std::array<Suma, LINEAS_POR_TIPO.size()> por_tipo{};
   std::array<double, LINEAS_POR_CAMPO.size()> por_campo{};
+  // Campos resueltos una vez por esquema: los 12 de las líneas 15 a 26, tipo, total e IVA.
+  CamposResueltos<LINEAS_POR_CAMPO.size() + 3> campos;
+  for (std::size_t j = 0; j < LINEAS_POR_CAMPO.size(); ++j) campos.nombres[j] = LINEAS_POR_CAMPO[j].campo;
+  const std::size_t TIPO_FACTURA = LINEAS_POR_CAMPO.size(), TOTAL = TIPO_FACTURA + 1, IVA = TIPO_FACTURA + 2;
+  campos.nombres[TIPO_FACTURA] = campo::TIPO_FACTURA;
+  campos.nombres[TOTAL] = campo::TOTAL;
+  campos.nombres[IVA] = campo::IVA;
   for (const comun::Registro& doc : df_resumen_base) {
-    int i = indice_tipo(doc.buscar(campo::TIPO_FACTURA));
+    int i = indice_tipo(campos.valor(doc, TIPO_FACTURA));
     if (i >= 0) {
       Suma& s = por_tipo[static_cast<std::size_t>(i)];
       ++s.documentos;
-      s.monto += doc.numero(campo::TOTAL);
-      s.iva += doc.numero(campo::IVA);
+      s.monto += comun::_safe_num(campos.valor(doc, TOTAL));
+      s.iva += comun::_safe_num(campos.valor(doc, IVA));
     }
-    for (std::size_t j = 0; j < LINEAS_POR_CAMPO.size(); ++j) por_campo[j] += doc.numero(LINEAS_POR_CAMPO[j].campo);
+    for (std::size_t j = 0; j < LINEAS_POR_CAMPO.size(); ++j) por_campo[j] += comun::_safe_num(campos.valor(doc, j));
   }
   SumasItems items = sumar_items(filas_itemizadas);
 
