@@ -57,7 +57,6 @@ std::set<string> nombres_en(const fs::path& carpeta) {
 // Lo que el hijo manda al padre por el tubo.
 struct Salida {
   bool ok = false;
-  string mensaje;
   bool termino_bien = false;  // el hijo llegó a enviar su respuesta y salió con 0
 };
 
@@ -306,6 +305,32 @@ TEST_F(FallosEscritura, ArchivoDeConfiguracion) {
       EXPECT_EQ(clientes::load_clientes_form().size(), 2000u);
     }
   }
+}
+
+// Un archivo de configuración dañado se respalda antes de reemplazarlo: si luego la
+// escritura falla a medias, siguen ahí el archivo dañado tal cual y su respaldo.
+TEST_F(FallosEscritura, ConfiguracionDanadaConservaArchivoYRespaldo) {
+  const fs::path config = clientes::ruta_configuracion();
+  const string danado = "{\"clientes_form\": [{\"nit\": \"123\"";
+  {
+    std::ofstream f(config, std::ios::binary);
+    f << danado;
+  }
+  Salida s = en_hijo(4096, [&] {
+    Salida r{false, "", true};
+    r.ok = clientes::save_clientes_form(lista_clientes(2000),
+                                        [&](const string&, const string& texto) { r.mensaje = texto; });
+    return r;
+  });
+  ASSERT_TRUE(s.termino_bien);
+  EXPECT_FALSE(s.ok);
+  EXPECT_NE(s.mensaje.find("No se pudo guardar la configuración"), string::npos) << s.mensaje;
+  EXPECT_EQ(leer_archivo(config), danado);
+  const std::set<string> nombres = nombres_en(config.parent_path());
+  ASSERT_EQ(nombres.size(), 2u) << "solo el archivo y su respaldo";
+  const string respaldo = *std::next(nombres.begin());
+  EXPECT_EQ(respaldo.rfind("config.json.danado-", 0), 0u) << respaldo;
+  EXPECT_EQ(leer_archivo(config.parent_path() / respaldo), danado);
 }
 
 }  // namespace
