@@ -57,6 +57,7 @@ std::set<string> nombres_en(const fs::path& carpeta) {
 // Lo que el hijo manda al padre por el tubo.
 struct Salida {
   bool ok = false;
+  string mensaje;
   bool termino_bien = false;  // el hijo llegó a enviar su respuesta y salió con 0
 };
 
