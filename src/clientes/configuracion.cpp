@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,10 @@ constexpr const char* NOMBRE_CARPETA_APP = "Kestrova";
 constexpr const char* NOMBRE_CONFIGURACION = "config.json";
 constexpr const char* NOMBRE_ICONO = "icono_kestrova.ico";
 constexpr const char* SUFIJO_DANADO = ".danado-";
+// Ninguna configuración de verdad anida tanto. Un archivo que sí (escrito a mano o
+// dañado) cuenta como inservible: nlohmann lo leería, pero copiarlo o escribirlo de
+// vuelta al guardar es recursivo y agotaría la pila.
+constexpr int PROFUNDIDAD_MAXIMA = 256;
 
 std::string variable_entorno(const char* nombre) {
   const char* v = std::getenv(nombre);
@@ -60,6 +65,26 @@ std::string leer_bytes(const fs::path& ruta) {
   return bytes;
 }
 
+// Anidamiento máximo de un texto JSON; los corchetes y llaves dentro de textos no cuentan.
+int profundidad_json(std::string_view texto) {
+  int profundidad = 0, maxima = 0;
+  bool en_texto = false, escape = false;
+  for (char c : texto) {
+    if (en_texto) {
+      if (escape) escape = false;
+      else if (c == '\\') escape = true;
+      else if (c == '"') en_texto = false;
+    } else if (c == '"') {
+      en_texto = true;
+    } else if (c == '[' || c == '{') {
+      maxima = std::max(maxima, ++profundidad);
+    } else if (c == ']' || c == '}') {
+      --profundidad;
+    }
+  }
+  return maxima;
+}
+
 enum class EstadoArchivo { ausente, valido, danado };
 
 struct LecturaConfiguracion {
@@ -75,7 +100,9 @@ LecturaConfiguracion leer_configuracion(const fs::path& ruta) {
   LecturaConfiguracion lectura;
   lectura.estado = EstadoArchivo::danado;
   try {
-    ordered_json j = ordered_json::parse(leer_bytes(ruta), nullptr, false);
+    const std::string bytes = leer_bytes(ruta);
+    if (profundidad_json(bytes) > PROFUNDIDAD_MAXIMA) return lectura;
+    ordered_json j = ordered_json::parse(bytes, nullptr, false);
     if (j.is_object()) {
       lectura.estado = EstadoArchivo::valido;
       lectura.objeto = std::move(j);
