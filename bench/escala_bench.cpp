@@ -147,21 +147,25 @@ double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 // ---- 1. lector frente al piso ----
 
 void medir_lector(const fs::path& carpeta, const Opciones& o) {
-  std::vector<Medida> piso, lector;
+  std::vector<Medida> piso, lector, caliente;
+  auto una_lectura = [&](Medida& m) {
+    kestrova::fel::ResultadoLectura r = leer_carpeta(carpeta);
+    m.filas = static_cast<long long>(r.datos.size());
+    m.otra = static_cast<long long>(r.filas_itemizadas.size());
+  };
   for (int r = 0; r < o.rondas; ++r) {
     piso.push_back(en_hijo(sin_preparar, [&](Medida& m) { m.filas = solo_analisis(carpeta); }));
-    lector.push_back(en_hijo(sin_preparar, [&](Medida& m) {
-      kestrova::fel::ResultadoLectura r = leer_carpeta(carpeta);
-      m.filas = static_cast<long long>(r.datos.size());
-      m.otra = static_cast<long long>(r.filas_itemizadas.size());
-    }));
+    lector.push_back(en_hijo(sin_preparar, una_lectura));
+    // La segunda lectura de un proceso: la memoria que la primera liberó ya está
+    // en el montículo (así lee la ventana principal la segunda carpeta del día).
+    caliente.push_back(en_hijo([&] { leer_carpeta(carpeta); }, una_lectura));
   }
   auto menor = [](const std::vector<Medida>& v, double Medida::*campo) {
     double x = v.front().*campo;
     for (const Medida& m : v) x = std::min(x, m.*campo);
     return x;
   };
-  for (const auto* v : {&piso, &lector})
+  for (const auto* v : {&piso, &lector, &caliente})
     for (const Medida& m : *v)
       if (!m.ok) {
         std::printf("ERROR: una medición del lector no terminó\n");
@@ -181,6 +185,8 @@ void medir_lector(const fs::path& carpeta, const Opciones& o) {
               o.documentos / cpu_lector);
   std::printf("Razón lector / piso: %.2fx en CPU, %.2fx en reloj (meta: 1.5x o menos)\n", cpu_lector / cpu_piso,
               reloj_lector / reloj_piso);
+  const double cpu_caliente = menor(caliente, &Medida::cpu);
+  std::printf("Segunda lectura en el mismo proceso: %.2f s CPU, razón %.2fx\n", cpu_caliente, cpu_caliente / cpu_piso);
   std::printf("Memoria pico añadida: piso %.1f MiB; lector %.1f MiB = %.2f KB por fila de ítem (meta: menos de 3 KB)\n",
               mib(kib_piso), mib(kib_lector), l.otra > 0 ? kib_lector * 1024.0 / 1000.0 / l.otra : 0.0);
 }
