@@ -20,6 +20,7 @@
 #include "comun/campos.h"
 #include "comun/registro.h"
 #include "reportes/libro_resumen.h"
+#include "reportes/escritor_xlsx.h"
 #include "reportes/filas_libro.h"
 #include "reportes/libros_excel.h"
 #include "reportes/resumen_clasico.h"
@@ -247,6 +248,17 @@ BENCHMARK_CAPTURE(BM_modelo, resumen_clasico, Libro::clasico)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_modelo, resumen_con_detalle, Libro::detalle)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_modelo, libro_compras, Libro::compras)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_modelo, libro_ventas, Libro::ventas)->Unit(benchmark::kMillisecond);
+// La misma hoja ya armada, escrita con sus formatos y de forma atómica: separa lo
+// que cuestan los formatos en libxlsxwriter (y el fsync) de lo que cuesta armarla.
+void BM_escritura(benchmark::State& estado, Libro libro) {
+  const fs::path ruta = carpeta() / ("escritura-" + std::to_string(static_cast<int>(libro)) + ".xlsx");
+  const kestrova::reportes::Hoja hoja = hoja_de(libro);
+  for (auto _ : estado) kestrova::reportes::escribir_xlsx(hoja, ruta);
+  contadores(estado);
+}
+
+BENCHMARK_CAPTURE(BM_escritura, libro_compras, Libro::compras)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BM_escritura, libro_ventas, Libro::ventas)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_piso, resumen_clasico, Libro::clasico)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_libro, resumen_clasico, Libro::clasico)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_piso, resumen_con_detalle, Libro::detalle)->Unit(benchmark::kMillisecond)->MinTime(2);
