@@ -1,6 +1,9 @@
-// El lector de la primera hoja de un libro, por el camino de la carga masiva: los
-// bytes se escriben como "LISTA DE CLIENTES.xlsx" cuando empiezan como un ZIP ("PK")
-// y como "LISTA DE CLIENTES.xls" en otro caso. Un libro dañado debe dar una tabla
+// El lector de la primera hoja de un libro, por el camino de la carga masiva. Los
+// primeros bytes deciden el archivo: un ZIP ("PK") se escribe tal cual como
+// "LISTA DE CLIENTES.xlsx"; un contenedor OLE (D0 CF 11 E0) como "LISTA DE CLIENTES.xls";
+// cualquier otra cosa son las partes XML de un .xlsx separadas por SEPARADOR_PARTES
+// (libro, relaciones, cadenas compartidas y hoja), que se empaquetan en un ZIP válido:
+// así el fuzzing llega al XML sin tropezar en las sumas de control. Un libro dañado debe dar una tabla
 // rectangular o un cuadro de error, nunca romper el proceso. Los .xls se leen en un
 // proceso hijo, cuya cobertura no ve libFuzzer: la revisión previa del contenedor OLE
 // se llama además aquí mismo.
@@ -13,7 +16,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <zip.h>
 
 #include "clientes/carga_masiva.h"
 #include "reportes/contenedor_ole.h"
@@ -30,13 +35,38 @@ fs::path g_carpeta;
 #define exigir(condicion) \
   ((condicion) ? (void)0 : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
 
-fs::path escribir(const std::uint8_t* datos, std::size_t tamano) {
-  const bool zip = tamano >= 2 && datos[0] == 'P' && datos[1] == 'K';
-  fs::path ruta = g_carpeta / (zip ? "LISTA DE CLIENTES.xlsx" : "LISTA DE CLIENTES.xls");
+constexpr std::string_view SEPARADOR_PARTES = "\n--parte--\n";
+constexpr const char* PARTES_XLSX[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
+                                       "xl/worksheets/sheet1.xml"};
+
+void escribir_bytes(const fs::path& ruta, std::string_view bytes) {
   std::FILE* f = std::fopen(ruta.c_str(), "wb");
   exigir(f != nullptr);
-  if (tamano > 0) exigir(std::fwrite(datos, 1, tamano, f) == tamano);
+  if (!bytes.empty()) exigir(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
   exigir(std::fclose(f) == 0);
+}
+
+void escribir_partes(const fs::path& ruta, std::string_view bytes) {
+  int error = 0;
+  zip_t* z = zip_open(ruta.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  exigir(z != nullptr);
+  for (const char* parte : PARTES_XLSX) {
+    const std::size_t fin = bytes.find(SEPARADOR_PARTES);
+    const std::string_view contenido = bytes.substr(0, fin);
+    zip_source_t* fuente = zip_source_buffer(z, contenido.data(), contenido.size(), 0);
+    exigir(fuente != nullptr && zip_file_add(z, parte, fuente, ZIP_FL_OVERWRITE) >= 0);
+    if (fin == std::string_view::npos) break;
+    bytes.remove_prefix(fin + SEPARADOR_PARTES.size());
+  }
+  exigir(zip_close(z) == 0);
+}
+
+fs::path escribir(std::string_view bytes) {
+  const bool zip = bytes.starts_with("PK");
+  const bool ole = bytes.starts_with("\xD0\xCF\x11\xE0");
+  fs::path ruta = g_carpeta / (ole ? "LISTA DE CLIENTES.xls" : "LISTA DE CLIENTES.xlsx");
+  if (zip || ole) escribir_bytes(ruta, bytes);
+  else escribir_partes(ruta, bytes);
   return ruta;
 }
 
@@ -50,10 +80,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
-  const fs::path ruta = escribir(datos, tamano);
+  const std::string_view bytes(reinterpret_cast<const char*>(datos), tamano);
+  const fs::path ruta = escribir(bytes);
   if (ruta.extension() == ".xls") {
     try {
-      reportes::revisar_contenedor_ole(std::string_view(reinterpret_cast<const char*>(datos), tamano), ruta);
+      reportes::revisar_contenedor_ole(bytes, ruta);
     } catch (const std::exception& e) {
       exigir(std::string_view(e.what()).size() > 0);
     }

@@ -101,6 +101,14 @@ hoja.append(["Comercial Ejemplo, S.A.", "Ejemplo", "576-K", "", "General"])
 hoja.append(["Otra", "Otra", 1234567, "12 3", "Pequeño contribuyente"])
 hoja["G2"] = "=1+2"
 libro.save(sys.argv[1])
+# Las mismas partes sueltas, para el modo de partes del objetivo.
+import zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    nombres = set(z.namelist())
+    partes = [z.read(n) if n in nombres else b"" for n in
+              ("xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml")]
+with open(sys.argv[1].replace(".xlsx", ".partes"), "wb") as f:
+    f.write(b"\n--parte--\n".join(partes))
 PYTHON
 fi
 

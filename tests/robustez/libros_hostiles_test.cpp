@@ -1,0 +1,145 @@
+// Libros dañados u hostiles para la carga masiva, de punta a punta con kestrova-lote
+// "clientes importar": cada uno da el cuadro "No se pudo leer el archivo Excel:\n…" con
+// un texto claro, y el archivo de configuración queda como estaba, byte a byte.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "clientes/carpeta_prueba.h"
+#include "clientes/registro_clientes.h"
+#include "lote/correr_lote.h"
+
+namespace kestrova::clientes {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+using Partes = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* TIPOS =
+    R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
+constexpr const char* LIBRO =
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="Hoja1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+constexpr const char* RELACIONES =
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" )"
+    R"(Target="worksheets/sheet1.xml"/></Relationships>)";
+
+std::string hoja(const std::string& dimension, const std::string& filas) {
+  return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + dimension +
+         "<sheetData>" + filas + "</sheetData></worksheet>";
+}
+
+// Los cinco encabezados y un cliente, en cadenas en línea.
+std::string filas_validas() {
+  std::string f = "<row r=\"1\">";
+  const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
+  const char* cliente[] = {"Nuevo, S.A.", "Nuevo", "99", "", "General"};
+  for (int fila = 0; fila < 2; ++fila) {
+    if (fila == 1) f += "</row><row r=\"2\">";
+    for (int c = 0; c < 5; ++c) {
+      const char* texto = fila == 0 ? encabezados[c] : cliente[c];
+      f += std::string("<c r=\"") + static_cast<char>('A' + c) + std::to_string(fila + 1) +
+           "\" t=\"inlineStr\"><is><t>" + texto + "</t></is></c>";
+    }
+  }
+  return f + "</row>";
+}
+
+class LibrosHostiles : public prueba::CarpetaPrueba {
+ protected:
+  fs::path libro(const std::string& caso, const std::string& extension) {
+    fs::create_directories(raiz_ / caso);
+    return raiz_ / caso / ("LISTA DE CLIENTES" + extension);
+  }
+
+  fs::path zip(const std::string& caso, const Partes& partes) {
+    const fs::path ruta = libro(caso, ".xlsx");
+    int error = 0;
+    zip_t* z = zip_open(ruta.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    for (const auto& [nombre, contenido] : partes) {
+      zip_source_t* s = zip_source_buffer(z, contenido.data(), contenido.size(), 0);
+      EXPECT_GE(zip_file_add(z, nombre.c_str(), s, ZIP_FL_OVERWRITE), 0);
+    }
+    EXPECT_EQ(zip_close(z), 0);
+    return ruta;
+  }
+
+  fs::path archivo(const std::string& caso, const std::string& extension, const std::string& bytes) {
+    const fs::path ruta = libro(caso, extension);
+    prueba::escribir_archivo(ruta, bytes);
+    return ruta;
+  }
+
+  lote::prueba::CorridaLote importar(const fs::path& ruta) {
+    return lote::prueba::correr_lote({"clientes", "importar", ruta.string()}, raiz_);
+  }
+};
+
+TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
+  ASSERT_TRUE(save_clientes_form({{"Viejo", "V", "576K", "", "General"}}, {}));
+  const std::string antes = prueba::leer_archivo(archivo_config());
+
+  const std::string celda_lejana = "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>";
+  const std::string xls_de_fuzzing = prueba::leer_archivo(fs::path(KESTROVA_DIR_FUENTES) /
+                                                          "tests/robustez/casos/libro/xls-iconv-fuera-de-pila.xls");
+  struct Caso {
+    const char* nombre;
+    fs::path ruta;
+    const char* causa;
+  };
+  const std::vector<Caso> casos = {
+      {"zip que no es libro", zip("zip", {{"hola.txt", "hola"}}), "falta xl/workbook.xml"},
+      {"sin cadenas compartidas",
+       zip("cadenas", {{"[Content_Types].xml", TIPOS}, {"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
+                       {"xl/worksheets/sheet1.xml", hoja("", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}}),
+       "apunta a una cadena que no existe"},
+      {"hoja enorme",
+       zip("enorme", {{"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
+                      {"xl/worksheets/sheet1.xml", hoja("<dimension ref=\"A1:XFD1048576\"/>", filas_validas() + celda_lejana)}}),
+       "demasiado grande"},
+      {"celda fuera de Excel",
+       zip("fuera", {{"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
+                     {"xl/worksheets/sheet1.xml", hoja("", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")}}),
+       "referencia de celda no válida"},
+      {"xls con cabecera mala", archivo("xls", ".xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(504, '\x7F')),
+       "No se pudo leer el libro .xls"},
+      {"texto con nombre de xls", archivo("texto", ".xls", "Nombre,NIT\nA,1\n"), "No se pudo leer el libro .xls"},
+      // Con AddressSanitizer el hijo se cae ("el lector de .xls se detuvo"); sin él, FreeXL
+      // lee de más sin notarlo y se queja de la codificación. Nunca cae el programa.
+      {"xls que tumba a FreeXL", archivo("freexl", ".xls", xls_de_fuzzing), "No se pudo leer el libro .xls LISTA DE CLIENTES.xls: "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto r = importar(c.ruta);
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_THAT(r.error, StartsWith("No se pudo leer el archivo Excel:\n"));
+    EXPECT_THAT(r.error, HasSubstr(c.causa));
+    EXPECT_THAT(r.salida, IsEmpty());
+    EXPECT_EQ(prueba::leer_archivo(archivo_config()), antes);
+  }
+}
+
+TEST_F(LibrosHostiles, UnaDimensionEnormeSinCeldasLejanasNoReservaNada) {
+  const auto r = importar(zip("dimension", {{"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
+                                            {"xl/worksheets/sheet1.xml",
+                                             hoja("<dimension ref=\"A1:XFD1048576\"/>", filas_validas())}}));
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 0 actualizados.\n");
+  EXPECT_THAT(load_clientes_form(), ::testing::ElementsAre(ClienteForm{"Nuevo, S.A.", "Nuevo", "99", "", "General"}));
+}
+
+}  // namespace
+}  // namespace kestrova::clientes
