@@ -116,16 +116,19 @@ CURLcode correr(CURL* easy, Transferencia& t, std::chrono::milliseconds espera) 
   if (!multi) throw fallo("no hay memoria");
   curl_multi_add_handle(multi.get(), easy);
   t.ultima_actividad = Reloj::now();
+  const auto tope = t.ultima_actividad + espera * ESPERAS_POR_PETICION;
   int corriendo = 1;
   while (true) {
     if (curl_multi_perform(multi.get(), &corriendo) != CURLM_OK) break;
     if (corriendo == 0) break;
-    const auto inactivo = std::chrono::duration_cast<std::chrono::milliseconds>(Reloj::now() - t.ultima_actividad);
-    if (inactivo >= espera) {
+    const auto ahora = Reloj::now();
+    const auto inactivo = std::chrono::duration_cast<std::chrono::milliseconds>(ahora - t.ultima_actividad);
+    const auto hasta_tope = std::chrono::duration_cast<std::chrono::milliseconds>(tope - ahora);
+    if (inactivo >= espera || hasta_tope.count() <= 0) {
       curl_multi_remove_handle(multi.get(), easy);
       return CURLE_OPERATION_TIMEDOUT;
     }
-    const auto resto = std::min(espera - inactivo, std::chrono::milliseconds{1000});
+    const auto resto = std::min({espera - inactivo, hasta_tope, std::chrono::milliseconds{1000}});
     curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(resto.count()) + 1, nullptr);
   }
   CURLcode resultado = CURLE_FAILED_INIT;

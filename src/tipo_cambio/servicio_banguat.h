@@ -21,8 +21,13 @@ inline constexpr std::string_view ESPACIO_SOAP = "http://schemas.xmlsoap.org/soa
 // TipoCambioRango ronda 0.7 MB): se corta para que un servidor hostil no agote la memoria.
 inline constexpr std::size_t TAMANO_MAXIMO_RESPUESTA = 8 * 1024 * 1024;
 
+// Una petición entera nunca dura más que este número de plazos: el plazo es por
+// espera de datos, y una respuesta que gotea sin terminar nunca no debe colgar el programa.
+inline constexpr int ESPERAS_POR_PETICION = 3;
+
 // Dónde está el servicio y cuánto se le espera. El plazo vale para establecer la
-// conexión y para cada espera de datos (no es un plazo total de la petición).
+// conexión y para cada espera de datos; la petición entera tiene además el tope de
+// ESPERAS_POR_PETICION plazos.
 struct ServicioBanguat {
   std::string url{URL_BANGUAT};
   std::string espacio{ESPACIO_BANGUAT};

@@ -1,0 +1,97 @@
+// Respuestas hostiles del servicio de tipo de cambio desde un servidor local
+// (127.0.0.1, puerto efímero): una respuesta que nunca termina, sea a chorro o gota a
+// gota, se corta y cuenta como sin tasa, tanto para la tasa del día como para la de
+// una fecha de emisión.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tipo_cambio/servicio_banguat.h"
+#include "tipo_cambio/tipo_cambio.h"
+
+namespace kestrova::tipo_cambio {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+// Contesta 200 y un cuerpo que empieza como una respuesta SOAP y nunca se cierra:
+// trozos de `trozo` bytes con `pausa` entre uno y otro, hasta que el cliente cuelga.
+class ServidorSinFin {
+ public:
+  ServidorSinFin(std::size_t trozo, std::chrono::milliseconds pausa) {
+    servidor_.Post(".*", [this, trozo, pausa](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("text/xml; charset=utf-8", [this, trozo, pausa](std::size_t desde, httplib::DataSink& sink) {
+        const std::string inicio = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+        const std::string datos = desde == 0 ? inicio : std::string(trozo, ' ');
+        if (detener_ || !sink.is_writable() || !sink.write(datos.data(), datos.size())) return false;
+        std::this_thread::sleep_for(pausa);
+        return !detener_;
+      });
+    });
+    puerto_ = servidor_.bind_to_any_port("127.0.0.1");
+    hilo_ = std::thread([this] { servidor_.listen_after_bind(); });
+    while (!servidor_.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~ServidorSinFin() {
+    detener_ = true;
+    servidor_.stop();
+    hilo_.join();
+  }
+
+  ServicioBanguat servicio(std::chrono::milliseconds espera) const {
+    ServicioBanguat s;
+    s.url = "http://127.0.0.1:" + std::to_string(puerto_) + "/variables/ws/TipoCambio.asmx";
+    s.espera_dia = espera;
+    s.espera_rango = espera;
+    return s;
+  }
+
+ private:
+  httplib::Server servidor_;
+  int puerto_ = 0;
+  std::thread hilo_;
+  std::atomic<bool> detener_{false};
+};
+
+struct Caso {
+  const char* nombre;
+  std::size_t trozo;
+  std::chrono::milliseconds pausa;
+};
+const Caso CASOS[] = {
+    {"a chorro", 64 * 1024, 0ms},  // se corta por tamaño
+    {"gota a gota", 1, 50ms},      // cada espera es corta: se corta por el tope de la petición
+};
+
+TEST(TipoCambioHostil, UnaRespuestaQueNuncaTerminaDaActualiza) {
+  for (const Caso& c : CASOS) {
+    SCOPED_TRACE(c.nombre);
+    ServidorSinFin servidor(c.trozo, c.pausa);
+    const TipoCambioDia dia = obtener_tipo_cambio_banguat(servidor.servicio(300ms));
+    EXPECT_EQ(dia.valor_mostrable, TEXTO_SIN_TASA);
+    EXPECT_EQ(dia.moneda, "USD");
+  }
+}
+
+TEST(TipoCambioHostil, UnaRespuestaQueNuncaTerminaAgotaLosOchoDias) {
+  for (const Caso& c : CASOS) {
+    SCOPED_TRACE(c.nombre);
+    ServidorSinFin servidor(c.trozo, c.pausa);
+    try {
+      _obtener_tipo_cambio_banguat_fecha("2025-03-02T10:00:00-06:00", servidor.servicio(200ms));
+      ADD_FAILURE() << "no falló";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), HasSubstr("ni para los 7 días hábiles anteriores."));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::tipo_cambio
