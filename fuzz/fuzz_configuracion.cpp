@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "comun_fuzz.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
 #include "comun/nit.h"
@@ -24,16 +25,6 @@ namespace fs = std::filesystem;
 
 fs::path g_config;
 
-// Una promesa rota es un hallazgo como una caída: se dice cuál y se aborta.
-#define exigir(condicion) \
-  ((condicion) ? (void)0 : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
-
-void escribir(const fs::path& ruta, const std::uint8_t* datos, std::size_t tamano) {
-  std::FILE* f = std::fopen(ruta.c_str(), "wb");
-  exigir(f != nullptr);
-  if (tamano > 0) exigir(std::fwrite(datos, 1, tamano, f) == tamano);
-  exigir(std::fclose(f) == 0);
-}
 
 void revisar_lista(const std::vector<clientes::ClienteForm>& lista) {
   std::set<std::string> nits;
@@ -46,15 +37,13 @@ void revisar_lista(const std::vector<clientes::ClienteForm>& lista) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char plantilla[] = "/tmp/kestrova-fuzz-config-XXXXXX";
-  exigir(mkdtemp(plantilla) != nullptr);
-  setenv("APPDATA", plantilla, 1);
+  setenv("APPDATA", fuzz::carpeta_temporal("kestrova-fuzz-config").c_str(), 1);
   g_config = clientes::ruta_configuracion();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
-  escribir(g_config, datos, tamano);
+  fuzz::escribir_archivo(g_config, std::string_view(reinterpret_cast<const char*>(datos), tamano));
   const auto cfg = clientes::load_config();
   exigir(cfg.is_object());
   const auto lista = clientes::load_clientes_form();

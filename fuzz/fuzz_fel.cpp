@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "comun_fuzz.h"
 #include "comun/campos.h"
 #include "comun/nit.h"
 #include "comun/texto.h"
@@ -41,9 +42,6 @@ std::vector<std::string> identificadores_del_documento(std::string_view bytes) {
   return ids;
 }
 
-// Una promesa rota es un hallazgo como una caída: se dice cuál y se aborta.
-#define exigir(condicion) \
-  ((condicion) ? (void)0 : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
 
 void revisar_registro(const comun::Registro& r, std::size_t campos) {
   exigir(r.tamano() == campos);

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <zip.h>
 
+#include "comun_fuzz.h"
 #include "clientes/carga_masiva.h"
 #include "reportes/contenedor_ole.h"
 #include "reportes/lector_libro.h"
@@ -31,20 +32,10 @@ namespace fs = std::filesystem;
 
 fs::path g_carpeta;
 
-// Una promesa rota es un hallazgo como una caída: se dice cuál y se aborta.
-#define exigir(condicion) \
-  ((condicion) ? (void)0 : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
 
 constexpr std::string_view SEPARADOR_PARTES = "\n--parte--\n";
 constexpr const char* PARTES_XLSX[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
                                        "xl/worksheets/sheet1.xml"};
-
-void escribir_bytes(const fs::path& ruta, std::string_view bytes) {
-  std::FILE* f = std::fopen(ruta.c_str(), "wb");
-  exigir(f != nullptr);
-  if (!bytes.empty()) exigir(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
-  exigir(std::fclose(f) == 0);
-}
 
 void escribir_partes(const fs::path& ruta, std::string_view bytes) {
   int error = 0;
@@ -65,7 +56,7 @@ fs::path escribir(std::string_view bytes) {
   const bool zip = bytes.starts_with("PK");
   const bool ole = bytes.starts_with("\xD0\xCF\x11\xE0");
   fs::path ruta = g_carpeta / (ole ? "LISTA DE CLIENTES.xls" : "LISTA DE CLIENTES.xlsx");
-  if (zip || ole) escribir_bytes(ruta, bytes);
+  if (zip || ole) fuzz::escribir_archivo(ruta, bytes);
   else escribir_partes(ruta, bytes);
   return ruta;
 }
@@ -73,9 +64,7 @@ fs::path escribir(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char plantilla[] = "/tmp/kestrova-fuzz-libro-XXXXXX";
-  exigir(mkdtemp(plantilla) != nullptr);
-  g_carpeta = plantilla;
+  g_carpeta = fuzz::carpeta_temporal("kestrova-fuzz-libro");
   return 0;
 }
 

@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "comun_fuzz.h"
 #include "comun/texto.h"
 #include "fel/reparacion_texto.h"
 
 namespace {
 
-// Una promesa rota es un hallazgo como una caída: se dice cuál y se aborta.
-#define exigir(condicion) \
-  ((condicion) ? (void)0 : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
 
 #define exigir_utf8(texto) exigir(kestrova::comun::es_utf8_valido(texto))
 

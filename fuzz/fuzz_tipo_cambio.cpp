@@ -10,14 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "comun_fuzz.h"
 #include "tipo_cambio/servicio_banguat.h"
 #include "tipo_cambio/tipo_cambio.h"
 
 namespace {
 
-// Una promesa rota es un hallazgo como una caída: se dice cuál y se aborta.
-#define exigir(condicion) \
-  ((condicion) ? (void)0 : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
 
 }  // namespace
 
