@@ -206,6 +206,12 @@ TEST(FelHostil, ElContenidoDeUnaEntidadExternaNoLlegaANingunaSalida) {
 
 // ---------------------------------------------------------------- tamaño
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long LIMITE_CRECIMIENTO_MB = 3072;
+#else
+constexpr long LIMITE_CRECIMIENTO_MB = 1024;
+#endif
+
 long memoria_maxima_kb() {
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
@@ -244,8 +250,9 @@ TEST(FelHostil, ArchivosDeCienMegasSeLeenConMemoriaAcotada) {
   std::size_t mayor = 0;
   for (const auto& f : l.resultado.filas_itemizadas) mayor = std::max(mayor, f.texto(campo::DESCRIPCION).size());
   EXPECT_EQ(mayor, CIEN_MB);
-  // El archivo en memoria, su árbol y unas pocas copias del texto grande: muy por debajo de 2 GB.
-  EXPECT_LT(crecimiento_mb, 2048) << "la lectura creció " << crecimiento_mb << " MB";
+  // El archivo en memoria, su árbol y unas pocas copias del texto grande (unos 550 MB),
+  // no una copia por elemento; con AddressSanitizer la memoria liberada tarda en volver.
+  EXPECT_LT(crecimiento_mb, LIMITE_CRECIMIENTO_MB) << "la lectura creció " << crecimiento_mb << " MB";
 }
 
 }  // namespace
