@@ -390,6 +390,23 @@ void sumar_contadores(Resumen& r, std::string_view moneda, double total, double 
   }
 }
 
+// El texto del fallo en una sola línea: la consola lleva una por archivo, y un
+// texto citado del documento (un GranTotal, un código de Frase) puede traer saltos
+// de línea o caracteres de control; se escriben escapados (\n, \r, \xHH).
+std::string en_una_linea(const std::string& fallo) {
+  constexpr std::string_view HEX = "0123456789abcdef";
+  std::string out;
+  out.reserve(fallo.size());
+  for (char c : fallo) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (b < 0x20 && c != '\t') (out += "\\x") += {HEX[b >> 4], HEX[b & 0xF]};
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string _norma(std::string_view s) { return comun::mayusculas(comun::recortar(s)); }
@@ -510,7 +527,7 @@ ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta,
     } catch (...) {
       fallo = "falla desconocida al leer el documento";
     }
-    std::string linea = "Error en " + nombre + ": " + fallo;
+    std::string linea = "Error en " + nombre + ": " + en_una_linea(fallo);
     if (consola) consola(linea);
     resultado.errores.push_back(std::move(linea));
   }

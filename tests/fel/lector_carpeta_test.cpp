@@ -178,6 +178,20 @@ TEST(LectorCarpeta, MensajesDeError) {
   for (const auto& c : casos) EXPECT_THAT(error_de(c.bytes), StartsWith(c.esperado)) << c.bytes;
 }
 
+TEST(LectorCarpeta, UnTextoCitadoConSaltosDeLineaNoParteElMensaje) {
+  // La consola lleva una línea por archivo: los saltos del texto citado se escriben
+  // escapados, como los vería quien revisa el archivo.
+  Documento frase;
+  frase.frases = R"(<dte:Frases><dte:Frase CodigoEscenario="1&#10;2&#13;" TipoFrase="1"/></dte:Frases>)";
+  const std::pair<std::string, std::string> casos[] = {
+      {con_datos_generales_y_gran_total(R"(<dte:DatosGenerales Tipo="FACT"/>)", "1,250\n.00"),
+       R"(Error en doc.xml: el GranTotal "1,250\n.00" no es un número válido)"},
+      {frase.xml(),
+       R"(Error en doc.xml: el atributo CodigoEscenario de una Frase no es un número entero: "1\n2\r")"},
+  };
+  for (const auto& [bytes, esperado] : casos) EXPECT_EQ(error_de(bytes), esperado);
+}
+
 TEST(LectorCarpeta, FrasesConCodigosQueNoSonEnterosHacenFallarElArchivo) {
   for (const char* frase : {R"(<dte:Frase CodigoEscenario="1.0" TipoFrase="1"/>)",
                             R"(<dte:Frase CodigoEscenario="1" TipoFrase="uno"/>)", R"(<dte:Frase TipoFrase="1"/>)",
