@@ -26,6 +26,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 diccionario() {
   case "$1" in
     fuzz_fel|fuzz_tipo_cambio) echo "-dict=$RAIZ/fuzz/xml.dict" ;;
+    fuzz_configuracion) echo "-dict=$RAIZ/fuzz/json.dict" ;;
   esac
 }
 
