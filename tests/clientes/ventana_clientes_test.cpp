@@ -7,12 +7,15 @@
 #include <QPointer>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -128,6 +131,65 @@ TEST_F(VentanaClientes, SinClientesMuestraUnBloqueVacio) {
   auto* area = ventana_->findChild<QScrollArea*>();
   EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST_F(VentanaClientes, TextosYFuentes) {
+  abrir();
+  auto etiqueta = [&](const char* texto) -> QLabel* {
+    for (QLabel* l : ventana_->findChildren<QLabel*>())
+      if (l->text() == QString::fromUtf8(texto)) return l;
+    return nullptr;
+  };
+  QGroupBox* bloque = bloques().at(0);
+  std::vector<std::string> rotulos;
+  for (QLabel* l : bloque->findChildren<QLabel*>()) rotulos.push_back(l->text().toStdString());
+  EXPECT_THAT(rotulos, ElementsAre("Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"));
+
+  struct Caso {
+    const char* que;
+    QWidget* w;
+    int puntos;
+    bool negrita;
+  };
+  const Caso casos[] = {
+      {"encabezado", etiqueta("CLIENTES"), 20, true},
+      {"subtítulo", etiqueta("Formulario para registro de clientes autorizados."), 10, false},
+      {"marco del bloque", bloque, 10, true},
+      {"rótulo de campo", bloque->findChildren<QLabel*>().value(0), 9, false},
+      {"campo", campo(0, 0), 10, false},
+      {"Guardar", boton_en(bloque, "Guardar"), 9, true},
+      {"Limpiar", boton_en(bloque, "Limpiar"), 9, true},
+      {"Carga Masiva", boton_en(ventana_, "Carga Masiva"), 10, true},
+      {"Agregar Formulario", boton_en(ventana_, "Agregar Formulario"), 10, true},
+  };
+  for (const Caso& c : casos) {
+    ASSERT_NE(c.w, nullptr) << c.que;
+    EXPECT_EQ(c.w->font().family(), "Arial") << c.que;
+    EXPECT_EQ(c.w->font().pointSize(), c.puntos) << c.que;
+    EXPECT_EQ(c.w->font().bold(), c.negrita) << c.que;
+  }
+}
+
+TEST_F(VentanaClientes, DialogoDeCargaMasivaConSusTiposDeArchivo) {
+  abrir();
+  QString titulo;
+  QStringList filtros;
+  // El diálogo de Qt es modal: un temporizador lo lee y lo cierra como "cancelar".
+  QTimer cerrar;
+  QObject::connect(&cerrar, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        titulo = d->windowTitle();
+        filtros = d->nameFilters();
+        d->reject();
+        cerrar.stop();
+      }
+  });
+  cerrar.start(10);
+  ui::Dialogos qt = dialogos_clientes_qt(ventana_);
+  EXPECT_EQ(qt.elegir_archivo("Seleccionar archivo Excel para Carga Masiva"), std::nullopt);
+  EXPECT_EQ(titulo, "Seleccionar archivo Excel para Carga Masiva");
+  EXPECT_EQ(filtros, (QStringList{"Archivos Excel (*.xlsx *.xls)", "Excel XLSX (*.xlsx)", "Excel XLS (*.xls)"}));
 }
 
 TEST_F(VentanaClientes, CadaAperturaEsUnaVentanaNuevaConLaListaGuardada) {
@@ -287,6 +349,20 @@ TEST_F(VentanaClientes, CargaMasivaMezclaConLosBloquesYGuarda) {
                                              {"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General"}};
   EXPECT_EQ(load_clientes_form(), esperada);
   EXPECT_EQ(en_pantalla(), esperada);
+}
+
+TEST_F(VentanaClientes, CargaMasivaQueNoSePuedeGuardarDejaLosBloques) {
+  // config.json es una carpeta: la mezcla sale bien pero el guardado falla.
+  fs::create_directories(archivo_config());
+  abrir();
+  escribir(0, A);
+  dialogos_.archivos.push_back(LISTA_XLS);
+  pulsar("Carga Masiva");
+  ASSERT_EQ(dialogos_.cuadros.size(), 1u);
+  EXPECT_EQ(dialogos_.cuadros[0].tipo, "error");
+  EXPECT_EQ(dialogos_.cuadros[0].titulo, "Error");
+  EXPECT_THAT(dialogos_.cuadros[0].texto, StartsWith("No se pudo guardar la configuración:\n"));
+  EXPECT_EQ(en_pantalla(), std::vector<ClienteForm>{A});
 }
 
 TEST_F(VentanaClientes, CargaMasivaCanceladaOFallidaNoCambiaNada) {
