@@ -91,7 +91,9 @@ TEST(ConversionUsd, SinCasillaDevuelveLoRecibidoSinConsultar) {
 TEST(ConversionUsd, SinDocumentosEnDolaresDevuelveCopiasIguales) {
   ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
   const Registros datos = {documento({.moneda = "GTQ"}), documento({.moneda = "EUR", .numero = "2"})};
-  const Registros filas = {item(datos[0], 50.0), item(datos[1], 10.0)};
+  // Una fila en dólares sin documento en dólares tampoco se convierte: sin
+  // documentos en dólares no se busca ninguna tasa.
+  const Registros filas = {item(datos[0], 50.0), item(datos[1], 10.0), item(documento({.numero = "3"}), 5.0)};
   auto [docs, items] = convertir_usd_a_gtq(datos, filas, servidor.servicio());
   EXPECT_EQ(docs, datos);
   EXPECT_EQ(items, filas);
