@@ -193,7 +193,14 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   aviso->setAlignment(Qt::AlignCenter);
   aviso->setMaximumWidth(900);
   v.resumen_labels["warn_msg"] = aviso;
-  col->addWidget(aviso, 0, Qt::AlignHCenter);
+  // Centrada entre dos resortes y no con alineación: alineada, la etiqueta tomaría
+  // el ancho sugerido por QLabel, que corta el texto largo en renglones angostos y
+  // lo deja sin alto suficiente para verse entero.
+  auto* fila_aviso = new QHBoxLayout;
+  fila_aviso->addStretch(1);
+  fila_aviso->addWidget(aviso, 1000);
+  fila_aviso->addStretch(1);
+  col->addLayout(fila_aviso);
   col->addSpacing(16);
   auto* acciones = fila_acciones(v, area);
   acciones->setContentsMargins(40, 0, 40, 0);

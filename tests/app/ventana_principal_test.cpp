@@ -160,6 +160,13 @@ TEST_F(VentanaPrincipalPrueba, SoloArchivosDefectuososYLuegoUnaLecturaSinErrores
   EXPECT_EQ(celda("warn_msg"), "⚠ ATENCIÓN: No se pudieron leer 2 facturas correctamente. Vuelva a descargar los XML y "
                                "ejecute el proceso de nuevo.");
   EXPECT_TRUE(ventanas_revision().empty());
+  // La línea se corta a 900 píxeles (no más angosta) y se ve entera, sin recortes.
+  QLabel* aviso = v->resumen_labels.at("warn_msg");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(aviso->width(), 900);
+  EXPECT_GE(aviso->height(), aviso->heightForWidth(aviso->width()));
+  EXPECT_LE(aviso->geometry().bottom(), aviso->parentWidget()->height());
+  EXPECT_NEAR(aviso->geometry().center().x(), aviso->parentWidget()->width() / 2, 1);
 
   fel::prueba::CarpetaTemporal buena;
   buena.escribir("f.xml", factura("30000.00", "3214.29"));
