@@ -225,6 +225,29 @@ TEST(TipoCambioDia, ElPlazoEsPorEsperaNoTotal) {
   EXPECT_EQ(r.dia.valor_mostrable, "7.81234");
 }
 
+TEST(TipoCambioPlazos, CadaOperacionUsaSuPropioPlazo) {
+  // Cada respuesta llega tras un segundo de silencio: falla la operación cuyo plazo
+  // es el corto, y solo ella.
+  ServidorBanguat servidor([](const PeticionRecibida& p) {
+    const bool dia = p.soap_action.find("TipoCambioDia") != std::string::npos;
+    return RespuestaPrueba{200,
+                           dia ? prueba::respuesta_dia("15/01/2025", "7.81234")
+                               : prueba::respuesta_rango(prueba::fecha_consultada(p), "7.7"),
+                           1000ms, 1};
+  });
+  ServicioBanguat dia_corto = servidor.servicio();
+  dia_corto.espera_dia = 150ms;
+  dia_corto.espera_rango = 10s;
+  EXPECT_EQ(obtener_tipo_cambio_banguat(dia_corto).valor_mostrable, "Actualiza");
+  EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-15", dia_corto), 7.7);
+
+  ServicioBanguat rango_corto = servidor.servicio();
+  rango_corto.espera_dia = 10s;
+  rango_corto.espera_rango = 150ms;
+  EXPECT_EQ(obtener_tipo_cambio_banguat(rango_corto).valor_mostrable, "7.81234");
+  EXPECT_THROW(_obtener_tipo_cambio_banguat_fecha("2025-01-15", rango_corto), std::runtime_error);
+}
+
 // ---- Fecha de emisión a DD/MM/AAAA -----------------------------------------
 
 TEST(FechaDocADdmmaaaa, PartesTalComoVienen) {
