@@ -277,6 +277,7 @@ void medir_resistencia(const Opciones& o) {
   struct Vueltas {
     long kib_primera = 0;  // residente tras la primera lectura (con sus resultados ya liberados)
     long kib_mayor = 0;    // la mayor residente tras las demás
+    long kib_mitad = 0;    // tras la mitad de las lecturas: si la segunda mitad no crece, no hay fuga
     long kib_ultima = 0;
     double segundos = 0;
   };
@@ -292,6 +293,7 @@ void medir_resistencia(const Opciones& o) {
       { kestrova::fel::ResultadoLectura r = leer_carpeta(carpeta); }
       const long kib = kib_residente();
       if (i == 0) v.kib_primera = kib;
+      if (i == (o.vueltas - 1) / 2) v.kib_mitad = kib;
       else v.kib_mayor = std::max(v.kib_mayor, kib);
       v.kib_ultima = kib;
     }
@@ -312,6 +314,7 @@ void medir_resistencia(const Opciones& o) {
   }
   std::printf("Residente tras la 1.ª lectura: %.1f MiB; mayor tras las demás: %.1f MiB (%+.1f MiB); tras la última: %.1f MiB\n",
               mib(v.kib_primera), mib(v.kib_mayor), mib(v.kib_mayor - v.kib_primera), mib(v.kib_ultima));
+  std::printf("Segunda mitad de las lecturas: %+.1f MiB\n", mib(v.kib_ultima - v.kib_mitad));
   std::printf("Tiempo total: %.1f s (%.0f documentos/s)\n", v.segundos,
               static_cast<double>(o.vueltas) * o.documentos_vueltas / v.segundos);
 }
