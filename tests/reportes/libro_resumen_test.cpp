@@ -26,6 +26,9 @@ using prueba::item;
 using prueba::LibroLeido;
 using std::string;
 
+const json FINO = {"thin", "FF000000"};
+const json MEDIO = {"medium", "FF000000"};
+
 comun::Registro factura(int numero, string tipo, double total, double iva) {
   return documento({{campo::FECHA_EMISION, string("2025-01-15T08:00:00-06:00")},
                     {campo::NUMERO_CERTIFICACION, "CERT-" + std::to_string(numero)},
@@ -252,6 +255,45 @@ TEST_F(LibroResumen, FormatoDelBloqueResumen) {
   EXPECT_EQ(l.celda(ref("E", s + 30))["fmt"], "#,##0.00");
   EXPECT_EQ(l.valor(ref("E", s + 30)), 0);
   EXPECT_FALSE(l.datos["celdas"].contains(ref("G", s + 30)));
+}
+
+// Cada celda de las 31 filas del bloque, columna por columna: bordes, negrita,
+// alineación, formato numérico y qué celdas quedan vacías.
+TEST_F(LibroResumen, CadaCeldaDelBloqueResumenConSuEstilo) {
+  comun::Registro doc = factura(1, "FACT", 1120, 120);
+  LibroLeido l = exportar({doc}, {}, {item_de(doc, 1120, 120)});
+  const int s = 6;
+  const char* columnas[] = {"C", "D", "E", "F"};
+  for (int fila = s; fila <= s + 30; ++fila) {
+    const int linea = fila - s - 2;  // 1 a 26 en las filas de concepto
+    const bool es_linea = linea >= 1 && linea <= 26;
+    const bool separadora = linea == 9 || linea == 12;
+    for (int c = 0; c < 4; ++c) {
+      const string r = columnas[c] + std::to_string(fila);
+      if (fila == s && c > 0) continue;  // celdas cubiertas por "RESUMEN": openpyxl no guarda su estilo
+      const json& celda = l.celda(r);
+      EXPECT_EQ(celda["top"], fila == s || fila == s + 30 ? MEDIO : FINO) << r;
+      EXPECT_EQ(celda["bottom"], fila == s + 30 ? MEDIO : FINO) << r;
+      EXPECT_EQ(celda["left"], FINO) << r;
+      EXPECT_EQ(celda["right"], FINO) << r;
+      const bool negrita = fila == s || fila == s + 2 || fila == s + 30;
+      EXPECT_EQ(celda["b"], negrita) << r;
+      const bool centrada = fila == s || fila == s + 2 || (fila == s + 30 && c == 0);
+      EXPECT_EQ(celda["h"], centrada ? json("center") : json(nullptr)) << r;
+      EXPECT_EQ(celda["va"], fila == s || fila == s + 2 ? json("center") : json(nullptr)) << r;
+      bool con_valor = fila == s + 30 || fila == s + 2 || (fila == s && c == 0);
+      if (es_linea) {
+        const bool con_documentos = linea <= 8, con_iva = linea <= 8 || linea == 10 || linea == 11 || linea == 13;
+        con_valor = c == 0 ? !separadora : c == 1 ? con_documentos : c == 2 ? !separadora : con_iva;
+      }
+      EXPECT_EQ(l.tiene_valor(r), con_valor) << r;
+      const bool monto = c >= 2 && con_valor && (es_linea || fila == s + 30);
+      EXPECT_EQ(celda["fmt"], monto ? "#,##0.00" : "General") << r;
+    }
+  }
+  // Nada fuera de las columnas C a F.
+  for (int fila = s; fila <= s + 30; ++fila)
+    for (const char* col : {"B", "G"}) EXPECT_FALSE(l.datos["celdas"].contains(col + std::to_string(fila))) << col << fila;
 }
 
 TEST_F(LibroResumen, TextosLargosSeCortanAlLimiteDeUnaCelda) {

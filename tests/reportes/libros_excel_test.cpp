@@ -226,6 +226,52 @@ TEST_F(LibrosExcel, VentasConUnDocumento) {
   EXPECT_FALSE(anchos.contains("N"));
 }
 
+TEST_F(LibrosExcel, VentasEncabezadoYTablaConSusFormatos) {
+  comun::Registro doc = factura("5", "FACT", 1120, 120);
+  LibroLeido l = generar(ClaseLibro::ventas, {doc}, {item_de(doc, "Bien", 1120)});
+  struct Formato {
+    const char* celda;
+    bool negrita;
+    const char* h;
+    const char* va;
+  };
+  for (const Formato& f : {Formato{"B2", true, nullptr, nullptr}, Formato{"D2", false, nullptr, nullptr},
+                           Formato{"H2", true, "right", "center"}, Formato{"L2", true, "right", "center"},
+                           Formato{"M2", false, "left", "center"}, Formato{"E4", true, "center", nullptr},
+                           Formato{"B6", true, nullptr, nullptr}, Formato{"C6", false, nullptr, nullptr},
+                           Formato{"E6", true, nullptr, nullptr}, Formato{"F6", false, nullptr, nullptr},
+                           Formato{"L6", true, "right", "center"}, Formato{"M6", false, "center", "center"},
+                           Formato{"C11", true, "center", nullptr}, Formato{"M11", true, nullptr, nullptr},
+                           Formato{"J15", true, "center", nullptr}}) {
+    json c = l.celda(f.celda);
+    EXPECT_EQ(c["b"], f.negrita) << f.celda;
+    EXPECT_EQ(c["h"], f.h ? json(f.h) : json(nullptr)) << f.celda;
+    EXPECT_EQ(c["va"], f.va ? json(f.va) : json(nullptr)) << f.celda;
+  }
+  EXPECT_EQ(l.celda("E4")["sz"], 14);
+  EXPECT_EQ(l.valor("M6"), 7);
+  // Encabezado de la tabla (B8 a M9): negrita, centrado y ajustado, bordes medios arriba y abajo.
+  for (const char* c : {"B8", "C8", "F8", "H8", "J8", "L8", "M8", "C9", "D9", "E9", "F9", "G9", "H9", "I9", "J9", "K9"}) {
+    json e = l.celda(c);
+    EXPECT_TRUE(e["b"]) << c;
+    EXPECT_TRUE(e["wrap"]) << c;
+    EXPECT_EQ(e["h"], "center") << c;
+    EXPECT_EQ(e["va"], "center") << c;
+    EXPECT_EQ(e["top"], MEDIO) << c;
+    EXPECT_EQ(e["bottom"], MEDIO) << c;
+    EXPECT_EQ(e["left"], FINO) << c;
+    EXPECT_EQ(e["right"], FINO) << c;
+  }
+  // Datos y totales: bordes finos de B a M, importes con formato de H a M, G a la izquierda.
+  for (const char* c : {"B10", "G10", "H10", "M10", "B11", "H11", "M11"})
+    for (const char* lado : {"top", "bottom", "left", "right"}) EXPECT_EQ(l.celda(c)[lado], FINO) << c << lado;
+  for (const char* c : {"H10", "L10", "M10", "H11", "M11"}) EXPECT_EQ(l.celda(c)["fmt"], "#,##0.00") << c;
+  for (const char* c : {"B10", "F10", "G10", "C11"}) EXPECT_EQ(l.celda(c)["fmt"], "General") << c;
+  EXPECT_EQ(l.celda("G10")["h"], "left");
+  EXPECT_EQ(l.celda("F10")["h"], "center");
+  EXPECT_EQ(l.celda("N10")["left"], nullptr);
+}
+
 TEST_F(LibrosExcel, VariosDocumentosNotasYExportaciones) {
   comun::Registro a = factura("000123", "FACT", 1120, 120);
   comun::Registro nota = factura("2", "NCRE", 112, 12);
