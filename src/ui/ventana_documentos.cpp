@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOption>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -45,9 +47,23 @@ constexpr int RETARDO_VISTA_MS = 50;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Alto de una lista que muestra `filas` filas de `alto` píxeles bajo su encabezado.
+// Alto de una lista que muestra `filas` filas de `alto` píxeles bajo su encabezado
+// y sobre su barra horizontal, que siempre está.
 int alto_para_filas(QTreeView* vista, int filas, int alto) {
-  return vista->header()->sizeHint().height() + filas * alto + 2 * vista->frameWidth() + 2;
+  return vista->header()->sizeHint().height() + filas * alto + 2 * vista->frameWidth() + 2 +
+         vista->horizontalScrollBar()->sizeHint().height();
+}
+
+// Píxeles entre el borde derecho de la lista y el de su área de filas: el marco y
+// la barra vertical, que siempre está (y el espacio que el estilo deja antes de ella).
+int margen_derecho_filas(QTreeView* lista) {
+  QStyleOption opcion;
+  opcion.initFrom(lista);
+  QStyle* estilo = lista->style();
+  int espacio = estilo->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, &opcion, lista)
+                    ? estilo->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, &opcion, lista)
+                    : 0;
+  return lista->frameWidth() + espacio + lista->verticalScrollBar()->sizeHint().width();
 }
 
 QTreeView* crear_lista(VentanaDocumentos& v, QWidget* padre) {
@@ -109,7 +125,9 @@ QFrame* crear_panel_totales(VentanaDocumentos& v, QWidget* padre) {
   panel->setStyleSheet(QStringLiteral("#panel_totales { background-color: %1; } QLabel { background: transparent; color: black; }")
                            .arg(TOTALES_BG));
   auto* grid = new QGridLayout(panel);
-  grid->setContentsMargins(0, 4, 0, 4);
+  // Los márgenes de la lista a los lados de sus filas: así las columnas del panel
+  // quedan justo bajo las de la lista.
+  grid->setContentsMargins(v.lista->frameWidth(), 4, margen_derecho_filas(v.lista), 4);
   grid->setHorizontalSpacing(0);
   for (int c = 0; c < NUM_COLUMNAS; ++c) {
     grid->setColumnMinimumWidth(c, ANCHOS_LISTA[c]);
@@ -208,6 +226,10 @@ void conectar_eventos(VentanaDocumentos& v) {
   // clicked solo se emite con el botón izquierdo y sobre una celda con datos: los
   // clics en encabezados, separadores o espacio vacío quedan a la lista.
   QObject::connect(v.lista, &QAbstractItemView::clicked, v.ventana,
+                   protegido([p](const QModelIndex& indice) { click_tree(*p, indice); }));
+  // En un doble clic Qt da clicked solo por el primero; el segundo llega como
+  // doubleClicked y también es un clic, que vuelve a cambiar la marca.
+  QObject::connect(v.lista, &QAbstractItemView::doubleClicked, v.ventana,
                    protegido([p](const QModelIndex& indice) { click_tree(*p, indice); }));
   QObject::connect(v.lista->selectionModel(), &QItemSelectionModel::selectionChanged, v.ventana,
                    protegido([p](const QItemSelection&, const QItemSelection&) { actualizar_preview_concepto(*p); }));

@@ -136,6 +136,13 @@ TEST_F(VentanaRevision, MarcasConClicYEncabezado) {
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
   EXPECT_EQ(columna(Columna::marcar), (std::vector<std::string>{"☑", "☑", "☐", "☑", "☑"}));
 
+  // Un doble clic son dos clics: la marca cambia dos veces y queda como estaba.
+  QRect primera = v->lista->visualRect(v->modelo->index(0, 0));
+  QTest::mouseDClick(v->ventana->windowHandle(), Qt::LeftButton, {},
+                     v->lista->viewport()->mapTo(v->ventana, primera.center()));
+  EXPECT_EQ(columna(Columna::marcar), (std::vector<std::string>{"☑", "☑", "☐", "☑", "☑"}));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
+
   clic_encabezado(Columna::marcar);
   EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☑"));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("5"));
@@ -221,6 +228,27 @@ TEST_F(VentanaRevision, VistaPreviaDesdeElRegistroYClavesCompartidas) {
 TEST_F(VentanaRevision, NombreDeLaContraparteEnVentas) {
   abrir({documento({{campo::NOMBRE_EMISOR, "NOSOTROS"}, {campo::NOMBRE_RECEPTOR, "COMPRADOR"}})}, {}, "VENTAS");
   EXPECT_EQ(columna(Columna::nombre), std::vector<std::string>{"COMPRADOR"});
+}
+
+TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColumnas) {
+  std::vector<comun::Registro> datos;
+  for (int i = 0; i < 12; ++i) datos.push_back(documento({{campo::NUMERO_CERTIFICACION, "A"}, {campo::TOTAL, 1.0}}));
+  std::vector<comun::Registro> filas(8, item({{campo::NUMERO_CERTIFICACION, "A"}, {campo::DESCRIPCION, "x"}}));
+  abrir(std::move(datos), std::move(filas));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(v->lista->visualRect(v->modelo->index(0, 0)).height(), 24);
+  EXPECT_GE(v->lista->viewport()->height(), 9 * 24);
+  EXPECT_EQ(v->vista_previa->visualItemRect(v->vista_previa->topLevelItem(0)).height(), 20);
+  EXPECT_GE(v->vista_previa->viewport()->height(), 6 * 20);
+  // Las celdas de las sumas ocupan el ancho de las columnas Total e IVA de la lista.
+  QHeaderView* h = v->lista->header();
+  for (auto [suma, c] : {std::pair{v->suma_total, Columna::total}, std::pair{v->suma_iva, Columna::iva}}) {
+    int seccion = static_cast<int>(c);
+    QPoint izquierda = h->viewport()->mapTo(v->ventana, QPoint(h->sectionViewportPosition(seccion), 0));
+    QPoint celda = suma->parentWidget()->mapTo(v->ventana, suma->geometry().topLeft());
+    EXPECT_EQ(celda.x(), izquierda.x()) << seccion;
+    EXPECT_EQ(suma->width(), h->sectionSize(seccion)) << seccion;
+  }
 }
 
 TEST(TamanoVentanaRevision, ReglaDePantalla) {
