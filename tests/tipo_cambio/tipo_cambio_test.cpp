@@ -329,12 +329,17 @@ TEST(TipoCambioFecha, RespuestasSinTasaPasanAlDiaAnterior) {
       "<soap:Body><TipoCambioRangoResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult>"
       "<Vars><Var><moneda>2</moneda><fecha>15/01/2025</fecha><venta></venta><compra>7.8</compra></Var></Vars>"
       "</TipoCambioRangoResult></TipoCambioRangoResponse></soap:Body></soap:Envelope>";
+  // Solo cuenta la primera venta: otra más adelante no la reemplaza.
+  std::string primera_vacia = var_venta_vacia;
+  primera_vacia.replace(primera_vacia.find("</Vars>"), 7,
+                        "<Var><moneda>2</moneda><fecha>15/01/2025</fecha><venta>7.9</venta></Var></Vars>");
   struct Caso {
     const char* nombre;
     RespuestaPrueba respuesta;
   };
   const Caso casos[] = {
       {"venta vacía", {200, var_venta_vacia}},
+      {"primera venta vacía y otra con tasa", {200, primera_vacia}},
       {"venta en blanco", {200, prueba::respuesta_rango("15/01/2025", "   ")}},
       {"venta con letras", {200, prueba::respuesta_rango("15/01/2025", "N/D")}},
       {"sin Var", {200, prueba::respuesta_rango_sin_datos()}},
