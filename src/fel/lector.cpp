@@ -317,12 +317,14 @@ consteval std::size_t en_documento(std::string_view nombre) {
   throw "campo que el registro de documento no tiene";
 }
 
-Registro fila_item(const Registro& doc, const DatosItem& d) {
+// `descripcion` es la del ítem ya pasada por _reparar_texto_descriptivo (la da la
+// clasificación, que la repara para armar la descripción del documento).
+Registro fila_item(const Registro& doc, const DatosItem& d, const std::string& descripcion) {
   Registro fila = Registro::item();
   for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) fila.valor(i) = doc.valor(i);
   fila.valor(en_item(campo::CANTIDAD_PREVIEW)) = d.cantidad ? comun::recortar(*d.cantidad) : std::string{};
   fila.valor(en_item(campo::CANTIDAD)) = numero_o_vacio(d.cantidad);
-  fila.valor(en_item(campo::DESCRIPCION)) = _reparar_texto_descriptivo(d.descripcion.value_or(""));
+  fila.valor(en_item(campo::DESCRIPCION)) = descripcion;
   fila.valor(en_item(campo::MONEDA)) = doc.valor(en_documento(campo::MONEDA));
   std::string bos = comun::mayusculas(comun::recortar(atributo_o_vacio(d.nodo, "BienOServicio")));
   fila.valor(en_item(campo::TIPO)) = std::string(bos == "S" ? "Servicio" : "Bien");
@@ -500,7 +502,8 @@ void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<s
 
   std::vector<Registro> filas;
   filas.reserve(items.size());
-  for (const auto& d : items) filas.push_back(fila_item(doc, d));
+  for (std::size_t i = 0; i < items.size(); ++i)
+    filas.push_back(fila_item(doc, items[i], clasificacion.descripciones_items[i]));
 
   // Todo lo que puede fallar ya pasó: recién ahora se toca el resultado.
   sumar_contadores(resultado.resumen, moneda, total, impuestos.iva);
