@@ -129,9 +129,12 @@ QFrame* crear_panel_totales(VentanaDocumentos& v, QWidget* padre) {
   // quedan justo bajo las de la lista.
   grid->setContentsMargins(v.lista->frameWidth(), 4, margen_derecho_filas(v.lista), 4);
   grid->setHorizontalSpacing(0);
+  // La columna "Nombre" de la lista se angosta con la ventana hasta el mínimo de su
+  // encabezado; la del panel la sigue, para no correr ni cortar las sumas.
   for (int c = 0; c < NUM_COLUMNAS; ++c) {
-    grid->setColumnMinimumWidth(c, ANCHOS_LISTA[c]);
-    grid->setColumnStretch(c, c == static_cast<int>(Columna::nombre) ? 1 : 0);
+    bool nombre = c == static_cast<int>(Columna::nombre);
+    grid->setColumnMinimumWidth(c, nombre ? v.lista->header()->minimumSectionSize() : ANCHOS_LISTA[c]);
+    grid->setColumnStretch(c, nombre ? 1 : 0);
   }
   auto* titulo = etiqueta(QStringLiteral("Total de FEL\nSeleccionadas"), arial(10, true), panel);
   titulo->setContentsMargins(12, 0, 0, 0);

@@ -165,6 +165,10 @@ TEST_F(Exportacion, SinClientesGuardados) {
   clic(v->exportacion.exportar_pdf);
   clic(v->exportacion.exportar_excel);
   EXPECT_EQ(dialogos.cuadros, std::vector<CuadroGrabado>(3, {"advertencia", "Atención", "No hay clientes guardados."}));
+  // Sin marcas, el aviso de la selección va antes que el de los clientes.
+  marcar_todo_tree(*v);
+  clic(v->exportacion.exportar_pdf);
+  EXPECT_EQ(ultimo(), (CuadroGrabado{"advertencia", "Atención", "Seleccione al menos una factura"}));
 }
 
 TEST_F(Exportacion, LibrosSegunLaOperacion) {

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -240,14 +241,21 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
   EXPECT_GE(v->lista->viewport()->height(), 9 * 24);
   EXPECT_EQ(v->vista_previa->visualItemRect(v->vista_previa->topLevelItem(0)).height(), 20);
   EXPECT_GE(v->vista_previa->viewport()->height(), 6 * 20);
-  // Las celdas de las sumas ocupan el ancho de las columnas Total e IVA de la lista.
+  // Las celdas de las sumas ocupan el ancho de las columnas Total e IVA de la lista,
+  // también en la ventana más angosta. Con una pantalla de 1280 (ventana de 1177) el
+  // panel no hace el cuerpo más ancho que su vista: la sección de exportación cabe.
   QHeaderView* h = v->lista->header();
-  for (auto [suma, c] : {std::pair{v->suma_total, Columna::total}, std::pair{v->suma_iva, Columna::iva}}) {
-    int seccion = static_cast<int>(c);
-    QPoint izquierda = h->viewport()->mapTo(v->ventana, QPoint(h->sectionViewportPosition(seccion), 0));
-    QPoint celda = suma->parentWidget()->mapTo(v->ventana, suma->geometry().topLeft());
-    EXPECT_EQ(celda.x(), izquierda.x()) << seccion;
-    EXPECT_EQ(suma->width(), h->sectionSize(seccion)) << seccion;
+  for (auto [ancho, cabe] : {std::pair{1177, true}, std::pair{900, false}}) {
+    v->ventana->resize(ancho, 560);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (cabe) EXPECT_LE(v->cuerpo->widget()->width(), v->cuerpo->viewport()->width()) << ancho;
+    for (auto [suma, c] : {std::pair{v->suma_total, Columna::total}, std::pair{v->suma_iva, Columna::iva}}) {
+      int seccion = static_cast<int>(c);
+      QPoint izquierda = h->viewport()->mapTo(v->ventana, QPoint(h->sectionViewportPosition(seccion), 0));
+      QPoint celda = suma->parentWidget()->mapTo(v->ventana, suma->geometry().topLeft());
+      EXPECT_EQ(celda.x(), izquierda.x()) << ancho << " " << seccion;
+      EXPECT_EQ(suma->width(), h->sectionSize(seccion)) << ancho << " " << seccion;
+    }
   }
 }
 
