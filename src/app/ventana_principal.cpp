@@ -164,7 +164,7 @@ QWidget* fila_acciones(VentanaPrincipal& v, QWidget* padre) {
   l->addSpacing(30);
   l->addStretch(1);
   v.boton_clientes = boton_oscuro(QStringLiteral("CLIENTES (NITs Autorizados)"), BTN_FONT(), 28, fila);
-  l->addWidget(v.boton_clientes, 0, Qt::AlignRight | Qt::AlignBottom);
+  l->addWidget(v.boton_clientes, 0, Qt::AlignRight | Qt::AlignVCenter);
   return fila;
 }
 

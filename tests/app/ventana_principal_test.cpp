@@ -85,6 +85,11 @@ TEST_F(VentanaPrincipalPrueba, ArmadoInicial) {
   for (QLabel* l : w->findChildren<QLabel*>()) hay_actualiza = hay_actualiza || l->text() == QStringLiteral("Actualiza");
   EXPECT_TRUE(hay_actualiza);
   EXPECT_EQ(v->boton_clientes->text(), QStringLiteral("CLIENTES (NITs Autorizados)"));
+  // El botón va al lado derecho (este) de su fila, a media altura del panel del tipo de cambio.
+  auto* panel = w->findChild<QWidget*>(QStringLiteral("panel_tipo_cambio"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_NEAR(v->boton_clientes->geometry().center().y(), panel->geometry().center().y(), 1);
+  EXPECT_LT(panel->geometry().right(), v->boton_clientes->geometry().left());
 }
 
 TEST_F(VentanaPrincipalPrueba, PanelConLaTasaDelDia) {
