@@ -206,36 +206,18 @@ std::string atributo_o_vacio(const xmlNode* nodo, const char* nombre) {
   return atributo(nodo, nombre).value_or(std::string{});
 }
 
-namespace {
-
-// Anexa los datos de carácter de `primero` y sus hermanos hasta el primer
-// elemento; dice si se llegó al final sin encontrarlo. Una referencia a una
-// entidad interna aporta su texto, igual que en un atributo (el analizador ya
-// midió su expansión); una externa nunca se cargó y no aporta nada. Los
-// comentarios e instrucciones de proceso no son texto.
-bool anexar_texto(const xmlNode* primero, std::optional<std::string>& out, int profundidad) {
-  constexpr int MAX_ANIDAMIENTO_ENTIDADES = 40;  // el mismo tope que aplica libxml2
-  for (const xmlNode* n = primero; n != nullptr; n = n->next) {
-    if (n->type == XML_ELEMENT_NODE) return false;
-    if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
-      if (!out) out.emplace();
-      *out += reinterpret_cast<const char*>(n->content);
-    } else if (n->type == XML_ENTITY_REF_NODE && profundidad < MAX_ANIDAMIENTO_ENTIDADES) {
-      const auto* entidad = reinterpret_cast<const xmlEntity*>(n->children);
-      if (entidad != nullptr && entidad->type == XML_ENTITY_DECL &&
-          entidad->etype == XML_INTERNAL_GENERAL_ENTITY && !anexar_texto(entidad->children, out, profundidad + 1))
-        return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<std::string> texto(const xmlNode* nodo) {
   if (nodo == nullptr) return std::nullopt;
   std::optional<std::string> out;
-  anexar_texto(nodo->children, out, 0);
+  for (const xmlNode* n = nodo->children; n != nullptr; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE) break;
+    if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
+      if (!out) out.emplace();
+      *out += reinterpret_cast<const char*>(n->content);
+    }
+    // Las referencias a entidades no se expanden (forma segura); los comentarios e
+    // instrucciones de proceso no son texto.
+  }
   return out;
 }
 

@@ -97,9 +97,9 @@ std::optional<std::string> atributo(const xmlNode* nodo, const char* nombre);
 // Igual, con el texto vacío cuando falta.
 std::string atributo_o_vacio(const xmlNode* nodo, const char* nombre);
 
-// Texto del elemento: sus datos de carácter (CDATA y el texto de las entidades
-// internas incluidos) antes del primer hijo elemento. nullopt cuando el elemento
-// no tiene ningún texto (un elemento vacío); un nodo nulo también da nullopt.
+// Texto del elemento: sus datos de carácter (CDATA incluido) antes del primer hijo
+// elemento. nullopt cuando el elemento no tiene ningún texto (un elemento vacío);
+// un nodo nulo también da nullopt.
 std::optional<std::string> texto(const xmlNode* nodo);
 
 // Texto del primer descendiente `nombre` del elemento, o nullopt si no hay

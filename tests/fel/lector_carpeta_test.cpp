@@ -308,24 +308,6 @@ TEST(LectorCarpeta, UnaEntidadInternaInofensivaSeExpandeEnLosAtributos) {
   EXPECT_EQ(r.datos[0].texto(campo::NOMBRE_EMISOR), "FERRETERIA, SOCIEDAD ANONIMA");
 }
 
-TEST(LectorCarpeta, UnaEntidadInternaAportaSuTextoAlDeUnElemento) {
-  // Como en un atributo, el texto de una entidad interna es parte del texto del
-  // elemento; lo que sigue a un elemento dentro de la entidad ya no lo es.
-  Documento d;
-  d.declaracion = R"(<?xml version="1.0"?><!DOCTYPE dte:GTDocumento [<!ENTITY sa "SOCIEDAD ANONIMA">)"
-                  R"(<!ENTITY anidada "de &sa;"><!ENTITY con_elemento "5<dte:X/>9">]>)";
-  d.emisor = R"(<dte:Emisor NITEmisor="4455667"><dte:DireccionEmisor><dte:Direccion>Calle &sa; 5)"
-             R"(</dte:Direccion></dte:DireccionEmisor></dte:Emisor>)";
-  d.items = "<dte:Item><dte:Descripcion>Venta &anidada;</dte:Descripcion>"
-            "<dte:Cantidad>1&con_elemento;</dte:Cantidad></dte:Item>";
-  ResultadoLectura r;
-  procesar_bytes_fel(d.xml(), false, CLIENTE, r);
-  ASSERT_EQ(r.filas_itemizadas.size(), 1u);
-  EXPECT_EQ(r.datos[0].texto(campo::DIRECCION_EMISOR), "Calle SOCIEDAD ANONIMA 5");
-  EXPECT_EQ(r.filas_itemizadas[0].texto(campo::DESCRIPCION), "Venta de SOCIEDAD ANONIMA");
-  EXPECT_EQ(r.filas_itemizadas[0].texto(campo::CANTIDAD_PREVIEW), "15");
-}
-
 TEST(LectorCarpeta, EntidadesExternasNoSeCargan) {
   CarpetaTemporal c;
   c.escribir("secreto.txt", "SECRETO");
