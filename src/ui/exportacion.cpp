@@ -207,9 +207,11 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
   x.convertir_usd = new QCheckBox(QStringLiteral("Convertir USD a GTQ según fecha de emisión (BANGUAT)"), seccion);
   x.convertir_usd->setFont(arial(10, true));
   x.convertir_usd->setStyleSheet(QStringLiteral("QCheckBox { color: black; background: white; }"));
-  x.convertir_usd->setContentsMargins(0, 0, 0, 10);
   x.convertir_usd->setChecked(false);
-  grid->addWidget(x.convertir_usd, 1, 0, 1, 3, Qt::AlignLeft);
+  // Los 10 píxeles bajo la casilla van en la fila: los márgenes de contenido de un
+  // QCheckBox no cuentan para el diseño.
+  grid->addWidget(x.convertir_usd, 1, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+  grid->setRowMinimumHeight(1, x.convertir_usd->sizeHint().height() + 10);
 
   grid->addWidget(bloque_izquierdo(x, vista_previa, seccion), 2, 0, 1, 2);
   grid->addWidget(recuadro_libros(v, seccion), 2, 2);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTreeView>
@@ -241,6 +243,10 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
   EXPECT_GE(v->lista->viewport()->height(), 9 * 24);
   EXPECT_EQ(v->vista_previa->visualItemRect(v->vista_previa->topLevelItem(0)).height(), 20);
   EXPECT_GE(v->vista_previa->viewport()->height(), 6 * 20);
+  // La casilla de conversión deja 10 píxeles libres debajo, antes de los recuadros.
+  QWidget* bloque = v->exportacion.exportar_clasico->parentWidget()->parentWidget();
+  ASSERT_EQ(bloque->parentWidget(), v->exportacion.convertir_usd->parentWidget());
+  EXPECT_GE(bloque->geometry().top() - v->exportacion.convertir_usd->geometry().bottom() - 1, 10);
   // Las celdas de las sumas ocupan el ancho de las columnas Total e IVA de la lista,
   // también en la ventana más angosta. Con una pantalla de 1280 (ventana de 1177) el
   // panel no hace el cuerpo más ancho que su vista: la sección de exportación cabe.
