@@ -21,7 +21,8 @@ void escribir_archivo_atomico(const std::filesystem::path& destino, std::string_
 void reemplazar_atomicamente(const std::filesystem::path& destino,
                              const std::function<void(const std::filesystem::path& temporal)>& escribir);
 
-// Texto de error del sistema para errno, con la ruta afectada.
+// Causa (en castellano) de un fallo del sistema al escribir, con la ruta afectada:
+// "el disco está lleno: '/ruta/libro.xlsx'".
 std::string texto_error_sistema(int numero_error, const std::filesystem::path& ruta);
 
 }  // namespace kestrova::comun
