@@ -1,6 +1,8 @@
 #include "pdf/libro_pdf.h"
 
 #include <gtest/gtest.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -441,6 +443,96 @@ TEST_F(LibroPdf, UnFolioQueFallaSeOmiteYElDocumentoSigue) {
   const PdfLeido leido = leer_pdf(pdf());
   ASSERT_EQ(leido.paginas.size(), 2u);
   EXPECT_FALSE(leido.paginas[0].contiene("FOLIO"));
+}
+
+
+// Centro vertical (desde el borde superior) de la caja de una palabra.
+double centro_y(const prueba::PaginaLeida& p, const string& palabra) {
+  const auto* c = p.buscar(palabra);
+  return c ? c->y + c->alto / 2 : -1;
+}
+
+// El flujo de arriba abajo con un documento: el marco empieza a 46 puntos del
+// borde superior (margen 40 y relleno 6) y cada renglón, hueco y fila ocupa lo
+// suyo. Se mira el centro de cada palabra, que cae en el centro de su renglón.
+TEST_F(LibroPdf, CadaRenglonHuecoYFilaEnSuAltura) {
+  const PdfLeido leido = compras(facturas(1));
+  ASSERT_EQ(leido.paginas.size(), 2u);
+  struct Lugar {
+    std::size_t pagina;
+    const char* palabra;
+    double centro;
+  };
+  // Cliente 46-58 (+2), régimen y NIT 60-72 (+2), hueco 5, título 79-97 (+6), hueco 5,
+  // mes 108-120 (+2), hueco 1, tabla desde 123: encabezados de 22 y 22, detalle y
+  // totales de 18; hueco 35 y "Firma y Sello" 238-250. Resumen: hueco 28, "RESUMEN"
+  // 74-86 (+2), hueco 10, encabezado 98-118 y filas de 20.
+  for (const Lugar& l : {Lugar{0, "Razón", 52}, Lugar{0, "NIT:", 66}, Lugar{0, "LIBRO", 88},
+                         Lugar{0, "Mes:", 114}, Lugar{0, "DOCUMENTOS", 134}, Lugar{0, "Tipo", 156},
+                         Lugar{0, "Fecha", 145}, Lugar{0, "15/01/2025", 176}, Lugar{0, "Firma", 244},
+                         Lugar{1, "RESUMEN", 80}, Lugar{1, "CONCEPTO", 108}, Lugar{1, "Créditos", 128},
+                         Lugar{1, "Abonos", 148}, Lugar{1, "TOTALES", 118 + 26 * 20 + 10}})
+    EXPECT_NEAR(centro_y(leido.paginas[l.pagina], l.palabra), l.centro, 1.0) << l.palabra;
+  const auto& libro = leido.paginas[0];
+  const auto& resumen = leido.paginas[1];
+  // La línea del cliente empieza en su sangría (9 + 30); el título va en Helvetica-Bold 16.
+  EXPECT_NEAR(libro.buscar("Nombre")->x, 39, 0.05);
+  EXPECT_NEAR(libro.buscar("LIBRO")->alto / libro.buscar("Mes:")->alto, 1.6, 0.01);
+  // Resumen: la tabla de 7.4 pulgadas centrada en el marco (9 a 603), el concepto a la
+  // izquierda con su relleno de 6, las cifras centradas; la última fila en negrita.
+  const double izquierda = 9 + (594 - 7.4 * 72) / 2;
+  EXPECT_NEAR(resumen.buscar("Notas")->x, izquierda + 6, 0.05);
+  const auto* documentos = resumen.buscar("Documentos");
+  ASSERT_NE(documentos, nullptr);
+  EXPECT_NEAR(documentos->centro_x(), izquierda + 3.4 * 72 + 1.2 * 72 / 2, 0.05);
+  EXPECT_EQ(resumen.buscar("TOTALES")->fuente, "Helvetica-Bold");
+  EXPECT_EQ(resumen.buscar("Notas")->fuente, "Helvetica");
+}
+
+// Un nombre que ocupa varios renglones de su celda los separa 8.2 puntos.
+TEST_F(LibroPdf, LosRenglonesDeUnNombreLargoVanCada8Puntos2) {
+  string nombre;
+  for (int i = 0; i < 12; ++i) nombre += "PALABRA ";
+  Lote l;
+  l.datos.push_back(factura(1, "FACT", 1120, 120, nombre));
+  const auto p = compras(l).paginas.at(0);
+  std::vector<double> centros;
+  for (const auto& c : p.cajas)
+    if (c.texto == "PALABRA" && (centros.empty() || std::abs(c.y - centros.back()) > 0.5)) centros.push_back(c.y);
+  ASSERT_GE(centros.size(), 3u);
+  for (std::size_t i = 1; i < centros.size(); ++i) EXPECT_NEAR(centros[i] - centros[i - 1], 8.2, 0.05) << i;
+}
+
+
+// Gris (0 a 255, canal verde) del píxel que cubre el punto (x, y desde arriba) de
+// una página dibujada por poppler a 72 ppp, un píxel por punto.
+int gris_en(const fs::path& pdf, int pagina, double x, double y) {
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdf.string()));
+  std::unique_ptr<poppler::page> p(doc->create_page(pagina));
+  poppler::page_renderer dibujo;
+  dibujo.set_image_format(poppler::image::format_rgb24);
+  const poppler::image img = dibujo.render_page(p.get());
+  const auto* fila = reinterpret_cast<const unsigned char*>(img.const_data()) +
+                     static_cast<std::size_t>(y) * static_cast<std::size_t>(img.bytes_per_row());
+  return fila[static_cast<std::size_t>(x) * 4 + 1];  // rgb24 se guarda en 32 bits por píxel
+}
+
+// Fondos: encabezados gris claro (#D3D3D3), totales humo blanco (#F5F5F5), el resto blanco.
+TEST_F(LibroPdf, FondosDeEncabezadosYTotales) {
+  compras(facturas(1));
+  const double resumen_izquierda = 9 + (594 - 7.4 * 72) / 2 + 3;
+  struct Punto {
+    int pagina;
+    double x, y;
+    int gris;
+  };
+  // Libro: encabezado 123-167, detalle 167-185, totales 185-203. Resumen: encabezado 98-118, última fila 638-658.
+  for (const Punto& p : {Punto{0, borde_columna(1) + 3, 126, 0xD3}, Punto{0, borde_columna(6) + 3, 164, 0xD3},
+                         Punto{0, borde_columna(1) + 3, 170, 0xFF}, Punto{0, borde_columna(6) + 3, 188, 0xF5},
+                         Punto{0, borde_columna(5) + 3, 200, 0xF5}, Punto{0, 5, 300, 0xFF},
+                         Punto{1, resumen_izquierda, 101, 0xD3}, Punto{1, resumen_izquierda, 121, 0xFF},
+                         Punto{1, resumen_izquierda, 641, 0xF5}})
+    EXPECT_EQ(gris_en(pdf(), p.pagina, p.x, p.y), p.gris) << p.pagina << " " << p.x << " " << p.y;
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ TEST(FilasCompras, RepartoDeLaBase) {
            CasoCompra{"solo servicios", "FCAM", 1120, 120, 0, 3, 0, 1000},
            CasoCompra{"exenta", "FACT", 500, 0, 500, 0, 0, 0},
            CasoCompra{"suma no positiva", "FACT", 1120, 120, 100, -100, 0, 0},
+           CasoCompra{"suma negativa", "FACT", 1120, 120, -300, 100, 0, 0},
            CasoCompra{"fpeq brutos", "FPEQ", 700, 0, 500, 200, 500, 200},
            CasoCompra{"fpeq en minúsculas", " fpeq ", 700, 0, 500, 200, 500, 200},
        }) {
