@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <limits>
@@ -25,6 +26,7 @@ using prueba::documento;
 using prueba::item;
 using prueba::LibroLeido;
 using std::string;
+using std::string_view;
 
 const json FINO = {"thin", "FF000000"};
 const json MEDIO = {"medium", "FF000000"};
@@ -214,6 +216,45 @@ TEST_F(LibroResumen, ConDetalleUnaFilaPorItem) {
   EXPECT_EQ(l.valor("C25"), "Retenciones IVA");
   EXPECT_EQ(l.valor("E25"), 4);
   EXPECT_EQ(l.valor("D12"), 1);  // una nota de abono
+}
+
+// Una nota de crédito con cada importe distinto y positivo, en los dos modos: cada
+// columna se niega o no según su modo, y la fila de totales suma justo las suyas.
+TEST_F(LibroResumen, ColumnasNegadasYSumadasDeCadaModo) {
+  const std::vector<string_view> importes = {
+      campo::CANTIDAD, campo::PRECIO_UNITARIO, campo::DESCUENTOS, campo::TOTAL, campo::IVA, campo::RET_IVA,
+      campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE, campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA,
+      campo::BOMBEROS, campo::TASA_MUNICIPAL, campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO,
+      campo::BEBIDAS_NO_ALCOHOLICAS, campo::TARIFA_PORTUARIA};
+  const std::vector<string_view> sumados(importes.begin() + 3, importes.end());
+  comun::Registro nota = factura(1, "NCRE", 0, 0);
+  nota.poner(campo::CODIGO_ESTABLECIMIENTO, string("5"));  // texto de dígitos que no se niega
+  comun::Registro item_nota = item_de(nota, 0, 0);
+  item_nota.poner(campo::CODIGO_ESTABLECIMIENTO, string("5"));
+  for (std::size_t i = 0; i < importes.size(); ++i) {
+    nota.poner(importes[i], 10.0 + static_cast<double>(i));
+    item_nota.poner(importes[i], 10.0 + static_cast<double>(i));
+  }
+  for (string modo : {"clasico", "con_detalle"}) {
+    const bool detalle = modo == "con_detalle";
+    LibroLeido l = exportar({nota}, {}, {item_nota}, modo);
+    int vistos = 0;
+    for (int col = 1; col <= 36; ++col) {
+      const string letra = letra_columna(col);
+      if (!l.tiene_valor(letra + "1")) continue;
+      const string encabezado = l.valor(letra + "1");
+      const auto it = std::find(importes.begin(), importes.end(), encabezado);
+      const bool sumado = std::find(sumados.begin(), sumados.end(), encabezado) != sumados.end();
+      EXPECT_EQ(l.valor(letra + "3"), sumado ? json("=SUM(" + letra + "2:" + letra + "2)") : json(nullptr))
+          << modo << " " << encabezado;
+      if (it == importes.end()) continue;
+      ++vistos;
+      EXPECT_EQ(l.valor(letra + "2"), -(10.0 + static_cast<double>(it - importes.begin()))) << modo << " " << encabezado;
+    }
+    // Clásico deja fuera "Precio Unitario"; con detalle, las dos retenciones.
+    EXPECT_EQ(vistos, detalle ? 16 : 17) << modo;
+    EXPECT_EQ(l.valor("J2"), "5") << modo;
+  }
 }
 
 TEST_F(LibroResumen, FormatoDelBloqueResumen) {

@@ -97,6 +97,16 @@ TEST(ResumenClasico, ClasesDeItems) {
   EXPECT_EQ(r.total_docs_exportados, 2);
 }
 
+TEST(ResumenClasico, LosItemsDeLosOchoCodigosNoEntranEnNingunaClase) {
+  for (string codigo : {"FPEQ", "ncre", "NABN", "fesp", "NDEB", "RDON", "reci", "CIVA"}) {
+    ResumenClasico r = _build_resumen_clasico_data(
+        {doc_tipo(codigo, 300, 36)},
+        {item_tipo(codigo, "Bien", 100, 12), item_tipo(codigo, "Servicio", 100, 12), item_tipo(codigo, "Bien", 100, 12, 5)});
+    for (std::size_t linea : {9u, 10u, 12u, 13u}) EXPECT_EQ(r.rows[linea].monto, 0.0) << codigo << " " << linea + 1;
+    EXPECT_EQ(r.rows[12].iva, 0.0) << codigo;
+  }
+}
+
 TEST(ResumenClasico, RetencionesYOtrosImpuestosDeTodosLosDocumentos) {
   comun::Registro a = doc_tipo("FACT", 100, 12), b = doc_tipo("NCRE", 50, 6);
   a.poner(campo::RET_IVA, 3.0);
