@@ -487,6 +487,15 @@ TEST_F(LibroPdf, CadaRenglonHuecoYFilaEnSuAltura) {
   EXPECT_NEAR(documentos->centro_x(), izquierda + 3.4 * 72 + 1.2 * 72 / 2, 0.05);
   EXPECT_EQ(resumen.buscar("TOTALES")->fuente, "Helvetica-Bold");
   EXPECT_EQ(resumen.buscar("Notas")->fuente, "Helvetica");
+  // "RESUMEN" en negrita; "Firma y Sello" sin ella; entre el mes y "Año:", seis anchos de espacio.
+  EXPECT_EQ(resumen.buscar("RESUMEN")->fuente, "Helvetica-Bold");
+  EXPECT_EQ(libro.buscar("Firma")->fuente, "Helvetica");
+  EXPECT_EQ(libro.buscar("Sello")->fuente, "Helvetica");
+  const auto* mes = libro.buscar("Enero");
+  const auto* anio = libro.buscar("Año:");
+  ASSERT_TRUE(mes && anio);
+  EXPECT_EQ(anio->fuente, "Helvetica-Bold");
+  EXPECT_NEAR(anio->x - mes->derecha(), 6 * 2.78, 0.05);
 }
 
 // Un nombre que ocupa varios renglones de su celda los separa 8.2 puntos.

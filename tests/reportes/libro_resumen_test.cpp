@@ -185,6 +185,13 @@ TEST_F(LibroResumen, NotasDeCreditoNegativasYEnRojo) {
   EXPECT_EQ(l.valor("F37"), 108);
 }
 
+TEST_F(LibroResumen, UnTipoConBlancosNoEsNotaDeCredito) {
+  // El tipo se compara en mayúsculas sin recortar: " NCRE" no es nota de crédito.
+  LibroLeido l = exportar({factura(1, " NCRE", 112, 12), factura(2, "nabn ", 50, 6)}, {}, {});
+  for (const char* ref : {"V2", "V3"}) EXPECT_GT(l.valor(ref).get<double>(), 0) << ref;
+  for (const char* ref : {"A2", "V3"}) EXPECT_EQ(l.celda(ref)["color"], nullptr) << ref;
+}
+
 TEST_F(LibroResumen, ConDetalleUnaFilaPorItem) {
   comun::Registro doc = factura(1, "FACT", 300, 36);
   doc.poner(campo::RET_IVA, 4.0);
