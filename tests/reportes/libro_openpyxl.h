@@ -31,6 +31,10 @@ class ConCarpetaTemporal : public ::testing::Test {
   std::filesystem::path carpeta_;
 };
 
+// Un borde negro fino o medio tal como openpyxl lo lee ([estilo, color]).
+inline const nlohmann::json FINO = {"thin", "FF000000"};
+inline const nlohmann::json MEDIO = {"medium", "FF000000"};
+
 // Todas las celdas con valor o estilo, por referencia ("A1"); ver volcar_libro.py.
 struct LibroLeido {
   nlohmann::json datos;

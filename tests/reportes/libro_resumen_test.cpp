@@ -28,8 +28,8 @@ using prueba::LibroLeido;
 using std::string;
 using std::string_view;
 
-const json FINO = {"thin", "FF000000"};
-const json MEDIO = {"medium", "FF000000"};
+using prueba::FINO;
+using prueba::MEDIO;
 
 comun::Registro factura(int numero, string tipo, double total, double iva) {
   return documento({{campo::FECHA_EMISION, string("2025-01-15T08:00:00-06:00")},

@@ -20,8 +20,8 @@ using prueba::documento;
 using prueba::LibroLeido;
 using std::string;
 
-const json FINO = {"thin", "FF000000"};
-const json MEDIO = {"medium", "FF000000"};
+using prueba::FINO;
+using prueba::MEDIO;
 
 comun::Registro factura(string numero, string tipo, double total, double iva) {
   return documento({{campo::FECHA_EMISION, string("2025-01-15T08:00:00-06:00")},
