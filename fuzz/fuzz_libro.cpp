@@ -78,14 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
       exigir(std::string_view(e.what()).size() > 0);
     }
   }
+  // Un .xls se lee en un proceso hijo: una sola lectura por entrada, y la mezcla
+  // con la lista se prueba sobre esa tabla. Un .xlsx pasa además por la carga entera.
   try {
     const reportes::HojaLeida hoja = reportes::leer_primera_hoja(ruta);
     for (const auto& fila : hoja.filas) exigir(fila.size() == hoja.filas.front().size());
+    const clientes::ResultadoCargaMasiva mezcla = clientes::mezclar_lista_clientes({}, hoja.filas);
+    if (!mezcla.cuadro) exigir(mezcla.clientes.size() == mezcla.agregados && mezcla.actualizados == 0);
   } catch (const std::exception& e) {
     exigir(std::string_view(e.what()).size() > 0);
   }
-  const clientes::ResultadoCargaMasiva carga = clientes::preparar_carga_masiva(ruta, {});
-  exigir(carga.cuadro.has_value() || carga.agregados + carga.actualizados > 0);
+  if (ruta.extension() == ".xlsx") {
+    const clientes::ResultadoCargaMasiva carga = clientes::preparar_carga_masiva(ruta, {});
+    exigir(carga.cuadro.has_value() || carga.agregados + carga.actualizados > 0);
+  }
   fs::remove(ruta);
   return 0;
 }
