@@ -14,10 +14,13 @@
 #include <string>
 #include <string_view>
 
-// En las compilaciones con sanitizadores o libFuzzer, el informe de un fallo dentro del
-// hijo no debe pasar por el gancho de muerte que el padre dejó puesto (libFuzzer guarda
-// ahí la entrada como hallazgo propio). Sin sanitizadores este símbolo no existe.
+// En las compilaciones con sanitizadores o libFuzzer, una caída de FreeXL dentro del
+// hijo es justo lo que el hijo aísla: su informe no debe ir a los archivos de informes
+// de la corrida ni pasar por el gancho de muerte que el padre dejó puesto (libFuzzer
+// guarda ahí la entrada como hallazgo propio). Nuestro código de lectura se prueba
+// también sin hijo (leer_primera_hoja_xls). Sin sanitizadores estos símbolos no existen.
 extern "C" void __sanitizer_set_death_callback(void (*)(void)) __attribute__((weak));
+extern "C" void __sanitizer_set_report_fd(void*) __attribute__((weak));
 
 namespace kestrova::reportes {
 
@@ -114,6 +117,8 @@ void escribir_todo(int fd, std::string_view datos) {
   // El informe de una caída de la biblioteca no es para la consola del usuario.
   const int nulo = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (nulo >= 0) ::dup2(nulo, STDERR_FILENO);
+  if (nulo >= 0 && __sanitizer_set_report_fd != nullptr)
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::uintptr_t>(nulo)));
   std::string salida;
   try {
     salida = serializar(leer_primera_hoja_xls(ruta));
