@@ -1,5 +1,6 @@
 #include "pdf/documento_hpdf.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -100,8 +101,21 @@ void DocumentoHpdf::olvidar_error() {
 }
 
 void DocumentoHpdf::guardar(const std::filesystem::path& destino) {
-  comun::reemplazar_atomicamente(destino, [this](const std::filesystem::path& temporal) {
-    comprobar(HPDF_SaveToFile(doc_, temporal.c_str()), "escribir el archivo");
+  comun::reemplazar_atomicamente(destino, [this, &destino](const std::filesystem::path& temporal) {
+    errno = 0;
+    const HPDF_STATUS estado = HPDF_SaveToFile(doc_, temporal.c_str());
+    const int causa = errno;
+    // En los fallos de archivo libharu no guarda el errno (su "detalle" es el
+    // indicador de ferror, o el código del fallo de archivo cuando este ocurre al
+    // escribir un flujo comprimido): se toma el errno que dejó la escritura fallida,
+    // para decir la causa (disco lleno, archivo demasiado grande...) y el destino.
+    const auto es_de_archivo = [](HPDF_STATUS c) { return c == HPDF_FILE_IO_ERROR || c == HPDF_FILE_OPEN_ERROR; };
+    if (estado != HPDF_OK && (es_de_archivo(error_.codigo) || es_de_archivo(error_.detalle))) {
+      if (causa != 0)
+        throw std::runtime_error("No se pudo escribir el PDF: " + comun::texto_error_sistema(causa, destino));
+      throw std::runtime_error("No se pudo escribir el PDF '" + destino.string() + "'.");
+    }
+    comprobar(estado, "escribir el archivo");
   });
 }
 

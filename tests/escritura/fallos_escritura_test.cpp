@@ -233,8 +233,8 @@ TEST_F(FallosEscritura, LibrosDeComprasYVentasEnXlsxYPdf) {
   const std::vector<Caso> casos = {
       {"Libro de Compras.xlsx", "COMPRAS", reportes::generar_libro_compras_excel, "No se pudo guardar el libro"},
       {"Libro de Ventas.xlsx", "VENTAS", reportes::generar_libro_ventas_excel, "No se pudo guardar el libro"},
-      {"Libro de Compras.pdf", "COMPRAS", pdf::generar_libro_compras_pdf, "escribir el archivo"},
-      {"Libro de Ventas.pdf", "VENTAS", pdf::generar_libro_ventas_pdf, "escribir el archivo"},
+      {"Libro de Compras.pdf", "COMPRAS", pdf::generar_libro_compras_pdf, "el archivo excede el tamaño permitido"},
+      {"Libro de Ventas.pdf", "VENTAS", pdf::generar_libro_ventas_pdf, "el archivo excede el tamaño permitido"},
   };
   const Lectura compras = leer_ejemplos("COMPRAS", 150);
   const Lectura ventas = leer_ejemplos("VENTAS", 400);
