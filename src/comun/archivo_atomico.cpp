@@ -9,49 +9,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "comun/error_sistema.h"
+
 namespace kestrova::comun {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Causa de un fallo al escribir, en castellano; los códigos poco comunes llevan
-// además el texto del sistema y su número.
-std::string causa_al_escribir(int e) {
-  switch (e) {
-    case ENOSPC:
-      return "el disco está lleno";
-    case EDQUOT:
-      return "se agotó la cuota de disco del usuario";
-    case EFBIG:
-      return "el archivo excede el tamaño permitido";
-    case EACCES:
-    case EPERM:
-      return "no hay permiso para escribir ahí";
-    case EROFS:
-      return "el disco es de solo lectura";
-    case ENOENT:
-      return "la carpeta no existe";
-    case ENOTDIR:
-      return "una parte de la ruta no es una carpeta";
-    case EISDIR:
-      return "es una carpeta";
-    case EBUSY:
-    case ETXTBSY:
-      return "el archivo está en uso";
-    case ENAMETOOLONG:
-      return "el nombre es demasiado largo";
-    case EIO:
-      return "error de escritura en el disco";
-    default:
-      return "error del sistema " + std::to_string(e) + " (" + std::strerror(e) + ")";
-  }
-}
-
-}  // namespace
-
 std::string texto_error_sistema(int numero_error, const fs::path& ruta) {
-  return causa_al_escribir(numero_error) + ": '" + ruta.string() + "'";
+  return causa_error_sistema(numero_error, Operacion::escribir) + ": '" + ruta.string() + "'";
 }
 
 namespace {

@@ -5,13 +5,16 @@
 
 namespace kestrova::comun {
 
-std::string causa_error_sistema(int numero_error) {
+std::string causa_error_sistema(int numero_error, Operacion operacion) {
+  const bool leer = operacion == Operacion::leer;
   switch (numero_error) {
     case ENOENT:
-      return "no existe (o es un enlace a algo que ya no está)";
+      return leer ? "no existe (o es un enlace a algo que ya no está)" : "la carpeta no existe";
     case EACCES:
     case EPERM:
-      return "no hay permiso para leerlo";
+      return leer ? "no hay permiso para leerlo" : "no hay permiso para escribir ahí";
+    case EIO:
+      return leer ? "error de lectura del disco" : "error de escritura en el disco";
     case EISDIR:
       return "es una carpeta";
     case ENOTDIR:
@@ -25,8 +28,17 @@ std::string causa_error_sistema(int numero_error) {
       return "hay demasiados archivos abiertos";
     case ENOMEM:
       return "no hay memoria suficiente";
-    case EIO:
-      return "error de lectura del disco";
+    case ENOSPC:
+      return "el disco está lleno";
+    case EDQUOT:
+      return "se agotó la cuota de disco del usuario";
+    case EFBIG:
+      return "el archivo excede el tamaño permitido";
+    case EROFS:
+      return "el disco es de solo lectura";
+    case EBUSY:
+    case ETXTBSY:
+      return "el archivo está en uso";
     default:
       return "error del sistema " + std::to_string(numero_error) + " (" + std::strerror(numero_error) + ")";
   }
