@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <string>
 
 namespace kestrova::app {
 
@@ -18,5 +19,21 @@ void terminar_en_silencio_con_ctrl_c();
 // invitación en `consola`, espera una línea de `entrada` y devuelve 1.
 int ejecutar_arranque(const std::function<int()>& programa, std::istream& entrada, std::ostream& consola,
                       std::ostream& errores);
+
+// Lo que decide si hay una pantalla gráfica a la que Qt pueda conectarse en Linux:
+// la plataforma pedida (argumento -platform o QT_QPA_PLATFORM; vacío = la de
+// siempre) y las variables DISPLAY y WAYLAND_DISPLAY.
+struct EntornoPantalla {
+  std::string plataforma;
+  std::string display;
+  std::string wayland_display;
+};
+
+EntornoPantalla entorno_pantalla_actual(int argc, char** argv);
+
+// Sin pantalla, Qt aborta dentro de QApplication, antes de que el arranque pueda
+// explicar nada. Devuelve el texto del fallo cuando la plataforma pedida (X11 o
+// Wayland, o ninguna) no tiene a qué conectarse; vacío cuando se puede seguir.
+std::string falta_de_pantalla(const EntornoPantalla& entorno);
 
 }  // namespace kestrova::app

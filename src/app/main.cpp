@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <iostream>
+#include <stdexcept>
 
 #include "app/arranque.h"
 #include "app/ventana_principal.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   return kestrova::app::ejecutar_arranque(
       [&] {
         kestrova::clientes::get_app_dir();
+        if (auto falta = kestrova::app::falta_de_pantalla(kestrova::app::entorno_pantalla_actual(argc, argv));
+            !falta.empty())
+          throw std::runtime_error(falta);
         QApplication aplicacion(argc, argv);
         return kestrova::app::mostrar_interfaz_principal();
       },

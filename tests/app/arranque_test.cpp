@@ -1,6 +1,7 @@
 // Arranque: una interrupción desde la consola termina el ejecutable real `kestrova`
 // (plataforma offscreen) en silencio, con código 0 y sin nada en la salida; un fallo
-// del arranque se escribe y espera ENTER.
+// del arranque se escribe y espera ENTER; sin pantalla gráfica el programa lo dice en
+// lugar de abortar dentro de Qt.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "app/arranque.h"
 #include "documento_prueba.h"
@@ -81,6 +84,76 @@ TEST(Arranque, UnFalloDelArranqueSeEscribeYEsperaEnter) {
   std::getline(entrada, resto);
   EXPECT_EQ(resto, "resto");  // se consumió exactamente la línea del ENTER
   EXPECT_EQ(kestrova::app::ejecutar_arranque([] { return 0; }, entrada, consola, errores), 0);
+}
+
+TEST(Arranque, SinPantallaGraficaLoDiceAntesDeQt) {
+  using kestrova::app::EntornoPantalla;
+  using kestrova::app::falta_de_pantalla;
+  struct Caso {
+    EntornoPantalla entorno;
+    bool falta;
+  };
+  const Caso casos[] = {
+      {{"", "", ""}, true},
+      {{"", ":0", ""}, false},
+      {{"", "", "wayland-0"}, false},
+      {{"xcb", "", "wayland-0"}, true},
+      {{"xcb", ":1", ""}, false},
+      {{"wayland", ":1", ""}, true},
+      {{"wayland-egl", "", "wayland-0"}, false},
+      {{"wayland;xcb", ":1", ""}, false},
+      {{"xcb:nomitshm", "", ""}, true},
+      {{"offscreen", "", ""}, false},
+      {{"vnc:size=800x600", "", ""}, false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(!falta_de_pantalla(c.entorno).empty(), c.falta)
+        << "'" << c.entorno.plataforma << "' DISPLAY='" << c.entorno.display << "' WAYLAND='"
+        << c.entorno.wayland_display << "'";
+
+  std::string primero = "-platform", segundo = "offscreen", nombre = "kestrova";
+  char* argv[] = {nombre.data(), primero.data(), segundo.data(), nullptr};
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  EXPECT_EQ(kestrova::app::entorno_pantalla_actual(3, argv).plataforma, "offscreen");
+  EXPECT_EQ(kestrova::app::entorno_pantalla_actual(1, argv).plataforma, "xcb");
+  ::unsetenv("QT_QPA_PLATFORM");
+}
+
+// El ejecutable real, sin ninguna pantalla: explica el fallo, invita a pulsar ENTER y
+// termina con 1 al recibirlo, en lugar de que Qt aborte el proceso.
+TEST(Arranque, ElProgramaSinPantallaExplicaYEsperaEnter) {
+  kestrova::ui::prueba::EntornoAppdata entorno;
+  fs::path programa = fs::path(KESTROVA_DIR_BINARIO) / "src" / "app" / "kestrova";
+  ASSERT_TRUE(fs::exists(programa));
+  std::string salida = (entorno.raiz() / "salida.txt").string();
+  std::string errores = (entorno.raiz() / "errores.txt").string();
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&acciones, STDERR_FILENO, errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&acciones, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::string ruta = programa.string();
+  char* argv[] = {ruta.data(), nullptr};
+  std::vector<std::string> variables;
+  for (char** v = environ; *v != nullptr; ++v) {
+    std::string_view par = *v;
+    if (par.rfind("DISPLAY=", 0) == 0 || par.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        par.rfind("QT_QPA_PLATFORM=", 0) == 0)
+      continue;
+    variables.emplace_back(par);
+  }
+  std::vector<char*> entorno_hijo;
+  for (auto& v : variables) entorno_hijo.push_back(v.data());
+  entorno_hijo.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, ruta.c_str(), &acciones, nullptr, argv, entorno_hijo.data()), 0);
+  posix_spawn_file_actions_destroy(&acciones);
+  int estado = 0;
+  ASSERT_EQ(::waitpid(pid, &estado, 0), pid);
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 1);
+  EXPECT_NE(leer(errores).find("No se encontró una pantalla donde abrir Kestrova"), std::string::npos) << leer(errores);
+  EXPECT_EQ(leer(salida), "\nSe produjo un error. Pulsa ENTER para salir...");
 }
 
 }  // namespace
