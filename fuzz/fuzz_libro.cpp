@@ -1,12 +1,12 @@
 // El lector de la primera hoja de un libro, por el camino de la carga masiva. Los
 // primeros bytes deciden el archivo: un ZIP ("PK") se escribe tal cual como
 // "LISTA DE CLIENTES.xlsx"; un contenedor OLE (D0 CF 11 E0) como "LISTA DE CLIENTES.xls";
+// un BOF de BIFF (09 08) es el flujo del libro ya sacado de su contenedor y va directo al
+// lector de .xls, para que el fuzzing llegue a los registros sin romper antes el OLE;
 // cualquier otra cosa son las partes XML de un .xlsx separadas por SEPARADOR_PARTES
 // (libro, relaciones, cadenas compartidas y hoja), que se empaquetan en un ZIP válido:
-// así el fuzzing llega al XML sin tropezar en las sumas de control. Un libro dañado debe dar una tabla
-// rectangular o un cuadro de error, nunca romper el proceso. Los .xls se leen en un
-// proceso hijo, cuya cobertura no ve libFuzzer: la revisión previa del contenedor OLE
-// se llama además aquí mismo.
+// así el fuzzing llega al XML sin tropezar en las sumas de control. Un libro dañado debe
+// dar una tabla rectangular o un error claro, nunca romper el proceso.
 
 #include <stdlib.h>
 
@@ -22,8 +22,8 @@
 
 #include "comun_fuzz.h"
 #include "clientes/carga_masiva.h"
-#include "reportes/contenedor_ole.h"
 #include "reportes/lector_libro.h"
+#include "reportes/lector_xls.h"
 
 namespace {
 
@@ -68,30 +68,35 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+// La tabla cumple su promesa (rectangular) y la mezcla con una lista vacía también.
+void probar_tabla(const reportes::HojaLeida& hoja) {
+  for (const auto& fila : hoja.filas) exigir(fila.size() == hoja.filas.front().size());
+  const clientes::ResultadoCargaMasiva mezcla = clientes::mezclar_lista_clientes({}, hoja.filas);
+  if (!mezcla.cuadro) exigir(mezcla.clientes.size() == mezcla.agregados && mezcla.actualizados == 0);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
   const std::string_view bytes(reinterpret_cast<const char*>(datos), tamano);
-  const fs::path ruta = escribir(bytes);
-  if (ruta.extension() == ".xls") {
+  if (bytes.starts_with("\x09\x08")) {
     try {
-      reportes::revisar_contenedor_ole(bytes, ruta);
+      probar_tabla(reportes::hoja_de_flujo_xls(bytes));
     } catch (const std::exception& e) {
       exigir(std::string_view(e.what()).size() > 0);
     }
+    return 0;
   }
-  // Un .xls se lee en un proceso hijo: una sola lectura por entrada, y la mezcla
-  // con la lista se prueba sobre esa tabla. Un .xlsx pasa además por la carga entera.
+  const fs::path ruta = escribir(bytes);
   try {
-    const reportes::HojaLeida hoja = reportes::leer_primera_hoja(ruta);
-    for (const auto& fila : hoja.filas) exigir(fila.size() == hoja.filas.front().size());
-    const clientes::ResultadoCargaMasiva mezcla = clientes::mezclar_lista_clientes({}, hoja.filas);
-    if (!mezcla.cuadro) exigir(mezcla.clientes.size() == mezcla.agregados && mezcla.actualizados == 0);
+    probar_tabla(reportes::leer_primera_hoja(ruta));
   } catch (const std::exception& e) {
     exigir(std::string_view(e.what()).size() > 0);
   }
-  if (ruta.extension() == ".xlsx") {
-    const clientes::ResultadoCargaMasiva carga = clientes::preparar_carga_masiva(ruta, {});
-    exigir(carga.cuadro.has_value() || carga.agregados + carga.actualizados > 0);
-  }
+  const clientes::ResultadoCargaMasiva carga = clientes::preparar_carga_masiva(ruta, {});
+  exigir(carga.cuadro.has_value() || carga.agregados + carga.actualizados > 0);
   fs::remove(ruta);
   return 0;
 }

@@ -11,7 +11,7 @@ PAQUETES=(
   qt6-base-dev xvfb xauth
   # núcleo
   libxml2-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
-  libxlsxwriter-dev libzip-dev libfreexl-dev libhpdf-dev libcli11-dev
+  libxlsxwriter-dev libzip-dev libhpdf-dev libcli11-dev
   libgsf-1-dev
   # pruebas y mediciones
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

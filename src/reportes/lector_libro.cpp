@@ -1,6 +1,5 @@
 #include "reportes/lector_libro.h"
 
-#include <freexl.h>
 #include <libxml/xmlreader.h>
 #include <zip.h>
 
@@ -13,9 +12,9 @@
 #include <stdexcept>
 
 #include "comun/texto.h"
-#include "reportes/contenedor_ole.h"
-#include "reportes/formulas_xls.h"
-#include "reportes/lectura_aislada.h"
+#include "reportes/biff8.h"
+#include "reportes/lector_xls.h"
+#include "reportes/tabla_hoja.h"
 
 namespace kestrova::reportes {
 
@@ -24,44 +23,6 @@ namespace {
 using std::runtime_error;
 using std::string;
 using std::string_view;
-
-// ---------------------------------------------------------------------------
-// Tabla en construcción: crece con cada celda y se vuelve rectangular al final.
-
-struct Tabla {
-  std::vector<std::vector<string>> filas;
-  std::size_t celdas = 0;  // celdas reservadas hasta ahora, para cortar a tiempo
-  std::size_t ancho = 0;   // la fila más ancha hasta ahora
-};
-
-runtime_error error_hoja_grande() {
-  return runtime_error("La hoja es demasiado grande para leerla (más de " +
-                       std::to_string(LIMITE_CELDAS_HOJA) + " celdas).");
-}
-
-void poner_celda(Tabla& tabla, std::size_t fila, std::size_t columna, string valor) {
-  if (fila >= LIMITE_FILAS_HOJA || columna >= LIMITE_COLUMNAS_HOJA) {
-    throw runtime_error("La hoja pasa del tamaño máximo de Excel (1,048,576 filas y 16,384 columnas).");
-  }
-  if (tabla.filas.size() <= fila) tabla.filas.resize(fila + 1);
-  auto& f = tabla.filas[fila];
-  if (f.size() <= columna) {
-    if (f.empty()) f.reserve(std::max(tabla.ancho, columna + 1));  // las filas suelen medir lo mismo
-    tabla.ancho = std::max(tabla.ancho, columna + 1);
-    tabla.celdas += columna + 1 - f.size();
-    if (tabla.celdas > LIMITE_CELDAS_HOJA) throw error_hoja_grande();
-    f.resize(columna + 1);
-  }
-  f[columna] = std::move(valor);
-}
-
-std::vector<std::vector<string>> rectangular(Tabla&& tabla) {
-  std::size_t ancho = 0;
-  for (const auto& f : tabla.filas) ancho = std::max(ancho, f.size());
-  if (ancho != 0 && tabla.filas.size() > LIMITE_CELDAS_HOJA / ancho) throw error_hoja_grande();
-  for (auto& f : tabla.filas) f.resize(ancho);
-  return std::move(tabla.filas);
-}
 
 // ---------------------------------------------------------------------------
 // ZIP (libzip)
@@ -391,7 +352,7 @@ void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& 
   string datos = leer_parte(z, primera.parte);
   LectorXml l;
   abrir_xml(l, datos, primera.parte);
-  Tabla tabla;
+  TablaHoja tabla;
   std::size_t fila = 0, siguiente_fila = 0, siguiente_columna = 0;
   while (siguiente(l)) {
     if (!es_inicio(l)) continue;
@@ -411,57 +372,17 @@ void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& 
       if (auto ref = atributo(l, "ref")) hoja.rangos_combinados.push_back(*ref);
     }
   }
-  hoja.filas = rectangular(std::move(tabla));
+  hoja.filas = tabla_rectangular(std::move(tabla));
 }
 
 // ---------------------------------------------------------------------------
-// XLS (FreeXL)
+// XLS
 
-string texto_error_freexl(int codigo) {
-  switch (codigo) {
-    case FREEXL_FILE_NOT_FOUND: return "no se encontró el archivo o no se puede leer";
-    case FREEXL_INSUFFICIENT_MEMORY: return "no hay memoria suficiente";
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE: return "no es un libro de Excel .xls";
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "el archivo no contiene un libro de Excel";
-    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX: return "el libro no contiene ninguna hoja";
-    case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER: return "el libro usa una codificación de texto que no se puede leer";
-    case FREEXL_CRAFTED_FILE: return "el archivo está dañado o manipulado";
-    default: return "el archivo está dañado (código " + std::to_string(codigo) + ")";
-  }
-}
-
-void exigir_freexl(int codigo, const std::filesystem::path& ruta) {
-  if (codigo != FREEXL_OK) {
-    throw runtime_error("No se pudo leer el libro .xls " + ruta.filename().string() + ": " +
-                        texto_error_freexl(codigo) + ".");
-  }
-}
-
-string texto_celda_xls(const FreeXL_CellValue& v) {
-  switch (v.type) {
-    case FREEXL_CELL_INT: return std::to_string(v.value.int_value);
-    case FREEXL_CELL_DOUBLE: return texto_celda_numerica(v.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME: return v.value.text_value == nullptr ? string() : string(v.value.text_value);
-    default: return {};
-  }
-}
-
-// FreeXL deja vacías las celdas de fórmula: se llenan con su resultado guardado.
-void poner_resultados_formulas(HojaLeida& hoja, const std::vector<ResultadoFormulaXls>& resultados) {
-  if (resultados.empty()) return;
-  Tabla tabla{std::move(hoja.filas), 0, 0};
-  for (const auto& f : tabla.filas) tabla.celdas += f.size();
-  for (const auto& r : resultados) {
-    bool dentro = r.fila < tabla.filas.size() && r.columna < tabla.filas[r.fila].size();
-    if (!dentro || tabla.filas[r.fila][r.columna].empty()) poner_celda(tabla, r.fila, r.columna, r.texto);
-  }
-  hoja.filas = rectangular(std::move(tabla));
+// "No se pudo leer el libro .xls {archivo}: {motivo}.", con el motivo en minúscula tras los dos puntos.
+runtime_error error_xls(const std::filesystem::path& ruta, string motivo) {
+  if (!motivo.empty() && motivo.front() >= 'A' && motivo.front() <= 'Z') motivo.front() = static_cast<char>(motivo.front() - 'A' + 'a');
+  if (motivo.empty() || motivo.back() != '.') motivo += '.';
+  return runtime_error("No se pudo leer el libro .xls " + ruta.filename().string() + ": " + motivo);
 }
 
 }  // namespace
@@ -517,43 +438,19 @@ HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta) {
 }
 
 HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta) {
-  revisar_archivo_ole(ruta);  // antes de FreeXL, que no acota el directorio del contenedor
-  const void* manejador = nullptr;
-  int codigo = freexl_open(ruta.c_str(), &manejador);
-  std::unique_ptr<const void, int (*)(const void*)> guardia(manejador, freexl_close);
-  exigir_freexl(codigo, ruta);
-  unsigned int protegido = 0, hojas = 0;
-  exigir_freexl(freexl_get_info(manejador, FREEXL_BIFF_PASSWORD, &protegido), ruta);
-  if (protegido != 0 && protegido != FREEXL_BIFF_PLAIN) {
-    throw runtime_error("No se pudo leer el libro .xls " + ruta.filename().string() +
-                        ": está protegido con contraseña.");
+  try {
+    return hoja_de_flujo_xls(leer_flujo_libro_ole(ruta));
+  } catch (const std::runtime_error& e) {
+    throw error_xls(ruta, e.what());
+  } catch (const std::bad_alloc&) {
+    throw error_xls(ruta, "no hay memoria suficiente");
   }
-  exigir_freexl(freexl_get_info(manejador, FREEXL_BIFF_SHEET_COUNT, &hojas), ruta);
-  if (hojas == 0) exigir_freexl(FREEXL_BIFF_ILLEGAL_SHEET_INDEX, ruta);
-  exigir_freexl(freexl_select_active_worksheet(manejador, 0), ruta);
-  HojaLeida hoja;
-  const char* nombre = nullptr;
-  if (freexl_get_worksheet_name(manejador, 0, &nombre) == FREEXL_OK && nombre != nullptr) hoja.nombre = nombre;
-  unsigned int filas = 0;
-  unsigned short columnas = 0;
-  exigir_freexl(freexl_worksheet_dimensions(manejador, &filas, &columnas), ruta);
-  if (columnas != 0 && filas > LIMITE_CELDAS_HOJA / columnas) throw error_hoja_grande();
-  hoja.filas.assign(filas, std::vector<string>(columnas));
-  for (unsigned int f = 0; f < filas; ++f) {
-    for (unsigned short c = 0; c < columnas; ++c) {
-      FreeXL_CellValue v{};
-      exigir_freexl(freexl_get_cell_value(manejador, f, c, &v), ruta);
-      hoja.filas[f][c] = texto_celda_xls(v);
-    }
-  }
-  poner_resultados_formulas(hoja, leer_resultados_formulas_xls(ruta));
-  return hoja;
 }
 
 HojaLeida leer_primera_hoja(const std::filesystem::path& ruta) {
   string extension = comun::minusculas(ruta.extension().string());
   if (extension == ".xlsx") return leer_primera_hoja_xlsx(ruta);
-  if (extension == ".xls") return leer_primera_hoja_xls_aislada(ruta);  // FreeXL, en un proceso aparte
+  if (extension == ".xls") return leer_primera_hoja_xls(ruta);
   throw runtime_error("El archivo debe ser un libro de Excel .xlsx o .xls: " + ruta.filename().string());
 }
 

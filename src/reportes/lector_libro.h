@@ -1,7 +1,8 @@
 #pragma once
 // Lector de la primera hoja de un libro de Excel (.xlsx con libzip + libxml2, .xls antiguo
-// con FreeXL), leída como texto: un número entero da sus dígitos, otro número su forma
-// decimal más corta, una fórmula su resultado guardado y una celda vacía el texto vacío.
+// con nuestro lector de BIFF sobre libgsf, lector_xls.h), leída como texto: un número
+// entero da sus dígitos, otro número su forma decimal más corta, una fórmula su resultado
+// guardado y una celda vacía el texto vacío.
 //
 // El resultado es una tabla rectangular (las celdas que faltan son textos vacíos) que no
 // depende del archivo una vez leído. Todo fallo (no es un libro, falta la hoja, archivo
@@ -37,12 +38,12 @@ inline constexpr std::size_t LIMITE_FILAS_HOJA = 1'048'576;
 inline constexpr std::size_t LIMITE_COLUMNAS_HOJA = 16'384;
 
 // Lee la primera hoja según la extensión (".xlsx" o ".xls", en cualquier caja).
-// Un .xls se lee en un proceso aparte (reportes/lectura_aislada.h).
 HojaLeida leer_primera_hoja(const std::filesystem::path& ruta);
 
 // Lee la primera hoja de un libro .xlsx o de un .xls antiguo, sin mirar la extensión.
-// En un .xlsx una fecha es su número de serie ("45658"); en un .xls FreeXL ya la entrega
-// como texto ("2025-01-01", "2025-01-01 08:30:00", "08:30:00").
+// En un .xlsx una fecha es su número de serie ("45658"); en un .xls una celda numérica con
+// formato de fecha ya se entrega como texto ("2025-01-01", "2025-01-01 08:30:00",
+// "08:30:00"; reportes/fechas_xls.h) y una fórmula, su resultado sin formato.
 HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta);
 HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta);
 

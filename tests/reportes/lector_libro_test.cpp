@@ -229,12 +229,13 @@ TEST_F(LectorLibro, FallasConTextoClaro) {
   std::string bytes((std::istreambuf_iterator<char>(fijo)), std::istreambuf_iterator<char>());
   std::ofstream(ruta("cortado.xls"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
   EXPECT_THAT(error_al_leer(ruta("cortado.xls")), HasSubstr("No se pudo leer el libro .xls cortado.xls"));
-  // Un nombre del directorio OLE de largo imposible (FreeXL leería fuera de su memoria).
+  // Un nombre del directorio OLE de largo imposible: el flujo del libro ya no se encuentra.
   std::string directorio_roto = bytes;
   const std::size_t sector_directorio = static_cast<unsigned char>(bytes[0x30]) + 1u;
   directorio_roto[sector_directorio * 512 + 128 + 0x41] = '\x4a';  // largo del nombre de la entrada 1
   std::ofstream(ruta("directorio.xls"), std::ios::binary) << directorio_roto;
-  EXPECT_EQ(error_al_leer(ruta("directorio.xls")), "No se pudo leer el libro .xls directorio.xls: el archivo está dañado.");
+  EXPECT_EQ(error_al_leer(ruta("directorio.xls")),
+            "No se pudo leer el libro .xls directorio.xls: el archivo no contiene un libro de Excel.");
   EXPECT_THAT(error_al_leer(xlsx_a_mano({{"otra/cosa.txt", "hola"}})), HasSubstr("falta xl/workbook.xml"));
 }
 
@@ -287,8 +288,6 @@ TEST_F(LectorLibro, BombaZipSeCortaAlPasarElLimite) {
 }
 
 // Un .xlsx estropeado byte a byte: leerlo da una tabla o un runtime_error, nunca otra cosa.
-// (El .xls no entra: FreeXL pierde memoria en algunos de sus caminos de error, lo que
-// hace fallar las compilaciones con sanitizadores.)
 TEST_F(LectorLibro, XlsxEstropeadoNoRompeElLector) {
   fs::path xlsx = ruta("base.xlsx");
   lxw_workbook* libro = workbook_new(xlsx.c_str());

@@ -117,9 +117,8 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
       {"xls con cabecera mala", archivo("xls", ".xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(504, '\x7F')),
        "No se pudo leer el libro .xls"},
       {"texto con nombre de xls", archivo("texto", ".xls", "Nombre,NIT\nA,1\n"), "No se pudo leer el libro .xls"},
-      // Con AddressSanitizer el hijo se cae ("el lector de .xls se detuvo"); sin él, FreeXL
-      // lee de más sin notarlo y se queja de la codificación. Nunca cae el programa.
-      {"xls que tumba a FreeXL", archivo("freexl", ".xls", xls_de_fuzzing), "No se pudo leer el libro .xls LISTA DE CLIENTES.xls: "},
+      // Un contenedor OLE roto que hizo leer fuera de su memoria a un lector anterior.
+      {"xls del fuzzing", archivo("fuzzing", ".xls", xls_de_fuzzing), "No se pudo leer el libro .xls LISTA DE CLIENTES.xls: "},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
