@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "comun/codificaciones.h"
 #include "comun/texto.h"
 #include "reportes/biff8.h"
 #include "reportes/fechas_xls.h"
@@ -62,7 +63,6 @@ const char* nombre_conversor(std::uint16_t pagina) {
     case 1200: return "ISO-8859-1";  // UTF-16 declarado: las cadenas de 8 bits son Latin-1
     case 10000:
     case 32768: return "macintosh";
-    case 32769: return "windows-1252";
     default: return nullptr;
   }
 }
@@ -70,6 +70,15 @@ const char* nombre_conversor(std::uint16_t pagina) {
 // Texto de 8 bits de BIFF5 en la página de códigos del libro; un byte que no tiene
 // carácter en ella es un error, no un signo inventado.
 string decodificar_8_bits(Globales& g, const string& bytes) {
+  if (g.pagina_codigos == 1252) {  // la del programa: 0x81, 0x8D, 0x8F, 0x90 y 0x9D no tienen carácter
+    string texto;
+    for (char b : bytes) {
+      auto c = comun::caracter_cp1252(static_cast<unsigned char>(b));
+      if (!c) throw runtime_error("el libro usa una codificación de texto que no se puede leer");
+      comun::anexar_utf8(texto, *c);
+    }
+    return texto;
+  }
   if (!g.conversor) {
     UErrorCode estado = U_ZERO_ERROR;
     const char* nombre = nombre_conversor(g.pagina_codigos);
@@ -154,7 +163,10 @@ Globales leer_globales(std::string_view flujo) {
     CursorBiff c = cursor_de(r);
     switch (r.tipo) {
       case tipo::FILEPASS: throw runtime_error("está protegido con contraseña");
-      case tipo::CODEPAGE: g.pagina_codigos = leer_u16(c); break;
+      case tipo::CODEPAGE:
+        g.pagina_codigos = leer_u16(c);
+        g.conversor.reset();
+        break;
       case tipo::DATEMODE: g.fecha_1904 = leer_u16(c) == 1; break;
       case tipo::XF:
         leer_u16(c);
