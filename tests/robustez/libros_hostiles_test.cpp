@@ -14,6 +14,7 @@
 #include "clientes/carpeta_prueba.h"
 #include "clientes/registro_clientes.h"
 #include "lote/correr_lote.h"
+#include "reportes/xls_a_mano.h"
 
 namespace kestrova::clientes {
 namespace {
@@ -83,6 +84,12 @@ class LibrosHostiles : public prueba::CarpetaPrueba {
     return ruta;
   }
 
+  fs::path xls(const std::string& caso, const std::string& flujo) {
+    const fs::path ruta = libro(caso, ".xls");
+    reportes::prueba::escribir_ole(ruta, flujo);
+    return ruta;
+  }
+
   lote::prueba::CorridaLote importar(const fs::path& ruta) {
     return lote::prueba::correr_lote({"clientes", "importar", ruta.string()}, raiz_);
   }
@@ -95,6 +102,14 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
   const std::string celda_lejana = "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>";
   const std::string xls_de_fuzzing = prueba::leer_archivo(fs::path(KESTROVA_DIR_FUENTES) /
                                                           "tests/robustez/casos/libro/xls-iconv-fuera-de-pila.xls");
+  namespace x = reportes::prueba;
+  const std::string encabezados = x::flujo_de(x::libro_biff8({}, {}));
+  const std::string cifrado = x::flujo_de(x::libro_biff8({{0x002F, x::b16(1) + std::string(52, '\0')}}, {}));
+  const std::string sst_sin_fin = x::flujo_de(x::libro_biff8({{0x00FC, x::b32(0xFFFFFFFF) + x::b32(0xFFFFFFFF)}}, {}));
+  const std::string dimension_enorme = x::flujo_de(
+      x::libro_biff8({}, {{0x0200, x::b32(0) + x::b32(1048576) + x::b16(0) + x::b16(256) + x::b16(0)}}));
+  std::string registro_que_se_sale = encabezados;
+  registro_que_se_sale[registro_que_se_sale.size() - 2] = '\x40';  // el EOF de la hoja dice traer 64 bytes
   struct Caso {
     const char* nombre;
     fs::path ruta;
@@ -118,6 +133,11 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
        "No se pudo leer el libro .xls"},
       {"texto con nombre de xls", archivo("texto", ".xls", "Nombre,NIT\nA,1\n"), "No se pudo leer el libro .xls"},
       // Un contenedor OLE roto que hizo leer fuera de su memoria a un lector anterior.
+      {"xls cifrado", xls("cifrado", cifrado), "está protegido con contraseña"},
+      {"xls con un registro que se sale", xls("se_sale", registro_que_se_sale), "el archivo está dañado"},
+      {"xls de Excel 4", xls("biff4", x::flujo_de({{0x0409, x::b16(0) + x::b16(0x0100)}})), "anterior a la 5.0"},
+      {"xls con cadenas sin fin", xls("sst", sst_sin_fin), "el archivo está dañado"},
+      {"xls con hoja enorme", xls("dimension_xls", dimension_enorme), "demasiado grande"},
       {"xls del fuzzing", archivo("fuzzing", ".xls", xls_de_fuzzing), "No se pudo leer el libro .xls LISTA DE CLIENTES.xls: "},
   };
   for (const Caso& c : casos) {
