@@ -156,15 +156,20 @@ kestrova::comun::Resultado escribir(Libro libro, const fs::path& ruta) {
   return generar_libro_ventas_excel(CLIENTE, "Enero", "2025", 1, e.datos, e.items, fija);
 }
 
-// Piso: los mismos valores (textos, números y fórmulas) sin formatos ni combinaciones.
-void escribir_piso(const kestrova::reportes::Hoja& hoja, const fs::path& ruta) {
-  lxw_workbook* libro = workbook_new(ruta.c_str());
+// Piso: los mismos valores (textos, números y fórmulas) sin formatos ni
+// combinaciones, en el modo de libxlsxwriter que se pida: el de siempre (cada
+// celda en memoria y textos compartidos) o el de memoria constante, que usa el
+// escritor (cada fila al disco en cuanto empieza la siguiente, textos en línea).
+void escribir_piso(const kestrova::reportes::Hoja& hoja, const fs::path& ruta, bool memoria_constante) {
+  lxw_workbook_options opciones{};
+  opciones.constant_memory = memoria_constante ? LXW_TRUE : LXW_FALSE;
+  lxw_workbook* libro = workbook_new_opt(ruta.c_str(), &opciones);
   lxw_worksheet* ws = workbook_add_worksheet(libro, hoja.nombre.c_str());
-  for (std::size_t f = 0; f < hoja.filas.size(); ++f)
-    for (std::size_t c = 0; c < hoja.filas[f].size(); ++c) {
-      const auto& contenido = hoja.filas[f][c].contenido;
-      auto fila = static_cast<lxw_row_t>(f);
-      auto col = static_cast<lxw_col_t>(c);
+  kestrova::reportes::recorrer_filas(hoja, [&](int f, const std::vector<kestrova::reportes::Celda>& celdas) {
+    const auto fila = static_cast<lxw_row_t>(f - 1);
+    for (std::size_t c = 0; c < celdas.size(); ++c) {
+      const auto& contenido = celdas[c].contenido;
+      const auto col = static_cast<lxw_col_t>(c);
       if (const auto* t = std::get_if<string>(&contenido))
         worksheet_write_string(ws, fila, col, t->c_str(), nullptr);
       else if (const auto* x = std::get_if<double>(&contenido))
@@ -172,6 +177,7 @@ void escribir_piso(const kestrova::reportes::Hoja& hoja, const fs::path& ruta) {
       else if (const auto* fo = std::get_if<kestrova::reportes::Formula>(&contenido))
         worksheet_write_formula_num(ws, fila, col, fo->texto.c_str(), nullptr, fo->resultado);
     }
+  });
   if (workbook_close(libro) != LXW_NO_ERROR) std::abort();
 }
 
@@ -218,12 +224,15 @@ void BM_libro(benchmark::State& estado, Libro libro) {
   estado.counters["MiB_pico_extra"] = pico;
 }
 
-void BM_piso(benchmark::State& estado, Libro libro) {
+void piso(benchmark::State& estado, Libro libro, bool memoria_constante) {
   const fs::path ruta = carpeta() / ("piso-" + std::to_string(static_cast<int>(libro)) + ".xlsx");
   const kestrova::reportes::Hoja hoja = hoja_de(libro);
-  for (auto _ : estado) escribir_piso(hoja, ruta);
+  for (auto _ : estado) escribir_piso(hoja, ruta, memoria_constante);
   contadores(estado);
 }
+
+void BM_piso(benchmark::State& estado, Libro libro) { piso(estado, libro, false); }
+void BM_piso_constante(benchmark::State& estado, Libro libro) { piso(estado, libro, true); }
 
 // Solo armar la hoja del modelo (filas, resumen, estilos), sin escribir.
 void BM_modelo(benchmark::State& estado, Libro libro) {
@@ -259,14 +268,16 @@ void BM_escritura(benchmark::State& estado, Libro libro) {
 
 BENCHMARK_CAPTURE(BM_escritura, libro_compras, Libro::compras)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BM_escritura, libro_ventas, Libro::ventas)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_piso, resumen_clasico, Libro::clasico)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_libro, resumen_clasico, Libro::clasico)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_piso, resumen_con_detalle, Libro::detalle)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_libro, resumen_con_detalle, Libro::detalle)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_piso, libro_compras, Libro::compras)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_libro, libro_compras, Libro::compras)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_piso, libro_ventas, Libro::ventas)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK_CAPTURE(BM_libro, libro_ventas, Libro::ventas)->Unit(benchmark::kMillisecond)->MinTime(2);
+// Cada libro junto a sus dos pisos, uno tras otro, para que la carga de la máquina
+// pese parecido en los tres.
+#define KESTROVA_LIBRO_Y_PISOS(nombre, libro)                                                              \
+  BENCHMARK_CAPTURE(BM_piso, nombre, libro)->Unit(benchmark::kMillisecond)->MinTime(2);                  \
+  BENCHMARK_CAPTURE(BM_piso_constante, nombre, libro)->Unit(benchmark::kMillisecond)->MinTime(2);        \
+  BENCHMARK_CAPTURE(BM_libro, nombre, libro)->Unit(benchmark::kMillisecond)->MinTime(2)
+KESTROVA_LIBRO_Y_PISOS(resumen_clasico, Libro::clasico);
+KESTROVA_LIBRO_Y_PISOS(resumen_con_detalle, Libro::detalle);
+KESTROVA_LIBRO_Y_PISOS(libro_compras, Libro::compras);
+KESTROVA_LIBRO_Y_PISOS(libro_ventas, Libro::ventas);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -117,8 +118,65 @@ void escribir_celda(lxw_worksheet* hoja, lxw_row_t fila, lxw_col_t col, const Ce
 // Filas de una hoja en los programas de hojas de cálculo (y en libxlsxwriter).
 constexpr std::size_t MAX_FILAS_HOJA = LXW_ROW_MAX;
 
+// Las filas se escriben en orden y libxlsxwriter (en modo de memoria constante)
+// pasa cada una a su archivo temporal en cuanto empieza la siguiente: ni el
+// modelo ni la biblioteca guardan la hoja entera.
+class VolcadoFilas {
+ public:
+  VolcadoFilas(const Hoja& modelo, lxw_worksheet* hoja, CacheFormatos& formatos)
+      : modelo_(modelo), hoja_(hoja), formatos_(formatos) {
+    for (std::size_t i = 0; i < modelo.combinados.size(); ++i) combinados_.push_back(&modelo.combinados[i]);
+    std::stable_sort(combinados_.begin(), combinados_.end(),
+                     [](const Rango* a, const Rango* b) { return a->fila1 < b->fila1; });
+  }
+
+  void escribir_todas() {
+    recorrer_filas(modelo_, [this](int fila, const std::vector<Celda>& celdas) { escribir_fila(fila, celdas); });
+    // Un rango que empieza debajo de la última fila con celdas.
+    combinar_hasta(static_cast<int>(MAX_FILAS_HOJA));
+  }
+
+ private:
+  // Los rangos se combinan al llegar a su primera fila: libxlsxwriter ya no acepta
+  // nada en las filas que dejó atrás. Con texto vacío y sin formato no escribe
+  // celdas; las del rango las escribe luego cada fila con su estilo final.
+  void combinar_hasta(int fila) {
+    for (; siguiente_ < combinados_.size() && combinados_[siguiente_]->fila1 <= fila; ++siguiente_) {
+      const Rango& r = *combinados_[siguiente_];
+      revisar(worksheet_merge_range(hoja_, static_cast<lxw_row_t>(r.fila1 - 1), static_cast<lxw_col_t>(r.col1 - 1),
+                                    static_cast<lxw_row_t>(r.fila2 - 1), static_cast<lxw_col_t>(r.col2 - 1), "",
+                                    nullptr),
+              "No se pudo combinar un rango de celdas");
+    }
+  }
+
+  void escribir_fila(int fila, const std::vector<Celda>& celdas) {
+    combinar_hasta(fila);
+    const auto f = static_cast<lxw_row_t>(fila - 1);
+    for (std::size_t c = 0; c < celdas.size(); ++c)
+      escribir_celda(hoja_, f, static_cast<lxw_col_t>(c), celdas[c], formatos_.formato(celdas[c].estilo));
+  }
+
+  const Hoja& modelo_;
+  lxw_worksheet* hoja_;
+  CacheFormatos& formatos_;
+  std::vector<const Rango*> combinados_;
+  std::size_t siguiente_ = 0;
+};
+
+[[noreturn]] void fallar_al_guardar(const std::filesystem::path& destino, const std::string& causa) {
+  throw std::runtime_error("No se pudo guardar el libro '" + destino.string() + "': " + causa);
+}
+
 void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::filesystem::path& destino) {
+  // Los temporales de libxlsxwriter van junto al libro, en su misma carpeta (que
+  // sabemos escribible: ahí está ya nuestro temporal) y no en /tmp, que puede ser
+  // pequeño o estar en memoria. La biblioteca los borra en cuanto los abre, así
+  // que no quedan aunque el programa falle.
+  std::string carpeta = ruta.parent_path().empty() ? std::string(".") : ruta.parent_path().string();
   lxw_workbook_options opciones{};
+  opciones.constant_memory = LXW_TRUE;
+  opciones.tmpdir = carpeta.data();
   LibroXlsx libro(workbook_new_opt(ruta.c_str(), &opciones));
   if (!libro) throw std::runtime_error("No se pudo crear el libro '" + destino.string() + "'");
   lxw_worksheet* hoja = workbook_add_worksheet(libro.get(), modelo.nombre.c_str());
@@ -129,41 +187,29 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
     revisar(worksheet_set_column(hoja, static_cast<lxw_col_t>(a.col1 - 1), static_cast<lxw_col_t>(a.col2 - 1),
                                  a.ancho, nullptr),
             "No se pudo fijar el ancho de una columna");
-  // Primero los rangos (libxlsxwriter escribe celdas en blanco al combinar); luego
-  // cada celda con su contenido y su estilo final, que reemplaza a esas.
-  for (const Rango& r : modelo.combinados)
-    revisar(worksheet_merge_range(hoja, static_cast<lxw_row_t>(r.fila1 - 1), static_cast<lxw_col_t>(r.col1 - 1),
-                                  static_cast<lxw_row_t>(r.fila2 - 1), static_cast<lxw_col_t>(r.col2 - 1), "",
-                                  nullptr),
-            "No se pudo combinar un rango de celdas");
-  for (std::size_t f = 0; f < modelo.filas.size(); ++f) {
-    const std::vector<Celda>& celdas = modelo.filas[f];
-    for (std::size_t c = 0; c < celdas.size(); ++c)
-      escribir_celda(hoja, static_cast<lxw_row_t>(f), static_cast<lxw_col_t>(c), celdas[c],
-                     formatos.formato(celdas[c].estilo));
-  }
+  VolcadoFilas(modelo, hoja, formatos).escribir_todas();
   errno = 0;
   lxw_error error = workbook_close(libro.release());
   if (error != LXW_NO_ERROR) {
     // libxlsxwriter da un texto genérico; la causa del sistema (disco lleno, sin
     // permiso...) se añade cuando la dejó en errno.
     std::string causa = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
-    throw std::runtime_error("No se pudo guardar el libro '" + destino.string() + "': " + lxw_strerror(error) + causa);
+    fallar_al_guardar(destino, lxw_strerror(error) + causa);
   }
   // libxlsxwriter no revisa sus escrituras intermedias y puede empaquetar partes
   // cortadas diciendo que salió bien: el libro se lee de vuelta antes de reemplazar.
   try {
     comprobar_partes_completas(ruta);
   } catch (const std::exception& e) {
-    throw std::runtime_error("No se pudo guardar el libro '" + destino.string() + "': " + e.what());
+    fallar_al_guardar(destino, e.what());
   }
 }
 
 }  // namespace
 
 void escribir_xlsx(const Hoja& hoja, const std::filesystem::path& destino) {
-  if (hoja.filas.size() > MAX_FILAS_HOJA)
-    throw std::runtime_error("La hoja tendría " + std::to_string(hoja.filas.size()) +
+  if (numero_filas(hoja) > MAX_FILAS_HOJA)
+    throw std::runtime_error("La hoja tendría " + std::to_string(numero_filas(hoja)) +
                              " filas y una hoja de cálculo admite como máximo " + std::to_string(MAX_FILAS_HOJA) +
                              ": exporte menos documentos a la vez.");
   comun::reemplazar_atomicamente(destino, [&](const std::filesystem::path& temporal) { volcar(hoja, temporal, destino); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "comun/texto.h"
 #include "comun/valor.h"
@@ -40,8 +41,48 @@ std::string texto_para_celda(std::string_view texto) {
   return cortar_al_limite(comun::a_utf8(comun::a_utf32(texto)));
 }
 
+namespace {
+
+// Posición de `fila` en hoja.filas: las filas generadas no ocupan lugar. -1 si
+// la fila es una de ellas.
+long posicion_fila(const Hoja& hoja, int fila) {
+  const FilasGeneradas& g = hoja.generadas;
+  const long f = fila - 1;
+  if (g.cuantas == 0 || fila < g.primera) return f;
+  const long despues = static_cast<long>(g.primera) + static_cast<long>(g.cuantas);
+  return fila >= despues ? f - static_cast<long>(g.cuantas) : -1;
+}
+
+}  // namespace
+
+void poner_filas_generadas(Hoja& hoja, FilasGeneradas generadas) {
+  if (hoja.generadas.cuantas > 0 || generadas.primera < 1 ||
+      hoja.filas.size() >= static_cast<std::size_t>(generadas.primera))
+    throw std::logic_error("el bloque de filas generadas debe ir debajo de las filas del modelo");
+  hoja.filas.resize(static_cast<std::size_t>(generadas.primera - 1));
+  hoja.generadas = std::move(generadas);
+}
+
+std::size_t numero_filas(const Hoja& hoja) { return hoja.filas.size() + hoja.generadas.cuantas; }
+
+bool es_fila_generada(const Hoja& hoja, int fila) { return posicion_fila(hoja, fila) < 0; }
+
+void recorrer_filas(const Hoja& hoja, const std::function<void(int, const std::vector<Celda>&)>& visitar) {
+  const FilasGeneradas& g = hoja.generadas;
+  const std::size_t antes = g.cuantas > 0 ? static_cast<std::size_t>(g.primera - 1) : hoja.filas.size();
+  for (std::size_t f = 0; f < antes; ++f) visitar(static_cast<int>(f) + 1, hoja.filas[f]);
+  std::vector<Celda> celdas;
+  for (std::size_t i = 0; i < g.cuantas; ++i) {
+    g.llenar(i, celdas);
+    visitar(g.primera + static_cast<int>(i), celdas);
+  }
+  for (std::size_t f = antes; f < hoja.filas.size(); ++f) visitar(static_cast<int>(f + g.cuantas) + 1, hoja.filas[f]);
+}
+
 Celda& celda(Hoja& hoja, int fila, int col) {
-  auto f = static_cast<std::size_t>(fila - 1), c = static_cast<std::size_t>(col - 1);
+  const long p = posicion_fila(hoja, fila);
+  if (p < 0) throw std::logic_error("la fila " + std::to_string(fila) + " es generada: no está en el modelo");
+  auto f = static_cast<std::size_t>(p), c = static_cast<std::size_t>(col - 1);
   if (hoja.filas.size() <= f) hoja.filas.resize(f + 1);
   std::vector<Celda>& celdas = hoja.filas[f];
   // Las filas se llenan columna por columna: se reserva de una vez para no
@@ -52,17 +93,26 @@ Celda& celda(Hoja& hoja, int fila, int col) {
 }
 
 const Celda* ver_celda(const Hoja& hoja, int fila, int col) {
-  auto f = static_cast<std::size_t>(fila - 1), c = static_cast<std::size_t>(col - 1);
-  if (fila < 1 || col < 1 || f >= hoja.filas.size() || c >= hoja.filas[f].size()) return nullptr;
+  if (fila < 1 || col < 1) return nullptr;
+  const long p = posicion_fila(hoja, fila);
+  auto f = static_cast<std::size_t>(p), c = static_cast<std::size_t>(col - 1);
+  if (p < 0 || f >= hoja.filas.size() || c >= hoja.filas[f].size()) return nullptr;
   return &hoja.filas[f][c];
 }
 
+void poner_texto(Contenido& contenido, std::string_view texto) {
+  if (texto.empty()) {
+    contenido = std::monostate{};
+  } else if (std::string* actual = std::get_if<std::string>(&contenido);
+             actual && texto.size() <= MAX_CARACTERES_CELDA && comun::es_utf8_valido(texto)) {
+    actual->assign(texto);
+  } else {
+    contenido = texto_para_celda(texto);
+  }
+}
+
 void poner_texto(Hoja& hoja, int fila, int col, std::string_view texto) {
-  Celda& c = celda(hoja, fila, col);
-  if (texto.empty())
-    c.contenido = std::monostate{};
-  else
-    c.contenido = texto_para_celda(texto);
+  poner_texto(celda(hoja, fila, col).contenido, texto);
 }
 
 Contenido contenido_numero(double numero) {
@@ -76,9 +126,17 @@ void poner_numero(Hoja& hoja, int fila, int col, double numero) {
 
 void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta) {
   double suma = 0.0;
-  for (int f = fila_desde; f <= fila_hasta; ++f)
-    if (const Celda* c = ver_celda(hoja, f, col))
+  const FilasGeneradas& g = hoja.generadas;
+  for (int f = fila_desde; f <= fila_hasta; ++f) {
+    if (es_fila_generada(hoja, f)) {
+      // Las generadas de una vez: desde f hasta el final del bloque o del rango.
+      const int ultima = std::min(fila_hasta, g.primera + static_cast<int>(g.cuantas) - 1);
+      suma += g.sumar(col, static_cast<std::size_t>(f - g.primera), static_cast<std::size_t>(ultima - g.primera));
+      f = ultima;
+    } else if (const Celda* c = ver_celda(hoja, f, col)) {
       if (const double* x = std::get_if<double>(&c->contenido)) suma += *x;
+    }
+  }
   std::string letra = letra_columna(col);
   celda(hoja, fila, col).contenido =
       Formula{"=SUM(" + letra + std::to_string(fila_desde) + ":" + letra + std::to_string(fila_hasta) + ")",

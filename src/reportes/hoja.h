@@ -1,12 +1,15 @@
 #pragma once
 // Modelo de una hoja de cálculo antes de escribirla: celdas con valor y estilo,
-// rangos combinados y anchos de columna. Los reportes arman la hoja completa aquí,
+// rangos combinados y anchos de columna. Los reportes arman la hoja aquí,
 // aplicando los formatos en el orden que corresponde, y luego escribir_xlsx la
 // vuelca de una sola pasada; así el estilo final de cada celda se conoce exacto.
+// Las filas de datos de una hoja muy larga pueden quedar fuera del modelo como un
+// bloque de filas generadas, que el escritor pide una a una al escribirlas.
 //
 // Filas y columnas se cuentan desde 1 (A = 1), como en la hoja.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -57,12 +60,42 @@ struct AnchoColumna {
   double ancho;
 };
 
+// Filas seguidas que el modelo no guarda: el escritor las pide una a una, en
+// orden, justo al escribirlas, y no las retiene. Así cientos de miles de filas de
+// datos no se copian enteras en memoria antes de escribir el libro.
+struct FilasGeneradas {
+  int primera = 0;          // fila de la primera (desde 1)
+  std::size_t cuantas = 0;  // 0: la hoja no tiene bloque
+  // Deja en `celdas` (celdas[0] es la columna A) la fila `i` del bloque. Recibe el
+  // mismo vector de la fila anterior: fija contenido y estilo de todas sus celdas.
+  std::function<void(std::size_t i, std::vector<Celda>& celdas)> llenar;
+  // Suma de los números de la columna `col` en las filas i0 a i1 del bloque.
+  std::function<double(int col, std::size_t i0, std::size_t i1)> sumar;
+};
+
 struct Hoja {
   std::string nombre;
-  std::vector<std::vector<Celda>> filas;  // filas[0] es la fila 1
+  // Las filas del modelo en orden: filas[0] es la fila 1, y las del bloque
+  // generado no ocupan lugar (la fila que le sigue va justo después de las de antes).
+  std::vector<std::vector<Celda>> filas;
   std::vector<Rango> combinados;
   std::vector<AnchoColumna> anchos;
+  FilasGeneradas generadas;
 };
+
+// Pone el bloque generado desde la fila `generadas.primera`. Se llama antes de
+// crear celdas en esa fila o más abajo (si no, lanza std::logic_error).
+void poner_filas_generadas(Hoja& hoja, FilasGeneradas generadas);
+
+// Filas que tendrá la hoja escrita: las del modelo más las generadas.
+std::size_t numero_filas(const Hoja& hoja);
+
+// ¿Es `fila` una de las del bloque generado?
+bool es_fila_generada(const Hoja& hoja, int fila);
+
+// Recorre en orden todas las filas de la hoja, las generadas incluidas (pedidas una
+// a una al llegar a ellas): visitar(fila, celdas), con la fila contada desde 1.
+void recorrer_filas(const Hoja& hoja, const std::function<void(int fila, const std::vector<Celda>& celdas)>& visitar);
 
 // Máximo de caracteres de una celda en las hojas de cálculo, contados en unidades
 // UTF-16 como lo hace Excel.
@@ -74,19 +107,23 @@ inline constexpr std::size_t MAX_CARACTERES_CELDA = 32767;
 // un carácter completo (nunca parte un par sustituto).
 std::string texto_para_celda(std::string_view texto);
 
-// Celda (creada vacía si hace falta).
+// Celda (creada vacía si hace falta). Una celda de las filas generadas no está en
+// el modelo: pedirla lanza std::logic_error.
 Celda& celda(Hoja& hoja, int fila, int col);
-// Celda si existe, o nullptr.
+// Celda si existe en el modelo, o nullptr.
 const Celda* ver_celda(const Hoja& hoja, int fila, int col);
 
 // Un texto vacío deja la celda vacía; los demás pasan por texto_para_celda.
 void poner_texto(Hoja& hoja, int fila, int col, std::string_view texto);
+// Lo mismo en un contenido suelto (las filas generadas); si ya tenía texto, se
+// reutiliza su memoria.
+void poner_texto(Contenido& contenido, std::string_view texto);
 // Un número finito va como número; infinito o NaN (que una hoja de cálculo no
 // puede guardar y dejaría el libro ilegible) va como su texto: "inf", "-inf", "nan".
 Contenido contenido_numero(double numero);
 void poner_numero(Hoja& hoja, int fila, int col, double numero);
 // "=SUM(Xa:Xb)" en (fila, col) sobre su misma columna; el resultado guardado es la
-// suma de los números de ese rango en el modelo (0 si no es finita).
+// suma de los números de ese rango, generadas incluidas (0 si no es finita).
 void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta);
 
 void combinar(Hoja& hoja, int fila1, int col1, int fila2, int col2);

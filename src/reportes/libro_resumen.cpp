@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 #include "comun/campos.h"
@@ -84,34 +85,57 @@ struct ColumnasResueltas {
     }
     return posiciones[i] < 0 ? nullptr : &r.valor(static_cast<std::size_t>(posiciones[i]));
   }
+
+  // Lo que muestra la columna i para `r`: su valor, negado en una nota de crédito
+  // si la columna se niega (`negado` guarda ese valor). nullptr: celda vacía.
+  const comun::Valor* valor_mostrado(const comun::Registro& r, bool nota, std::size_t i,
+                                     std::optional<comun::Valor>& negado) {
+    const comun::Valor* v = valor(r, i);
+    if (!nota || !negadas[i]) return v;
+    negado = _to_negative(v);
+    return negado ? &*negado : nullptr;
+  }
 };
 
-// Una fila de datos directamente en sus celdas (la fila más larga de la hoja).
-void escribir_fila_datos(const comun::Registro& r, ColumnasResueltas& columnas, std::vector<Celda>& celdas) {
-  bool nota = es_fila_nota_credito(r);
-  celdas.resize(columnas.nombres.size());
-  for (std::size_t i = 0; i < columnas.nombres.size(); ++i) {
-    const comun::Valor* valor = columnas.valor(r, i);
+// Las filas de datos del libro, que el escritor pide una a una: la fila i es el
+// registro i de `filas`.
+struct FilasDeDatos {
+  const std::vector<comun::Registro>& filas;
+  ColumnasResueltas columnas;
+
+  void llenar(std::size_t fila, std::vector<Celda>& celdas) {
+    const comun::Registro& r = filas[fila];
+    const bool nota = es_fila_nota_credito(r);
+    celdas.resize(columnas.nombres.size());
     std::optional<comun::Valor> negado;
-    if (nota && columnas.negadas[i]) {
-      negado = _to_negative(valor);
-      valor = negado ? &*negado : nullptr;
-    }
-    Celda& c = celdas[i];
-    if (!valor) {
-      c.contenido = std::monostate{};
-    } else if (const double* x = std::get_if<double>(valor)) {
-      c.contenido = contenido_numero(*x);
-    } else {
-      const std::string& t = std::get<std::string>(*valor);
-      if (t.empty())
+    for (std::size_t i = 0; i < columnas.nombres.size(); ++i) {
+      const comun::Valor* valor = columnas.valor_mostrado(r, nota, i, negado);
+      Celda& c = celdas[i];
+      if (!valor)
         c.contenido = std::monostate{};
+      else if (const double* x = std::get_if<double>(valor))
+        c.contenido = contenido_numero(*x);
       else
-        c.contenido = texto_para_celda(t);
+        poner_texto(c.contenido, std::get<std::string>(*valor));
+      c.estilo = Estilo{};
+      c.estilo.rojo = nota;
     }
-    c.estilo.rojo = nota;
   }
-}
+
+  // Solo los números finitos cuentan: un infinito se escribe como texto.
+  double sumar(int col, std::size_t desde, std::size_t hasta) {
+    const auto i = static_cast<std::size_t>(col - 1);
+    double suma = 0.0;
+    std::optional<comun::Valor> negado;
+    for (std::size_t f = desde; f <= hasta; ++f) {
+      const comun::Registro& r = filas[f];
+      const comun::Valor* valor = columnas.valor_mostrado(r, es_fila_nota_credito(r), i, negado);
+      const double* x = valor ? std::get_if<double>(valor) : nullptr;
+      if (x && std::isfinite(*x)) suma += *x;
+    }
+    return suma;
+  }
+};
 
 }  // namespace
 
@@ -173,12 +197,13 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
 
   Hoja ws;
   ws.nombre = detalle ? "Result. por Items" : "Result. por Facturas";
-  ws.filas.reserve(filas.size() + errores.size() + 40);
+  ws.filas.reserve(errores.size() + 40);
   escribir_encabezados(ws, columnas);
-  ws.filas.resize(1 + filas.size());
-  ColumnasResueltas resueltas{columnas, {}, nullptr, {}};
-  for (std::string_view c : columnas) resueltas.negadas.push_back(contiene(CAMPOS_NEGADOS, c));
-  for (std::size_t i = 0; i < filas.size(); ++i) escribir_fila_datos(filas[i], resueltas, ws.filas[i + 1]);
+  auto datos_filas = std::make_shared<FilasDeDatos>(FilasDeDatos{filas, {columnas, {}, nullptr, {}}});
+  for (std::string_view c : columnas) datos_filas->columnas.negadas.push_back(contiene(CAMPOS_NEGADOS, c));
+  poner_filas_generadas(
+      ws, {2, filas.size(), [datos_filas](std::size_t i, std::vector<Celda>& celdas) { datos_filas->llenar(i, celdas); },
+           [datos_filas](int col, std::size_t desde, std::size_t hasta) { return datos_filas->sumar(col, desde, hasta); }});
 
   int n = static_cast<int>(filas.size());
   if (!errores.empty()) {

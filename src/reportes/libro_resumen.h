@@ -25,8 +25,10 @@ comun::Resultado guardar_excel(const std::vector<comun::Registro>& datos, const 
                                const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida,
                                std::string_view operacion, const comun::PedirRutaGuardar& pedir_ruta);
 
-// La hoja completa del libro de resumen (sin el diálogo ni la escritura). Lanza
-// std::invalid_argument con el texto del modo inválido.
+// La hoja completa del libro de resumen (sin el diálogo ni la escritura). Sus
+// filas de datos quedan como filas generadas que leen `datos` o `filas_itemizadas`
+// al escribirse: esos vectores deben seguir vivos y sin cambios mientras se use la
+// hoja. Lanza std::invalid_argument con el texto del modo inválido.
 Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,
                         const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida);
 

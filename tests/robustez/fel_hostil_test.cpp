@@ -199,7 +199,7 @@ TEST(FelHostil, ElContenidoDeUnaEntidadExternaNoLlegaANingunaSalida) {
                                      "COMPRAS", comun::ruta_fija(libro));
     ASSERT_TRUE(r.ok) << r.mensaje;
     const std::string contenido = bytes_del_libro(libro);
-    EXPECT_THAT(contenido, HasSubstr("sharedStrings")) << "se leyó el libro";
+    EXPECT_THAT(contenido, HasSubstr("RESUMEN")) << "se leyó el libro";
     EXPECT_THAT(contenido, Not(HasSubstr(SECRETO))) << modo;
   }
 }
