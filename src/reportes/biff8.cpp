@@ -35,26 +35,73 @@ bool hay_bytes(CursorBiff& c) {
   return c.trozo < c.trozos->size();
 }
 
-// Caracteres de una cadena: en cada trozo nuevo, su primer byte dice si son de 1 o 2 bytes.
-void leer_caracteres(CursorBiff& c, std::size_t cuantos, bool dos_bytes, std::string& texto) {
-  char32_t alto = 0;  // primera mitad de un par sustituto de UTF-16, a la espera de la segunda
-  for (std::size_t n = 0; n < cuantos; ++n) {
-    if (c.trozo < c.trozos->size() && c.pos >= (*c.trozos)[c.trozo].size()) {
-      if (!hay_bytes(c)) danado("una cadena se sale de su registro");
-      dos_bytes = (leer_u8(c) & 0x01) != 0;
-    }
-    char32_t unidad = dos_bytes ? leer_u16(c) : leer_u8(c);
-    if (alto != 0 && unidad >= 0xDC00 && unidad < 0xE000) {
-      comun::anexar_utf8(texto, 0x10000 + ((alto - 0xD800) << 10) + (unidad - 0xDC00));
+// Unidades UTF-16 a UTF-8, con los pares sustitutos unidos; una mitad suelta da U+FFFD.
+struct Utf16aUtf8 {
+  std::string& texto;
+  char32_t alto = 0;  // primera mitad de un par, a la espera de la segunda
+
+  void unidad(char32_t u) {
+    if (alto != 0 && u >= 0xDC00 && u < 0xE000) {
+      comun::anexar_utf8(texto, 0x10000 + ((alto - 0xD800) << 10) + (u - 0xDC00));
       alto = 0;
-      continue;
+      return;
     }
+    soltar();
+    if (u >= 0xD800 && u < 0xDC00) alto = u;
+    else comun::anexar_utf8(texto, u);  // un sustituto bajo suelto queda como U+FFFD
+  }
+  void soltar() {
     if (alto != 0) comun::anexar_utf8(texto, 0xFFFD);
     alto = 0;
-    if (unidad >= 0xD800 && unidad < 0xDC00) alto = unidad;
-    else comun::anexar_utf8(texto, unidad);  // un sustituto bajo suelto queda como U+FFFD
   }
-  if (alto != 0) comun::anexar_utf8(texto, 0xFFFD);
+};
+
+// Bytes Latin-1 (la forma compacta de BIFF8) a UTF-8: los ASCII de corrido, de una vez.
+void anexar_latin1(std::string& texto, std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t j = i;
+    while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+    texto.append(bytes.data() + i, j - i);
+    if (j == bytes.size()) break;
+    const auto b = static_cast<unsigned char>(bytes[j]);
+    texto.push_back(static_cast<char>(0xC0 | (b >> 6)));
+    texto.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    i = j + 1;
+  }
+}
+
+// Caracteres de una cadena, de a tramos dentro de cada trozo: en cada trozo nuevo, su primer
+// byte dice si son de 1 o 2 bytes.
+void leer_caracteres(CursorBiff& c, std::size_t cuantos, bool dos_bytes, std::string& texto) {
+  Utf16aUtf8 utf8{texto};
+  std::size_t leidos = 0;
+  while (leidos < cuantos) {
+    if (quedan_en_trozo(c) == 0) {
+      if (!hay_bytes(c)) danado("una cadena se sale de su registro");
+      dos_bytes = (leer_u8(c) & 0x01) != 0;
+      continue;
+    }
+    const std::string_view tramo = (*c.trozos)[c.trozo].substr(c.pos);
+    if (!dos_bytes) {
+      const std::size_t n = std::min(cuantos - leidos, tramo.size());
+      utf8.soltar();
+      anexar_latin1(texto, tramo.substr(0, n));
+      c.pos += n;
+      leidos += n;
+      continue;
+    }
+    const std::size_t n = std::min(cuantos - leidos, tramo.size() / 2);
+    if (n == 0) {  // un carácter partido entre dos trozos: solo en un archivo manipulado
+      utf8.unidad(leer_u16(c));
+      ++leidos;
+      continue;
+    }
+    for (std::size_t i = 0; i < n; ++i) utf8.unidad(u16_en(tramo, 2 * i));
+    c.pos += 2 * n;
+    leidos += n;
+  }
+  utf8.soltar();
 }
 
 struct SoltarGObject {
@@ -116,6 +163,11 @@ std::uint8_t leer_u8(CursorBiff& c) {
 }
 
 std::uint16_t leer_u16(CursorBiff& c) {
+  if (quedan_en_trozo(c) >= 2) {  // lo de siempre: el entero entero en el trozo actual
+    const std::uint16_t v = u16_en((*c.trozos)[c.trozo], c.pos);
+    c.pos += 2;
+    return v;
+  }
   const std::uint16_t bajo = leer_u8(c);
   return static_cast<std::uint16_t>(bajo | (leer_u8(c) << 8));
 }
