@@ -10,6 +10,7 @@
 
 #include "comun/numeros.h"
 #include "comun/texto.h"
+#include "fel/item_xml.h"
 #include "fel/reparacion_texto.h"
 #include "fel/xml_dte.h"
 
@@ -154,14 +155,14 @@ double isr_por_escala(double base) {
 double _num(const std::optional<std::string>& x) { return comun::_nfloat(x.value_or("")); }
 
 // Valor de un ítem para decidir qué predomina: el primero que no sea cero.
-double valor_item(const xmlNode* item, double cantidad) {
-  if (double v = _num(atributo(item, "PrecioTotal")); v != 0.0) return v;
-  if (double v = _num(texto_descendiente(item, "PrecioTotal")); v != 0.0) return v;
-  const double unitario = _num(texto_descendiente(item, "PrecioUnitario"));
+double valor_item(const ItemXml& item, double cantidad) {
+  if (double v = _num(item.precio_total_atributo); v != 0.0) return v;
+  if (double v = _num(item.precio_total); v != 0.0) return v;
+  const double unitario = _num(item.precio_unitario);
   if (unitario > 0.0 && cantidad > 0.0) {
     if (double v = unitario * cantidad; v != 0.0) return v;
   }
-  return _num(texto_descendiente(item, "Precio"));
+  return _num(item.precio);
 }
 
 constexpr double TOLERANCIA_PREDOMINIO = 1e-06;
@@ -200,19 +201,25 @@ std::string descripcion_documento(const std::vector<LineaDescripcion>& lineas) {
 }  // namespace
 
 Clasificacion clasificar_items(const std::vector<xmlNode*>& items) {
+  std::vector<ItemXml> datos;
+  datos.reserve(items.size());
+  for (const xmlNode* item : items) datos.push_back(reunir_item(item));
+  return clasificar_items(datos);
+}
+
+Clasificacion clasificar_items(const std::vector<ItemXml>& items) {
   int servicios = 0, bienes = 0;
   double total_servicios = 0.0, total_bienes = 0.0;
   std::vector<LineaDescripcion> lineas;
   std::vector<std::string> reparadas;
   reparadas.reserve(items.size());
-  for (const xmlNode* item : items) {
-    const xmlNode* nodo_cantidad = primer_descendiente(item, "Cantidad");
-    const double cantidad = nodo_cantidad ? _num(texto(nodo_cantidad)) : 0.0;
-    reparadas.push_back(_reparar_texto_descriptivo(texto_descendiente(item, "Descripcion").value_or("")));
+  for (const ItemXml& item : items) {
+    const double cantidad = _num(item.cantidad);
+    reparadas.push_back(_reparar_texto_descriptivo(item.descripcion ? std::string_view(*item.descripcion) : ""));
     std::string descripcion = comun::recortar(reparadas.back());
     if (!descripcion.empty()) lineas.push_back({cantidad, std::move(descripcion)});
     const double valor = valor_item(item, cantidad);
-    if (comun::mayusculas(comun::recortar(atributo_o_vacio(item, "BienOServicio"))) == "S") {
+    if (es_servicio(item.bien_o_servicio)) {
       ++servicios;
       total_servicios += valor;
     } else {
@@ -222,6 +229,10 @@ Clasificacion clasificar_items(const std::vector<xmlNode*>& items) {
   }
   return {clasificacion(servicios, bienes, total_servicios, total_bienes), descripcion_documento(lineas),
           std::move(reparadas)};
+}
+
+bool es_servicio(std::string_view bien_o_servicio) {
+  return comun::mayusculas(comun::recortar(bien_o_servicio)) == "S";
 }
 
 std::string deducir_regimen(const std::vector<xmlNode*>& frases) {

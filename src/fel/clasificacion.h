@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "fel/item_xml.h"
+
 namespace kestrova::fel {
 
 struct Clasificacion {
@@ -25,6 +27,11 @@ struct Clasificacion {
 // descripción. Los nodos deben vivir mientras dure la llamada; nunca falla: un
 // importe que no se lee cuenta 0.0.
 Clasificacion clasificar_items(const std::vector<xmlNode*>& items);
+// Igual, con los ítems ya reunidos (así el lector recorre cada ítem una sola vez).
+Clasificacion clasificar_items(const std::vector<ItemXml>& items);
+
+// ¿Dice el atributo BienOServicio "S" (recortado, sin importar mayúsculas)?
+bool es_servicio(std::string_view bien_o_servicio);
 
 // Frases (elementos dte:Frase) -> una de las 21 etiquetas de régimen: la del
 // primer conjunto de la tabla igual al de los pares TipoFrase/CodigoEscenario

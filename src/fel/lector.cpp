@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "fel/clasificacion.h"
+#include "fel/item_xml.h"
 #include "fel/reparacion_texto.h"
 #include "fel/xml_dte.h"
 
@@ -60,6 +63,9 @@ constexpr std::size_t INDICE_TASA_MUNICIPAL = 5;
 
 using OtrosImpuestos = std::array<double, campo::OTROS_IMPUESTOS.size()>;
 
+// Mayor memoria de lectura que se conserva de un archivo al siguiente.
+constexpr std::size_t BUFFER_RETENIDO = std::size_t{1} << 22;
+
 std::size_t indice_impuesto(std::string_view nombre_normado) {
   for (const auto& e : MAPA_IMP)
     if (e.nombre == nombre_normado) return e.indice;
@@ -80,47 +86,6 @@ bool en_blanco(const std::optional<std::string>& t) {
 Valor numero_o_vacio(const std::optional<std::string>& t) {
   if (en_blanco(t)) return Valor{std::string{}};
   return Valor{comun::_nfloat(*t)};
-}
-
-// Lo que el lector necesita de un ítem, reunido en un solo recorrido de su subárbol.
-struct DatosItem {
-  xmlNode* nodo = nullptr;
-  std::optional<std::string> cantidad;
-  std::optional<std::string> descripcion;
-  std::optional<std::string> precio_unitario;
-  std::optional<std::string> descuento;
-  std::optional<std::string> total;
-  std::optional<std::string> precio_total;
-  std::vector<xmlNode*> impuestos;
-  std::string descripcion_reparada;  // _reparar_texto_xml y recortada (prueba del alumbrado)
-  bool es_alumbrado = false;
-};
-
-// Guarda el texto del primer elemento con ese nombre; los siguientes no cuentan.
-void primero(std::optional<std::string>& destino, bool& visto, const xmlNode* n) {
-  if (visto) return;
-  visto = true;
-  destino = texto(n);
-}
-
-DatosItem reunir_item(xmlNode* item) {
-  DatosItem d;
-  d.nodo = item;
-  bool v_cant = false, v_desc = false, v_pu = false, v_dto = false, v_tot = false, v_pt = false;
-  FiltroEspacio es_dte;
-  recorrer_descendientes(item, [&](xmlNode* n) {
-    if (!es_dte(n)) return true;
-    const char* nombre = reinterpret_cast<const char*>(n->name);
-    if (std::strcmp(nombre, "Cantidad") == 0) primero(d.cantidad, v_cant, n);
-    else if (std::strcmp(nombre, "Descripcion") == 0) primero(d.descripcion, v_desc, n);
-    else if (std::strcmp(nombre, "PrecioUnitario") == 0) primero(d.precio_unitario, v_pu, n);
-    else if (std::strcmp(nombre, "Descuento") == 0) primero(d.descuento, v_dto, n);
-    else if (std::strcmp(nombre, "Total") == 0) primero(d.total, v_tot, n);
-    else if (std::strcmp(nombre, "PrecioTotal") == 0) primero(d.precio_total, v_pt, n);
-    else if (std::strcmp(nombre, "Impuesto") == 0) d.impuestos.push_back(n);
-    return true;
-  });
-  return d;
 }
 
 // Los elementos del documento que usan los pasos, reunidos en un solo recorrido.
@@ -194,6 +159,21 @@ Partes reunir_partes(const xmlNode* raiz) {
     return true;
   });
   return p;
+}
+
+// ¿Es la descripción, reparada y recortada, la de la tasa de alumbrado público?
+bool es_alumbrado(const std::optional<std::string>& descripcion) {
+  // El texto de comparación no cambia: se repara una sola vez por proceso.
+  static const std::string alumbrado = _reparar_texto_xml(TEXTO_ALUMBRADO);
+  const std::string_view d = descripcion ? std::string_view(*descripcion) : std::string_view();
+  // Un texto ASCII sin "?" sale igual de la reparación: basta recortarlo, sin copias.
+  if (std::all_of(d.begin(), d.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '?'; })) {
+    std::size_t a = 0, b = d.size();
+    while (a < b && comun::es_espacio_unicode(static_cast<unsigned char>(d[a]))) ++a;
+    while (b > a && comun::es_espacio_unicode(static_cast<unsigned char>(d[b - 1]))) --b;
+    return d.substr(a, b - a) == alumbrado;
+  }
+  return comun::recortar(_reparar_texto_xml(d)) == alumbrado;
 }
 
 // Dirección del emisor: Direccion, Municipio y Departamento reparados, recortados
@@ -276,7 +256,7 @@ struct ImpuestosItem {
   OtrosImpuestos otros{};
 };
 
-ImpuestosItem impuestos_item(const DatosItem& d) {
+ImpuestosItem impuestos_item(const ItemXml& d, bool es_alumbrado) {
   ImpuestosItem out;
   bool con_iva = false;
   for (const xmlNode* imp : d.impuestos) {
@@ -289,13 +269,12 @@ ImpuestosItem impuestos_item(const DatosItem& d) {
       out.otros[i] = comun::_nfloat(monto.value_or(""));
     }
   }
-  if (d.es_alumbrado) out.otros[INDICE_TASA_MUNICIPAL] = comun::_nfloat(d.precio_unitario.value_or(""));
+  if (es_alumbrado) out.otros[INDICE_TASA_MUNICIPAL] = comun::_nfloat(d.precio_unitario.value_or(""));
   return out;
 }
 
-double total_item(const DatosItem& d) {
-  const std::optional<std::string> propio = atributo(d.nodo, "PrecioTotal");
-  for (const auto* t : {&propio, &d.total, &d.precio_total})
+double total_item(const ItemXml& d) {
+  for (const auto* t : {&d.precio_total_atributo, &d.total, &d.precio_total})
     if (!en_blanco(*t)) return comun::_nfloat(**t);
   return 0.0;
 }
@@ -319,28 +298,46 @@ consteval std::size_t en_documento(std::string_view nombre) {
 
 // `descripcion` es la del ítem ya pasada por _reparar_texto_descriptivo (la da la
 // clasificación, que la repara para armar la descripción del documento).
-Registro fila_item(const Registro& doc, const DatosItem& d, const std::string& descripcion) {
+Registro fila_item(const Registro& doc, const ItemXml& d, bool es_alumbrado, std::string&& descripcion) {
   Registro fila = Registro::item();
   for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) fila.valor(i) = doc.valor(i);
   fila.valor(en_item(campo::CANTIDAD_PREVIEW)) = d.cantidad ? comun::recortar(*d.cantidad) : std::string{};
   fila.valor(en_item(campo::CANTIDAD)) = numero_o_vacio(d.cantidad);
-  fila.valor(en_item(campo::DESCRIPCION)) = descripcion;
+  descripcion.shrink_to_fit();  // la fila guarda el texto justo, como una copia
+  fila.valor(en_item(campo::DESCRIPCION)) = std::move(descripcion);
   fila.valor(en_item(campo::MONEDA)) = doc.valor(en_documento(campo::MONEDA));
-  std::string bos = comun::mayusculas(comun::recortar(atributo_o_vacio(d.nodo, "BienOServicio")));
-  fila.valor(en_item(campo::TIPO)) = std::string(bos == "S" ? "Servicio" : "Bien");
+  fila.valor(en_item(campo::TIPO)) = std::string(es_servicio(d.bien_o_servicio) ? "Servicio" : "Bien");
   fila.valor(en_item(campo::ESTADO)) = doc.valor(en_documento(campo::ESTADO));
   fila.valor(en_item(campo::PRECIO_UNITARIO)) = numero_o_vacio(d.precio_unitario);
   fila.valor(en_item(campo::DESCUENTOS)) = numero_o_vacio(d.descuento);
   fila.valor(en_item(campo::TOTAL)) = total_item(d);
-  const ImpuestosItem impuestos = impuestos_item(d);
+  const ImpuestosItem impuestos = impuestos_item(d, es_alumbrado);
   fila.valor(en_item(campo::IVA)) = impuestos.iva;
   poner_otros(fila, en_item(campo::PETROLEO), impuestos.otros);
   return fila;
 }
 
-// Lee el archivo entero. Solo se aceptan archivos normales: una carpeta, un enlace
-// roto o una tubería con nombre ".xml" son un fallo del archivo, nunca una espera.
-std::string leer_archivo(const std::filesystem::path& ruta) {
+// Memoria de lectura que pasa de un archivo al siguiente: crece hasta el mayor
+// archivo leído y no se rellena de ceros antes de cada lectura.
+struct BufferArchivo {
+  std::unique_ptr<char[]> datos;
+  std::size_t capacidad = 0;
+
+  char* al_menos(std::size_t n) {
+    if (n > capacidad) {
+      std::unique_ptr<char[]> nuevo = std::make_unique_for_overwrite<char[]>(n);
+      if (datos) std::memcpy(nuevo.get(), datos.get(), capacidad);
+      datos = std::move(nuevo);
+      capacidad = n;
+    }
+    return datos.get();
+  }
+};
+
+// Lee el archivo entero en `buffer` y devuelve sus bytes (valen hasta la siguiente
+// lectura). Solo se aceptan archivos normales: una carpeta, un enlace roto o una
+// tubería con nombre ".xml" son un fallo del archivo, nunca una espera.
+std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& buffer) {
   int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(errno));
   struct Cerrar {
@@ -355,20 +352,22 @@ std::string leer_archivo(const std::filesystem::path& ruta) {
   // El analizador no acepta más de INT_MAX bytes: no tiene sentido cargar en memoria un archivo así.
   if (st.st_size > std::numeric_limits<int>::max())
     throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
-  std::string bytes;
   // Un byte más del tamaño conocido: la lectura que da 0 confirma el final.
-  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t tamano = static_cast<std::size_t>(st.st_size) + 1;
+  char* datos = buffer.al_menos(tamano);
   std::size_t leidos = 0;
   for (;;) {
-    if (leidos == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t n = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
+    if (leidos == tamano) {
+      tamano *= 2;
+      datos = buffer.al_menos(tamano);
+    }
+    ssize_t n = ::read(fd, datos + leidos, tamano - leidos);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(errno));
     if (n == 0) break;
     leidos += static_cast<std::size_t>(n);
   }
-  bytes.resize(leidos);
-  return bytes;
+  return {datos, leidos};
 }
 
 bool termina_en_xml(const std::string& nombre) {
@@ -413,17 +412,19 @@ std::string en_una_linea(const std::string& fallo) {
 
 std::string _norma(std::string_view s) { return comun::mayusculas(comun::recortar(s)); }
 
-double _get_item_total_strict(const xmlNode* item) {
-  return total_item(reunir_item(const_cast<xmlNode*>(item)));
-}
+double _get_item_total_strict(const xmlNode* item) { return total_item(reunir_item(item)); }
 
-double _get_item_iva_strict(const xmlNode* item) {
-  return impuestos_item(reunir_item(const_cast<xmlNode*>(item))).iva;
-}
+double _get_item_iva_strict(const xmlNode* item) { return impuestos_item(reunir_item(item), false).iva; }
 
 void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
                         ResultadoLectura& resultado) {
-  DocumentoXml documento = analizar_xml(bytes);
+  AnalizadorXml analizador;
+  procesar_bytes_fel(analizador, bytes, ventas, clientes, resultado);
+}
+
+void procesar_bytes_fel(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
+                        const std::vector<std::string>& clientes, ResultadoLectura& resultado) {
+  DocumentoXml documento = analizar_xml(analizador, bytes);
   const Partes p = reunir_partes(documento.raiz());
 
   // Filtro del cliente: emisor en ventas, receptor en compras; los demás se
@@ -435,15 +436,15 @@ void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<s
   if (p.datos_generales == nullptr) throw std::runtime_error("falta el elemento DatosGenerales");
   const std::string moneda = atributo_o_vacio(p.datos_generales, "CodigoMoneda");
 
-  std::vector<DatosItem> items;
+  std::vector<ItemXml> items;
   items.reserve(p.items.size());
-  for (xmlNode* it : p.items) items.push_back(reunir_item(it));
+  for (const xmlNode* it : p.items) items.push_back(reunir_item(it));
 
   double descuentos = 0.0;
   for (const auto& d : items)
     if (!en_blanco(d.descuento)) descuentos += comun::_nfloat(*d.descuento);
 
-  const Clasificacion clasificacion = clasificar_items(p.items);
+  Clasificacion clasificacion = clasificar_items(items);
 
   // La cantidad del documento no quita comas: "1,000" no se lee y suma 0.
   double cantidad = 0.0;
@@ -452,13 +453,11 @@ void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<s
 
   ImpuestosDocumento impuestos = impuestos_documento(p.total_impuestos);
 
-  // El texto de comparación no cambia: se repara una sola vez por proceso.
-  static const std::string alumbrado = _reparar_texto_xml(TEXTO_ALUMBRADO);
-  for (auto& d : items) {
-    d.descripcion_reparada = comun::recortar(_reparar_texto_xml(d.descripcion.value_or("")));
-    d.es_alumbrado = d.descripcion_reparada == alumbrado;
-    if (!d.es_alumbrado) continue;
-    std::string precio = d.precio_unitario.value_or("");
+  std::vector<char> alumbrado(items.size(), 0);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!es_alumbrado(items[i].descripcion)) continue;
+    alumbrado[i] = 1;
+    std::string precio = items[i].precio_unitario.value_or("");
     if (precio.empty()) precio = "0";
     impuestos.otros[INDICE_TASA_MUNICIPAL] += comun::_nfloat(precio);
   }
@@ -503,7 +502,7 @@ void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<s
   std::vector<Registro> filas;
   filas.reserve(items.size());
   for (std::size_t i = 0; i < items.size(); ++i)
-    filas.push_back(fila_item(doc, items[i], clasificacion.descripciones_items[i]));
+    filas.push_back(fila_item(doc, items[i], alumbrado[i] != 0, std::move(clasificacion.descripciones_items[i])));
 
   // Todo lo que puede fallar ya pasó: recién ahora se toca el resultado.
   sumar_contadores(resultado.resumen, moneda, total, impuestos.iva);
@@ -516,14 +515,18 @@ ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta,
                                       const comun::SalidaConsola& consola) {
   const bool ventas = comun::mayusculas(comun::recortar(operacion)) == "VENTAS";
   ResultadoLectura resultado;
+  AnalizadorXml analizador;
+  BufferArchivo buffer;
   // Sin orden ni recursión: las entradas en el orden en que las da el sistema.
   for (const auto& entrada : std::filesystem::directory_iterator(ruta_carpeta)) {
     const std::string nombre = entrada.path().filename().string();
     if (!termina_en_xml(nombre)) continue;
+    // Un archivo enorme no deja su memoria tomada durante el resto de la carpeta.
+    if (buffer.capacidad > BUFFER_RETENIDO) buffer = {};
     std::string fallo;
     try {
-      const std::string bytes = leer_archivo(entrada.path());
-      procesar_bytes_fel(bytes, ventas, lista_clientes_normalizados, resultado);
+      const std::string_view bytes = leer_archivo(entrada.path(), buffer);
+      procesar_bytes_fel(analizador, bytes, ventas, lista_clientes_normalizados, resultado);
       continue;
     } catch (const std::exception& e) {
       fallo = e.what();

@@ -14,6 +14,7 @@
 
 #include "comun/consola.h"
 #include "comun/registro.h"
+#include "fel/xml_dte.h"
 
 namespace kestrova::fel {
 
@@ -50,6 +51,10 @@ ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta,
 // `resultado`. Es el camino por archivo que usan la carpeta y las pruebas.
 void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
                         ResultadoLectura& resultado);
+
+// Igual, con el contexto del analizador que se reutiliza de un archivo al siguiente.
+void procesar_bytes_fel(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
+                        const std::vector<std::string>& clientes, ResultadoLectura& resultado);
 
 // Nombre corto de impuesto recortado y en mayúsculas (acentos conservados).
 std::string _norma(std::string_view s);

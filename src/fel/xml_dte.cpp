@@ -111,6 +111,21 @@ std::string texto_fallo(const PrimerFallo& e) {
   }
 }
 
+// Sin XML_PARSE_NOENT ni XML_PARSE_DTDLOAD: las entidades externas no se cargan.
+// XML_PARSE_COMPACT guarda los textos cortos dentro de su nodo en lugar de pedir
+// memoria aparte para cada uno; el árbol nunca se modifica después.
+constexpr int OPCIONES = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT;
+
+// Entradas del diccionario de nombres que se toleran antes de cambiar de contexto:
+// un DTE usa unos cientos; una serie de archivos raros no lo hace crecer sin medida.
+constexpr int LIMITE_DICCIONARIO = 20000;
+
+xmlParserCtxtPtr nuevo_contexto() {
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt != nullptr) ctxt->sax->getEntity = entidad_contada;
+  return ctxt;
+}
+
 bool termina_en(const xmlChar* href, std::string_view sufijo) {
   if (href == nullptr) return false;
   std::size_t n = std::strlen(reinterpret_cast<const char*>(href));
@@ -121,34 +136,45 @@ bool termina_en(const xmlChar* href, std::string_view sufijo) {
 }  // namespace
 
 DocumentoXml analizar_xml(std::string_view bytes) {
+  AnalizadorXml analizador;
+  return analizar_xml(analizador, bytes);
+}
+
+DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   static std::once_flag una_vez;
   std::call_once(una_vez, [] { xmlInitParser(); });
   // libxml2 recibe el tamaño como int; un archivo mayor no es un DTE.
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
-  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), &xmlFreeParserCtxt);
-  if (!ctxt) throw std::runtime_error("no hay memoria para analizar el XML");
-  // Sin XML_PARSE_NOENT ni XML_PARSE_DTDLOAD: las entidades externas no se cargan.
-  const int opciones = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+  if (analizador.ctxt && xmlDictSize(analizador.ctxt->dict) > LIMITE_DICCIONARIO) analizador.ctxt.reset();
+  if (!analizador.ctxt) analizador.ctxt.reset(nuevo_contexto());
+  if (!analizador.ctxt) throw std::runtime_error("no hay memoria para analizar el XML");
+  xmlParserCtxtPtr ctxt = analizador.ctxt.get();
   PrimerFallo primero;
   RecogerFallos recoger(&primero);
   CuentaEntidades cuenta;
   ctxt->_private = &cuenta;
-  ctxt->sax->getEntity = entidad_contada;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                    opciones);
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, OPCIONES);
+  ctxt->_private = nullptr;
+  if (doc != nullptr && ctxt->wellFormed && primero.codigo == XML_ERR_OK && !cuenta.excedida)
+    return DocumentoXml(doc);
+  // Un archivo con fallos no deja nada para el siguiente: su contexto se descarta.
   if (cuenta.excedida) {
+    analizador.ctxt.reset();
     if (doc) xmlFreeDoc(doc);
     throw std::runtime_error("el XML declara entidades que se expanden sin medida");
   }
   if (doc == nullptr || !ctxt->wellFormed || primero.de_codificacion) {
     if (primero.codigo == XML_ERR_OK) {
-      if (const xmlError* ultimo = xmlCtxtGetLastError(ctxt.get())) anotar_fallo(&primero, const_cast<xmlError*>(ultimo));
+      if (const xmlError* ultimo = xmlCtxtGetLastError(ctxt)) anotar_fallo(&primero, const_cast<xmlError*>(ultimo));
     }
+    analizador.ctxt.reset();
     std::string fallo = texto_fallo(primero);
     if (doc) xmlFreeDoc(doc);
     throw std::runtime_error(fallo);
   }
+  // Bien formado con un aviso de error que no lo invalida (p. ej. de espacios de nombres).
+  analizador.ctxt.reset();
   return DocumentoXml(doc);
 }
 

@@ -8,6 +8,7 @@
 // Forma segura: nunca se cargan entidades externas ni DTD, y el analizador no toca
 // la red. Los punteros a nodos valen mientras viva el DocumentoXml que los dio.
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <memory>
@@ -30,10 +31,21 @@ class DocumentoXml {
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc_;
 };
 
+// Contexto del analizador que sirve a muchos archivos seguidos, uno tras otro: se
+// ahorra crearlo por archivo y su diccionario de nombres ya trae los del esquema.
+// Tras un archivo con fallos, o si el diccionario crece demasiado, se descarta y el
+// siguiente análisis arranca con uno nuevo. Uno por hilo; los documentos que dio
+// pueden vivir más que él.
+struct AnalizadorXml {
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt{nullptr, &xmlFreeParserCtxt};
+};
+
 // Analiza los bytes de un archivo. Vale la codificación declarada (UTF-8 cuando no
 // hay declaración); bytes que no corresponden a ella hacen fallar el análisis.
 // Lanza std::runtime_error con un texto en castellano (con la línea cuando se sabe).
 DocumentoXml analizar_xml(std::string_view bytes);
+// Igual, con el contexto de `analizador` (el resultado no depende de lo analizado antes).
+DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes);
 
 // ¿Pertenece el elemento al espacio de nombres indicado?
 bool en_espacio(const xmlNode* nodo, Espacio espacio);

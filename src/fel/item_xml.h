@@ -1,0 +1,32 @@
+#pragma once
+// Un ítem de DTE (elemento dte:Item) leído en un solo recorrido de su subárbol: el
+// texto del primer descendiente de cada nombre que usan el lector y la
+// clasificación, sus impuestos en orden y los atributos que se miran. Los punteros
+// a nodos valen mientras viva el documento.
+
+#include <libxml/tree.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova::fel {
+
+struct ItemXml {
+  const xmlNode* nodo = nullptr;
+  // Texto del primer descendiente dte de ese nombre (nullopt si no hay o no tiene texto).
+  std::optional<std::string> cantidad;
+  std::optional<std::string> descripcion;
+  std::optional<std::string> precio_unitario;
+  std::optional<std::string> precio;
+  std::optional<std::string> descuento;
+  std::optional<std::string> total;
+  std::optional<std::string> precio_total;
+  std::optional<std::string> precio_total_atributo;  // atributo PrecioTotal del ítem
+  std::string bien_o_servicio;                       // atributo BienOServicio ("" si falta)
+  std::vector<const xmlNode*> impuestos;             // los dte:Impuesto, en orden de documento
+};
+
+ItemXml reunir_item(const xmlNode* item);
+
+}  // namespace kestrova::fel

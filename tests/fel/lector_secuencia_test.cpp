@@ -1,0 +1,126 @@
+// Pruebas de la lectura de muchos archivos seguidos: el analizador y la memoria de
+// lectura pasan de un archivo al siguiente, y nada de un archivo (sus fallos, sus
+// entidades, su tamaño, sus prefijos) puede cambiar lo que da el que le sigue.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "documento_prueba.h"
+#include "fel/lector.h"
+#include "fel/xml_dte.h"
+
+namespace kestrova::fel {
+namespace {
+
+using prueba::CarpetaTemporal;
+using prueba::Documento;
+
+const std::vector<std::string> CLIENTE = {"1234567K"};
+
+// Lo que da un archivo: sus registros o el texto de su fallo.
+struct Salida {
+  std::vector<comun::Registro> datos;
+  std::vector<comun::Registro> filas;
+  std::string fallo;
+  bool operator==(const Salida&) const = default;
+};
+
+Salida leer_con(AnalizadorXml* analizador, const std::string& bytes) {
+  ResultadoLectura r;
+  Salida s;
+  try {
+    if (analizador) procesar_bytes_fel(*analizador, bytes, false, CLIENTE, r);
+    else procesar_bytes_fel(bytes, false, CLIENTE, r);
+  } catch (const std::exception& e) {
+    s.fallo = e.what();
+  }
+  s.datos = std::move(r.datos);
+  s.filas = std::move(r.filas_itemizadas);
+  return s;
+}
+
+// Documentos de formas muy distintas, buenos y malos.
+std::vector<std::string> documentos_variados() {
+  std::vector<std::string> v;
+  v.push_back(Documento{}.xml());
+  Documento con_entidad;
+  con_entidad.declaracion = "<?xml version=\"1.0\"?><!DOCTYPE dte:GTDocumento [<!ENTITY e \"ABC\">]>";
+  con_entidad.items = prueba::item("1", "&e; cemento", "5.00", "5.00", prueba::impuesto("IVA", "0.54"));
+  v.push_back(con_entidad.xml());
+  Documento bomba;
+  bomba.declaracion = "<?xml version=\"1.0\"?><!DOCTYPE dte:GTDocumento [<!ENTITY a \"" + std::string(4096, 'x') +
+                      "\">]>";
+  std::string citas;
+  for (int i = 0; i < 600; ++i) citas += "&a;";
+  bomba.receptor = "<dte:Receptor IDReceptor=\"1234567K\" NombreReceptor=\"" + citas + "\"/>";
+  v.push_back(bomba.xml());
+  Documento latin1;
+  latin1.declaracion = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+  latin1.items = prueba::item("3", "Ca\xF1" "a de az\xFA" "car", "2.00", "6.00", prueba::impuesto("IVA", "0.64"));
+  v.push_back(latin1.xml());
+  v.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC3\x28</a>");
+  v.push_back("<a><b></a>");
+  v.push_back("");
+  Documento otro_prefijo;
+  std::string x = otro_prefijo.xml();
+  for (std::size_t p = x.find("dte:"); p != std::string::npos; p = x.find("dte:", p + 1)) x.replace(p, 4, "f:");
+  for (std::size_t p = x.find("xmlns:dte"); p != std::string::npos; p = x.find("xmlns:dte", p + 1)) x.replace(p, 9, "xmlns:f");
+  v.push_back(x);
+  Documento prefijo_sin_declarar;
+  prefijo_sin_declarar.despues = "<zz:Firma>x</zz:Firma>";
+  v.push_back(prefijo_sin_declarar.xml());
+  Documento grande;
+  grande.despues = "<ds:Signature><ds:SignatureValue>" + std::string(300000, 'Q') +
+                   "</ds:SignatureValue></ds:Signature>";
+  grande.items = prueba::item("1", "Tasa por Alumbrado Público (Cobro Municipal)", "12.00", "12.00");
+  v.push_back(grande.xml());
+  v.push_back(Documento{}.xml().substr(0, 200));
+  return v;
+}
+
+TEST(LecturaSeguida, CadaArchivoDaLoMismoQueLeidoSolo) {
+  const std::vector<std::string> docs = documentos_variados();
+  std::vector<Salida> solos;
+  for (const auto& d : docs) solos.push_back(leer_con(nullptr, d));
+  ASSERT_TRUE(solos[0].fallo.empty()) << solos[0].fallo;
+  ASSERT_FALSE(solos[2].fallo.empty()) << "la bomba de entidades falla";
+  // Cada documento detrás de cada otro: en orden, al revés y repetidos.
+  AnalizadorXml analizador;
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    for (std::size_t k = 0; k < docs.size(); ++k) {
+      const std::size_t i = vuelta == 0 ? k : docs.size() - 1 - k;
+      EXPECT_EQ(leer_con(&analizador, docs[i]), solos[i]) << "documento " << i << ", vuelta " << vuelta;
+      EXPECT_EQ(leer_con(&analizador, docs[0]), solos[0]) << "el bueno después del documento " << i;
+    }
+  }
+}
+
+TEST(LecturaSeguida, LaCarpetaDaLoMismoQueCadaArchivoSolo) {
+  const std::vector<std::string> docs = documentos_variados();
+  CarpetaTemporal c;
+  for (std::size_t i = 0; i < docs.size(); ++i) c.escribir("doc-" + std::to_string(i) + ".xml", docs[i]);
+  const ResultadoLectura r = procesar_carpeta_xml(c.ruta(), "COMPRAS", CLIENTE, nullptr);
+
+  // Lo esperado, archivo por archivo en el mismo orden de la carpeta y cada uno solo.
+  ResultadoLectura esperado;
+  for (const auto& e : std::filesystem::directory_iterator(c.ruta())) {
+    const std::size_t i = std::stoul(e.path().stem().string().substr(4));
+    Salida s = leer_con(nullptr, docs[i]);
+    if (!s.fallo.empty()) {
+      std::string linea = "Error en " + e.path().filename().string() + ": ";
+      for (char ch : s.fallo) linea += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+      esperado.errores.push_back(linea);
+    }
+    for (auto& d : s.datos) esperado.datos.push_back(std::move(d));
+    for (auto& f : s.filas) esperado.filas_itemizadas.push_back(std::move(f));
+  }
+  EXPECT_EQ(r.errores, esperado.errores);
+  EXPECT_EQ(r.datos, esperado.datos);
+  EXPECT_EQ(r.filas_itemizadas, esperado.filas_itemizadas);
+}
+
+}  // namespace
+}  // namespace kestrova::fel
