@@ -2,16 +2,18 @@
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input.h>
 #include <gsf/gsf-utils.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
 #include "comun/texto.h"
+#include "reportes/directorio_ole.h"
 #include "reportes/lector_libro.h"
 
 namespace kestrova::reportes {
@@ -225,13 +227,36 @@ double valor_rk(std::uint32_t rk) {
   return (rk & 0x01) != 0 ? x / 100 : x;
 }
 
+namespace {
+
+// El archivo entero, sin pasar del límite de tamaño de los libros.
+std::string leer_archivo_acotado(const std::filesystem::path& ruta) {
+  std::ifstream archivo(ruta, std::ios::binary);
+  if (!archivo) throw std::runtime_error("no se encontró el archivo o no se puede leer");
+  std::string bytes;
+  char bloque[64 * 1024];
+  while (archivo.read(bloque, sizeof bloque) || archivo.gcount() > 0) {
+    if (bytes.size() + static_cast<std::size_t>(archivo.gcount()) > LIMITE_BYTES_PARTE_XLSX) {
+      throw std::runtime_error("el libro pasa del tamaño máximo permitido (" +
+                               std::to_string(LIMITE_BYTES_PARTE_XLSX / (1024 * 1024)) + " MB)");
+    }
+    bytes.append(bloque, static_cast<std::size_t>(archivo.gcount()));
+  }
+  if (archivo.bad()) throw std::runtime_error("no se encontró el archivo o no se puede leer");
+  return bytes;
+}
+
+}  // namespace
+
 std::string leer_flujo_libro_ole(const std::filesystem::path& ruta) {
   iniciar_libgsf();
+  const std::string archivo = leer_archivo_acotado(ruta);
+  revisar_directorio_ole(archivo);  // antes de libgsf, que recorre el árbol con recursión
   GError* error = nullptr;
-  Objeto<GsfInput> archivo(gsf_input_stdio_new(ruta.c_str(), &error));
-  if (error != nullptr) g_clear_error(&error);
-  if (!archivo) throw std::runtime_error("no se encontró el archivo o no se puede leer");
-  Objeto<GsfInfile> ole(gsf_infile_msole_new(archivo.get(), &error));
+  Objeto<GsfInput> entrada(
+      gsf_input_memory_new(reinterpret_cast<const guint8*>(archivo.data()), static_cast<gsf_off_t>(archivo.size()), FALSE));
+  if (!entrada) throw std::runtime_error("no hay memoria suficiente");
+  Objeto<GsfInfile> ole(gsf_infile_msole_new(entrada.get(), &error));
   if (error != nullptr) g_clear_error(&error);
   if (!ole) throw std::runtime_error("no es un libro de Excel .xls");
   Objeto<GsfInput> flujo(gsf_infile_child_by_name(ole.get(), "Workbook"));

@@ -57,9 +57,9 @@ std::string leer_bytes_biff5(CursorBiff& c, bool largo_de_un_byte);
 // Valor de 32 bits de un registro RK: entero de 30 bits o double truncado, quizá /100.
 double valor_rk(std::uint32_t rk);
 
-// Flujo "Workbook" (BIFF8) o "Book" (BIFF5) de un archivo OLE, leído con libgsf y con el
-// límite de tamaño de los libros. Lanza con el motivo si el archivo no es OLE, no tiene
-// libro o pasa del límite.
+// Flujo "Workbook" (BIFF8) o "Book" (BIFF5) de un archivo OLE, leído con libgsf tras revisar
+// su directorio (directorio_ole.h) y con el límite de tamaño de los libros. Lanza con el
+// motivo si el archivo no es OLE, su directorio está roto, no tiene libro o pasa del límite.
 std::string leer_flujo_libro_ole(const std::filesystem::path& ruta);
 
 }  // namespace kestrova::reportes
