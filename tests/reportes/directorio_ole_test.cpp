@@ -4,6 +4,7 @@
 #include "reportes/directorio_ole.h"
 
 #include "clientes/carpeta_prueba.h"
+#include "reportes/texto_error.h"
 #include "reportes/xls_a_mano.h"
 
 #include <gmock/gmock.h>
@@ -24,18 +25,9 @@ class DirectorioOle : public kestrova::clientes::prueba::CarpetaPrueba {
   // Un contenedor con `flujos` flujos pequeños en la raíz, como bytes.
   std::string contenedor(int flujos) {
     const fs::path ruta = raiz_ / ("ole" + std::to_string(flujos));
-    gsf_init();
-    GsfOutput* salida = gsf_output_stdio_new(ruta.c_str(), nullptr);
-    GsfOutfile* ole = gsf_outfile_msole_new(salida);
-    for (int i = 0; i < flujos; ++i) {
-      GsfOutput* hijo = gsf_outfile_new_child(ole, ("Flujo" + std::to_string(i)).c_str(), FALSE);
-      gsf_output_write(hijo, 3, reinterpret_cast<const guint8*>("abc"));
-      gsf_output_close(hijo);
-      g_object_unref(hijo);
-    }
-    gsf_output_close(GSF_OUTPUT(ole));
-    g_object_unref(ole);
-    g_object_unref(salida);
+    std::vector<std::pair<std::string, std::string>> lista;
+    for (int i = 0; i < flujos; ++i) lista.emplace_back("Flujo" + std::to_string(i), "abc");
+    kestrova::reportes::prueba::escribir_ole_flujos(ruta, lista);
     std::ifstream f(ruta, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   }
@@ -48,12 +40,7 @@ std::size_t entrada(const std::string& bytes, std::size_t n) {
 }
 
 std::string error_de(const std::string& bytes) {
-  try {
-    revisar_directorio_ole(bytes);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(sin error)";
+  return kestrova::reportes::prueba::texto_del_error([&] { revisar_directorio_ole(bytes); });
 }
 
 TEST_F(DirectorioOle, ContenedoresSanosPasan) {

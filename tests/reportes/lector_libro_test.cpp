@@ -5,6 +5,7 @@
 #include "reportes/lector_libro.h"
 
 #include "clientes/carpeta_prueba.h"
+#include "reportes/texto_error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,12 +79,7 @@ class LectorLibro : public kestrova::clientes::prueba::CarpetaPrueba {
 };
 
 std::string error_al_leer(const fs::path& ruta) {
-  try {
-    leer_primera_hoja(ruta);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(sin error)";
+  return kestrova::reportes::prueba::texto_del_error([&] { leer_primera_hoja(ruta); });
 }
 
 TEST_F(LectorLibro, LeeComoTextoLoQueEscribeLibxlsxwriter) {

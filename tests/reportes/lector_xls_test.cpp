@@ -6,6 +6,7 @@
 #include "clientes/carpeta_prueba.h"
 #include "reportes/biff8.h"
 #include "reportes/lector_libro.h"
+#include "reportes/texto_error.h"
 #include "reportes/xls_a_mano.h"
 
 #include <gmock/gmock.h>
@@ -58,12 +59,7 @@ Filas filas_de(const Registros& globales, const Registros& celdas) {
 }
 
 std::string error_de(const std::string& flujo) {
-  try {
-    hoja_de_flujo_xls(flujo);
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "(sin error)";
+  return texto_del_error([&] { hoja_de_flujo_xls(flujo); });
 }
 
 TEST(LectorXls, CadenasCompartidasQueCruzanRegistrosContinue) {
@@ -237,18 +233,9 @@ TEST_F(LectorXlsArchivos, LibroBiff5ConSuPaginaDeCodigos) {
   EXPECT_EQ(h.nombre, "Clientes Ñ");
   EXPECT_EQ(h.filas, (Filas{{"Ñandú €", "año", "1234"}}));
   EXPECT_EQ(kestrova::reportes::leer_primera_hoja(raiz_ / "cp850.xls").filas, (Filas{{"Ññé", "±", "1234"}}));
-  EXPECT_THROW(
-      {
-        try {
-          kestrova::reportes::leer_primera_hoja(raiz_ / "sin_caracter.xls");
-        } catch (const std::runtime_error& e) {
-          EXPECT_STREQ(e.what(),
-                       "No se pudo leer el libro .xls sin_caracter.xls: el libro usa una codificación de texto que "
-                       "no se puede leer.");
-          throw;
-        }
-      },
-      std::runtime_error);
+  EXPECT_EQ(texto_del_error([&] { kestrova::reportes::leer_primera_hoja(raiz_ / "sin_caracter.xls"); }),
+            "No se pudo leer el libro .xls sin_caracter.xls: el libro usa una codificación de texto que no se puede "
+            "leer.");
 }
 
 TEST_F(LectorXlsArchivos, ErroresConElNombreDelArchivo) {
@@ -264,12 +251,7 @@ TEST_F(LectorXlsArchivos, ErroresConElNombreDelArchivo) {
       {"no_existe.xls", "No se pudo leer el libro .xls no_existe.xls: no se encontró el archivo o no se puede leer."},
   };
   for (const auto& c : casos) {
-    try {
-      kestrova::reportes::leer_primera_hoja(raiz_ / c.archivo);
-      ADD_FAILURE() << c.archivo << " se leyó";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), c.error);
-    }
+    EXPECT_EQ(texto_del_error([&] { kestrova::reportes::leer_primera_hoja(raiz_ / c.archivo); }), c.error);
   }
 }
 

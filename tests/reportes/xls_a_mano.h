@@ -82,21 +82,29 @@ inline std::string flujo_de(const std::vector<RegistroXls>& registros) {
   return flujo;
 }
 
-// Escribe `flujo` como el flujo `nombre_flujo` ("Workbook" o "Book") de un archivo OLE.
-inline void escribir_ole(const std::filesystem::path& ruta, const std::string& flujo,
-                         const char* nombre_flujo = "Workbook") {
+// Escribe un archivo OLE con los flujos dados (nombre, bytes), en la raíz y en ese orden.
+inline void escribir_ole_flujos(const std::filesystem::path& ruta,
+                                const std::vector<std::pair<std::string, std::string>>& flujos) {
   gsf_init();
   GError* error = nullptr;
   GsfOutput* salida = gsf_output_stdio_new(ruta.c_str(), &error);
   ASSERT_NE(salida, nullptr);
   GsfOutfile* ole = gsf_outfile_msole_new(salida);
-  GsfOutput* hijo = gsf_outfile_new_child(ole, nombre_flujo, FALSE);
-  ASSERT_TRUE(gsf_output_write(hijo, flujo.size(), reinterpret_cast<const guint8*>(flujo.data())));
-  gsf_output_close(hijo);
-  g_object_unref(hijo);
+  for (const auto& [nombre, bytes] : flujos) {
+    GsfOutput* hijo = gsf_outfile_new_child(ole, nombre.c_str(), FALSE);
+    ASSERT_TRUE(gsf_output_write(hijo, bytes.size(), reinterpret_cast<const guint8*>(bytes.data())));
+    gsf_output_close(hijo);
+    g_object_unref(hijo);
+  }
   gsf_output_close(GSF_OUTPUT(ole));
   g_object_unref(ole);
   g_object_unref(salida);  // el contenedor ya la cerró
+}
+
+// Escribe `flujo` como el flujo `nombre_flujo` ("Workbook" o "Book") de un archivo OLE.
+inline void escribir_ole(const std::filesystem::path& ruta, const std::string& flujo,
+                         const char* nombre_flujo = "Workbook") {
+  escribir_ole_flujos(ruta, {{nombre_flujo, flujo}});
 }
 
 inline void escribir_xls(const std::filesystem::path& ruta, const std::vector<RegistroXls>& registros,
