@@ -300,14 +300,16 @@ consteval std::size_t en_documento(std::string_view nombre) {
 // clasificación, que la repara para armar la descripción del documento).
 Registro fila_item(const Registro& doc, const ItemXml& d, bool es_alumbrado, std::string&& descripcion) {
   Registro fila = Registro::item();
-  for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) fila.valor(i) = doc.valor(i);
+  // Copia nueva y luego traspaso: una copia nueva pide memoria justa para el texto,
+  // mientras que asignar sobre un texto vacío puede pedir hasta el doble.
+  for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) fila.valor(i) = Valor(doc.valor(i));
   fila.valor(en_item(campo::CANTIDAD_PREVIEW)) = d.cantidad ? comun::recortar(*d.cantidad) : std::string{};
   fila.valor(en_item(campo::CANTIDAD)) = numero_o_vacio(d.cantidad);
   descripcion.shrink_to_fit();  // la fila guarda el texto justo, como una copia
   fila.valor(en_item(campo::DESCRIPCION)) = std::move(descripcion);
-  fila.valor(en_item(campo::MONEDA)) = doc.valor(en_documento(campo::MONEDA));
+  fila.valor(en_item(campo::MONEDA)) = Valor(doc.valor(en_documento(campo::MONEDA)));
   fila.valor(en_item(campo::TIPO)) = std::string(es_servicio(d.bien_o_servicio) ? "Servicio" : "Bien");
-  fila.valor(en_item(campo::ESTADO)) = doc.valor(en_documento(campo::ESTADO));
+  fila.valor(en_item(campo::ESTADO)) = Valor(doc.valor(en_documento(campo::ESTADO)));
   fila.valor(en_item(campo::PRECIO_UNITARIO)) = numero_o_vacio(d.precio_unitario);
   fila.valor(en_item(campo::DESCUENTOS)) = numero_o_vacio(d.descuento);
   fila.valor(en_item(campo::TOTAL)) = total_item(d);
