@@ -52,11 +52,6 @@ std::vector<std::string_view> columnas_del_modo(bool detalle) {
   return columnas;
 }
 
-bool es_fila_nota_credito(const comun::Registro& r) {
-  const comun::Valor* tipo = r.buscar(campo::TIPO_FACTURA);
-  return valor_igual_en_mayusculas(tipo, "NCRE") || valor_igual_en_mayusculas(tipo, "NABN");
-}
-
 void escribir_encabezados(Hoja& ws, const std::vector<std::string_view>& columnas) {
   for (std::size_t i = 0; i < columnas.size(); ++i) {
     int col = static_cast<int>(i) + 1;
@@ -74,8 +69,16 @@ void escribir_encabezados(Hoja& ws, const std::vector<std::string_view>& columna
 struct ColumnasResueltas {
   std::vector<std::string_view> nombres;
   std::vector<bool> negadas;
+  std::size_t col_tipo = 0;  // la de "Tipo de Factura", que tienen los dos modos
   const comun::Esquema* esquema = nullptr;
   std::vector<int> posiciones;
+
+  explicit ColumnasResueltas(std::vector<std::string_view> columnas) : nombres(std::move(columnas)) {
+    for (std::size_t i = 0; i < nombres.size(); ++i) {
+      negadas.push_back(contiene(CAMPOS_NEGADOS, nombres[i]));
+      if (nombres[i] == campo::TIPO_FACTURA) col_tipo = i;
+    }
+  }
 
   const comun::Valor* valor(const comun::Registro& r, std::size_t i) {
     if (esquema != &r.esquema()) {
@@ -84,6 +87,11 @@ struct ColumnasResueltas {
       for (std::string_view n : nombres) posiciones.push_back(esquema->indice(n));
     }
     return posiciones[i] < 0 ? nullptr : &r.valor(static_cast<std::size_t>(posiciones[i]));
+  }
+
+  bool es_nota_credito(const comun::Registro& r) {
+    const comun::Valor* tipo = valor(r, col_tipo);
+    return valor_igual_en_mayusculas(tipo, "NCRE") || valor_igual_en_mayusculas(tipo, "NABN");
   }
 
   // Lo que muestra la columna i para `r`: su valor, negado en una nota de crédito
@@ -100,12 +108,19 @@ struct ColumnasResueltas {
 // Las filas de datos del libro, que el escritor pide una a una: la fila i es el
 // registro i de `filas`.
 struct FilasDeDatos {
+  FilasDeDatos(const std::vector<comun::Registro>& registros, std::vector<std::string_view> nombres)
+      : filas(registros), columnas(std::move(nombres)) {}
+
   const std::vector<comun::Registro>& filas;
   ColumnasResueltas columnas;
+  // Sumas de todas las columnas en un rango de filas, calculadas de una pasada la
+  // primera vez que se pide una (la fila de totales pide cada columna por separado).
+  std::size_t sumas_desde = 1, sumas_hasta = 0;
+  std::vector<double> sumas;
 
   void llenar(std::size_t fila, std::vector<Celda>& celdas) {
     const comun::Registro& r = filas[fila];
-    const bool nota = es_fila_nota_credito(r);
+    const bool nota = columnas.es_nota_credito(r);
     celdas.resize(columnas.nombres.size());
     std::optional<comun::Valor> negado;
     for (std::size_t i = 0; i < columnas.nombres.size(); ++i) {
@@ -124,16 +139,22 @@ struct FilasDeDatos {
 
   // Solo los números finitos cuentan: un infinito se escribe como texto.
   double sumar(int col, std::size_t desde, std::size_t hasta) {
-    const auto i = static_cast<std::size_t>(col - 1);
-    double suma = 0.0;
-    std::optional<comun::Valor> negado;
-    for (std::size_t f = desde; f <= hasta; ++f) {
-      const comun::Registro& r = filas[f];
-      const comun::Valor* valor = columnas.valor_mostrado(r, es_fila_nota_credito(r), i, negado);
-      const double* x = valor ? std::get_if<double>(valor) : nullptr;
-      if (x && std::isfinite(*x)) suma += *x;
+    if (desde != sumas_desde || hasta != sumas_hasta) {
+      sumas.assign(columnas.nombres.size(), 0.0);
+      std::optional<comun::Valor> negado;
+      for (std::size_t f = desde; f <= hasta; ++f) {
+        const comun::Registro& r = filas[f];
+        const bool nota = columnas.es_nota_credito(r);
+        for (std::size_t i = 0; i < columnas.nombres.size(); ++i) {
+          const comun::Valor* valor = columnas.valor_mostrado(r, nota, i, negado);
+          const double* x = valor ? std::get_if<double>(valor) : nullptr;
+          if (x && std::isfinite(*x)) sumas[i] += *x;
+        }
+      }
+      sumas_desde = desde;
+      sumas_hasta = hasta;
     }
-    return suma;
+    return sumas[static_cast<std::size_t>(col - 1)];
   }
 };
 
@@ -199,8 +220,7 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
   ws.nombre = detalle ? "Result. por Items" : "Result. por Facturas";
   ws.filas.reserve(errores.size() + 40);
   escribir_encabezados(ws, columnas);
-  auto datos_filas = std::make_shared<FilasDeDatos>(FilasDeDatos{filas, {columnas, {}, nullptr, {}}});
-  for (std::string_view c : columnas) datos_filas->columnas.negadas.push_back(contiene(CAMPOS_NEGADOS, c));
+  auto datos_filas = std::make_shared<FilasDeDatos>(filas, columnas);
   poner_filas_generadas(
       ws, {2, filas.size(), [datos_filas](std::size_t i, std::vector<Celda>& celdas) { datos_filas->llenar(i, celdas); },
            [datos_filas](int col, std::size_t desde, std::size_t hasta) { return datos_filas->sumar(col, desde, hasta); }});

@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,13 +19,17 @@ namespace {
 namespace fs = std::filesystem;
 using Partes = std::vector<std::pair<std::string, std::string>>;
 
-void escribir_zip(const fs::path& ruta, const Partes& partes) {
+// `sin_comprimir`: las partes se guardan tal cual (método "store") en lugar de "deflate".
+void escribir_zip(const fs::path& ruta, const Partes& partes, bool sin_comprimir = false) {
   int error = 0;
   zip_t* z = zip_open(ruta.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(z, nullptr);
   for (const auto& [nombre, contenido] : partes) {
     zip_source_t* fuente = zip_source_buffer(z, contenido.data(), contenido.size(), 0);
-    ASSERT_GE(zip_file_add(z, nombre.c_str(), fuente, ZIP_FL_OVERWRITE), 0);
+    const zip_int64_t i = zip_file_add(z, nombre.c_str(), fuente, ZIP_FL_OVERWRITE);
+    ASSERT_GE(i, 0);
+    ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(i), sin_comprimir ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0),
+              0);
   }
   ASSERT_EQ(zip_close(z), 0);
 }
@@ -53,19 +58,39 @@ TEST(PartesXlsx, CompletasYCortadas) {
   std::string plantilla = (fs::temp_directory_path() / "kestrova-partes-XXXXXX").string();
   ASSERT_NE(mkdtemp(plantilla.data()), nullptr);
   const fs::path carpeta = plantilla;
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.que);
-    const fs::path ruta = carpeta / "libro.xlsx";
-    escribir_zip(ruta, c.partes);
-    if (c.error == nullptr) {
-      EXPECT_NO_THROW(comprobar_partes_completas(ruta));
-      continue;
+  for (const Caso& c : casos)
+    for (const bool sin_comprimir : {false, true}) {
+      SCOPED_TRACE(std::string(c.que) + (sin_comprimir ? ", sin comprimir" : ", comprimida"));
+      const fs::path ruta = carpeta / "libro.xlsx";
+      escribir_zip(ruta, c.partes, sin_comprimir);
+      if (c.error == nullptr) {
+        EXPECT_NO_THROW(comprobar_partes_completas(ruta));
+        continue;
+      }
+      try {
+        comprobar_partes_completas(ruta);
+        ADD_FAILURE() << "se aceptó una parte cortada";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      }
     }
+  // Los datos comprimidos de una parte estropeados a medio camino (el directorio del
+  // zip sigue intacto): la parte no se acepta aunque su final parezca completo.
+  {
+    std::string relleno;
+    for (int i = 0; i < 20000; ++i) relleno += "<row r=\"" + std::to_string(i * 7919 % 100003) + "\"/>";
+    const std::string hoja = DECLARACION + "<worksheet><sheetData>" + relleno + "</sheetData></worksheet>";
+    const fs::path ruta = carpeta / "estropeado.xlsx";
+    escribir_zip(ruta, {{"xl/worksheets/sheet1.xml", hoja}});
+    std::fstream f(ruta, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(fs::file_size(ruta) / 3));
+    f.write("\xFF\x00\xFF\x00\xFF\x00\xFF\x00", 8);
+    f.close();
     try {
       comprobar_partes_completas(ruta);
-      ADD_FAILURE() << "se aceptó una parte cortada";
+      ADD_FAILURE() << "se aceptó una parte estropeada";
     } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("xl/worksheets/sheet1.xml"), std::string::npos) << e.what();
     }
   }
   // Un archivo que no es un zip (un libro cortado antes de su directorio central).
