@@ -239,7 +239,10 @@ void leer_formula(Hoja& h, std::size_t fila, std::size_t columna, CursorBiff& c)
     return;
   }
   switch (resultado[0]) {
-    case 0: h.espera_texto = std::make_pair(fila, columna); break;  // llega en el STRING siguiente
+    case 0:  // el texto llega en el STRING siguiente; si no llega, la celda queda vacía
+      h.espera_texto = std::make_pair(fila, columna);
+      ampliar_tabla(h.tabla, fila + 1, columna + 1);
+      break;
     case 1: poner_celda(h.tabla, fila, columna, texto_logico_o_error(resultado[2], false)); break;
     case 2: poner_celda(h.tabla, fila, columna, texto_logico_o_error(resultado[2], true)); break;
     default: ampliar_tabla(h.tabla, fila + 1, columna + 1); break;  // resultado vacío

@@ -126,6 +126,8 @@ TEST(LectorXls, FormaDeLaTablaPorDimensionYCeldasVacias) {
   EXPECT_EQ(filas_de({}, {{DIMENSION, dimension}, numero(0, 0, 1), {BLANK, pos(4, 0) + b16(0)},
                           {MULBLANK, pos(0, 2) + b16(0) + b16(0) + b16(0) + b16(4)}, numero(1, 1, 2)}),
             esperadas);
+  // Una fórmula de texto cuyo STRING no llega deja su celda vacía, pero en la tabla.
+  EXPECT_EQ(filas_de({}, {formula(1, 2, resultado_especial(0, 0))}), (Filas{{"", "", ""}, {"", "", ""}}));
   EXPECT_TRUE(filas_de({}, {}).empty());
 }
 
