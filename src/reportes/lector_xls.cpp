@@ -1,21 +1,17 @@
 #include "reportes/lector_xls.h"
 
-#include <unicode/ucnv.h>
-
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "comun/codificaciones.h"
-#include "comun/texto.h"
 #include "reportes/biff8.h"
 #include "reportes/fechas_xls.h"
+#include "reportes/pagina_codigos.h"
 #include "reportes/tabla_hoja.h"
 
 namespace kestrova::reportes {
@@ -38,16 +34,11 @@ constexpr std::uint16_t VERSION_BIFF8 = 0x0600, VERSION_BIFF5 = 0x0500;
 constexpr std::uint16_t BOF_GLOBALES = 0x0005;
 constexpr std::size_t PROFUNDIDAD_MAXIMA = 64;  // subflujos (gráficos) dentro de una hoja
 
-struct CerrarConversor {
-  void operator()(UConverter* c) const { ucnv_close(c); }
-};
-
 // Lo que la parte global del libro dice de la primera hoja y de sus celdas.
 struct Globales {
   bool biff8 = true;
   bool fecha_1904 = false;
-  std::uint16_t pagina_codigos = 1252;  // solo para las cadenas de 8 bits de BIFF5
-  std::unique_ptr<UConverter, CerrarConversor> conversor;
+  PaginaCodigos pagina;  // solo para las cadenas de 8 bits de BIFF5
   std::vector<string> cadenas;
   std::vector<std::uint16_t> formato_de_xf;
   std::map<std::uint16_t, ClaseFormato> formatos_propios;
@@ -57,66 +48,10 @@ struct Globales {
 
 [[noreturn]] void danado(const string& detalle) { throw runtime_error("el archivo está dañado (" + detalle + ")"); }
 
-const char* nombre_conversor(std::uint16_t pagina) {
-  switch (pagina) {
-    case 367: return "US-ASCII";
-    case 1200: return "ISO-8859-1";  // UTF-16 declarado: las cadenas de 8 bits son Latin-1
-    case 10000:
-    case 32768: return "macintosh";
-    default: return nullptr;
-  }
-}
-
-// Texto de 8 bits de BIFF5 en la página de códigos del libro; un byte que no tiene
-// carácter en ella es un error, no un signo inventado.
-string decodificar_8_bits(Globales& g, const string& bytes) {
-  if (g.pagina_codigos == 1252) {  // la del programa: 0x81, 0x8D, 0x8F, 0x90 y 0x9D no tienen carácter
-    string texto;
-    for (char b : bytes) {
-      auto c = comun::caracter_cp1252(static_cast<unsigned char>(b));
-      if (!c) throw runtime_error("el libro usa una codificación de texto que no se puede leer");
-      comun::anexar_utf8(texto, *c);
-    }
-    return texto;
-  }
-  if (!g.conversor) {
-    UErrorCode estado = U_ZERO_ERROR;
-    const char* nombre = nombre_conversor(g.pagina_codigos);
-    const string propio = "windows-" + std::to_string(g.pagina_codigos);
-    const string ibm = "cp" + std::to_string(g.pagina_codigos);
-    UConverter* c = ucnv_open(nombre != nullptr ? nombre : propio.c_str(), &estado);
-    if (c == nullptr || U_FAILURE(estado)) {
-      estado = U_ZERO_ERROR;
-      c = ucnv_open(ibm.c_str(), &estado);
-    }
-    if (c == nullptr || U_FAILURE(estado)) {
-      throw runtime_error("el libro usa una codificación de texto que no se puede leer (página " +
-                          std::to_string(g.pagina_codigos) + ")");
-    }
-    ucnv_setToUCallBack(c, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &estado);
-    g.conversor.reset(c);
-  }
-  std::u16string utf16(bytes.size() * 2 + 2, u'\0');  // una página de doble byte no pasa de 2 por byte
-  UErrorCode estado = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(g.conversor.get(), reinterpret_cast<UChar*>(utf16.data()),
-                                  static_cast<int32_t>(utf16.size()), bytes.data(),
-                                  static_cast<int32_t>(bytes.size()), &estado);
-  if (U_FAILURE(estado)) throw runtime_error("el libro usa una codificación de texto que no se puede leer");
-  std::u32string texto;
-  for (int32_t i = 0; i < n; ++i) {
-    char32_t c = utf16[static_cast<std::size_t>(i)];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[static_cast<std::size_t>(++i)] - 0xDC00);
-    }
-    texto += c;
-  }
-  return comun::a_utf8(texto);
-}
-
 // Cadena de una celda, de un FORMAT o del resultado de una fórmula (largo de 2 bytes).
 string leer_texto(Globales& g, CursorBiff& c, bool largo_de_un_byte = false) {
   if (g.biff8) return leer_cadena_biff8(c, largo_de_un_byte);
-  return decodificar_8_bits(g, leer_bytes_biff5(c, largo_de_un_byte));
+  return decodificar_pagina(g.pagina, leer_bytes_biff5(c, largo_de_un_byte));
 }
 
 // SST: la cuenta de cadenas del archivo no se usa para reservar; cada cadena ocupa al
@@ -163,10 +98,7 @@ Globales leer_globales(std::string_view flujo) {
     CursorBiff c = cursor_de(r);
     switch (r.tipo) {
       case tipo::FILEPASS: throw runtime_error("está protegido con contraseña");
-      case tipo::CODEPAGE:
-        g.pagina_codigos = leer_u16(c);
-        g.conversor.reset();
-        break;
+      case tipo::CODEPAGE: cambiar_pagina(g.pagina, leer_u16(c)); break;
       case tipo::DATEMODE: g.fecha_1904 = leer_u16(c) == 1; break;
       case tipo::XF:
         leer_u16(c);
