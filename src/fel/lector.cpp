@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "comun/campos.h"
@@ -512,33 +515,163 @@ void procesar_bytes_fel(AnalizadorXml& analizador, std::string_view bytes, bool 
   for (auto& f : filas) resultado.filas_itemizadas.push_back(std::move(f));
 }
 
-ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
-                                      const std::vector<std::string>& lista_clientes_normalizados,
-                                      const comun::SalidaConsola& consola) {
-  const bool ventas = comun::mayusculas(comun::recortar(operacion)) == "VENTAS";
-  ResultadoLectura resultado;
+namespace {
+
+// Estado de quien lee archivos uno tras otro: su analizador y su memoria de lectura.
+struct Lector {
   AnalizadorXml analizador;
   BufferArchivo buffer;
+};
+
+// Lee un archivo y anexa su documento a `destino`; si falla, devuelve su línea
+// "Error en {archivo}: {e}" sin tocar `destino`.
+std::optional<std::string> leer_uno(Lector& lector, const std::filesystem::path& ruta, const std::string& nombre,
+                                    bool ventas, const std::vector<std::string>& clientes,
+                                    ResultadoLectura& destino) {
+  // Un archivo enorme no deja su memoria tomada durante el resto de la carpeta.
+  if (lector.buffer.capacidad > BUFFER_RETENIDO) lector.buffer = {};
+  std::string fallo;
+  try {
+    const std::string_view bytes = leer_archivo(ruta, lector.buffer);
+    procesar_bytes_fel(lector.analizador, bytes, ventas, clientes, destino);
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    fallo = e.what();
+  } catch (...) {
+    fallo = "falla desconocida al leer el documento";
+  }
+  return "Error en " + nombre + ": " + en_una_linea(fallo);
+}
+
+void anotar_error(ResultadoLectura& resultado, std::string linea, const comun::SalidaConsola& consola) {
+  if (consola) consola(linea);
+  resultado.errores.push_back(std::move(linea));
+}
+
+// Un archivo de una tanda que leen varios hilos: lo que dio, para unirlo en orden.
+struct ArchivoDeTanda {
+  std::filesystem::path ruta;
+  std::string nombre;
+  ResultadoLectura parcial;
+  std::optional<std::string> linea_error;
+  bool leido = false;
+};
+
+// Un archivo de más de esto se lee solo, sin otros a la vez: su árbol puede ocupar
+// varias veces su tamaño y dos a la vez doblarían la memoria pico.
+constexpr std::uintmax_t TAMANO_A_SOLAS = std::uintmax_t{16} << 20;
+
+bool se_lee_a_solas(const std::filesystem::path& ruta) {
+  std::error_code ec;
+  const std::uintmax_t tamano = std::filesystem::file_size(ruta, ec);
+  return !ec && tamano > TAMANO_A_SOLAS;
+}
+
+// Une lo de un archivo al resultado como si se hubiera leído ahí mismo. Las sumas
+// del resumen dan lo mismo: cada archivo aporta un solo documento, y su parcial
+// (0.0 + x) suma x a un acumulado que nunca es -0.0.
+void unir(ResultadoLectura& resultado, ArchivoDeTanda& a, const comun::SalidaConsola& consola) {
+  if (a.linea_error) return anotar_error(resultado, std::move(*a.linea_error), consola);
+  Resumen& r = resultado.resumen;
+  const Resumen& p = a.parcial.resumen;
+  r.q_count += p.q_count;
+  r.usd_count += p.usd_count;
+  r.q_total += p.q_total;
+  r.usd_total += p.usd_total;
+  r.q_iva += p.q_iva;
+  r.usd_iva += p.usd_iva;
+  for (auto& d : a.parcial.datos) resultado.datos.push_back(std::move(d));
+  for (auto& f : a.parcial.filas_itemizadas) resultado.filas_itemizadas.push_back(std::move(f));
+}
+
+// Lee la tanda con un hilo por lector (el que llama es uno de ellos); cada hilo toma
+// el siguiente archivo libre y deja para después los grandes, que luego lee el hilo
+// que llama, de a uno. Un fallo que no es de un archivo (falta de memoria) se
+// relanza aquí, después de esperar a todos los hilos.
+void leer_tanda(std::vector<ArchivoDeTanda>& tanda, std::vector<Lector>& lectores, bool ventas,
+                const std::vector<std::string>& clientes) {
+  std::atomic<std::size_t> siguiente{0};
+  std::mutex cerrojo;
+  std::exception_ptr fallo;
+  auto trabajar = [&](Lector& lector) {
+    try {
+      for (std::size_t i; (i = siguiente.fetch_add(1)) < tanda.size();) {
+        ArchivoDeTanda& a = tanda[i];
+        if (se_lee_a_solas(a.ruta)) continue;
+        a.linea_error = leer_uno(lector, a.ruta, a.nombre, ventas, clientes, a.parcial);
+        a.leido = true;
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> g(cerrojo);
+      if (!fallo) fallo = std::current_exception();
+      siguiente = tanda.size();
+    }
+  };
+  {
+    std::vector<std::jthread> otros;
+    for (std::size_t k = 1; k < lectores.size(); ++k) otros.emplace_back(trabajar, std::ref(lectores[k]));
+    trabajar(lectores[0]);
+  }
+  if (fallo) std::rethrow_exception(fallo);
+  for (ArchivoDeTanda& a : tanda)
+    if (!a.leido) a.linea_error = leer_uno(lectores[0], a.ruta, a.nombre, ventas, clientes, a.parcial);
+}
+
+// Archivos por tanda: los resultados de una tanda esperan en memoria hasta unirse en
+// orden, y las líneas de la consola salen al cerrar cada tanda.
+constexpr std::size_t ARCHIVOS_POR_TANDA = 256;
+constexpr unsigned MAXIMO_HILOS = 4;
+
+unsigned hilos_para(unsigned pedidos) {
+  if (pedidos > 0) return pedidos;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, MAXIMO_HILOS);
+}
+
+void leer_en_un_hilo(const std::filesystem::path& ruta_carpeta, bool ventas, const std::vector<std::string>& clientes,
+                     const comun::SalidaConsola& consola, ResultadoLectura& resultado) {
+  Lector lector;
   // Sin orden ni recursión: las entradas en el orden en que las da el sistema.
   for (const auto& entrada : std::filesystem::directory_iterator(ruta_carpeta)) {
     const std::string nombre = entrada.path().filename().string();
     if (!termina_en_xml(nombre)) continue;
-    // Un archivo enorme no deja su memoria tomada durante el resto de la carpeta.
-    if (buffer.capacidad > BUFFER_RETENIDO) buffer = {};
-    std::string fallo;
-    try {
-      const std::string_view bytes = leer_archivo(entrada.path(), buffer);
-      procesar_bytes_fel(analizador, bytes, ventas, lista_clientes_normalizados, resultado);
-      continue;
-    } catch (const std::exception& e) {
-      fallo = e.what();
-    } catch (...) {
-      fallo = "falla desconocida al leer el documento";
-    }
-    std::string linea = "Error en " + nombre + ": " + en_una_linea(fallo);
-    if (consola) consola(linea);
-    resultado.errores.push_back(std::move(linea));
+    if (auto linea = leer_uno(lector, entrada.path(), nombre, ventas, clientes, resultado))
+      anotar_error(resultado, std::move(*linea), consola);
   }
+}
+
+void leer_en_hilos(const std::filesystem::path& ruta_carpeta, bool ventas, const std::vector<std::string>& clientes,
+                   const comun::SalidaConsola& consola, unsigned hilos, ResultadoLectura& resultado) {
+  std::vector<Lector> lectores(hilos);
+  std::filesystem::directory_iterator entrada(ruta_carpeta), fin;
+  while (entrada != fin) {
+    std::vector<ArchivoDeTanda> tanda;
+    // Un fallo al listar llega a quien llama después de los archivos ya listados,
+    // como cuando se leen de a uno.
+    std::exception_ptr fallo_listado;
+    try {
+      for (; entrada != fin && tanda.size() < ARCHIVOS_POR_TANDA; ++entrada) {
+        std::string nombre = entrada->path().filename().string();
+        if (termina_en_xml(nombre)) tanda.push_back({entrada->path(), std::move(nombre), {}, std::nullopt, false});
+      }
+    } catch (...) {
+      fallo_listado = std::current_exception();
+    }
+    if (!tanda.empty()) leer_tanda(tanda, lectores, ventas, clientes);
+    for (ArchivoDeTanda& a : tanda) unir(resultado, a, consola);
+    if (fallo_listado) std::rethrow_exception(fallo_listado);
+  }
+}
+
+}  // namespace
+
+ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
+                                      const std::vector<std::string>& lista_clientes_normalizados,
+                                      const comun::SalidaConsola& consola, unsigned hilos) {
+  const bool ventas = comun::mayusculas(comun::recortar(operacion)) == "VENTAS";
+  ResultadoLectura resultado;
+  hilos = hilos_para(hilos);
+  if (hilos == 1) leer_en_un_hilo(ruta_carpeta, ventas, lista_clientes_normalizados, consola, resultado);
+  else leer_en_hilos(ruta_carpeta, ventas, lista_clientes_normalizados, consola, hilos, resultado);
   resultado.resumen.errores = static_cast<long long>(resultado.errores.size());
   return resultado;
 }

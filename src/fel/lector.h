@@ -42,9 +42,15 @@ struct ResultadoLectura {
 // una que no es un archivo normal (carpeta, enlace roto, tubería) es un error de
 // ese archivo. Un fallo al listar la carpeta misma no se atrapa: llega a quien
 // llama como std::filesystem::filesystem_error. `consola` puede ser nulo.
+//
+// `hilos` lectores leen los archivos a la vez (0: según los núcleos, hasta 4; 1: todo
+// en el hilo que llama). El resultado y las líneas de la consola son los mismos con
+// cualquier número de hilos: se unen en el orden de la carpeta, y la consola se
+// llama siempre desde el hilo que llama, al cerrar cada tanda de archivos.
 ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                       const std::vector<std::string>& lista_clientes_normalizados,
-                                      const comun::SalidaConsola& consola = comun::salida_estandar());
+                                      const comun::SalidaConsola& consola = comun::salida_estandar(),
+                                      unsigned hilos = 0);
 
 // Lee un solo archivo ya cargado en memoria y anexa su documento (si es del
 // cliente) a `resultado`. Lanza ante cualquier fallo del archivo, sin tocar

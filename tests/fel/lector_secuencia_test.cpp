@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "documento_prueba.h"
@@ -120,6 +122,46 @@ TEST(LecturaSeguida, LaCarpetaDaLoMismoQueCadaArchivoSolo) {
   EXPECT_EQ(r.errores, esperado.errores);
   EXPECT_EQ(r.datos, esperado.datos);
   EXPECT_EQ(r.filas_itemizadas, esperado.filas_itemizadas);
+}
+
+// Varios lectores a la vez dan lo mismo que uno solo: los mismos registros, errores,
+// resumen y líneas de consola, en el mismo orden, aun con más archivos de los que
+// caben en una tanda y con uno grande de los que se leen a solas.
+TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
+  const std::vector<std::string> docs = documentos_variados();
+  CarpetaTemporal c;
+  for (int i = 0; i < 700; ++i) {
+    Documento d;
+    d.totales = "<dte:Totales><dte:GranTotal>" + std::to_string(i) + ".25</dte:GranTotal></dte:Totales>";
+    if (i % 3 == 0) d.datos_generales = R"(<dte:DatosGenerales CodigoMoneda="USD" Tipo="FACT"/>)";
+    const std::string x = i % 7 == 0 ? docs[static_cast<std::size_t>(i / 7) % docs.size()] : d.xml();
+    c.escribir("f" + std::to_string(i) + ".xml", x);
+  }
+  // Uno grande, que se lee sin otros a la vez, en medio de los demás.
+  Documento grande;
+  grande.items = prueba::item("1", std::string(17u << 20, 'A'), "1", "1");
+  c.escribir("grande.xml", grande.xml());
+  auto leer = [&](unsigned hilos) {
+    std::vector<std::string> consola;
+    ResultadoLectura r = procesar_carpeta_xml(c.ruta(), "COMPRAS", CLIENTE,
+                                              [&](std::string_view l) { consola.emplace_back(l); }, hilos);
+    return std::make_pair(std::move(r), std::move(consola));
+  };
+  const auto [uno, consola_uno] = leer(1);
+  ASSERT_GT(uno.datos.size(), 500u);
+  ASSERT_GT(uno.errores.size(), 10u);
+  for (unsigned hilos : {2u, 3u, 0u}) {
+    const auto [varios, consola_varios] = leer(hilos);
+    EXPECT_EQ(varios.datos, uno.datos) << hilos << " hilos";
+    EXPECT_EQ(varios.filas_itemizadas, uno.filas_itemizadas) << hilos << " hilos";
+    EXPECT_EQ(varios.errores, uno.errores) << hilos << " hilos";
+    EXPECT_EQ(consola_varios, consola_uno) << hilos << " hilos";
+    const Resumen& a = varios.resumen;
+    const Resumen& b = uno.resumen;
+    EXPECT_EQ(std::make_tuple(a.q_count, a.usd_count, a.q_total, a.usd_total, a.q_iva, a.usd_iva, a.errores),
+              std::make_tuple(b.q_count, b.usd_count, b.q_total, b.usd_total, b.q_iva, b.usd_iva, b.errores))
+        << hilos << " hilos";
+  }
 }
 
 }  // namespace
