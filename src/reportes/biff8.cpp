@@ -117,17 +117,16 @@ using Objeto = std::unique_ptr<T, SoltarGObject>;
 void callar_aviso(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 // libgsf avisa por la salida de errores de cada contenedor dañado ("Invalid metabat
-// item"); el motivo ya llega a quien llama en la excepción, y en kestrova-lote esa
-// salida es la de los mensajes para el usuario.
+// item", algunos avisos sin dominio); el motivo ya llega a quien llama en la excepción,
+// y en kestrova-lote esa salida es la de los mensajes para el usuario.
 void iniciar_libgsf() {
   static std::once_flag una_vez;
   std::call_once(una_vez, [] {
     gsf_init();
     const auto niveles = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO |
                                                      G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_CRITICAL);
-    for (const char* dominio : {"libgsf", "libgsf:msole"}) {
-      g_log_set_handler(dominio, niveles, callar_aviso, nullptr);
-    }
+    for (const char* dominio : {"libgsf", "libgsf:msole"}) g_log_set_handler(dominio, niveles, callar_aviso, nullptr);
+    g_log_set_handler(nullptr, G_LOG_LEVEL_WARNING, callar_aviso, nullptr);  // solo los avisos sin dominio
   });
 }
 
