@@ -2,7 +2,8 @@
 // mismos archivos sin hacer nada más. Genera (con semilla fija) una carpeta de
 // documentos típicos de 5 a 10 KB, de 3 a 12 ítems y con bloque de firma, y
 // al final informa documentos por segundo de ambos, su razón y la memoria pico
-// por cada mil documentos (medida en un proceso aparte para cada uno).
+// por cada mil documentos (medida en un proceso aparte para cada uno). El lector se
+// mide con un hilo; al final, también con los hilos que elige en esta máquina.
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -14,6 +15,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fel/lector.h"
@@ -88,9 +91,27 @@ std::size_t solo_analisis(const fs::path& ruta) {
   return n;
 }
 
+// La razón frente al piso se mide con un solo hilo: es el costo propio del lector.
 std::size_t lector_completo(const fs::path& ruta) {
+  auto r = kestrova::fel::procesar_carpeta_xml(ruta, "COMPRAS", CLIENTE, nullptr, 1);
+  return r.datos.size() + r.errores.size();
+}
+
+// Lo que ve el usuario: los hilos que elige el lector según los núcleos.
+std::size_t lector_con_hilos(const fs::path& ruta) {
   auto r = kestrova::fel::procesar_carpeta_xml(ruta, "COMPRAS", CLIENTE, nullptr);
   return r.datos.size() + r.errores.size();
+}
+
+// Menor tiempo de reloj de varias pasadas.
+double segundos_reloj_menor(std::size_t (*pasada)(const fs::path&), const fs::path& ruta, int veces) {
+  double menor = 1e300;
+  for (int i = 0; i < veces; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(pasada(ruta));
+    menor = std::min(menor, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return menor;
 }
 
 void BM_solo_analisis_libxml2(benchmark::State& estado) {
@@ -212,5 +233,10 @@ int main(int argc, char** argv) {
   std::printf("Razón en pares seguidos: %.2fx (mediana de 9 pares)\n", razon_por_pares(c.ruta, 9));
   std::printf("Memoria pico por cada mil documentos: piso %.0f KiB, lector %.0f KiB\n",
               kib_piso * 1000.0 / DOCUMENTOS, kib_lector * 1000.0 / DOCUMENTOS);
+  const double uno = segundos_reloj_menor(lector_completo, c.ruta, 5);
+  const double varios = segundos_reloj_menor(lector_con_hilos, c.ruta, 5);
+  std::printf("Reloj (menor de 5): un hilo %.0f documentos/s; con los hilos de la máquina (%u núcleos) %.0f "
+              "documentos/s, %.2fx más rápido\n",
+              DOCUMENTOS / uno, std::thread::hardware_concurrency(), DOCUMENTOS / varios, uno / varios);
   return 0;
 }

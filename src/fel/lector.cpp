@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -609,7 +610,15 @@ void leer_tanda(std::vector<ArchivoDeTanda>& tanda, std::vector<Lector>& lectore
   };
   {
     std::vector<std::jthread> otros;
-    for (std::size_t k = 1; k < lectores.size(); ++k) otros.emplace_back(trabajar, std::ref(lectores[k]));
+    otros.reserve(lectores.size());
+    // Si el sistema no da más hilos, los que hay se reparten toda la tanda.
+    for (std::size_t k = 1; k < lectores.size(); ++k) {
+      try {
+        otros.emplace_back(trabajar, std::ref(lectores[k]));
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
     trabajar(lectores[0]);
   }
   if (fallo) std::rethrow_exception(fallo);
