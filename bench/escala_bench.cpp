@@ -27,6 +27,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clientes/cliente.h"
@@ -146,26 +147,32 @@ double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
 // ---- 1. lector frente al piso ----
 
+// La razón frente al piso se mide con un solo hilo (el costo propio del lector); con
+// los hilos que elige el lector se mide aparte lo que ve el usuario.
 void medir_lector(const fs::path& carpeta, const Opciones& o) {
-  std::vector<Medida> piso, lector, caliente;
-  auto una_lectura = [&](Medida& m) {
-    kestrova::fel::ResultadoLectura r = leer_carpeta(carpeta);
-    m.filas = static_cast<long long>(r.datos.size());
-    m.otra = static_cast<long long>(r.filas_itemizadas.size());
+  std::vector<Medida> piso, lector, caliente, con_hilos;
+  auto lectura_con = [&](unsigned hilos) {
+    return [&carpeta, hilos](Medida& m) {
+      kestrova::fel::ResultadoLectura r = kestrova::fel::procesar_carpeta_xml(carpeta, "COMPRAS", CLIENTE, nullptr, hilos);
+      m.filas = static_cast<long long>(r.datos.size());
+      m.otra = static_cast<long long>(r.filas_itemizadas.size());
+    };
   };
+  const auto una_lectura = lectura_con(1);
   for (int r = 0; r < o.rondas; ++r) {
     piso.push_back(en_hijo(sin_preparar, [&](Medida& m) { m.filas = solo_analisis(carpeta); }));
     lector.push_back(en_hijo(sin_preparar, una_lectura));
     // La segunda lectura de un proceso: la memoria que la primera liberó ya está
     // en el montículo (así lee la ventana principal la segunda carpeta del día).
-    caliente.push_back(en_hijo([&] { leer_carpeta(carpeta); }, una_lectura));
+    caliente.push_back(en_hijo([&] { Medida descartada; una_lectura(descartada); }, una_lectura));
+    con_hilos.push_back(en_hijo(sin_preparar, lectura_con(0)));
   }
   auto menor = [](const std::vector<Medida>& v, double Medida::*campo) {
     double x = v.front().*campo;
     for (const Medida& m : v) x = std::min(x, m.*campo);
     return x;
   };
-  for (const auto* v : {&piso, &lector, &caliente})
+  for (const auto* v : {&piso, &lector, &caliente, &con_hilos})
     for (const Medida& m : *v)
       if (!m.ok) {
         std::printf("ERROR: una medición del lector no terminó\n");
@@ -189,6 +196,12 @@ void medir_lector(const fs::path& carpeta, const Opciones& o) {
   std::printf("Segunda lectura en el mismo proceso: %.2f s CPU, razón %.2fx\n", cpu_caliente, cpu_caliente / cpu_piso);
   std::printf("Memoria pico añadida: piso %.1f MiB; lector %.1f MiB = %.2f KB por fila de ítem (meta: menos de 3 KB)\n",
               mib(kib_piso), mib(kib_lector), l.otra > 0 ? kib_lector * 1024.0 / 1000.0 / l.otra : 0.0);
+  const Medida& h = con_hilos.back();
+  const double reloj_hilos = menor(con_hilos, &Medida::reloj);
+  std::printf("Con los hilos que elige el lector (%u núcleos): %.2f s reloj (%.0f documentos/s, %.2fx más rápido que "
+              "un hilo), memoria pico añadida %.2f KB por fila de ítem\n",
+              std::thread::hardware_concurrency(), reloj_hilos, o.documentos / reloj_hilos, reloj_lector / reloj_hilos,
+              h.otra > 0 ? (h.kib_pico - h.kib_antes) * 1024.0 / 1000.0 / h.otra : 0.0);
 }
 
 // ---- 2. exportaciones ----
