@@ -258,26 +258,51 @@ void medir_exportaciones(const fs::path& carpeta, const Opciones& o) {
   std::string plantilla = (fs::temp_directory_path() / "kestrova-escala-salida-XXXXXX").string();
   if (::mkdtemp(plantilla.data()) == nullptr) return;
   const fs::path salida = plantilla;
-  std::printf("\n== Exportación de los documentos leídos de %d archivos (un proceso por libro) ==\n", o.documentos);
-  for (const Exportacion& e : exportaciones()) {
-    kestrova::fel::ResultadoLectura lectura;
-    Medida m = en_hijo([&] { lectura = leer_carpeta(carpeta); },
-                       [&](Medida& m) {
-                         const fs::path destino = salida / e.archivo;
-                         Resultado r = e.escribir(lectura, destino);
-                         m.ok = r.ok;
-                         std::snprintf(m.mensaje, sizeof m.mensaje, "%s", r.mensaje.c_str());
-                         std::error_code ec;
-                         m.filas = static_cast<long long>(fs::file_size(destino, ec));
-                         m.otra = static_cast<long long>(lectura.datos.size());
-                       });
-    if (!m.ok) {
-      std::printf("%-32s ERROR: %s\n", e.nombre, m.mensaje[0] ? m.mensaje : "el proceso no terminó");
+  const std::vector<Exportacion> lista = exportaciones();
+  // Rondas alternadas (cada libro una vez por ronda, cada vez en un proceso nuevo)
+  // para que la carga de la máquina pese parecido en todos; se informa la mediana.
+  std::vector<std::vector<Medida>> medidas(lista.size());
+  for (int ronda = 0; ronda < o.rondas; ++ronda)
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+      const Exportacion& e = lista[i];
+      kestrova::fel::ResultadoLectura lectura;
+      medidas[i].push_back(en_hijo([&] { lectura = leer_carpeta(carpeta); },
+                                   [&](Medida& m) {
+                                     const fs::path destino = salida / e.archivo;
+                                     Resultado r = e.escribir(lectura, destino);
+                                     m.ok = r.ok;
+                                     std::snprintf(m.mensaje, sizeof m.mensaje, "%s", r.mensaje.c_str());
+                                     std::error_code ec;
+                                     m.filas = static_cast<long long>(fs::file_size(destino, ec));
+                                     m.otra = static_cast<long long>(lectura.datos.size());
+                                   }));
+    }
+  auto mediana = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  std::printf("\n== Exportación de los documentos leídos de %d archivos (un proceso por libro, mediana de %d rondas "
+              "alternadas) ==\n",
+              o.documentos, o.rondas);
+  for (std::size_t i = 0; i < lista.size(); ++i) {
+    const std::vector<Medida>& v = medidas[i];
+    const auto fallida = std::find_if(v.begin(), v.end(), [](const Medida& m) { return !m.ok; });
+    if (fallida != v.end()) {
+      std::printf("%-32s ERROR: %s\n", lista[i].nombre, fallida->mensaje[0] ? fallida->mensaje : "el proceso no terminó");
       continue;
     }
-    std::printf("%-32s %6.2f s (%5.2f s CPU), pico añadido %7.1f MiB (residente antes %.1f MiB), archivo %.1f MB\n",
-                e.nombre, m.reloj, m.cpu, mib(m.kib_pico - m.kib_antes), mib(m.kib_antes),
-                static_cast<double>(m.filas) / 1e6);
+    std::vector<double> reloj, cpu;
+    long kib_extra = 0;
+    for (const Medida& m : v) {
+      reloj.push_back(m.reloj);
+      cpu.push_back(m.cpu);
+      kib_extra = std::max(kib_extra, m.kib_pico - m.kib_antes);
+    }
+    std::printf("%-32s %6.2f s (%5.2f s CPU; reloj de %.2f a %.2f s), pico añadido %7.1f MiB (residente antes "
+                "%.1f MiB), archivo %.1f MB\n",
+                lista[i].nombre, mediana(reloj), mediana(cpu), *std::min_element(reloj.begin(), reloj.end()),
+                *std::max_element(reloj.begin(), reloj.end()), mib(kib_extra), mib(v.back().kib_antes),
+                static_cast<double>(v.back().filas) / 1e6);
   }
   std::error_code ec;
   fs::remove_all(salida, ec);

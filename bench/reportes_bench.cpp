@@ -1,9 +1,10 @@
 // Medición de los libros de cálculo: el libro de resumen en sus dos modos y los
 // libros de compras y de ventas para 10,000 documentos (unas 70,000 filas de ítem,
 // generadas en memoria con semilla fija). El piso, medido en la misma corrida, es
-// libxlsxwriter escribiendo los mismos valores de celda sin ningún formato; la
-// meta es quedar dentro de 1.5 veces ese piso. El pico de memoria de cada libro se
-// mide en un proceso hijo que lo genera una vez (ru_maxrss del hijo).
+// libxlsxwriter escribiendo los mismos valores de celda sin ningún formato, en su
+// modo de siempre y en el de memoria constante que usa nuestro escritor; la meta es
+// quedar dentro de 1.5 veces el piso. El pico de memoria de cada libro se mide en
+// un proceso hijo que lo genera una vez (máximo residente del hijo).
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -234,7 +235,8 @@ void piso(benchmark::State& estado, Libro libro, bool memoria_constante) {
 void BM_piso(benchmark::State& estado, Libro libro) { piso(estado, libro, false); }
 void BM_piso_constante(benchmark::State& estado, Libro libro) { piso(estado, libro, true); }
 
-// Solo armar la hoja del modelo (filas, resumen, estilos), sin escribir.
+// Solo armar la hoja (filas de los libros, resumen, estilos), sin escribir. Las
+// celdas de las filas de datos no están aquí: se generan al escribirlas.
 void BM_modelo(benchmark::State& estado, Libro libro) {
   entrada();
   for (auto _ : estado) benchmark::DoNotOptimize(hoja_de(libro));

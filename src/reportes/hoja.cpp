@@ -73,10 +73,24 @@ void recorrer_filas(const Hoja& hoja, const std::function<void(int, const std::v
   for (std::size_t f = 0; f < antes; ++f) visitar(static_cast<int>(f) + 1, hoja.filas[f]);
   std::vector<Celda> celdas;
   for (std::size_t i = 0; i < g.cuantas; ++i) {
+    if (celdas.size() < g.estilos.size()) celdas.resize(g.estilos.size());
+    for (std::size_t c = 0; c < celdas.size(); ++c) celdas[c].estilo = c < g.estilos.size() ? g.estilos[c] : Estilo{};
     g.llenar(i, celdas);
     visitar(g.primera + static_cast<int>(i), celdas);
   }
   for (std::size_t f = antes; f < hoja.filas.size(); ++f) visitar(static_cast<int>(f + g.cuantas) + 1, hoja.filas[f]);
+}
+
+std::vector<Estilo*> estilos_generadas(Hoja& hoja, int fila1, int fila2, int col1, int col2) {
+  FilasGeneradas& g = hoja.generadas;
+  const int ultima = g.primera + static_cast<int>(g.cuantas) - 1;
+  if (g.cuantas == 0 || fila2 < g.primera || fila1 > ultima) return {};
+  if (fila1 > g.primera || fila2 < ultima)
+    throw std::logic_error("solo se da estilo a las filas generadas todas a la vez");
+  if (g.estilos.size() < static_cast<std::size_t>(col2)) g.estilos.resize(static_cast<std::size_t>(col2));
+  std::vector<Estilo*> estilos;
+  for (int c = col1; c <= col2; ++c) estilos.push_back(&g.estilos[static_cast<std::size_t>(c - 1)]);
+  return estilos;
 }
 
 Celda& celda(Hoja& hoja, int fila, int col) {

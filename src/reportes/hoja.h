@@ -67,10 +67,14 @@ struct FilasGeneradas {
   int primera = 0;          // fila de la primera (desde 1)
   std::size_t cuantas = 0;  // 0: la hoja no tiene bloque
   // Deja en `celdas` (celdas[0] es la columna A) la fila `i` del bloque. Recibe el
-  // mismo vector de la fila anterior: fija contenido y estilo de todas sus celdas.
+  // mismo vector de la fila anterior, con el estilo de cada celda ya vuelto al de
+  // su columna (`estilos`): fija el contenido de cada celda y puede retocar su estilo.
   std::function<void(std::size_t i, std::vector<Celda>& celdas)> llenar;
   // Suma de los números de la columna `col` en las filas i0 a i1 del bloque.
   std::function<double(int col, std::size_t i0, std::size_t i1)> sumar;
+  // Estilo de cada columna (estilos[0] es la A) en todas las filas del bloque; las
+  // que no están, sin estilo. Lo cambia estilizar sobre el bloque entero.
+  std::vector<Estilo> estilos;
 };
 
 struct Hoja {
@@ -129,11 +133,19 @@ void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta);
 void combinar(Hoja& hoja, int fila1, int col1, int fila2, int col2);
 void poner_ancho(Hoja& hoja, int col1, int col2, double ancho);
 
+// Los estilos de las columnas col1 a col2 en las filas generadas que caen entre
+// fila1 y fila2: ninguno si no cae ninguna; si caen solo algunas, lanza std::logic_error.
+std::vector<Estilo*> estilos_generadas(Hoja& hoja, int fila1, int fila2, int col1, int col2);
+
 // Aplica `cambio` al estilo de cada celda del rectángulo (creándolas si faltan).
+// Las filas generadas que abarca, que deben ser todas, lo reciben en el estilo de
+// sus columnas.
 template <typename Cambio>
 void estilizar(Hoja& hoja, int fila1, int col1, int fila2, int col2, Cambio cambio) {
+  for (Estilo* e : estilos_generadas(hoja, fila1, fila2, col1, col2)) cambio(*e);
   for (int f = fila1; f <= fila2; ++f)
-    for (int c = col1; c <= col2; ++c) cambio(celda(hoja, f, c).estilo);
+    if (!es_fila_generada(hoja, f))
+      for (int c = col1; c <= col2; ++c) cambio(celda(hoja, f, c).estilo);
 }
 
 // Bordes del rectángulo: izquierda y derecha finos en cada celda; arriba y abajo

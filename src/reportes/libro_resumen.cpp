@@ -132,7 +132,6 @@ struct FilasDeDatos {
         c.contenido = contenido_numero(*x);
       else
         poner_texto(c.contenido, std::get<std::string>(*valor));
-      c.estilo = Estilo{};
       c.estilo.rojo = nota;
     }
   }
@@ -223,7 +222,8 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
   auto datos_filas = std::make_shared<FilasDeDatos>(filas, columnas);
   poner_filas_generadas(
       ws, {2, filas.size(), [datos_filas](std::size_t i, std::vector<Celda>& celdas) { datos_filas->llenar(i, celdas); },
-           [datos_filas](int col, std::size_t desde, std::size_t hasta) { return datos_filas->sumar(col, desde, hasta); }});
+           [datos_filas](int col, std::size_t desde, std::size_t hasta) { return datos_filas->sumar(col, desde, hasta); },
+           {}});
 
   int n = static_cast<int>(filas.size());
   if (!errores.empty()) {

@@ -1,6 +1,9 @@
 #include "reportes/libros_excel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "comun/texto.h"
@@ -142,10 +145,38 @@ void escribir_encabezado_tabla(Hoja& ws, const DisenoLibro& d) {
   borde(ws, 8, B, 9, d.ultima_col, true);
 }
 
-void escribir_fila(Hoja& ws, const DisenoLibro& d, int fila, const FilaLibro& f) {
-  const std::string* textos[] = {&f.fecha, &f.tipo, &f.numero, &f.serie, &f.nit, &f.nombre};
-  for (int i = 0; i < 6; ++i) poner_texto(ws, fila, B + i, *textos[i]);
-  for (std::size_t i = 0; i < d.importes.size(); ++i) poner_numero(ws, fila, H + static_cast<int>(i), f.*d.importes[i]);
+// Las filas de datos del libro, que el escritor pide una a una: la fila i es
+// filas[i], en la columna B y siguientes.
+struct FilasDelLibro {
+  std::vector<FilaLibro> filas;
+  const DisenoLibro& d;
+
+  void llenar(std::size_t i, std::vector<Celda>& celdas) const {
+    const FilaLibro& f = filas[i];
+    celdas.resize(std::max(celdas.size(), static_cast<std::size_t>(d.ultima_col)));
+    const std::string* textos[] = {&f.fecha, &f.tipo, &f.numero, &f.serie, &f.nit, &f.nombre};
+    for (int k = 0; k < 6; ++k) poner_texto(celdas[static_cast<std::size_t>(B - 1 + k)].contenido, *textos[k]);
+    for (std::size_t k = 0; k < d.importes.size(); ++k)
+      celdas[static_cast<std::size_t>(H - 1) + k].contenido = contenido_numero(f.*d.importes[k]);
+  }
+
+  // Solo las columnas de importes tienen números; uno no finito va como texto.
+  double sumar(int col, std::size_t desde, std::size_t hasta) const {
+    if (col < H || col >= H + static_cast<int>(d.importes.size())) return 0.0;
+    double FilaLibro::*importe = d.importes[static_cast<std::size_t>(col - H)];
+    double suma = 0.0;
+    for (std::size_t i = desde; i <= hasta; ++i)
+      if (std::isfinite(filas[i].*importe)) suma += filas[i].*importe;
+    return suma;
+  }
+};
+
+void poner_filas_del_libro(Hoja& ws, const DisenoLibro& d, std::vector<FilaLibro> filas) {
+  const std::size_t n = filas.size();
+  auto datos = std::make_shared<const FilasDelLibro>(FilasDelLibro{std::move(filas), d});
+  poner_filas_generadas(ws, {FILA_DATOS, n, [datos](std::size_t i, std::vector<Celda>& celdas) { datos->llenar(i, celdas); },
+                             [datos](int col, std::size_t desde, std::size_t hasta) { return datos->sumar(col, desde, hasta); },
+                             {}});
 }
 
 void escribir_totales_y_formatos(Hoja& ws, const DisenoLibro& d, int n) {
@@ -206,14 +237,14 @@ Hoja hoja_libro(ClaseLibro clase, const clientes::ClienteForm& cliente_sel, std:
   const DisenoLibro& d = diseno(clase);
   Hoja ws;
   ws.nombre = d.hoja;
-  ws.filas.reserve(datos_sel.size() + 60);
+  ws.filas.reserve(60);
   escribir_cabecera(ws, d, cliente_sel, mes_sel, anio_sel, folio_inicial);
   escribir_encabezado_tabla(ws, d);
   std::vector<FilaLibro> filas = clase == ClaseLibro::compras
                                      ? _construir_filas_libro_compras(datos_sel, filas_itemizadas_sel)
                                      : _construir_filas_libro_ventas(datos_sel, filas_itemizadas_sel);
-  for (std::size_t i = 0; i < filas.size(); ++i) escribir_fila(ws, d, FILA_DATOS + static_cast<int>(i), filas[i]);
   const int n = static_cast<int>(filas.size());
+  poner_filas_del_libro(ws, d, std::move(filas));
   escribir_totales_y_formatos(ws, d, n);
   _write_resumen_libro_excel(ws, datos_sel, filas_itemizadas_sel, FILA_DATOS + n + 7);
   return ws;

@@ -35,7 +35,9 @@ comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente
                                             const std::vector<comun::Registro>& filas_itemizadas_sel,
                                             const comun::PedirRutaGuardar& pedir_ruta);
 
-// La hoja completa del libro (sin diálogo ni escritura).
+// La hoja completa del libro (sin diálogo ni escritura). Las filas de documentos
+// quedan calculadas dentro de la hoja como filas generadas: la hoja no guarda
+// referencias a `datos_sel` ni a `filas_itemizadas_sel`.
 Hoja hoja_libro(ClaseLibro clase, const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
                 std::string_view anio_sel, long long folio_inicial, const std::vector<comun::Registro>& datos_sel,
                 const std::vector<comun::Registro>& filas_itemizadas_sel);

@@ -1,5 +1,6 @@
 #include "reportes/resumen_clasico.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -70,6 +71,17 @@ struct SumasItems {
 int indice_tipo(const comun::Valor* tipo_factura) {
   std::string respaldo;
   std::string_view tipo = vista_texto(tipo_factura, respaldo);
+  // Camino rápido (se pregunta por cada ítem): en ASCII las mayúsculas no cambian
+  // el largo, así que solo un texto de cuatro letras puede ser uno de los códigos.
+  const bool ascii = std::all_of(tipo.begin(), tipo.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    if (tipo.size() != 4) return -1;
+    char mayus[4];
+    for (std::size_t i = 0; i < 4; ++i) mayus[i] = tipo[i] >= 'a' && tipo[i] <= 'z' ? static_cast<char>(tipo[i] - 32) : tipo[i];
+    for (std::size_t i = 0; i < LINEAS_POR_TIPO.size(); ++i)
+      if (std::string_view(mayus, 4) == LINEAS_POR_TIPO[i].codigo) return static_cast<int>(i);
+    return -1;
+  }
   for (std::size_t i = 0; i < LINEAS_POR_TIPO.size(); ++i)
     if (igual_en_mayusculas(tipo, LINEAS_POR_TIPO[i].codigo)) return static_cast<int>(i);
   return -1;
