@@ -249,7 +249,7 @@ std::string leer_archivo_acotado(const std::filesystem::path& ruta) {
 
 std::string leer_flujo_libro_ole(const std::filesystem::path& ruta) {
   iniciar_libgsf();
-  const std::string archivo = leer_archivo_acotado(ruta);
+  std::string archivo = leer_archivo_acotado(ruta);
   revisar_directorio_ole(archivo);  // antes de libgsf, que recorre el árbol con recursión
   GError* error = nullptr;
   Objeto<GsfInput> entrada(

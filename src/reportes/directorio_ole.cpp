@@ -61,28 +61,27 @@ std::uint32_t siguiente_sector(const Contenedor& c, std::uint32_t n) {
   return u32(sector(c, c.sectores_fat[n / por_sector]), (n % por_sector) * 4);
 }
 
-// Las entradas del directorio, en el orden de su cadena de sectores.
-std::vector<std::string_view> leer_entradas(const Contenedor& c) {
-  std::vector<std::string_view> entradas;
+// Dónde empieza cada entrada del directorio en el archivo, en el orden de su cadena de sectores.
+std::vector<std::size_t> leer_entradas(const Contenedor& c) {
+  std::vector<std::size_t> entradas;
   std::vector<bool> visto(c.sectores, false);
   for (std::uint32_t n = u32(c.bytes, 0x30); n < ULTIMO_SECTOR_NORMAL; n = siguiente_sector(c, n)) {
     const std::string_view s = sector(c, n);
     if (visto[n]) danado("la cadena del directorio vuelve sobre sí misma");
     visto[n] = true;
-    for (std::size_t e = 0; e + ENTRADA <= s.size(); e += ENTRADA) entradas.push_back(s.substr(e, ENTRADA));
+    const std::size_t inicio = static_cast<std::size_t>(s.data() - c.bytes.data());
+    for (std::size_t e = 0; e + ENTRADA <= s.size(); e += ENTRADA) entradas.push_back(inicio + e);
     if (entradas.size() > LIMITE_ENTRADAS_OLE) danado("el directorio tiene demasiadas entradas");
   }
   return entradas;
 }
 
 // Recorre el árbol (hermanos izquierdo y derecho, primer hijo) con una pila propia: cada
-// entrada a lo sumo una vez y de un tipo conocido.
-void revisar_arbol(const std::vector<std::string_view>& entradas) {
+// entrada a lo sumo una vez y de un tipo conocido. La raíz no tiene hermanas.
+void revisar_arbol(std::string_view archivo, const std::vector<std::size_t>& entradas) {
   if (entradas.empty()) danado("el directorio está vacío");
-  const std::string_view raiz = entradas[0];
-  if (static_cast<std::uint8_t>(raiz[0x42]) != TIPO_RAIZ) danado("la primera entrada del directorio no es la raíz");
-  for (std::uint32_t hermana : {u32(raiz, 0x44), u32(raiz, 0x48)}) {
-    if (hermana != SIN_ENTRADA && hermana != 0) danado("la raíz del directorio tiene hermanas");
+  if (static_cast<std::uint8_t>(archivo[entradas[0] + 0x42]) != TIPO_RAIZ) {
+    danado("la primera entrada del directorio no es la raíz");
   }
   std::vector<bool> visto(entradas.size(), false);
   std::vector<std::uint32_t> pendientes = {0};
@@ -92,7 +91,7 @@ void revisar_arbol(const std::vector<std::string_view>& entradas) {
     if (n == SIN_ENTRADA) continue;
     if (n >= entradas.size() || visto[n]) danado("el árbol del directorio no es un árbol");
     visto[n] = true;
-    const std::string_view e = entradas[n];
+    const std::string_view e = archivo.substr(entradas[n], ENTRADA);
     const auto tipo = static_cast<std::uint8_t>(e[0x42]);
     if (n != 0 && tipo != TIPO_ALMACEN && tipo != TIPO_FLUJO) danado("una entrada del directorio es de un tipo desconocido");
     // Un enlace a sí misma no se sigue (libgsf tampoco lo sigue).
@@ -109,8 +108,8 @@ void revisar_arbol(const std::vector<std::string_view>& entradas) {
 
 }  // namespace
 
-void revisar_directorio_ole(std::string_view archivo) {
-  if (archivo.size() < CABECERA || archivo.substr(0, FIRMA_OLE.size()) != FIRMA_OLE) {
+void revisar_directorio_ole(std::string& archivo) {
+  if (archivo.size() < CABECERA || std::string_view(archivo).substr(0, FIRMA_OLE.size()) != FIRMA_OLE) {
     throw std::runtime_error("no es un libro de Excel .xls");
   }
   Contenedor c;
@@ -121,7 +120,11 @@ void revisar_directorio_ole(std::string_view archivo) {
   if (archivo.size() < 2 * c.tam_sector) danado("el contenedor está cortado");
   c.sectores = archivo.size() / c.tam_sector - 1;
   leer_sectores_fat(c);
-  revisar_arbol(leer_entradas(c));
+  const std::vector<std::size_t> entradas = leer_entradas(c);
+  revisar_arbol(archivo, entradas);
+  // Lo que cuelga como hermana de la raíz no está en ningún almacén: libgsf lo arma y lo
+  // pierde. Se borra el enlace, y el resto del contenedor se lee igual.
+  archivo.replace(entradas[0] + 0x44, 8, 8, '\xFF');
 }
 
 }  // namespace kestrova::reportes

@@ -5,17 +5,18 @@
 // cuelgan como hermanas de la raíz; aquí se recorre el mismo árbol sin recursión, con un
 // límite de entradas que acota también la profundidad de la de libgsf.
 //
-// Recibe el archivo entero. Un árbol así, o un directorio que no se puede recorrer, lanza
+// Recibe el archivo entero y borra en él los enlaces a hermanas de la raíz, que el formato
+// no admite. Un árbol roto o un directorio que no se puede recorrer lanza
 // std::runtime_error con el motivo en español; lo demás lo decide libgsf al abrirlo.
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 namespace kestrova::reportes {
 
 // Un .xls trae unas pocas entradas (algunas decenas con macros u objetos incrustados).
 inline constexpr std::size_t LIMITE_ENTRADAS_OLE = 4096;
 
-void revisar_directorio_ole(std::string_view archivo);
+void revisar_directorio_ole(std::string& archivo);
 
 }  // namespace kestrova::reportes

@@ -4,6 +4,7 @@
 #include "reportes/directorio_ole.h"
 
 #include "clientes/carpeta_prueba.h"
+#include "reportes/lector_libro.h"
 #include "reportes/texto_error.h"
 #include "reportes/xls_a_mano.h"
 
@@ -39,7 +40,7 @@ std::size_t entrada(const std::string& bytes, std::size_t n) {
   return (static_cast<std::size_t>(primero) + 1) * 512 + n * 128;
 }
 
-std::string error_de(const std::string& bytes) {
+std::string error_de(std::string bytes) {
   return kestrova::reportes::prueba::texto_del_error([&] { revisar_directorio_ole(bytes); });
 }
 
@@ -73,7 +74,6 @@ TEST_F(DirectorioOle, DirectoriosQueLibgsfNoDebeVer) {
       {"tabla de asignación enorme", con(0x2C, sin_entrada), "más grande que el archivo"},
       {"directorio en lazo", con((sector_fat + 1u) * 512 + sector_dir * 4u, lazo), "vuelve sobre sí misma"},
       {"raíz de otro tipo", con(entrada(sano, 0) + 0x42, "\x02"), "no es la raíz"},
-      {"raíz con hermana", con(entrada(sano, 0) + 0x48, std::string("\x01\x00\x00\x00", 4)), "tiene hermanas"},
       {"entrada de tipo desconocido", con(entrada(sano, 1) + 0x42, "\x03"), "tipo desconocido"},
       {"entrada que vuelve a la raíz", con(entrada(sano, 1) + 0x44, std::string(4, '\0')), "no es un árbol"},
       {"entrada fuera del directorio", con(entrada(sano, 1) + 0x48, std::string("\x40\x00\x00\x00", 4)), "no es un árbol"},
@@ -81,6 +81,22 @@ TEST_F(DirectorioOle, DirectoriosQueLibgsfNoDebeVer) {
        "demasiadas entradas"},
   };
   for (const auto& c : casos) EXPECT_THAT(error_de(c.bytes), HasSubstr(c.error)) << c.nombre;
+}
+
+// La hermana de una raíz no está en ningún almacén: se borra el enlace y el libro se lee
+// igual (libgsf la armaría y perdería su memoria).
+TEST_F(DirectorioOle, LaHermanaDeLaRaizSeBorraYElLibroSeLee) {
+  const fs::path real = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
+  std::ifstream f(real, std::ios::binary);
+  const std::string sano{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  std::string con_hermana = sano;
+  con_hermana.replace(entrada(sano, 0) + 0x48, 4, std::string("\x01\x00\x00\x00", 4));
+  std::string revisado = con_hermana;
+  revisar_directorio_ole(revisado);
+  EXPECT_EQ(revisado.substr(entrada(sano, 0) + 0x44, 8), std::string(8, '\xFF'));
+  EXPECT_EQ(revisado.substr(0, entrada(sano, 0)), sano.substr(0, entrada(sano, 0)));
+  std::ofstream(raiz_ / "LISTA.xls", std::ios::binary) << con_hermana;
+  EXPECT_EQ(kestrova::reportes::leer_primera_hoja(raiz_ / "LISTA.xls").filas, kestrova::reportes::leer_primera_hoja(real).filas);
 }
 
 }  // namespace
