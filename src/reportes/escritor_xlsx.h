@@ -4,6 +4,11 @@
 // solo al terminar bien reemplaza al destino: un fallo no deja un libro a medias
 // ni toca el archivo que ya estaba.
 //
+// Las filas van en orden, las generadas pedidas una a una, y libxlsxwriter (en su
+// modo de memoria constante) pasa cada fila a un temporal propio en esa misma
+// carpeta: la memoria no crece con el largo de la hoja. Los textos quedan en cada
+// celda, no en una tabla compartida; lo que se ve en el libro es lo mismo.
+//
 // Un fallo lanza std::runtime_error con un texto en español seguido del texto de
 // libxlsxwriter o del sistema.
 
