@@ -291,6 +291,22 @@ TEST(LectorXlsLibreOffice, TiposDeCelda) {
                      }));
 }
 
+// Un libro de otro programa (la biblioteca xlwt de Python): verdadero y falso en registros
+// BOOLERR, fechas y horas con formato propio, una fórmula sin resultado guardado, una hoja más.
+TEST(LectorXlsOtroPrograma, LibroDeXlwt) {
+  const HojaLeida h =
+      kestrova::reportes::leer_primera_hoja(fs::path(KESTROVA_DIR_FUENTES) / "tests/reportes/datos/escrito_con_xlwt.xls");
+  EXPECT_EQ(h.nombre, "Clientes Ñ");
+  const std::vector<std::string> vacia(7);
+  EXPECT_EQ(h.filas, (Filas{{"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen", "Activo", "Alta"},
+                            {"Ferretería El Águila, S.A.", "Águila", "1234567", "", "General", "TRUE", "2025-01-01"},
+                            {"Comercial", "Ej", "576-k", "123", "Pequeño Contribuyente", "FALSE", "2025-03-04"},
+                            {"Otra", "O", "99.5", "-3", "General", "TRUE", "06:00:00"},
+                            vacia,
+                            {"", std::string(300, 'x'), "", "", "", "", ""},
+                            {"", "", "", "ΩΣ中文 ñ", "", "", ""}}));
+}
+
 // Un libro real estropeado byte a byte, en su flujo y en el archivo entero: una tabla o un
 // runtime_error, nunca otra cosa (con sanitizadores, tampoco una lectura fuera de lugar).
 TEST_F(LectorXlsArchivos, LibroEstropeadoNoRompeElLector) {
