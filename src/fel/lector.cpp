@@ -555,7 +555,7 @@ struct ArchivoDeTanda {
   std::string nombre;
   ResultadoLectura parcial;
   std::optional<std::string> linea_error;
-  bool leido = false;
+  bool leido_a_la_vez = false;  // con los demás, quizá en otro hilo (los grandes los lee luego el que llama)
 };
 
 // Un archivo de más de esto se lee solo, sin otros a la vez: su árbol puede ocupar
@@ -571,6 +571,12 @@ bool se_lee_a_solas(const std::filesystem::path& ruta) {
 // Une lo de un archivo al resultado como si se hubiera leído ahí mismo. Las sumas
 // del resumen dan lo mismo: cada archivo aporta un solo documento, y su parcial
 // (0.0 + x) suma x a un acumulado que nunca es -0.0.
+//
+// Los registros se copian en lugar de traspasarse: así lo que se conserva queda en
+// la memoria del hilo que llama, y la de cada hilo lector solo sirve de paso (se
+// libera al cerrar la tanda). Si se traspasaran, cada lectura repartiría los
+// registros entre las memorias de los hilos de otra manera, y leer la misma carpeta
+// muchas veces haría crecer la memoria residente más allá de la primera lectura.
 void unir(ResultadoLectura& resultado, ArchivoDeTanda& a, const comun::SalidaConsola& consola) {
   if (a.linea_error) return anotar_error(resultado, std::move(*a.linea_error), consola);
   Resumen& r = resultado.resumen;
@@ -581,8 +587,14 @@ void unir(ResultadoLectura& resultado, ArchivoDeTanda& a, const comun::SalidaCon
   r.usd_total += p.usd_total;
   r.q_iva += p.q_iva;
   r.usd_iva += p.usd_iva;
-  for (auto& d : a.parcial.datos) resultado.datos.push_back(std::move(d));
-  for (auto& f : a.parcial.filas_itemizadas) resultado.filas_itemizadas.push_back(std::move(f));
+  if (a.leido_a_la_vez) {
+    for (const auto& d : a.parcial.datos) resultado.datos.push_back(d);
+    for (const auto& f : a.parcial.filas_itemizadas) resultado.filas_itemizadas.push_back(f);
+  } else {
+    for (auto& d : a.parcial.datos) resultado.datos.push_back(std::move(d));
+    for (auto& f : a.parcial.filas_itemizadas) resultado.filas_itemizadas.push_back(std::move(f));
+  }
+  a.parcial = {};
 }
 
 // Lee la tanda con un hilo por lector (el que llama es uno de ellos); cada hilo toma
@@ -600,7 +612,7 @@ void leer_tanda(std::vector<ArchivoDeTanda>& tanda, std::vector<Lector>& lectore
         ArchivoDeTanda& a = tanda[i];
         if (se_lee_a_solas(a.ruta)) continue;
         a.linea_error = leer_uno(lector, a.ruta, a.nombre, ventas, clientes, a.parcial);
-        a.leido = true;
+        a.leido_a_la_vez = true;
       }
     } catch (...) {
       std::lock_guard<std::mutex> g(cerrojo);
@@ -623,7 +635,7 @@ void leer_tanda(std::vector<ArchivoDeTanda>& tanda, std::vector<Lector>& lectore
   }
   if (fallo) std::rethrow_exception(fallo);
   for (ArchivoDeTanda& a : tanda)
-    if (!a.leido) a.linea_error = leer_uno(lectores[0], a.ruta, a.nombre, ventas, clientes, a.parcial);
+    if (!a.leido_a_la_vez) a.linea_error = leer_uno(lectores[0], a.ruta, a.nombre, ventas, clientes, a.parcial);
 }
 
 // Archivos por tanda: los resultados de una tanda esperan en memoria hasta unirse en
