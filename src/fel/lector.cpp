@@ -643,8 +643,11 @@ void leer_tanda(std::vector<ArchivoDeTanda>& tanda, std::vector<Lector>& lectore
 constexpr std::size_t ARCHIVOS_POR_TANDA = 256;
 constexpr unsigned MAXIMO_HILOS = 4;
 
+// Un pedido mayor no lee más rápido: los hilos solo se disputarían la memoria y el disco.
+constexpr unsigned MAXIMO_HILOS_PEDIDOS = 64;
+
 unsigned hilos_para(unsigned pedidos) {
-  if (pedidos > 0) return pedidos;
+  if (pedidos > 0) return std::min(pedidos, MAXIMO_HILOS_PEDIDOS);
   return std::clamp(std::thread::hardware_concurrency(), 1u, MAXIMO_HILOS);
 }
 
