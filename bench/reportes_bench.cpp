@@ -1,6 +1,7 @@
 // Medición de los libros de cálculo: el libro de resumen en sus dos modos y los
 // libros de compras y de ventas para 10,000 documentos (unas 70,000 filas de ítem,
-// generadas en memoria con semilla fija). El piso, medido en la misma corrida, es
+// generadas en memoria con semilla fija; --documentos N, como primera opción, pide
+// otra cantidad). El piso, medido en la misma corrida, es
 // libxlsxwriter escribiendo los mismos valores de celda sin ningún formato, en su
 // modo de siempre y en el de memoria constante que usa nuestro escritor; la meta es
 // quedar dentro de 1.5 veces el piso. El pico de memoria de cada libro se mide en
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +35,11 @@ namespace fs = std::filesystem;
 using kestrova::comun::Registro;
 using std::string;
 
-constexpr int DOCUMENTOS = 10000;
+// Documentos generados: 10,000, u otra cantidad con --documentos N como primera opción.
+int& documentos() {
+  static int n = 10000;
+  return n;
+}
 
 struct Entrada {
   std::vector<Registro> datos;
@@ -54,9 +60,9 @@ Entrada generar() {
   const char* tipos[] = {"FACT", "FACT", "FACT", "FACT", "FACT", "FACT", "FACT", "FACT", "FACT", "FACT",
                          "FACT", "FACT", "FACT", "FCAM", "NCRE", "NABN", "FPEQ", "FESP", "NDEB", "RECI"};
   Entrada e;
-  e.datos.reserve(DOCUMENTOS);
-  e.items.reserve(DOCUMENTOS * 7);
-  for (int d = 0; d < DOCUMENTOS; ++d) {
+  e.datos.reserve(static_cast<std::size_t>(documentos()));
+  e.items.reserve(static_cast<std::size_t>(documentos()) * 7);
+  for (int d = 0; d < documentos(); ++d) {
     Registro doc = Registro::documento();
     doc.poner(campo::FECHA_EMISION, string("2025-01-").append(std::to_string(1 + d % 28)).append("T10:20:30-06:00"));
     doc.poner(campo::NUMERO_CERTIFICACION,
@@ -199,7 +205,8 @@ long estado_kib(const char* clave) {
 // (este mismo programa con --pico), donde nada quedó de las mediciones anteriores:
 // su máximo residente menos lo residente tras generar los datos de entrada.
 double pico_en_proceso_nuevo(Libro libro) {
-  string orden = fs::read_symlink("/proc/self/exe").string() + " --pico " + std::to_string(static_cast<int>(libro));
+  string orden = fs::read_symlink("/proc/self/exe").string() + " --documentos " + std::to_string(documentos()) +
+                 " --pico " + std::to_string(static_cast<int>(libro));
   FILE* tubo = popen(orden.c_str(), "r");
   if (!tubo) return -1;
   double mib = -1;
@@ -209,7 +216,7 @@ double pico_en_proceso_nuevo(Libro libro) {
 }
 
 void contadores(benchmark::State& estado) {
-  estado.counters["documentos"] = DOCUMENTOS;
+  estado.counters["documentos"] = documentos();
   estado.counters["filas_item"] = static_cast<double>(entrada().items.size());
 }
 
@@ -295,6 +302,12 @@ int medir_pico(Libro libro) {
 }
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--documentos") == 0) {
+    documentos() = std::max(1, std::atoi(argv[2]));
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc == 3 && std::strcmp(argv[1], "--pico") == 0) return medir_pico(static_cast<Libro>(std::atoi(argv[2])));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
