@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -141,10 +142,16 @@ TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
   Documento grande;
   grande.items = prueba::item("1", std::string(17u << 20, 'A'), "1", "1");
   c.escribir("grande.xml", grande.xml());
+  // La consola (en la ventana, un widget) solo se llama desde el hilo que lee.
+  const std::thread::id este_hilo = std::this_thread::get_id();
   auto leer = [&](unsigned hilos) {
     std::vector<std::string> consola;
     ResultadoLectura r = procesar_carpeta_xml(c.ruta(), "COMPRAS", CLIENTE,
-                                              [&](std::string_view l) { consola.emplace_back(l); }, hilos);
+                                              [&](std::string_view l) {
+                                                EXPECT_EQ(std::this_thread::get_id(), este_hilo);
+                                                consola.emplace_back(l);
+                                              },
+                                              hilos);
     return std::make_pair(std::move(r), std::move(consola));
   };
   const auto [uno, consola_uno] = leer(1);
