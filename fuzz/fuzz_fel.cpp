@@ -4,8 +4,9 @@
 // analizar), así se recorre también todo lo que viene después del filtro.
 //
 // Además de los sanitizadores se comprueba lo que promete el lector: un fallo no
-// deja nada en el resultado, cada registro tiene su esquema completo y todo texto
-// es UTF-8 válido.
+// deja nada en el resultado, cada registro tiene su esquema completo, todo texto
+// es UTF-8 válido, y el contexto del analizador que se reutiliza de una entrada a la
+// siguiente (como al leer una carpeta) da lo mismo que uno nuevo.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,18 +50,41 @@ void revisar_registro(const comun::Registro& r, std::size_t campos) {
     if (const auto* t = std::get_if<std::string>(&r.valor(i))) exigir(comun::es_utf8_valido(*t));
 }
 
+struct Lectura {
+  fel::ResultadoLectura resultado;
+  std::string fallo;
+  bool fallo_lanzado = false;
+};
+
+template <typename Leer>
+Lectura leer_con(Leer&& leer) {
+  Lectura l;
+  try {
+    leer(l.resultado);
+  } catch (const std::exception& e) {
+    l.fallo_lanzado = true;
+    l.fallo = e.what();
+  }
+  return l;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
   const std::string_view bytes(reinterpret_cast<const char*>(datos), tamano);
   const std::vector<std::string> ids = identificadores_del_documento(bytes);
+  static fel::AnalizadorXml reutilizado;
   for (bool ventas : {true, false}) {
-    fel::ResultadoLectura r;
-    try {
-      fel::procesar_bytes_fel(bytes, ventas, ids, r);
-    } catch (const std::exception& e) {
+    Lectura nueva = leer_con([&](fel::ResultadoLectura& r) { fel::procesar_bytes_fel(bytes, ventas, ids, r); });
+    Lectura seguida =
+        leer_con([&](fel::ResultadoLectura& r) { fel::procesar_bytes_fel(reutilizado, bytes, ventas, ids, r); });
+    exigir(nueva.fallo_lanzado == seguida.fallo_lanzado && nueva.fallo == seguida.fallo);
+    exigir(nueva.resultado.datos == seguida.resultado.datos);
+    exigir(nueva.resultado.filas_itemizadas == seguida.resultado.filas_itemizadas);
+    const fel::ResultadoLectura& r = nueva.resultado;
+    if (nueva.fallo_lanzado) {
       exigir(r.datos.empty() && r.filas_itemizadas.empty() && r.errores.empty());
-      exigir(comun::es_utf8_valido(e.what()));
+      exigir(comun::es_utf8_valido(nueva.fallo));
       continue;
     }
     exigir(r.datos.size() <= 1);
