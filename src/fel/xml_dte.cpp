@@ -10,6 +10,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "comun/texto.h"
+
 namespace kestrova::fel {
 
 namespace {
@@ -77,7 +79,9 @@ struct RecogerFallos {
   RecogerFallos& operator=(const RecogerFallos&) = delete;
 };
 
-// El mensaje del analizador en una sola línea (la consola lleva una línea por archivo).
+// El mensaje del analizador en una sola línea (la consola lleva una línea por archivo)
+// y en UTF-8 válido: libxml2 cita un trozo del documento cortado por bytes, que puede
+// partir un carácter, y ese trozo no debe llegar roto a la consola ni a los libros.
 std::string una_linea(const std::string& m) {
   std::string s;
   for (char c : m) {
@@ -86,6 +90,7 @@ std::string una_linea(const std::string& m) {
     s += c;
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
+  if (!comun::es_utf8_valido(s)) s = comun::a_utf8(comun::a_utf32(s));
   return s;
 }
 
