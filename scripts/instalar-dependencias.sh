@@ -9,6 +9,8 @@ PAQUETES=(
   build-essential cmake ninja-build pkg-config
   # interfaz gráfica y pruebas de ventanas
   qt6-base-dev xvfb xauth
+  # traducciones de Qt al español (diálogos y botones propios de Qt)
+  qt6-translations-l10n
   # núcleo
   libxml2-dev libcurl4-openssl-dev nlohmann-json3-dev libicu-dev
   libxlsxwriter-dev libzip-dev libhpdf-dev libcli11-dev

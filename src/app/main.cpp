@@ -9,6 +9,7 @@
 #include "app/arranque.h"
 #include "app/ventana_principal.h"
 #include "clientes/configuracion.h"
+#include "ui/traducciones.h"
 
 int main(int argc, char** argv) {
   kestrova::app::terminar_en_silencio_con_ctrl_c();
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
             !falta.empty())
           throw std::runtime_error(falta);
         QApplication aplicacion(argc, argv);
+        kestrova::ui::instalar_espanol(aplicacion);
         return kestrova::app::mostrar_interfaz_principal();
       },
       std::cin, std::cout, std::cerr);

@@ -1,18 +1,23 @@
 #include "app/ventana_principal.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "clientes/carpetas_recordadas.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
 #include "ui/ventana_clientes.h"
@@ -21,6 +26,7 @@
 #include "revision/servicio_configurado.h"
 #include "comun/texto.h"
 #include "ui/apariencia.h"
+#include "ui/exportacion.h"
 #include "ui/guardia.h"
 #include "ui/ventana_documentos.h"
 
@@ -73,6 +79,53 @@ QLabel* cell(QGridLayout* grid, int r, int c, const QString& text, int w = 18, b
   return l;
 }
 
+// La lista de clientes (o "Sin clientes guardados" en su lugar) en la fila 1 del
+// bloque de selección. Al refrescar, la que ya está se reutiliza y conserva el
+// cliente elegido si sigue en la lista; si no, queda el primero.
+void poner_lista_clientes(VentanaPrincipal& v, QWidget* bloque) {
+  QGridLayout* grid = v.rejilla_seleccion;
+  auto clientes_procesar = clientes::_obtener_clientes_para_procesar();
+  if (clientes_procesar.empty()) {
+    if (v.lista_clientes != nullptr) {
+      grid->removeWidget(v.lista_clientes);
+      v.lista_clientes->hide();
+      v.lista_clientes->deleteLater();
+      v.lista_clientes = nullptr;
+    }
+    if (v.sin_clientes == nullptr) {
+      v.sin_clientes = etiqueta(QStringLiteral("Sin clientes guardados"), arial(11, true), AVISO_FG, NAVY_BG, bloque);
+      v.sin_clientes->setContentsMargins(12, 0, 12, 6);
+      grid->addWidget(v.sin_clientes, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+      v.sin_clientes->show();
+    }
+    grid->setContentsMargins(0, 0, 0, 0);
+    return;
+  }
+  if (v.sin_clientes != nullptr) {
+    grid->removeWidget(v.sin_clientes);
+    v.sin_clientes->hide();
+    v.sin_clientes->deleteLater();
+    v.sin_clientes = nullptr;
+  }
+  QString elegido;
+  if (v.lista_clientes == nullptr) {
+    v.lista_clientes = new QComboBox(bloque);
+    v.lista_clientes->setFont(arial(10));
+    v.lista_clientes->setMaxVisibleItems(10);
+    v.lista_clientes->setFixedWidth(ancho_caracteres(arial(10), 58));
+    accesible_con_teclado(v.lista_clientes);
+    grid->addWidget(v.lista_clientes, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    v.lista_clientes->show();
+  } else {
+    elegido = v.lista_clientes->currentText();
+    v.lista_clientes->clear();
+  }
+  for (const auto& c : clientes_procesar) v.lista_clientes->addItem(q(c.label));
+  const int lugar = elegido.isEmpty() ? -1 : v.lista_clientes->findText(elegido);
+  v.lista_clientes->setCurrentIndex(lugar >= 0 ? lugar : 0);
+  grid->setContentsMargins(0, 0, 12, 0);
+}
+
 QWidget* bloque_seleccion(VentanaPrincipal& v, QWidget* padre) {
   auto* bloque = new QWidget(padre);
   auto* grid = new QGridLayout(bloque);
@@ -80,21 +133,8 @@ QWidget* bloque_seleccion(VentanaPrincipal& v, QWidget* padre) {
   auto* l_cliente = etiqueta(QStringLiteral("Cliente a procesar:"), arial(12, true), TEXT_FG, NAVY_BG, bloque);
   l_cliente->setContentsMargins(6, 0, 6, 6);
   grid->addWidget(l_cliente, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  auto clientes_procesar = clientes::_obtener_clientes_para_procesar();
-  if (clientes_procesar.empty()) {
-    v.sin_clientes = etiqueta(QStringLiteral("Sin clientes guardados"), arial(11, true), AVISO_FG, NAVY_BG, bloque);
-    v.sin_clientes->setContentsMargins(12, 0, 12, 6);
-    grid->addWidget(v.sin_clientes, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
-  } else {
-    v.lista_clientes = new QComboBox(bloque);
-    v.lista_clientes->setFont(arial(10));
-    v.lista_clientes->setMaxVisibleItems(10);
-    for (const auto& c : clientes_procesar) v.lista_clientes->addItem(q(c.label));
-    v.lista_clientes->setCurrentIndex(0);
-    v.lista_clientes->setFixedWidth(ancho_caracteres(arial(10), 58));
-    grid->addWidget(v.lista_clientes, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    grid->setContentsMargins(0, 0, 12, 0);
-  }
+  v.rejilla_seleccion = grid;
+  poner_lista_clientes(v, bloque);
   auto* l_operacion = etiqueta(QStringLiteral("Operación:"), arial(12, true), TEXT_FG, NAVY_BG, bloque);
   l_operacion->setContentsMargins(6, 8, 6, 6);
   grid->addWidget(l_operacion, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
@@ -103,7 +143,7 @@ QWidget* bloque_seleccion(VentanaPrincipal& v, QWidget* padre) {
   v.menu_operacion->setCurrentIndex(0);
   v.menu_operacion->setFont(BTN_FONT());
   v.menu_operacion->setStyleSheet(estilo_boton_oscuro());
-  v.menu_operacion->setFocusPolicy(Qt::NoFocus);
+  accesible_con_teclado(v.menu_operacion);
   v.menu_operacion->setFixedWidth(ancho_caracteres(BTN_FONT(), 14));
   grid->addWidget(v.menu_operacion, 1, 1, Qt::AlignLeft | Qt::AlignBottom);
   grid->setHorizontalSpacing(12);
@@ -134,6 +174,11 @@ QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
       if (clave != nullptr) v.resumen_labels[clave] = celda;
     }
   }
+  // "Ver errores", junto al contador, sobre la celda vacía de su derecha: solo
+  // aparece cuando la última lectura tuvo errores.
+  v.ver_errores = boton_oscuro(QStringLiteral("Ver errores"), arial(10, true), 12, bloque);
+  grid->addWidget(v.ver_errores, 4, 2, Qt::AlignCenter);
+  v.ver_errores->hide();
   return bloque;
 }
 
@@ -223,6 +268,26 @@ void conectar(VentanaPrincipal& v) {
   QObject::connect(v.boton_clientes, &QPushButton::clicked, w, protegido([p] {
     if (p->abrir_clientes) p->abrir_clientes(p->ventana_principal.get());
   }));
+  QObject::connect(v.ver_errores, &QPushButton::clicked, w, protegido([p] { mostrar_errores(*p); }));
+}
+
+// Tab va de arriba abajo: cliente, operación, "Seleccionar Carpeta", "Ver errores"
+// (cuando se ve) y el botón de clientes.
+void ordenar_tab(VentanaPrincipal& v) {
+  QWidget* orden[] = {v.lista_clientes, v.menu_operacion, v.seleccionar_carpeta, v.ver_errores, v.boton_clientes};
+  QWidget* anterior = nullptr;
+  for (QWidget* w : orden) {
+    if (w == nullptr) continue;
+    if (anterior != nullptr) QWidget::setTabOrder(anterior, w);
+    anterior = w;
+  }
+}
+
+// Las líneas de error de la última lectura, una por renglón.
+QString texto_errores(const VentanaPrincipal& v) {
+  QStringList lineas;
+  for (const auto& e : v.errores_ultima_lectura) lineas << q(e);
+  return lineas.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -268,8 +333,10 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   capas->addWidget(v->aviso_vigentes, 0, 0, Qt::AlignTop | Qt::AlignRight);
   QTimer::singleShot(MS_AVISO_VIGENTES, v->aviso_vigentes.data(), &QObject::deleteLater);
   conectar(*v);
-  // Ventana de clientes: la conecta su módulo asignando v->abrir_clientes aquí.
-  v->abrir_clientes = [](QWidget* padre) { clientes::abrir_clientes(padre); };
+  ordenar_tab(*v);
+  // Ventana de clientes: cada guardado suyo refresca las listas de clientes.
+  VentanaPrincipal* p = v.get();
+  v->abrir_clientes = [p](QWidget* padre) { clientes::abrir_clientes(padre, [p] { refrescar_clientes(*p); }); };
   w->show();
   return v;
 }
@@ -292,6 +359,7 @@ void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen) {
   poner("q_iva", comun::formato_monto(resumen.q_iva));
   poner("usd_total", comun::formato_monto(resumen.usd_total));
   poner("usd_iva", comun::formato_monto(resumen.usd_iva));
+  if (v.ver_errores != nullptr) v.ver_errores->setVisible(resumen.errores > 0);
   poner("warn_msg", resumen.errores > 0
                         ? "⚠ ATENCIÓN: No se pudieron leer " + std::to_string(resumen.errores) +
                               " facturas correctamente. Vuelva a descargar los XML y ejecute el proceso de nuevo."
@@ -306,7 +374,8 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   w->setFocus();
   std::optional<std::filesystem::path> carpeta;
   try {
-    carpeta = v.dialogos.elegir_carpeta("Selecciona la carpeta con archivos");
+    carpeta = v.dialogos.elegir_carpeta("Selecciona la carpeta con archivos",
+                                        clientes::carpeta_recordada(clientes::CarpetaRecordada::entrada));
   } catch (const std::exception& e) {
     v.dialogos.error("Error", std::string("No se pudo abrir el selector de carpeta.\n\n") + e.what());
     return;
@@ -315,6 +384,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     v.dialogos.error("Error", "No se pudo abrir el selector de carpeta.");
     return;
   }
+  clientes::recordar_carpeta(clientes::CarpetaRecordada::entrada, *carpeta);
   auto cliente = clientes::_obtener_cliente_procesar_por_label(comun::recortar(cliente_procesar_var(v)));
   if (!cliente) {
     v.dialogos.advertencia("Cliente requerido",
@@ -331,7 +401,9 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
 
   CursorEspera espera(w);
   fel::ResultadoLectura r = fel::procesar_carpeta_xml(*carpeta, operacion, identificadores);
+  v.errores_ultima_lectura = r.errores;
   actualizar_resumen_ui(v, r.resumen);
+  if (v.lista_errores) v.lista_errores->findChild<QPlainTextEdit*>()->setPlainText(texto_errores(v));
   if (r.datos.empty() && r.errores.empty()) {
     v.dialogos.advertencia("Atención",
                            "1) Operación no autorizada: Verifique selección OPERACION.\n\n"
@@ -342,9 +414,47 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     v.dialogos.advertencia("Atención", "No se encontraron facturas válidas para mostrar.");
     return;
   }
-  ui::abrir_ventana_documentos_exportacion(std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
-                                           operacion, v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
-                                           v.servicio);
+  ui::VentanaDocumentos* revision = ui::abrir_ventana_documentos_exportacion(
+      std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen, operacion,
+      v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w, v.servicio);
+  std::erase_if(v.revisiones, [](const auto& abierta) { return abierta.first.isNull(); });
+  if (revision != nullptr) v.revisiones.emplace_back(revision->ventana, revision);
+}
+
+void refrescar_clientes(VentanaPrincipal& v) {
+  if (v.rejilla_seleccion == nullptr) return;
+  poner_lista_clientes(v, v.rejilla_seleccion->parentWidget());
+  ordenar_tab(v);
+  std::erase_if(v.revisiones, [](const auto& abierta) { return abierta.first.isNull(); });
+  for (const auto& [ventana, revision] : v.revisiones) ui::refrescar_clientes_libros(*revision);
+}
+
+QDialog* mostrar_errores(VentanaPrincipal& v) {
+  if (!v.lista_errores) {
+    auto* dialogo = new QDialog(v.ventana_principal.get());
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->setWindowTitle(QStringLiteral("Errores de la última lectura"));
+    dialogo->resize(820, 420);
+    auto* columna = new QVBoxLayout(dialogo);
+    auto* texto = new QPlainTextEdit(dialogo);
+    texto->setReadOnly(true);
+    texto->setLineWrapMode(QPlainTextEdit::NoWrap);
+    texto->setFont(arial(10));
+    columna->addWidget(texto, 1);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Close, dialogo);
+    QPushButton* copiar = botones->addButton(QStringLiteral("Copiar todo"), QDialogButtonBox::ActionRole);
+    copiar->setObjectName(QStringLiteral("copiar_errores"));
+    QObject::connect(copiar, &QPushButton::clicked, dialogo,
+                     protegido([texto] { QGuiApplication::clipboard()->setText(texto->toPlainText()); }));
+    QObject::connect(botones, &QDialogButtonBox::rejected, dialogo, &QDialog::close);
+    columna->addWidget(botones);
+    v.lista_errores = dialogo;
+  }
+  v.lista_errores->findChild<QPlainTextEdit*>()->setPlainText(texto_errores(v));
+  v.lista_errores->show();
+  v.lista_errores->raise();
+  v.lista_errores->activateWindow();
+  return v.lista_errores;
 }
 
 }  // namespace kestrova::app

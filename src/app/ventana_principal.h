@@ -9,6 +9,9 @@
 
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,19 +23,31 @@
 #include "ui/dialogos.h"
 
 class QComboBox;
+class QDialog;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
+
+namespace kestrova::ui {
+struct VentanaDocumentos;
+}
 
 namespace kestrova::app {
 
 struct VentanaPrincipal {
   std::unique_ptr<QWidget> ventana_principal;
   QComboBox* lista_clientes = nullptr;  // nula cuando no hay clientes guardados
-  QLabel* sin_clientes = nullptr;       // "Sin clientes guardados", en lugar de la lista
+  QLabel* sin_clientes = nullptr;       // "Sin clientes guardados", en lugar de la lista (nula si hay)
+  QGridLayout* rejilla_seleccion = nullptr;  // donde van la lista de clientes y el menú de operación
   QComboBox* menu_operacion = nullptr;
   QPushButton* seleccionar_carpeta = nullptr;
   QPushButton* boton_clientes = nullptr;
+  QPushButton* ver_errores = nullptr;   // junto al contador de errores; visible si la última lectura tuvo
+  std::vector<std::string> errores_ultima_lectura;
+  QPointer<QDialog> lista_errores;      // la ventana de "Ver errores", mientras esté abierta
+  // Ventanas de revisión abiertas, para refrescar su lista de clientes.
+  std::vector<std::pair<QPointer<QWidget>, ui::VentanaDocumentos*>> revisiones;
   QPointer<QLabel> aviso_vigentes;      // desaparece a los 7000 ms
   // Celdas con valores: q_count, q_total, q_iva, usd_count, usd_total, usd_iva,
   // errores y warn_msg (la línea de advertencia). Vacío hasta armar la ventana.
@@ -62,5 +77,16 @@ void abrir_selector_y_procesar(VentanaPrincipal& v);
 
 // Escribe los contadores de una lectura en la cuadrícula y la línea de advertencia.
 void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen);
+
+// Relee los clientes guardados en la lista "Cliente a procesar:", conservando el
+// elegido si sigue existiendo (si no, el primero), y en la elección de cliente del
+// recuadro "Libros" de cada ventana de revisión abierta. Lo llama la ventana de
+// clientes después de cada guardado.
+void refrescar_clientes(VentanaPrincipal& v);
+
+// "Ver errores": una ventana de solo lectura con las líneas de error de la última
+// lectura, que se pueden seleccionar y copiar. Devuelve esa ventana (una sola: un
+// segundo clic la trae al frente con las líneas al día).
+QDialog* mostrar_errores(VentanaPrincipal& v);
 
 }  // namespace kestrova::app

@@ -185,6 +185,8 @@ fs::path get_icon_path() { return get_asset_path(NOMBRE_ICONO); }
 
 ordered_json load_config() { return leer_configuracion(ruta_configuracion()).objeto; }
 
+bool config_danada() { return leer_configuracion(ruta_configuracion()).estado == EstadoArchivo::danado; }
+
 bool save_config(const ordered_json& cfg, const AvisoError& aviso) {
   try {
     std::string texto = texto_configuracion(cfg);

@@ -44,6 +44,10 @@ std::filesystem::path get_icon_path();
 // ningún mensaje.
 nlohmann::ordered_json load_config();
 
+// ¿Hay un config.json que no se pudo leer como objeto JSON? Quien guarda algo
+// accesorio (no la lista de clientes) lo consulta para no reemplazarlo.
+bool config_danada();
+
 // Escribe `cfg` entero (sangría de dos espacios, no ASCII tal cual, sin salto de
 // línea final) reemplazando el archivo de forma atómica. Si el archivo que está
 // ahí está dañado, antes se guarda una copia de sus bytes a su lado como

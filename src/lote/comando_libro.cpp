@@ -2,6 +2,10 @@
 // guardado (--nit), como lo escribe la ventana de revisión. La clase de libro
 // sigue a --operacion y el formato a --formato (xlsx o pdf); el escritor lo elige
 // revision/exportar_libro.h, igual que en la ventana.
+//
+// Un libro con documentos de otro mes sale con cifras equivocadas bajo el título
+// del mes: se rechaza, nombrando los documentos que están fuera, salvo que se pida
+// --permitir-otros-meses (la ventana hace la misma comprobación y pregunta).
 
 #include <iostream>
 #include <memory>
@@ -13,6 +17,7 @@
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
 #include "revision/exportar_libro.h"
+#include "revision/mes_libro.h"
 #include "revision/parametros_libro.h"
 
 namespace kestrova::lote {
@@ -26,6 +31,7 @@ struct OpcionesLibro {
   std::string folio;
   std::string formato;
   std::string salida;
+  bool permitir_otros_meses = false;
 };
 
 int ejecutar_libro(const OpcionesLibro& o) {
@@ -37,6 +43,15 @@ int ejecutar_libro(const OpcionesLibro& o) {
   if (folio < 0) throw ErrorUso("El folio inicial debe ser un número entero válido.");
   clientes::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
   DatosPreparados p = preparar_datos(o.preparacion);
+  if (!o.permitir_otros_meses) {
+    const auto fuera = revision::documentos_fuera_del_mes(p.datos, mes, anio);
+    if (!fuera.empty()) {
+      std::cerr << fuera.size() << " de los documentos no son de " << mes << " " << anio
+                << "; no se generó el libro (use --permitir-otros-meses para generarlo de todos modos):\n";
+      for (std::size_t i : fuera) std::cerr << "  " << revision::describir_documento(p.datos[i]) << '\n';
+      return SALIDA_FALLO;
+    }
+  }
   const reportes::PedidoLibro pedido{operacion_pedida(o.preparacion), std::move(cliente), std::move(mes),
                                      std::move(anio), folio, std::move(p.datos), std::move(p.filas_itemizadas)};
   const comun::Resultado r = revision::exportar_libro(*formato, pedido, comun::ruta_fija(o.salida));
@@ -60,6 +75,8 @@ void registrar_libro(CLI::App& app, Accion& accion) {
   sub->add_option("--folio", o->folio, "Folio inicial (entero, 0 o más)")->required();
   sub->add_option("--formato", o->formato, "Formato del libro")->required()->check(CLI::IsMember({"xlsx", "pdf"}));
   sub->add_option("--salida", o->salida, "Archivo a escribir")->required();
+  sub->add_flag("--permitir-otros-meses", o->permitir_otros_meses,
+                "Genera el libro aunque haya documentos de otros meses o años");
   sub->callback([o, &accion] { accion = [o] { return con_codigo_tipo_cambio([&] { return ejecutar_libro(*o); }); }; });
 }
 

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include "ui/teclado.h"
+
 namespace kestrova::ui {
 
 inline constexpr const char* NAVY_BG = "#0B0C3F";
@@ -36,21 +38,23 @@ inline int ancho_caracteres(const QFont& fuente, int caracteres) {
   return QFontMetrics(fuente).averageCharWidth() * caracteres;
 }
 
-// Hoja de estilo de los botones oscuros (también al pulsarlos).
+// Hoja de estilo de los botones oscuros (también al pulsarlos). Sin marco de foco
+// propio del estilo: el foco de teclado solo cambia el color del borde.
 inline QString estilo_boton_oscuro() {
   return QStringLiteral("QPushButton, QToolButton, QComboBox { background-color: %1; color: %2; border: 1px solid #000000; padding: 2px 6px; }"
                         "QPushButton:pressed, QToolButton:pressed { background-color: %1; color: %2; }"
                         "QComboBox QAbstractItemView { background-color: %1; color: %2; selection-background-color: #3b3d40; }")
-      .arg(BTN_BG, BTN_FG);
+             .arg(BTN_BG, BTN_FG) +
+         estilo_foco(QStringLiteral("QPushButton, QToolButton, QComboBox"));
 }
 
-// Botón oscuro (BTN_BG/BTN_FG, también al pulsarlo, sin marco de foco) de
-// `caracteres` caracteres medios de ancho.
+// Botón oscuro (BTN_BG/BTN_FG, también al pulsarlo) de `caracteres` caracteres
+// medios de ancho, que se alcanza con Tab y se pulsa con Espacio o Retorno.
 inline QPushButton* boton_oscuro(const QString& texto, const QFont& fuente, int caracteres, QWidget* padre) {
   auto* b = new QPushButton(texto, padre);
   b->setFont(fuente);
   b->setStyleSheet(estilo_boton_oscuro());
-  b->setFocusPolicy(Qt::NoFocus);
+  accesible_con_teclado(b);
   b->setFixedWidth(ancho_caracteres(fuente, caracteres) + 12);
   return b;
 }

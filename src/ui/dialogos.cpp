@@ -29,8 +29,14 @@ Dialogos dialogos_qt(QWidget* padre) {
   d.informacion = [p](const std::string& t, const std::string& x) { QMessageBox::information(p, q(t), q(x)); };
   d.advertencia = [p](const std::string& t, const std::string& x) { QMessageBox::warning(p, q(t), q(x)); };
   d.error = [p](const std::string& t, const std::string& x) { QMessageBox::critical(p, q(t), q(x)); };
-  d.elegir_carpeta = [p](const std::string& titulo) {
-    return ruta_de(QFileDialog::getExistingDirectory(p, q(titulo), QString(), QFileDialog::ShowDirsOnly));
+  d.preguntar = [p](const std::string& t, const std::string& x) {
+    return QMessageBox::question(p, q(t), q(x), QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+  };
+  d.elegir_carpeta = [p](const std::string& titulo, const std::filesystem::path& propuesta) {
+    std::error_code ec;
+    QString inicio = !propuesta.empty() && std::filesystem::is_directory(propuesta, ec) ? q(propuesta.string()) : QString();
+    return ruta_de(QFileDialog::getExistingDirectory(p, q(titulo), inicio, QFileDialog::ShowDirsOnly));
   };
   d.elegir_archivo = [p](const std::string& titulo) {
     return ruta_de(QFileDialog::getOpenFileName(p, q(titulo)));

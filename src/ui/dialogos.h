@@ -4,7 +4,9 @@
 // cuenta: el programa usa dialogos_qt() y las pruebas DialogosGrabados.
 //
 // elegir_carpeta y elegir_archivo devuelven nullopt cuando el usuario cancela y
-// lanzan cuando el diálogo no se puede abrir.
+// lanzan cuando el diálogo no se puede abrir. elegir_carpeta abre en la carpeta
+// propuesta cuando existe (vacía: donde el diálogo quiera). preguntar muestra una
+// pregunta con "Sí" y "No" y devuelve true solo con "Sí".
 
 #include <filesystem>
 #include <functional>
@@ -19,12 +21,16 @@ namespace kestrova::ui {
 
 using Mensaje = std::function<void(const std::string& titulo, const std::string& texto)>;
 using ElegirRuta = std::function<std::optional<std::filesystem::path>(const std::string& titulo)>;
+using ElegirCarpeta = std::function<std::optional<std::filesystem::path>(const std::string& titulo,
+                                                                         const std::filesystem::path& propuesta)>;
+using Preguntar = std::function<bool(const std::string& titulo, const std::string& texto)>;
 
 struct Dialogos {
   Mensaje informacion;   // "Éxito", "Listo"
   Mensaje advertencia;   // "Atención", "Cliente requerido"
   Mensaje error;         // "Error"
-  ElegirRuta elegir_carpeta;  // solo carpetas existentes
+  Preguntar preguntar;   // Sí/No; "No" es la respuesta por omisión
+  ElegirCarpeta elegir_carpeta;  // solo carpetas existentes
   ElegirRuta elegir_archivo;  // un archivo existente
   comun::PedirRutaGuardar pedir_ruta_guardar;
 };

@@ -2,7 +2,9 @@
 // Doble de pruebas de la costura de diálogos: anota cada cuadro mostrado (tipo,
 // título, texto) y responde los diálogos de archivo con las rutas preparadas.
 // Una carpeta o archivo sin preparar responde "cancelado"; error_carpeta hace
-// que el selector de carpeta falle con ese texto.
+// que el selector de carpeta falle con ese texto. Las preguntas Sí/No se anotan en
+// `preguntas` y se responden con `respuestas` en orden; sin respuesta preparada,
+// "Sí", para que una prueba que no trata de la pregunta siga su camino.
 
 #include <deque>
 #include <filesystem>
@@ -25,6 +27,9 @@ struct CuadroGrabado {
 struct DialogosGrabados {
   std::vector<CuadroGrabado> cuadros;
   std::vector<std::string> titulos_pedidos;        // títulos de los diálogos de archivo abiertos
+  std::vector<std::filesystem::path> carpetas_propuestas;  // la propuesta de cada selector de carpeta
+  std::vector<CuadroGrabado> preguntas;            // tipo "pregunta"
+  std::deque<bool> respuestas;
   std::vector<comun::PeticionGuardar> guardados;   // peticiones de "Guardar como"
   std::deque<std::optional<std::filesystem::path>> carpetas;
   std::deque<std::optional<std::filesystem::path>> archivos;
@@ -37,8 +42,17 @@ struct DialogosGrabados {
     d.informacion = [this](const std::string& t, const std::string& x) { cuadros.push_back({"informacion", t, x}); };
     d.advertencia = [this](const std::string& t, const std::string& x) { cuadros.push_back({"advertencia", t, x}); };
     d.error = [this](const std::string& t, const std::string& x) { cuadros.push_back({"error", t, x}); };
-    d.elegir_carpeta = [this](const std::string& titulo) -> std::optional<std::filesystem::path> {
+    d.preguntar = [this](const std::string& t, const std::string& x) {
+      preguntas.push_back({"pregunta", t, x});
+      if (respuestas.empty()) return true;
+      bool r = respuestas.front();
+      respuestas.pop_front();
+      return r;
+    };
+    d.elegir_carpeta = [this](const std::string& titulo,
+                              const std::filesystem::path& propuesta) -> std::optional<std::filesystem::path> {
       titulos_pedidos.push_back(titulo);
+      carpetas_propuestas.push_back(propuesta);
       if (error_carpeta) throw std::runtime_error(*error_carpeta);
       return siguiente(carpetas);
     };

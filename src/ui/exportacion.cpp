@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -17,6 +18,7 @@
 #include "comun/texto.h"
 #include "reportes/resumen_excel.h"
 #include "revision/exportar_libro.h"
+#include "revision/mes_libro.h"
 #include "tipo_cambio/conversion_usd.h"
 #include "ui/apariencia.h"
 #include "ui/guardia.h"
@@ -41,7 +43,7 @@ QComboBox* lista_oscura(const std::vector<std::string>& opciones, int caracteres
   auto* c = new QComboBox(padre);
   c->setFont(arial(10));
   c->setStyleSheet(estilo_boton_oscuro());
-  c->setFocusPolicy(Qt::NoFocus);
+  accesible_con_teclado(c);
   for (const auto& o : opciones) c->addItem(q(o));
   c->setCurrentIndex(-1);
   c->setFixedWidth(ancho_caracteres(arial(10), caracteres) + 24);
@@ -71,6 +73,7 @@ QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
   ControlesExportacion& x = v.exportacion;
   auto* g = recuadro(QStringLiteral("Libros"), padre);
   auto* l = new QVBoxLayout(g);
+  x.columna_libros = l;
   l->setContentsMargins(12, 8, 12, 12);
   l->setSpacing(2);
   l->addWidget(etiqueta_negra(QStringLiteral("Cliente"), arial(10, true), g), 0, Qt::AlignLeft);
@@ -142,6 +145,21 @@ void conectar(VentanaDocumentos& v) {
                      protegido([p] { p->dialogos.advertencia("Atención", "No hay clientes guardados."); }));
 }
 
+// Antes de escribir un libro: documentos de otro mes o en dólares sin convertir
+// saldrían en el libro sin que nada lo dijera. Cada caso se pregunta (Sí/No);
+// false cuando el usuario dice que no.
+bool confirmar_libro(VentanaDocumentos& v, const std::vector<comun::Registro>& datos, const std::string& mes,
+                     const std::string& anio) {
+  const auto fuera = revision::documentos_fuera_del_mes(datos, mes, anio);
+  if (!fuera.empty() && !v.dialogos.preguntar("Atención", revision::pregunta_otros_meses(fuera.size(), mes, anio)))
+    return false;
+  if (!v.exportacion.convertir_usd->isChecked()) {
+    const std::size_t usd = revision::contar_documentos_usd(datos);
+    if (usd > 0 && !v.dialogos.preguntar("Atención", revision::pregunta_dolares_sin_convertir(usd))) return false;
+  }
+  return true;
+}
+
 // Marcados -> selección -> conversión. Lanza los fallos de la selección o la conversión.
 tipo_cambio::DatosExportar seleccionar_y_convertir(VentanaDocumentos& v, const std::vector<std::size_t>& indices) {
   auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, indices);
@@ -191,7 +209,10 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
   grid->addWidget(titulo, 0, 0, 1, 3, Qt::AlignLeft);
   x.convertir_usd = new QCheckBox(QStringLiteral("Convertir USD a GTQ según fecha de emisión (BANGUAT)"), seccion);
   x.convertir_usd->setFont(arial(10, true));
-  x.convertir_usd->setStyleSheet(QStringLiteral("QCheckBox { color: black; background: white; }"));
+  // El borde blanco deja sitio al del foco, que así no mueve nada al aparecer.
+  x.convertir_usd->setStyleSheet(QStringLiteral("QCheckBox { color: black; background: white; border: 1px solid white; }") +
+                                 estilo_foco(QStringLiteral("QCheckBox")));
+  accesible_con_teclado(x.convertir_usd);
   x.convertir_usd->setChecked(false);
   // Los 10 píxeles bajo la casilla van en la fila: los márgenes de contenido de un
   // QCheckBox no cuentan para el diseño.
@@ -226,7 +247,11 @@ std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v) {
   }
   reportes::PedidoLibro p{comun::operacion_o_ventas(v.estado->operacion), *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
   try {
-    std::tie(p.datos, p.filas_itemizadas) = seleccionar_y_convertir(v, *indices);
+    // Las preguntas van antes de convertir: un "No" no espera a las consultas de tasas.
+    auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
+    if (!confirmar_libro(v, datos, e.mes, e.anio)) return std::nullopt;
+    std::tie(p.datos, p.filas_itemizadas) =
+        tipo_cambio::_aplicar_conversion_usd_gtq(datos, filas, v.exportacion.convertir_usd->isChecked(), v.servicio);
   } catch (const std::exception& ex) {
     v.dialogos.error("Error", ex.what());
     return std::nullopt;
@@ -237,5 +262,50 @@ std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v) {
 void exportar_libro_excel(VentanaDocumentos& v) { exportar_libro(v, revision::FormatoLibro::excel); }
 
 void exportar_libro_pdf(VentanaDocumentos& v) { exportar_libro(v, revision::FormatoLibro::pdf); }
+
+}  // namespace kestrova::ui
+
+namespace kestrova::ui {
+
+void refrescar_clientes_libros(VentanaDocumentos& v) {
+  ControlesExportacion& x = v.exportacion;
+  if (x.columna_libros == nullptr) return;
+  x.nombres_clientes = clientes::_obtener_nombres_razon_social_clientes();
+  QWidget* recuadro_libros = x.columna_libros->parentWidget();
+  QWidget* antes = x.cliente != nullptr ? static_cast<QWidget*>(x.cliente) : x.sin_clientes;
+  const int lugar = x.columna_libros->indexOf(antes);
+  if (!x.nombres_clientes.empty() && x.cliente != nullptr) {
+    // Misma lista, nombres nuevos; la elección sigue si el nombre sigue.
+    const QString elegido = x.cliente->currentText();
+    x.cliente->clear();
+    for (const auto& n : x.nombres_clientes) x.cliente->addItem(q(n));
+    x.cliente->setCurrentIndex(elegido.isEmpty() ? -1 : x.cliente->findText(elegido));
+    return;
+  }
+  if (x.nombres_clientes.empty() && x.sin_clientes != nullptr) return;
+  // Se pasa de la lista al botón "Sin clientes guardados" o al revés, en el mismo lugar.
+  QWidget* nuevo = nullptr;
+  if (x.nombres_clientes.empty()) {
+    x.sin_clientes = boton_oscuro(QStringLiteral("Sin clientes guardados"), arial(10, true), 22, recuadro_libros);
+    VentanaDocumentos* p = &v;
+    QObject::connect(x.sin_clientes, &QPushButton::clicked, v.ventana,
+                     protegido([p] { p->dialogos.advertencia("Atención", "No hay clientes guardados."); }));
+    nuevo = x.sin_clientes;
+    x.cliente = nullptr;
+  } else {
+    x.cliente = lista_oscura(x.nombres_clientes, 40, recuadro_libros);
+    nuevo = x.cliente;
+    x.sin_clientes = nullptr;
+  }
+  x.columna_libros->insertWidget(lugar < 0 ? 1 : lugar, nuevo, 0, Qt::AlignLeft);
+  if (antes != nullptr) {
+    x.columna_libros->removeWidget(antes);
+    antes->hide();
+    antes->deleteLater();
+  }
+  QWidget::setTabOrder(v.vista_previa, nuevo);
+  QWidget::setTabOrder(nuevo, x.mes);
+  nuevo->show();
+}
 
 }  // namespace kestrova::ui

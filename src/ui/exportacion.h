@@ -31,4 +31,10 @@ std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v);
 void exportar_libro_excel(VentanaDocumentos& v);
 void exportar_libro_pdf(VentanaDocumentos& v);
 
+// Relee los nombres de clientes guardados y los pone en la elección de cliente del
+// recuadro "Libros", conservando la elegida si sigue existiendo (la ventana de
+// clientes avisa tras cada guardado). Sin clientes, el botón "Sin clientes
+// guardados" toma el lugar de la lista, y al revés.
+void refrescar_clientes_libros(VentanaDocumentos& v);
+
 }  // namespace kestrova::ui

@@ -1,6 +1,8 @@
 #include "ui/modelo_documentos.h"
 
+#include <QFont>
 #include <QSize>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +23,23 @@ Qt::Alignment alineacion(revision::Columna c) {
 }
 
 constexpr int ALTO_FILA = 24;
+constexpr int PUNTOS_LISTA = 10;
+
+// "☑" y "☐" no están en Arial: sin más, Qt los toma de una fuente de respaldo
+// cualquiera, pequeños y grises. DejaVu Sans los tiene, en el color del texto.
+QFont fuente_marcas() {
+  QFont f(QStringLiteral("DejaVu Sans"), PUNTOS_LISTA);
+  f.setFamilies({QStringLiteral("DejaVu Sans")});
+  return f;
+}
+
+// El encabezado "Marcar Todo ☑": el texto en Arial negrita y la casilla de DejaVu.
+QFont fuente_encabezado_marcas() {
+  QFont f(QStringLiteral("Arial"), PUNTOS_LISTA);
+  f.setFamilies({QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+  f.setBold(true);
+  return f;
+}
 
 }  // namespace
 
@@ -48,6 +67,9 @@ QVariant ModeloDocumentos::data(const QModelIndex& indice, int rol) const {
       return QString::fromStdString(revision::texto_celda(estado_->datos[k], columna, marcado, estado_->operacion));
     }
     case Qt::TextAlignmentRole: return QVariant(alineacion(columna));
+    case Qt::FontRole:
+      if (columna == revision::Columna::marcar) return fuente_marcas();
+      return {};
     case Qt::SizeHintRole: return QSize(-1, ALTO_FILA);
     default: return {};
   }
@@ -56,6 +78,7 @@ QVariant ModeloDocumentos::data(const QModelIndex& indice, int rol) const {
 QVariant ModeloDocumentos::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
   if (orientacion != Qt::Horizontal || seccion < 0 || seccion >= revision::NUM_COLUMNAS) return {};
   if (rol == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
+  if (rol == Qt::FontRole && seccion == 0) return fuente_encabezado_marcas();
   if (rol != Qt::DisplayRole) return {};
   if (seccion == 0) return encabezado_marcar(estado_->seleccionados);
   return QString::fromUtf8(ENCABEZADOS[seccion]);

@@ -54,6 +54,9 @@ constexpr std::array<Campo, 5> CAMPOS = {{{"ent_razon", "Nombre o Razón Social"
                                           {"ent_id", "ID", 18},
                                           {"ent_regimen", "Régimen", 36}}};
 
+// Campos del primer renglón de un bloque; los demás van en el segundo.
+constexpr std::size_t CAMPOS_PRIMER_RENGLON = 3;
+
 struct Bloque {
   QGroupBox* marco = nullptr;
   std::array<QLineEdit*, 5> entradas{};  // en el orden de CAMPOS
@@ -66,6 +69,9 @@ struct Estado {
   QVBoxLayout* columna = nullptr;  // donde se apilan los bloques
   std::vector<Bloque> bloques_ui;
   ui::Dialogos dialogos;
+  QPushButton* carga = nullptr;    // "Carga Masiva" y "Agregar Formulario": tras los bloques al pulsar Tab
+  QPushButton* agregar = nullptr;
+  std::function<void()> al_cambiar;  // tras cada lista guardada
 };
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -74,7 +80,8 @@ std::string s(const QString& q) { return q.toStdString(); }
 QString estilo_boton(const char* fondo, const char* texto) {
   return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %1; padding: 3px 6px; }"
                         "QPushButton:pressed { background-color: %1; color: %2; }")
-      .arg(fondo, texto);
+             .arg(fondo, texto) +
+         ui::estilo_foco(QStringLiteral("QPushButton"));
 }
 
 QPushButton* boton(const char* texto, int puntos, int ancho, const char* fondo, const char* color) {
@@ -82,7 +89,7 @@ QPushButton* boton(const char* texto, int puntos, int ancho, const char* fondo, 
   b->setFont(ui::arial(puntos, true));
   b->setStyleSheet(estilo_boton(fondo, color));
   b->setFixedWidth(ui::ancho_caracteres(b->font(), ancho) + 12);
-  b->setAutoDefault(false);
+  ui::accesible_con_teclado(b);
   return b;
 }
 
@@ -123,12 +130,16 @@ void crear_bloque(Estado& e, std::size_t indice, const ClienteForm& cliente) {
   rejilla->setContentsMargins(8, 6 + b.marco->fontMetrics().height() / 2, 8, 6);
   rejilla->setHorizontalSpacing(0);
   rejilla->setVerticalSpacing(0);
+  // Los cinco campos en dos renglones (tres y dos), con los botones al final del
+  // segundo: en uno solo, "Guardar" y "Limpiar" quedaban fuera de la ventana.
   for (std::size_t i = 0; i < CAMPOS.size(); ++i) {
+    const int fila_rotulo = i < CAMPOS_PRIMER_RENGLON ? 0 : 2;
+    const int columna = static_cast<int>(i < CAMPOS_PRIMER_RENGLON ? i : i - CAMPOS_PRIMER_RENGLON);
     auto* rotulo = new QLabel(QString::fromUtf8(CAMPOS[i].rotulo));
     rotulo->setFont(ui::arial(9));
     rotulo->setStyleSheet(QStringLiteral("color: %1; background-color: %2;").arg(TEXTO_ETIQUETA, FONDO_BLOQUE));
     rotulo->setContentsMargins(4, 2, 4, 2);
-    rejilla->addWidget(rotulo, 0, static_cast<int>(i), Qt::AlignLeft);
+    rejilla->addWidget(rotulo, fila_rotulo, columna, Qt::AlignLeft);
     auto* entrada = new QLineEdit;
     entrada->setObjectName(QString::fromUtf8(CAMPOS[i].objeto));
     entrada->setFont(ui::arial(10));
@@ -138,7 +149,7 @@ void crear_bloque(Estado& e, std::size_t indice, const ClienteForm& cliente) {
     auto* margen = new QHBoxLayout(celda);
     margen->setContentsMargins(4, 0, 4, 4);
     margen->addWidget(entrada);
-    rejilla->addWidget(celda, 1, static_cast<int>(i), Qt::AlignLeft);
+    rejilla->addWidget(celda, fila_rotulo + 1, columna, Qt::AlignLeft);
     b.entradas[i] = entrada;
   }
   auto* botones = new QWidget;
@@ -149,8 +160,8 @@ void crear_bloque(Estado& e, std::size_t indice, const ClienteForm& cliente) {
   QPushButton* limpiar = boton("Limpiar", 9, 10, FONDO_LIMPIAR, TEXTO_LIMPIAR);
   fila->addWidget(guardar);
   fila->addWidget(limpiar);
-  rejilla->addWidget(botones, 1, 5, Qt::AlignRight);
-  rejilla->setColumnStretch(5, 1);
+  rejilla->addWidget(botones, 3, 2, 1, 2, Qt::AlignRight | Qt::AlignBottom);
+  rejilla->setColumnStretch(3, 1);
   poner_valores(b, cliente);
   // Cada botón actúa sobre la posición que el bloque tenía al crearse.
   Estado* estado = &e;
@@ -165,6 +176,16 @@ void actualizar_region(Estado& e) {
   if (QWidget* contenido = e.area->widget()) contenido->adjustSize();
 }
 
+// Tab recorre los bloques de arriba abajo y después la barra inferior, aunque la
+// barra se creó antes que los bloques.
+void ordenar_tab(Estado& e) {
+  if (e.bloques_ui.empty() || e.carga == nullptr || e.agregar == nullptr) return;
+  auto* ultimo = e.bloques_ui.back().marco->findChildren<QPushButton*>().value(1);
+  if (ultimo == nullptr) return;
+  QWidget::setTabOrder(ultimo, e.carga);
+  QWidget::setTabOrder(e.carga, e.agregar);
+}
+
 void reconstruir_formularios_clientes(Estado& e, std::vector<ClienteForm> lista) {
   for (Bloque& b : e.bloques_ui) {
     e.columna->removeWidget(b.marco);
@@ -175,11 +196,13 @@ void reconstruir_formularios_clientes(Estado& e, std::vector<ClienteForm> lista)
   if (lista.empty()) lista.emplace_back();
   for (std::size_t i = 0; i < lista.size(); ++i) crear_bloque(e, i, lista[i]);
   actualizar_region(e);
+  ordenar_tab(e);
 }
 
 void agregar_formulario(Estado& e) {
   crear_bloque(e, e.bloques_ui.size(), ClienteForm{});
   actualizar_region(e);
+  ordenar_tab(e);
   QPointer<QScrollArea> area = e.area;
   QTimer::singleShot(RETRASO_DESPLAZAR_MS, e.ventana, ui::protegido([area] {
                        if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
@@ -201,8 +224,12 @@ std::vector<ClienteForm> obtener_clientes_validos_desde_ui(const Estado& e) {
   return lista;
 }
 
+// Guarda la lista y avisa a quien muestra clientes (la ventana principal y las de
+// revisión) para que refresquen sus listas.
 bool guardar_lista(Estado& e, const std::vector<ClienteForm>& lista) {
-  return save_clientes_form(lista, e.dialogos.error);
+  if (!save_clientes_form(lista, e.dialogos.error)) return false;
+  if (e.al_cambiar) e.al_cambiar();
+  return true;
 }
 
 // Pasos 2 y 3 de borrar un bloque: guardar los no vacíos y, si se pudo, reconstruir.
@@ -261,12 +288,6 @@ void carga_masiva_clientes(Estado& e) {
   e.dialogos.informacion("Éxito", texto_carga_completada(r.agregados, r.actualizados));
 }
 
-// La rueda del ratón no desplaza la lista: solo las dos barras.
-struct SinRueda : QObject {
-  using QObject::QObject;
-  bool eventFilter(QObject*, QEvent* evento) override { return evento->type() == QEvent::Wheel; }
-};
-
 void poner_iconos(QWidget* ventana) {
   QIcon icono;
   QIcon ico(q(get_icon_path().string()));
@@ -293,7 +314,7 @@ QScrollArea* crear_area(Estado& e) {
   area->setWidgetResizable(true);
   area->setStyleSheet(QStringLiteral("QScrollArea#lista_clientes, QWidget#contenido_clientes { background-color: %1; }")
                           .arg(FONDO_VENTANA));
-  area->viewport()->installEventFilter(new SinRueda(area));
+  // La rueda del ratón desplaza la lista (los campos no la usan y la dejan pasar).
   auto* contenido = new QWidget;
   contenido->setObjectName(QStringLiteral("contenido_clientes"));
   e.columna = new QVBoxLayout(contenido);
@@ -314,6 +335,8 @@ QWidget* crear_barra(Estado& e) {
   fila->addWidget(carga);
   fila->addStretch(1);
   fila->addWidget(agregar);
+  e.carga = carga;
+  e.agregar = agregar;
   Estado* estado = &e;
   al_pulsar(carga, e.ventana, [estado] { carga_masiva_clientes(*estado); });
   al_pulsar(agregar, e.ventana, [estado] { agregar_formulario(*estado); });
@@ -353,10 +376,12 @@ Estado& construir_ventana(QWidget* padre) {
 
 // Abre la ventana: la lista guardada (un bloque vacío si no hay clientes) y los cuadros
 // que `dialogos_de` arma sobre la ventana nueva.
-QWidget* abrir_con(QWidget* padre, const std::function<ui::Dialogos(QWidget*)>& dialogos_de) {
+QWidget* abrir_con(QWidget* padre, const std::function<ui::Dialogos(QWidget*)>& dialogos_de,
+                   std::function<void()> al_cambiar) {
   std::vector<ClienteForm> lista = load_clientes_form();
   Estado& e = construir_ventana(padre);
   e.dialogos = dialogos_de(e.ventana);
+  e.al_cambiar = std::move(al_cambiar);
   reconstruir_formularios_clientes(e, std::move(lista));
   e.ventana->show();
   return e.ventana;
@@ -364,11 +389,13 @@ QWidget* abrir_con(QWidget* padre, const std::function<ui::Dialogos(QWidget*)>& 
 
 }  // namespace
 
-QWidget* abrir_clientes(QWidget* padre, const ui::Dialogos& dialogos) {
-  return abrir_con(padre, [&dialogos](QWidget*) { return dialogos; });
+QWidget* abrir_clientes(QWidget* padre, const ui::Dialogos& dialogos, std::function<void()> al_cambiar) {
+  return abrir_con(padre, [&dialogos](QWidget*) { return dialogos; }, std::move(al_cambiar));
 }
 
-QWidget* abrir_clientes(QWidget* padre) { return abrir_con(padre, dialogos_clientes_qt); }
+QWidget* abrir_clientes(QWidget* padre, std::function<void()> al_cambiar) {
+  return abrir_con(padre, dialogos_clientes_qt, std::move(al_cambiar));
+}
 
 ui::Dialogos dialogos_clientes_qt(QWidget* padre) {
   ui::Dialogos d = ui::dialogos_qt(padre);

@@ -9,15 +9,19 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "ui/dialogos.h"
 
 namespace kestrova::clientes {
 
 // Abre una ventana de clientes nueva y la devuelve ya mostrada. `dialogos` se copia.
-QWidget* abrir_clientes(QWidget* padre, const ui::Dialogos& dialogos);
+// `al_cambiar` (puede ir vacía) se llama cada vez que la ventana guarda la lista de
+// clientes (guardar, limpiar, carga masiva), para que las demás ventanas la relean.
+QWidget* abrir_clientes(QWidget* padre, const ui::Dialogos& dialogos, std::function<void()> al_cambiar = {});
 
 // La misma ventana con los cuadros de Qt sobre ella (el caso del programa).
-QWidget* abrir_clientes(QWidget* padre);
+QWidget* abrir_clientes(QWidget* padre, std::function<void()> al_cambiar = {});
 
 // Los cuadros de Qt sobre `padre`, con el diálogo de abrir de la carga masiva filtrando
 // los tipos "Archivos Excel", "Excel XLSX" y "Excel XLS".

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPalette>
 #include <QScreen>
@@ -14,12 +16,17 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <QTreeView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 
+#include "clientes/carpetas_recordadas.h"
 #include "clientes/configuracion.h"
 #include "comun/numeros.h"
 #include "ui/apariencia.h"
@@ -84,11 +91,17 @@ QTreeView* crear_lista(VentanaDocumentos& v, QWidget* padre) {
   encabezado->setSectionsMovable(false);
   encabezado->setSectionsClickable(true);
   encabezado->setStretchLastSection(false);
+  // El indicador de orden aparece con el primer orden (mostrar_indicador_orden).
   encabezado->setSortIndicatorShown(false);
   for (int c = 0; c < revision::NUM_COLUMNAS; ++c) encabezado->resizeSection(c, ANCHOS_LISTA[c]);
   encabezado->setSectionResizeMode(static_cast<int>(revision::Columna::nombre), QHeaderView::Stretch);
   encabezado->setMinimumSectionSize(20);
   lista->setMinimumHeight(alto_para_filas(lista, FILAS_VISIBLES_LISTA, ALTO_FILA_LISTA));
+  // Las columnas caben enteras (la de "Nombre" con sus 360): la ventana toma de
+  // aquí su ancho mínimo.
+  int columnas = 0;
+  for (int a : ANCHOS_LISTA) columnas += a;
+  lista->setMinimumWidth(columnas + lista->frameWidth() + margen_derecho_filas(lista));
   return lista;
 }
 
@@ -130,11 +143,10 @@ QFrame* crear_panel_totales(VentanaDocumentos& v, QWidget* padre) {
   // quedan justo bajo las de la lista.
   grid->setContentsMargins(v.lista->frameWidth(), 4, margen_derecho_filas(v.lista), 4);
   grid->setHorizontalSpacing(0);
-  // La columna "Nombre" de la lista se angosta con la ventana hasta el mínimo de su
-  // encabezado; la del panel la sigue, para no correr ni cortar las sumas.
+  // Los mínimos repiten los anchos de la lista; solo "Nombre" crece, como en la lista.
   for (int c = 0; c < revision::NUM_COLUMNAS; ++c) {
     bool nombre = c == static_cast<int>(revision::Columna::nombre);
-    grid->setColumnMinimumWidth(c, nombre ? v.lista->header()->minimumSectionSize() : ANCHOS_LISTA[c]);
+    grid->setColumnMinimumWidth(c, ANCHOS_LISTA[c]);
     grid->setColumnStretch(c, nombre ? 1 : 0);
   }
   auto* titulo = etiqueta(QStringLiteral("Total de FEL\nSeleccionadas"), arial(10, true), panel);
@@ -184,10 +196,14 @@ QSize tamano_pantalla(QWidget* padre) {
   return pantalla->size();
 }
 
-void colocar_ventana(QWidget* ventana, QWidget* padre) {
+// El tamaño sigue la regla de la pantalla, pero nunca por debajo del ancho que el
+// contenido necesita: con los anchos fijos de las columnas, 900 cortaría el IVA.
+void colocar_ventana(const VentanaDocumentos& v, QWidget* ventana, QWidget* padre) {
   QSize pantalla = tamano_pantalla(padre);
   auto [ancho, alto] = tamano_ventana_revision(pantalla.width(), pantalla.height());
-  ventana->setMinimumSize(900, 560);
+  const int ancho_minimo = ancho_minimo_revision(v);
+  ventana->setMinimumSize(ancho_minimo, 560);
+  ancho = std::max(ancho, ancho_minimo);
   ventana->resize(ancho, alto);
   ventana->move(std::max(0, (pantalla.width() - ancho) / 2), std::max(0, (pantalla.height() - alto) / 2));
 }
@@ -217,8 +233,59 @@ QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
   v.cuerpo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   v.cuerpo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   v.cuerpo->setStyleSheet(QStringLiteral("QScrollArea { background-color: white; border: none; }"));
+  v.cuerpo->setFocusPolicy(Qt::NoFocus);  // sin borde de foco; Tab va a sus controles
   v.cuerpo->setWidget(contenido);
   return v.cuerpo;
+}
+
+// El indicador de orden del encabezado muestra la última columna ordenada y su
+// sentido. Se repone tras cada clic en un encabezado: QHeaderView lo mueve por su
+// cuenta al encabezado pulsado, también al de las marcas, que no ordena.
+void mostrar_indicador_orden(VentanaDocumentos& v) {
+  QHeaderView* encabezado = v.lista->header();
+  if (v.columna_ordenada < 0) {
+    encabezado->setSortIndicatorShown(false);
+    return;
+  }
+  encabezado->setSortIndicator(v.columna_ordenada, v.orden_descendente ? Qt::DescendingOrder : Qt::AscendingOrder);
+  encabezado->setSortIndicatorShown(true);
+}
+
+// Teclas de la lista: Espacio cambia la marca de la fila actual y Ctrl+A hace lo
+// que el clic en el encabezado de las marcas. Las flechas siguen siendo de la lista.
+struct TeclasLista : QObject {
+  TeclasLista(VentanaDocumentos* ventana, QObject* padre) : QObject(padre), v(ventana) {}
+  VentanaDocumentos* v;
+  bool eventFilter(QObject*, QEvent* evento) override {
+    if (evento->type() != QEvent::KeyPress) return false;
+    auto* tecla = static_cast<QKeyEvent*>(evento);
+    try {
+      if (tecla->matches(QKeySequence::SelectAll)) {
+        marcar_todo_tree(*v);
+        return true;
+      }
+      if (tecla->key() == Qt::Key_Space && tecla->modifiers() == Qt::NoModifier) {
+        QModelIndex actual = v->lista->currentIndex();
+        if (actual.isValid()) alternar_marca(*v, actual.row());
+        return true;
+      }
+    } catch (...) {
+      informar_fallo_manejador();
+      return true;
+    }
+    return false;
+  }
+};
+
+// Tab recorre la ventana de arriba abajo y de izquierda a derecha.
+void ordenar_tab(VentanaDocumentos& v) {
+  const ControlesExportacion& x = v.exportacion;
+  QWidget* cliente = x.cliente != nullptr ? static_cast<QWidget*>(x.cliente) : x.sin_clientes;
+  QWidget* orden[] = {v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa,
+                      cliente,  x.mes,          x.anio,             x.folio,            x.exportar_pdf,
+                      x.exportar_excel};
+  for (std::size_t i = 1; i < std::size(orden); ++i)
+    if (orden[i - 1] != nullptr && orden[i] != nullptr) QWidget::setTabOrder(orden[i - 1], orden[i]);
 }
 
 void conectar_eventos(VentanaDocumentos& v) {
@@ -226,7 +293,9 @@ void conectar_eventos(VentanaDocumentos& v) {
   QObject::connect(v.lista->header(), &QHeaderView::sectionClicked, v.ventana, protegido([p](int seccion) {
     if (seccion == static_cast<int>(revision::Columna::marcar)) marcar_todo_tree(*p);
     else if (seccion > 0 && seccion < revision::NUM_COLUMNAS) ordenar_tree(*p, static_cast<revision::Columna>(seccion));
+    mostrar_indicador_orden(*p);
   }));
+  v.lista->installEventFilter(new TeclasLista(p, v.lista));
   // clicked solo se emite con el botón izquierdo y sobre una celda con datos: los
   // clics en encabezados, separadores o espacio vacío quedan a la lista.
   QObject::connect(v.lista, &QAbstractItemView::clicked, v.ventana,
@@ -240,6 +309,30 @@ void conectar_eventos(VentanaDocumentos& v) {
 }
 
 }  // namespace
+
+int ancho_minimo_revision(const VentanaDocumentos& v) {
+  QWidget* contenido = v.cuerpo->widget();
+  contenido->ensurePolished();
+  if (contenido->layout() != nullptr) contenido->layout()->activate();
+  const int barra = v.cuerpo->verticalScrollBar()->sizeHint().width();
+  return std::max(900, contenido->minimumSizeHint().width() + barra + 2 * v.cuerpo->frameWidth());
+}
+
+Dialogos recordando_carpeta_exportacion(Dialogos dialogos) {
+  comun::PedirRutaGuardar pedir = std::move(dialogos.pedir_ruta_guardar);
+  dialogos.pedir_ruta_guardar = [pedir](const comun::PeticionGuardar& peticion) -> std::optional<std::filesystem::path> {
+    if (!pedir) return std::nullopt;
+    comun::PeticionGuardar propuesta = peticion;
+    const std::filesystem::path carpeta = clientes::carpeta_recordada(clientes::CarpetaRecordada::exportacion);
+    // El nombre sugerido va dentro de la carpeta recordada: el diálogo abre ahí.
+    if (!carpeta.empty() && !std::filesystem::path(peticion.nombre_inicial).has_parent_path())
+      propuesta.nombre_inicial = (carpeta / peticion.nombre_inicial).string();
+    auto ruta = pedir(propuesta);
+    if (ruta && ruta->has_parent_path()) clientes::recordar_carpeta(clientes::CarpetaRecordada::exportacion, ruta->parent_path());
+    return ruta;
+  };
+  return dialogos;
+}
 
 std::pair<int, int> tamano_ventana_revision(int ancho_pantalla, int alto_pantalla) {
   int ancho = std::min(1200, std::max(900, static_cast<int>(0.92 * ancho_pantalla)));
@@ -268,6 +361,9 @@ void ordenar_tree(VentanaDocumentos& v, revision::Columna columna) {
   repoblar_tree(v);
   actualizar_preview_concepto(v);
   actualizar_fila_resumen(v);
+  v.columna_ordenada = static_cast<int>(columna);
+  v.orden_descendente = bandera->second;
+  mostrar_indicador_orden(v);
   bandera->second = !bandera->second;
 }
 
@@ -285,15 +381,18 @@ void click_tree(VentanaDocumentos& v, const QModelIndex& indice) {
   int fila = indice.row();
   v.lista->selectionModel()->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   v.lista->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
-  if (indice.column() == static_cast<int>(revision::Columna::marcar) && fila < static_cast<int>(v.estado->seleccionados.size())) {
-    char& marca = v.estado->seleccionados[fila];
-    marca = marca ? 0 : 1;
-    refrescar_fila(v, fila);
-    v.modelo->refrescar_encabezado_marcar();
-    actualizar_fila_resumen(v);
-  }
+  if (indice.column() == static_cast<int>(revision::Columna::marcar)) alternar_marca(v, fila);
   VentanaDocumentos* p = &v;
   QTimer::singleShot(RETARDO_VISTA_MS, v.ventana, protegido([p] { actualizar_preview_concepto(*p); }));
+}
+
+void alternar_marca(VentanaDocumentos& v, int fila) {
+  if (fila < 0 || fila >= static_cast<int>(v.estado->seleccionados.size())) return;
+  char& marca = v.estado->seleccionados[fila];
+  marca = marca ? 0 : 1;
+  refrescar_fila(v, fila);
+  v.modelo->refrescar_encabezado_marcar();
+  actualizar_fila_resumen(v);
 }
 
 void actualizar_preview_concepto(VentanaDocumentos& v) {
@@ -350,7 +449,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
 
   auto* ventana = new QWidget(padre, Qt::Window);
   v->ventana = ventana;
-  v->dialogos = dialogos ? std::move(*dialogos) : dialogos_qt(ventana);
+  v->dialogos = recordando_carpeta_exportacion(dialogos ? std::move(*dialogos) : dialogos_qt(ventana));
   ventana->setAttribute(Qt::WA_DeleteOnClose);
   // Cerrar la ventana principal termina el programa aunque queden revisiones abiertas.
   ventana->setAttribute(Qt::WA_QuitOnClose, false);
@@ -368,13 +467,14 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   marco->setContentsMargins(0, 0, 0, 0);
   marco->addWidget(construir_cuerpo(*v, ventana));
   conectar_eventos(*v);
+  ordenar_tab(*v);
 
   repoblar_tree(*v);
   if (v->modelo->rowCount() > 0) v->lista->setCurrentIndex(v->modelo->index(0, 0));
   actualizar_preview_concepto(*v);
   actualizar_fila_resumen(*v);
 
-  colocar_ventana(ventana, padre);
+  colocar_ventana(*v, ventana, padre);
   ventana->showNormal();
   ventana->raise();
   ventana->activateWindow();

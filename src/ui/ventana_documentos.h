@@ -30,6 +30,7 @@ class QPushButton;
 class QScrollArea;
 class QTreeView;
 class QTreeWidget;
+class QVBoxLayout;
 
 namespace kestrova::ui {
 
@@ -47,6 +48,7 @@ struct ControlesExportacion {
   QLineEdit* folio = nullptr;
   QPushButton* exportar_pdf = nullptr;
   QPushButton* exportar_excel = nullptr;
+  QVBoxLayout* columna_libros = nullptr;  // la del recuadro "Libros", donde va la elección de cliente
   std::vector<std::string> nombres_clientes;
 };
 
@@ -63,6 +65,10 @@ struct VentanaDocumentos {
   Dialogos dialogos;
   tipo_cambio::ServicioBanguat servicio;  // el de las conversiones a quetzales
   std::shared_ptr<revision::EstadoRevision> estado;
+  // La última columna ordenada y su sentido, que muestra el indicador del encabezado
+  // (-1: la lista aún no se ordenó).
+  int columna_ordenada = -1;
+  bool orden_descendente = false;
 };
 
 // Abre la ventana (hija de `padre`, que puede ser nulo) y vuelve enseguida. Sin
@@ -84,6 +90,8 @@ void actualizar_fila_resumen(VentanaDocumentos& v);
 void ordenar_tree(VentanaDocumentos& v, revision::Columna columna);
 void marcar_todo_tree(VentanaDocumentos& v);
 void click_tree(VentanaDocumentos& v, const QModelIndex& indice);
+// Cambia la marca de la fila `fila` (Espacio en la lista, clic en la columna de marcas).
+void alternar_marca(VentanaDocumentos& v, int fila);
 void actualizar_preview_concepto(VentanaDocumentos& v);
 std::vector<std::size_t> obtener_indices_marcados(const VentanaDocumentos& v);
 // Las posiciones marcadas; sin ninguna avisa "Seleccione al menos una factura" y da nada.
@@ -91,5 +99,13 @@ std::optional<std::vector<std::size_t>> validar_seleccion(VentanaDocumentos& v);
 
 // Tamaño de la ventana para una pantalla dada (ancho, alto).
 std::pair<int, int> tamano_ventana_revision(int ancho_pantalla, int alto_pantalla);
+
+// Ancho mínimo de la ventana: el que pide su contenido para que nada quede cortado
+// (los anchos fijos de las columnas y del panel de totales), nunca menos de 900.
+int ancho_minimo_revision(const VentanaDocumentos& v);
+
+// La costura de diálogos de una ventana de revisión: "Guardar como" propone la
+// última carpeta donde se guardó una exportación y recuerda la que se elija.
+Dialogos recordando_carpeta_exportacion(Dialogos dialogos);
 
 }  // namespace kestrova::ui

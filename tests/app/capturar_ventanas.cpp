@@ -18,6 +18,7 @@
 
 #include "app/ventana_principal.h"
 #include "ui/dialogos_grabados.h"
+#include "ui/traducciones.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication aplicacion(argc, argv);
+  kestrova::ui::instalar_espanol(aplicacion);
   std::filesystem::path destino = argv[3];
   kestrova::ui::DialogosGrabados dialogos;
   dialogos.carpetas.push_back(std::filesystem::path(argv[1]));

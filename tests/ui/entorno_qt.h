@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "documento_prueba.h"
+#include "ui/traducciones.h"
 
 namespace kestrova::ui::prueba {
 
@@ -28,7 +29,12 @@ inline QApplication& aplicacion() {
   static char nombre[] = "pruebas";
   static char* argv[] = {nombre, nullptr};
   if (::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication* app = new QApplication(argc, argv);
+  // Como en el programa: las ventanas y los diálogos de Qt, en español.
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    instalar_espanol(*a);
+    return a;
+  }();
   return *app;
 }
 

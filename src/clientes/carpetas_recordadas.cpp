@@ -1,0 +1,34 @@
+#include "clientes/carpetas_recordadas.h"
+
+#include <string>
+#include <system_error>
+
+#include "clientes/configuracion.h"
+
+namespace kestrova::clientes {
+
+const char* clave_carpeta_recordada(CarpetaRecordada cual) {
+  return cual == CarpetaRecordada::entrada ? "ultima_carpeta_entrada" : "ultima_carpeta_exportacion";
+}
+
+std::filesystem::path carpeta_recordada(CarpetaRecordada cual) {
+  const nlohmann::ordered_json cfg = load_config();
+  auto it = cfg.find(clave_carpeta_recordada(cual));
+  if (it == cfg.end() || !it->is_string()) return {};
+  std::filesystem::path carpeta = std::filesystem::path(it->get<std::string>());
+  std::error_code ec;
+  if (carpeta.empty() || !std::filesystem::is_directory(carpeta, ec)) return {};
+  return carpeta;
+}
+
+bool recordar_carpeta(CarpetaRecordada cual, const std::filesystem::path& carpeta) {
+  if (carpeta.empty() || config_danada()) return false;
+  nlohmann::ordered_json cfg = load_config();
+  const std::string texto = carpeta.string();
+  auto it = cfg.find(clave_carpeta_recordada(cual));
+  if (it != cfg.end() && it->is_string() && it->get<std::string>() == texto) return true;
+  cfg[clave_carpeta_recordada(cual)] = texto;
+  return save_config(cfg, {});
+}
+
+}  // namespace kestrova::clientes

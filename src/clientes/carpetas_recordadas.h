@@ -1,0 +1,27 @@
+#pragma once
+// Carpetas recordadas entre sesiones: la última carpeta de documentos leída y la
+// última carpeta donde se guardó una exportación, para proponerlas la vez
+// siguiente. Se guardan como miembros de texto de config.json
+// ("ultima_carpeta_entrada", "ultima_carpeta_exportacion"); todos los demás
+// miembros del archivo se conservan tal cual y en su orden.
+//
+// Recordar es una comodidad: si el archivo no se puede escribir, o está dañado
+// (no se reemplaza un archivo dañado por guardar una carpeta), no se recuerda y
+// no se muestra nada.
+
+#include <filesystem>
+
+namespace kestrova::clientes {
+
+enum class CarpetaRecordada { entrada, exportacion };
+
+// Nombre del miembro de config.json de cada carpeta.
+const char* clave_carpeta_recordada(CarpetaRecordada cual);
+
+// La carpeta guardada, o vacía cuando no hay ninguna o ya no existe.
+std::filesystem::path carpeta_recordada(CarpetaRecordada cual);
+
+// Guarda `carpeta` (vacía: no hace nada). Devuelve si quedó guardada.
+bool recordar_carpeta(CarpetaRecordada cual, const std::filesystem::path& carpeta);
+
+}  // namespace kestrova::clientes

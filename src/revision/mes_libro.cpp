@@ -1,0 +1,85 @@
+#include "revision/mes_libro.h"
+
+#include <charconv>
+
+#include "comun/campos.h"
+#include "comun/texto.h"
+#include "revision/parametros_libro.h"
+
+namespace kestrova::revision {
+
+namespace {
+
+// Entero de dígitos ASCII que ocupa todo el texto.
+std::optional<int> entero(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  int n = 0;
+  auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || fin != s.data() + s.size() || s.front() == '-' || s.front() == '+') return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+std::optional<int> numero_mes(std::string_view mes) {
+  const std::string buscado = comun::recortar(mes);
+  const auto meses = _lista_meses();
+  for (std::size_t i = 0; i < meses.size(); ++i)
+    if (meses[i] == buscado) return static_cast<int>(i + 1);
+  return std::nullopt;
+}
+
+std::optional<AnioMes> anio_mes_emision(std::string_view fecha_emision) {
+  const std::string fecha = comun::recortar(fecha_emision);
+  std::string_view dia = std::string_view(fecha).substr(0, fecha.find('T'));
+  auto guion1 = dia.find('-');
+  if (guion1 == std::string_view::npos) return std::nullopt;
+  auto guion2 = dia.find('-', guion1 + 1);
+  if (guion2 == std::string_view::npos || dia.find('-', guion2 + 1) != std::string_view::npos) return std::nullopt;
+  auto anio = entero(dia.substr(0, guion1));
+  auto mes = entero(dia.substr(guion1 + 1, guion2 - guion1 - 1));
+  if (!anio || !mes || !entero(dia.substr(guion2 + 1))) return std::nullopt;
+  return AnioMes{*anio, *mes};
+}
+
+std::vector<std::size_t> documentos_fuera_del_mes(const std::vector<comun::Registro>& datos, std::string_view mes,
+                                                  std::string_view anio) {
+  const std::optional<int> m = numero_mes(mes);
+  const std::optional<int> a = entero(comun::recortar(anio));
+  std::vector<std::size_t> fuera;
+  for (std::size_t i = 0; i < datos.size(); ++i) {
+    const auto emision = anio_mes_emision(datos[i].texto(comun::campo::FECHA_EMISION));
+    if (!m || !a || !emision || *emision != AnioMes{*a, *m}) fuera.push_back(i);
+  }
+  return fuera;
+}
+
+std::size_t contar_documentos_usd(const std::vector<comun::Registro>& datos) {
+  std::size_t n = 0;
+  for (const auto& d : datos)
+    if (comun::mayusculas(comun::recortar(d.texto(comun::campo::MONEDA))) == "USD") ++n;
+  return n;
+}
+
+std::string pregunta_otros_meses(std::size_t cuantos, std::string_view mes, std::string_view anio) {
+  return std::to_string(cuantos) + " de los documentos marcados no son de " + std::string(mes) + " " +
+         std::string(anio) + ". ¿Generar el libro de todos modos?";
+}
+
+std::string pregunta_dolares_sin_convertir(std::size_t cuantos) {
+  return std::to_string(cuantos) + " documentos están en dólares y no se convertirán a quetzales. ¿Continuar?";
+}
+
+std::string describir_documento(const comun::Registro& doc) {
+  using namespace comun::campo;
+  std::string tipo = comun::recortar(doc.texto(TIPO_FACTURA));
+  std::string serie = comun::recortar(doc.texto(SERIE));
+  std::string numero = comun::recortar(doc.texto(NUMERO));
+  std::string fecha = comun::recortar(doc.texto(FECHA_EMISION));
+  std::string d = tipo.empty() ? "Documento" : tipo;
+  d += " " + (serie.empty() ? numero : serie + "-" + numero);
+  d += fecha.empty() ? std::string(", sin fecha de emisión") : ", emitido " + fecha;
+  return d;
+}
+
+}  // namespace kestrova::revision

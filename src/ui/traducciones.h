@@ -1,0 +1,20 @@
+#pragma once
+// Idioma de las ventanas: todo lo que el usuario ve va en español, también los
+// diálogos y botones propios de Qt ("Aceptar", "Cancelar", "Guardar", "Abrir",
+// "Buscar en", "Nombre de archivo"...), sea cual sea el idioma de la máquina.
+//
+// instalar_espanol() fija el idioma por omisión de la aplicación en español y
+// carga las traducciones de Qt ("qtbase_es", paquete qt6-translations-l10n) de la
+// carpeta de traducciones de Qt. Se llama una vez, justo después de crear la
+// QApplication y antes de abrir cualquier ventana. El traductor queda instalado
+// hasta que se destruya la aplicación.
+
+class QCoreApplication;
+
+namespace kestrova::ui {
+
+// Devuelve false cuando no se encontraron las traducciones de Qt (los diálogos de
+// Qt quedan en inglés); el idioma por omisión queda en español de todos modos.
+bool instalar_espanol(QCoreApplication& aplicacion);
+
+}  // namespace kestrova::ui
