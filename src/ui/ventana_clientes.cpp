@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -374,6 +375,19 @@ Estado& construir_ventana(QWidget* padre) {
   return *estado;
 }
 
+// Tamaño mínimo: el de la ventana sin bloques, más el ancho de un bloque entero (con
+// "Guardar" y "Limpiar" a la vista, sin desplazar de lado) y el alto de uno.
+void poner_tamano_minimo(Estado& e) {
+  if (e.bloques_ui.empty()) return;
+  e.ventana->ensurePolished();
+  e.ventana->layout()->activate();
+  QWidget* bloque = e.bloques_ui.front().marco;
+  const int extra = e.area->verticalScrollBar()->sizeHint().width() + 2 * e.area->frameWidth();
+  const int ancho = bloque->minimumSizeHint().width() + extra + 2 * 14;
+  const int alto = e.ventana->layout()->minimumSize().height() + bloque->minimumSizeHint().height() + extra;
+  e.ventana->setMinimumSize(std::max(ancho, e.ventana->layout()->minimumSize().width()), alto);
+}
+
 // Abre la ventana: la lista guardada (un bloque vacío si no hay clientes) y los cuadros
 // que `dialogos_de` arma sobre la ventana nueva.
 QWidget* abrir_con(QWidget* padre, const std::function<ui::Dialogos(QWidget*)>& dialogos_de,
@@ -383,6 +397,7 @@ QWidget* abrir_con(QWidget* padre, const std::function<ui::Dialogos(QWidget*)>& 
   e.dialogos = dialogos_de(e.ventana);
   e.al_cambiar = std::move(al_cambiar);
   reconstruir_formularios_clientes(e, std::move(lista));
+  poner_tamano_minimo(e);
   e.ventana->show();
   return e.ventana;
 }

@@ -3,10 +3,20 @@
 // carpeta responde esa carpeta) y guarda la ventana principal y la de revisión como
 // PNG. Lo corre scripts/capturas.sh bajo Xvfb; no es parte del programa.
 //
-// Uso: capturar_ventanas CARPETA OPERACION DESTINO
+// Uso: capturar_ventanas CARPETA OPERACION DESTINO [REVISAR]
+//
+// Con REVISAR (una carpeta) guarda además ahí cada ventana en su tamaño mínimo,
+// la lista de "Ver errores" y un cuadro y un diálogo de archivo de Qt, para
+// revisarlos a ojo; esas capturas no van a la documentación.
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +27,7 @@
 #include <string>
 
 #include "app/ventana_principal.h"
+#include "ui/ventana_documentos.h"
 #include "ui/dialogos_grabados.h"
 #include "ui/traducciones.h"
 
@@ -41,9 +52,17 @@ int main(int argc, char** argv) {
   for (const auto& c : dialogos.cuadros) std::fprintf(stderr, "%s: %s\n", c.titulo.c_str(), c.texto.c_str());
   if (!v->ventana_principal->grab().save(QString::fromStdString((destino / "ventana_principal.png").string())))
     return 1;
+  QWidget* revision = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == v->ventana_principal.get() || !w->isVisible()) continue;
+    revision = w;
     (void)QTest::qWaitForWindowExposed(w);
+    // La lista ordenada por fecha, para que se vea el indicador de orden.
+    if (auto* lista = w->findChild<QTreeView*>()) {
+      QHeaderView* encabezado = lista->header();
+      int x = encabezado->sectionViewportPosition(1) + encabezado->sectionSize(1) / 2;
+      QTest::mouseClick(encabezado->viewport(), Qt::LeftButton, {}, QPoint(x, encabezado->height() / 2));
+    }
     QTest::qWait(300);
     if (!w->grab().save(QString::fromStdString((destino / "ventana_revision.png").string()))) return 1;
   }
@@ -54,6 +73,40 @@ int main(int argc, char** argv) {
     (void)QTest::qWaitForWindowExposed(w);
     QTest::qWait(300);
     if (!w->grab().save(QString::fromStdString((destino / "ventana_clientes.png").string()))) return 1;
+    if (argc > 4) {
+      std::filesystem::path revisar = argv[4];
+      w->resize(w->minimumSizeHint());
+      QTest::qWait(300);
+      w->grab().save(QString::fromStdString((revisar / "clientes_minima.png").string()));
+    }
+  }
+  if (argc > 4) {
+    std::filesystem::path revisar = argv[4];
+    auto guardar = [&](QWidget* w, const char* nombre) {
+      QTest::qWait(300);
+      w->grab().save(QString::fromStdString((revisar / nombre).string()));
+    };
+    if (revision != nullptr) {
+      revision->resize(revision->minimumSize());
+      guardar(revision, "revision_minima.png");
+    }
+    v->ventana_principal->resize(v->ventana_principal->minimumSizeHint());
+    guardar(v->ventana_principal.get(), "principal_minima.png");
+    v->errores_ultima_lectura = {"Error en a.xml: documento dañado", "Error en b.xml: no es FEL"};
+    guardar(kestrova::app::mostrar_errores(*v), "ver_errores.png");
+    QTimer::singleShot(500, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* caja = qobject_cast<QMessageBox*>(w)) {
+          caja->grab().save(QString::fromStdString((revisar / "pregunta.png").string()));
+          caja->reject();
+        }
+    });
+    QMessageBox::question(v->ventana_principal.get(), "Atención", "¿Continuar?");
+    QFileDialog dialogo(v->ventana_principal.get(), "Guardar", QString(), "Archivos Excel (*.xlsx)");
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.show();
+    guardar(&dialogo, "dialogo_guardar.png");
   }
   return 0;
 }
