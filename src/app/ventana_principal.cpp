@@ -336,7 +336,12 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   ordenar_tab(*v);
   // Ventana de clientes: cada guardado suyo refresca las listas de clientes.
   VentanaPrincipal* p = v.get();
-  v->abrir_clientes = [p](QWidget* padre) { clientes::abrir_clientes(padre, [p] { refrescar_clientes(*p); }); };
+  // Con una costura de diálogos dada, las ventanas de clientes también la usan.
+  v->abrir_clientes = [p](QWidget* padre) {
+    auto al_cambiar = [p] { refrescar_clientes(*p); };
+    if (p->dialogos_de_qt) clientes::abrir_clientes(padre, al_cambiar);
+    else clientes::abrir_clientes(padre, p->dialogos, al_cambiar);
+  };
   w->show();
   return v;
 }

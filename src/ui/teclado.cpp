@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStringList>
+#include <QVariant>
 
 namespace kestrova::ui {
 
@@ -51,8 +52,10 @@ void accesible_con_teclado(QWidget* control) {
   }
   if (qobject_cast<QComboBox*>(control) == nullptr && qobject_cast<QCheckBox*>(control) == nullptr) return;
   control->setFocusPolicy(Qt::TabFocus);
-  if (control->findChild<RetornoActiva*>(QString(), Qt::FindDirectChildrenOnly) == nullptr)
-    control->installEventFilter(new RetornoActiva(control));
+  // Una marca en el control evita instalar el filtro dos veces.
+  if (control->property("kestrova_retorno_activa").toBool()) return;
+  control->setProperty("kestrova_retorno_activa", true);
+  control->installEventFilter(new RetornoActiva(control));
 }
 
 }  // namespace kestrova::ui

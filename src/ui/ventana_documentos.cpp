@@ -313,7 +313,20 @@ void conectar_eventos(VentanaDocumentos& v) {
 int ancho_minimo_revision(const VentanaDocumentos& v) {
   QWidget* contenido = v.cuerpo->widget();
   contenido->ensurePolished();
-  if (contenido->layout() != nullptr) contenido->layout()->activate();
+  // Los paneles anidados piden su nuevo tamaño con eventos diferidos: se atienden
+  // antes de medir, para medir lo que se verá (una suma recién escrita, por ejemplo).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // Antes de mostrarse, un panel anidado no avisa a los de afuera que cambió: se
+  // invalidan todos para que el mínimo se calcule de nuevo de abajo arriba.
+  for (QWidget* w : contenido->findChildren<QWidget*>()) {
+    if (w->layout() == nullptr) continue;
+    w->layout()->invalidate();
+    w->updateGeometry();  // su tamaño guardado en el diseño de afuera también
+  }
+  if (contenido->layout() != nullptr) {
+    contenido->layout()->invalidate();
+    contenido->layout()->activate();
+  }
   const int barra = v.cuerpo->verticalScrollBar()->sizeHint().width();
   return std::max(900, contenido->minimumSizeHint().width() + barra + 2 * v.cuerpo->frameWidth());
 }
@@ -349,6 +362,12 @@ void actualizar_fila_resumen(VentanaDocumentos& v) {
   v.cantidad_marcados->setText(QString::number(static_cast<qulonglong>(t.cantidad)));
   v.suma_total->setText(q(comun::formato_monto(t.total)));
   v.suma_iva->setText(q(comun::formato_monto(t.iva)));
+  // Sumas más largas ensanchan su celda: el mínimo de la ventana las sigue, para que
+  // nada quede cortado.
+  if (v.ventana && v.cuerpo != nullptr) {
+    const int minimo = ancho_minimo_revision(v);
+    if (minimo != v.ventana->minimumWidth()) v.ventana->setMinimumWidth(minimo);
+  }
 }
 
 void ordenar_tree(VentanaDocumentos& v, revision::Columna columna) {

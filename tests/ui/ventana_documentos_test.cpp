@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -264,6 +269,146 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
       EXPECT_EQ(celda.x(), izquierda.x()) << ancho << " " << seccion;
       EXPECT_EQ(suma->width(), h->sectionSize(seccion)) << ancho << " " << seccion;
     }
+  }
+}
+
+// Tres documentos sin ítems, para las pruebas de teclado.
+std::vector<comun::Registro> tres_documentos() {
+  std::vector<comun::Registro> d;
+  for (const char* n : {"1", "2", "3"})
+    d.push_back(documento({{campo::NUMERO_CERTIFICACION, n}, {campo::NUMERO, n}, {campo::TOTAL, 10.0}}));
+  return d;
+}
+
+TEST_F(VentanaRevision, EspacioMarcaLaFilaActualYCtrlAMarcaTodas) {
+  abrir(tres_documentos());
+  v->lista->setCurrentIndex(v->modelo->index(1, 2));
+  QTest::keyClick(v->lista, Qt::Key_Space);
+  EXPECT_EQ(v->estado->seleccionados, (std::vector<char>{1, 0, 1}));
+  EXPECT_EQ(celda(1, revision::Columna::marcar), QStringLiteral("☐"));
+  EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☐"));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("2"));
+  EXPECT_EQ(v->suma_total->text(), QStringLiteral("20.00"));
+  // Las flechas mueven la fila actual (y la vista previa) sin tocar las marcas.
+  QTest::keyClick(v->lista, Qt::Key_Down);
+  EXPECT_EQ(v->lista->currentIndex().row(), 2);
+  EXPECT_EQ(v->estado->seleccionados, (std::vector<char>{1, 0, 1}));
+  QTest::keyClick(v->lista, Qt::Key_Space);
+  EXPECT_EQ(v->estado->seleccionados, (std::vector<char>{1, 0, 0}));
+  // Ctrl+A hace lo del encabezado: con alguna sin marcar, marca todas; con todas, las quita.
+  QTest::keyClick(v->lista, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(v->estado->seleccionados, (std::vector<char>{1, 1, 1}));
+  EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☑"));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("3"));
+  QTest::keyClick(v->lista, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(v->estado->seleccionados, (std::vector<char>{0, 0, 0}));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("0"));
+}
+
+TEST_F(VentanaRevision, TabRecorreLaVentanaEnOrdenYEspacioORetornoActivan) {
+  entorno.escribir_clientes({{"DISTRIBUIDORA EL QUETZAL", "EL QUETZAL", "1234567K", "", "General"}});
+  abrir(tres_documentos());
+  QApplication::setActiveWindow(v->ventana);
+  v->lista->setFocus(Qt::TabFocusReason);
+  const ControlesExportacion& x = v->exportacion;
+  const std::vector<QWidget*> esperado = {x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v->vista_previa,
+                                          x.cliente,       x.mes,              x.anio,             x.folio,
+                                          x.exportar_pdf,  x.exportar_excel,   v->lista};
+  std::vector<QWidget*> recorrido;
+  for (std::size_t i = 0; i < esperado.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    recorrido.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(recorrido, esperado);
+  // Espacio y Retorno cambian la casilla; pulsan los botones (aquí, sin ruta: cancelado).
+  QTest::keyClick(x.convertir_usd, Qt::Key_Space);
+  EXPECT_TRUE(x.convertir_usd->isChecked());
+  QTest::keyClick(x.convertir_usd, Qt::Key_Return);
+  EXPECT_FALSE(x.convertir_usd->isChecked());
+  for (Qt::Key tecla : {Qt::Key_Space, Qt::Key_Return}) {
+    dialogos.cuadros.clear();
+    QTest::keyClick(x.exportar_clasico, tecla);
+    EXPECT_EQ(dialogos.cuadros,
+              (std::vector<CuadroGrabado>{{"error", "Error", "No se pudo exportar:\nEl usuario canceló la operación."}}));
+  }
+  // Retorno sobre una lista desplegable la abre.
+  for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Space}) {
+    QTest::keyClick(x.mes, tecla);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr) << tecla;
+    EXPECT_TRUE(x.mes->view()->isVisible()) << tecla;
+    x.mes->hidePopup();
+  }
+  // Ninguno se queda con el foco por un clic del ratón: el foco solo se dibuja al usar el teclado.
+  for (QWidget* w : std::initializer_list<QWidget*>{x.exportar_clasico, x.cliente, x.mes, x.convertir_usd})
+    EXPECT_EQ(w->focusPolicy(), Qt::TabFocus);
+}
+
+TEST_F(VentanaRevision, IndicadorDeOrdenEnElUltimoEncabezadoOrdenado) {
+  abrir(tres_documentos());
+  QHeaderView* h = v->lista->header();
+  EXPECT_FALSE(h->isSortIndicatorShown());
+  struct Paso { revision::Columna clic; int seccion; Qt::SortOrder orden; };
+  for (const Paso& p : {Paso{revision::Columna::fecha, 1, Qt::AscendingOrder},
+                        Paso{revision::Columna::fecha, 1, Qt::DescendingOrder},
+                        Paso{revision::Columna::marcar, 1, Qt::DescendingOrder},  // marcar no ordena
+                        Paso{revision::Columna::total, 6, Qt::AscendingOrder},
+                        Paso{revision::Columna::fecha, 1, Qt::AscendingOrder}}) {
+    clic_encabezado(p.clic);
+    EXPECT_TRUE(h->isSortIndicatorShown());
+    EXPECT_EQ(h->sortIndicatorSection(), p.seccion);
+    EXPECT_EQ(h->sortIndicatorOrder(), p.orden);
+  }
+}
+
+TEST_F(VentanaRevision, CasillasDeMarcaEnDejaVuAlTamanoDeLaLista) {
+  abrir(tres_documentos());
+  QFont celda = qvariant_cast<QFont>(v->modelo->data(v->modelo->index(0, 0), Qt::FontRole));
+  EXPECT_EQ(celda.families().value(0), QStringLiteral("DejaVu Sans"));
+  EXPECT_EQ(celda.pointSize(), v->lista->font().pointSize());
+  QFont encabezado = qvariant_cast<QFont>(v->modelo->headerData(0, Qt::Horizontal, Qt::FontRole));
+  EXPECT_TRUE(encabezado.families().contains(QStringLiteral("DejaVu Sans")));
+  EXPECT_TRUE(encabezado.bold());
+  // La fuente elegida tiene de verdad las dos casillas (no se toman de una de respaldo).
+  EXPECT_EQ(QFontInfo(celda).family(), QStringLiteral("DejaVu Sans"));
+  for (char32_t c : {U'☑', U'☐'}) EXPECT_TRUE(QFontMetrics(celda).inFontUcs4(c)) << static_cast<unsigned>(c);
+  // Las demás columnas siguen con la fuente de la lista.
+  EXPECT_FALSE(v->modelo->data(v->modelo->index(0, 2), Qt::FontRole).isValid());
+}
+
+TEST_F(VentanaRevision, EnSuTamanoMinimoYPorOmisionNadaQuedaCortado) {
+  entorno.escribir_clientes({{"DISTRIBUIDORA EL QUETZAL", "EL QUETZAL", "1234567K", "", "General"}});
+  std::vector<comun::Registro> datos;
+  for (int i = 0; i < 12; ++i)
+    datos.push_back(documento({{campo::NUMERO_CERTIFICACION, std::to_string(i)}, {campo::TOTAL, 1234567.89},
+                               {campo::IVA, 132275.13}}));
+  abrir(std::move(datos));
+  QWidget* w = v->ventana;
+  EXPECT_EQ(w->minimumWidth(), ancho_minimo_revision(*v));
+  EXPECT_GE(w->minimumWidth(), 900);
+  EXPECT_EQ(w->minimumHeight(), 560);
+  EXPECT_GE(w->width(), w->minimumWidth());
+  QWidget* contenido = v->cuerpo->widget();
+  const ControlesExportacion& x = v->exportacion;
+  std::vector<QWidget*> controles = {v->lista, v->cantidad_marcados, v->suma_total, v->suma_iva, v->vista_previa,
+                                     x.convertir_usd, x.exportar_clasico, x.exportar_detalle, x.cliente, x.mes,
+                                     x.anio, x.folio, x.exportar_pdf, x.exportar_excel};
+  for (QGroupBox* g : contenido->findChildren<QGroupBox*>()) controles.push_back(g);
+  for (QSize tam : {w->minimumSize(), w->size()}) {
+    w->resize(tam);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SCOPED_TRACE(std::to_string(w->width()));
+    // El cuerpo no es más ancho que su vista (no se desplaza de lado) ...
+    EXPECT_LE(contenido->width(), v->cuerpo->viewport()->width());
+    EXPECT_LE(v->cuerpo->viewport()->mapTo(w, QPoint(v->cuerpo->viewport()->width(), 0)).x(), w->width());
+    // ... cada control cabe entero en él ...
+    for (QWidget* c : controles) {
+      QRect r(c->mapTo(contenido, QPoint(0, 0)), c->size());
+      EXPECT_TRUE(contenido->rect().contains(r)) << c->metaObject()->className() << " "
+                                                  << c->objectName().toStdString();
+    }
+    // ... y las ocho columnas de la lista se ven enteras, IVA incluida.
+    EXPECT_EQ(v->lista->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(v->lista->header()->sectionSize(static_cast<int>(revision::Columna::nombre)), 360);
   }
 }
 
