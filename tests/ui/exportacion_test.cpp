@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <deque>
 #include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "comun/campos.h"
 #include "entorno_qt.h"
@@ -253,6 +256,145 @@ TEST_F(Exportacion, ConversionConServicioLocalConvierteCopiasYLaVentanaNoCambia)
   hoja = lectura_excel::leer_primera_hoja(original);
   EXPECT_TRUE(hay_celda(hoja, "1380"));
   EXPECT_FALSE(hay_celda(hoja, "10764"));
+}
+
+const std::string OTROS_MESES = "8 de los documentos marcados no son de Febrero 2025. ¿Generar el libro de todos modos?";
+const std::string DOLARES = "1 documentos están en dólares y no se convertirán a quetzales. ¿Continuar?";
+
+TEST_F(Exportacion, LibroDeOtroMesODolaresSinConvertirPreguntaYConNoNoEscribeNada) {
+  abrir("COMPRAS");
+  ASSERT_EQ(v->estado->datos.size(), 8u);  // los de ejemplos/compras, todos de enero de 2025, uno en USD
+  struct Caso {
+    const char* mes;
+    std::deque<bool> respuestas;
+    std::vector<std::string> preguntas;
+    bool escrito;
+  };
+  int n = 0;
+  for (const Caso& c : std::vector<Caso>{{"Febrero", {false}, {OTROS_MESES}, false},
+                                         {"Febrero", {true, false}, {OTROS_MESES, DOLARES}, false},
+                                         {"Febrero", {true, true}, {OTROS_MESES, DOLARES}, true},
+                                         {"Enero", {false}, {DOLARES}, false},
+                                         {"Enero", {true}, {DOLARES}, true}}) {
+    for (QPushButton* boton : {v->exportacion.exportar_excel, v->exportacion.exportar_pdf}) {
+      const bool pdf = boton == v->exportacion.exportar_pdf;
+      SCOPED_TRACE(std::string(c.mes) + " " + std::to_string(c.respuestas.size()) + (pdf ? " pdf" : " xlsx"));
+      dialogos.cuadros.clear();
+      dialogos.preguntas.clear();
+      dialogos.guardados.clear();
+      dialogos.rutas_guardar.clear();
+      dialogos.respuestas = c.respuestas;
+      elegir_libro(QUETZAL.nombre.c_str(), c.mes, "2025", "1");
+      fs::path ruta = destino("libro" + std::to_string(n++) + (pdf ? ".pdf" : ".xlsx"));
+      clic(boton);
+      std::vector<CuadroGrabado> preguntas;
+      for (const auto& texto : c.preguntas) preguntas.push_back({"pregunta", "Atención", texto});
+      EXPECT_EQ(dialogos.preguntas, preguntas);
+      EXPECT_TRUE(dialogos.respuestas.empty());
+      EXPECT_EQ(fs::exists(ruta), c.escrito);
+      if (c.escrito) {
+        EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito",
+                                           pdf ? "Libro de Compras PDF generado correctamente."
+                                               : "Libro de Compras generado correctamente."}));
+      } else {
+        // "No" termina la acción en silencio: ni cuadro, ni diálogo de guardar, ni archivo.
+        EXPECT_TRUE(dialogos.cuadros.empty());
+        EXPECT_TRUE(dialogos.guardados.empty());
+      }
+    }
+  }
+}
+
+TEST_F(Exportacion, SinDolaresMarcadosOConLaCasillaNoSePreguntaPorDolares) {
+  abrir("COMPRAS");
+  int fila_usd = -1;
+  for (std::size_t i = 0; i < v->estado->datos.size(); ++i)
+    if (v->estado->datos[i].texto(campo::MONEDA) == "USD") fila_usd = static_cast<int>(i);
+  ASSERT_GE(fila_usd, 0);
+  elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
+  // Con la casilla marcada se convierte (aquí sin servicio: su error, y nada se escribe).
+  v->exportacion.convertir_usd->setChecked(true);
+  clic(v->exportacion.exportar_excel);
+  EXPECT_TRUE(dialogos.preguntas.empty());
+  ASSERT_EQ(dialogos.cuadros.size(), 1u);
+  EXPECT_EQ(dialogos.cuadros[0].tipo, "error");
+  // Sin la casilla y sin el documento en dólares marcado, el libro sale sin preguntas.
+  v->exportacion.convertir_usd->setChecked(false);
+  alternar_marca(*v, fila_usd);
+  fs::path ruta = destino("sin-dolares.xlsx");
+  clic(v->exportacion.exportar_excel);
+  EXPECT_TRUE(dialogos.preguntas.empty());
+  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Libro de Compras generado correctamente."}));
+  EXPECT_TRUE(fs::exists(ruta));
+}
+
+TEST_F(Exportacion, LaListaDeClientesDeLibrosSeRefrescaConservandoLaElegida) {
+  const prueba::ClientePrueba NUEVO{"COMERCIAL LOS ALTOS", "LOS ALTOS", "576K", "", "General"};
+  abrir("COMPRAS");
+  ControlesExportacion& x = v->exportacion;
+  auto nombres = [&] {
+    std::vector<std::string> n;
+    for (int i = 0; x.cliente != nullptr && i < x.cliente->count(); ++i) n.push_back(x.cliente->itemText(i).toStdString());
+    return n;
+  };
+  elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
+  entorno.escribir_clientes({NUEVO, QUETZAL});
+  refrescar_clientes_libros(*v);
+  EXPECT_EQ(nombres(), (std::vector<std::string>{NUEVO.nombre, QUETZAL.nombre}));
+  EXPECT_EQ(x.cliente->currentText().toStdString(), QUETZAL.nombre);
+  // El elegido ya no está: la elección queda vacía, como al abrir.
+  entorno.escribir_clientes({NUEVO});
+  refrescar_clientes_libros(*v);
+  EXPECT_EQ(nombres(), std::vector<std::string>{NUEVO.nombre});
+  EXPECT_EQ(x.cliente->currentIndex(), -1);
+  // Sin clientes, el botón "Sin clientes guardados" toma su lugar, y al revés.
+  entorno.escribir_clientes({});
+  refrescar_clientes_libros(*v);
+  EXPECT_EQ(x.cliente, nullptr);
+  ASSERT_NE(x.sin_clientes, nullptr);
+  clic(x.sin_clientes);
+  EXPECT_EQ(ultimo(), (CuadroGrabado{"advertencia", "Atención", "No hay clientes guardados."}));
+  entorno.escribir_clientes({NUEVO});
+  refrescar_clientes_libros(*v);
+  ASSERT_NE(x.cliente, nullptr);
+  EXPECT_EQ(x.sin_clientes, nullptr);
+  EXPECT_EQ(nombres(), std::vector<std::string>{NUEVO.nombre});
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_TRUE(x.cliente->isVisible());
+  EXPECT_LT(x.cliente->geometry().bottom(), x.mes->geometry().top());  // en su lugar, sobre "Mes"
+  // Y el libro sale para el cliente nuevo.
+  elegir_libro(NUEVO.nombre.c_str(), "Enero", "2025", "1");
+  fs::path ruta = destino("nuevo.xlsx");
+  clic(x.exportar_excel);
+  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Libro de Compras generado correctamente."}));
+  EXPECT_EQ(lectura_excel::leer_primera_hoja(ruta).filas[1][3], NUEVO.nombre);
+}
+
+TEST_F(Exportacion, GuardarComoProponeLaUltimaCarpetaDeExportacion) {
+  abrir("COMPRAS");
+  const fs::path carpeta = entorno.raiz() / "exportaciones";
+  fs::create_directories(carpeta);
+  const auto config = [&] {
+    std::ifstream f(entorno.raiz() / "Kestrova" / "config.json");
+    return nlohmann::ordered_json::parse(f);
+  };
+  const nlohmann::ordered_json antes = config();
+  dialogos.rutas_guardar.push_back(carpeta / "clasico.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  ASSERT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  // La carpeta queda como un miembro más; los demás siguen iguales y en su orden.
+  nlohmann::ordered_json despues = config();
+  EXPECT_EQ(despues["ultima_carpeta_exportacion"], carpeta.string());
+  despues.erase("ultima_carpeta_exportacion");
+  EXPECT_EQ(despues.dump(), antes.dump());
+  // La siguiente exportación abre el diálogo en esa carpeta, con su nombre sugerido.
+  fs::path ruta = destino("detalle.xlsx");
+  clic(v->exportacion.exportar_detalle);
+  ASSERT_EQ(dialogos.guardados.size(), 2u);
+  EXPECT_EQ(fs::path(dialogos.guardados[1].nombre_inicial).parent_path(), carpeta);
+  EXPECT_FALSE(fs::path(dialogos.guardados[0].nombre_inicial).has_parent_path());
+  EXPECT_EQ(config()["ultima_carpeta_exportacion"], entorno.raiz().string());
 }
 
 }  // namespace
