@@ -443,6 +443,8 @@ QDialog* mostrar_errores(VentanaPrincipal& v) {
     auto* columna = new QVBoxLayout(dialogo);
     auto* texto = new QPlainTextEdit(dialogo);
     texto->setReadOnly(true);
+    // De solo lectura, pero se puede seleccionar y copiar también con el teclado.
+    texto->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     texto->setLineWrapMode(QPlainTextEdit::NoWrap);
     texto->setFont(arial(10));
     columna->addWidget(texto, 1);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -11,9 +15,14 @@
 #include <QTreeView>
 
 #include "app/ventana_principal.h"
+#include "ui/ventana_documentos.h"
 #include "documento_prueba.h"
 #include "entorno_qt.h"
 #include "servidor_banguat.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 #include "ui/dialogos_grabados.h"
 
 namespace kestrova::app {
@@ -236,6 +245,159 @@ TEST(ResumenUi, SinVentanaNoHaceNada) {
   VentanaPrincipal v;
   actualizar_resumen_ui(v, fel::Resumen{3, 0, 30000.0, 0.0, 0.125, 0.0, 0});
   EXPECT_TRUE(v.resumen_labels.empty());
+}
+
+// Recorre la ventana con Tab desde el foco actual: los controles que lo reciben, en orden.
+std::vector<QWidget*> recorrido_tab(std::size_t pasos) {
+  std::vector<QWidget*> r;
+  for (std::size_t i = 0; i < pasos; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    r.push_back(QApplication::focusWidget());
+  }
+  return r;
+}
+
+TEST_F(VentanaPrincipalPrueba, TabEnOrdenNaturalYEspacioORetornoActivan) {
+  construir();
+  int clientes_abiertos = 0;
+  v->abrir_clientes = [&](QWidget*) { ++clientes_abiertos; };
+  QApplication::setActiveWindow(v->ventana_principal.get());
+  v->lista_clientes->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(recorrido_tab(4), (std::vector<QWidget*>{v->menu_operacion, v->seleccionar_carpeta, v->boton_clientes,
+                                                      v->lista_clientes}));
+  // Tras una lectura con errores, "Ver errores" entra en su lugar, junto al contador.
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  carpeta.escribir("roto.xml", "<x");
+  procesar(carpeta.ruta());
+  QApplication::setActiveWindow(v->ventana_principal.get());
+  v->seleccionar_carpeta->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(recorrido_tab(2), (std::vector<QWidget*>{v->ver_errores, v->boton_clientes}));
+  for (Qt::Key tecla : {Qt::Key_Space, Qt::Key_Return}) {
+    SCOPED_TRACE(tecla);
+    const int antes = clientes_abiertos;
+    QTest::keyClick(v->boton_clientes, tecla);
+    EXPECT_EQ(clientes_abiertos, antes + 1);
+    const std::size_t pedidos = dialogos.titulos_pedidos.size();
+    QTest::keyClick(v->seleccionar_carpeta, tecla);  // sin carpeta preparada: cancelado
+    EXPECT_EQ(dialogos.titulos_pedidos.size(), pedidos + 1);
+    EXPECT_EQ(dialogos.cuadros.back(), (CuadroGrabado{"error", "Error", "No se pudo abrir el selector de carpeta."}));
+    QTest::keyClick(v->menu_operacion, tecla);
+    EXPECT_TRUE(v->menu_operacion->view()->isVisible());
+    v->menu_operacion->hidePopup();
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{v->lista_clientes, v->menu_operacion, v->seleccionar_carpeta,
+                                                    v->ver_errores, v->boton_clientes})
+    EXPECT_EQ(w->focusPolicy(), Qt::TabFocus);  // un clic no les deja el foco dibujado
+}
+
+TEST_F(VentanaPrincipalPrueba, VerErroresMuestraLasLineasDeLaUltimaLectura) {
+  construir();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  EXPECT_FALSE(v->ver_errores->isVisible());
+  carpeta.escribir("roto1.xml", "<no es xml");
+  carpeta.escribir("roto2.xml", "");
+  carpeta.escribir("a.xml", factura("100.00", "10.71"));
+  procesar(carpeta.ruta());
+  ASSERT_TRUE(v->ver_errores->isVisible());
+  EXPECT_EQ(v->ver_errores->text(), QStringLiteral("Ver errores"));
+  QTest::mouseClick(v->ver_errores, Qt::LeftButton);
+  ASSERT_FALSE(v->lista_errores.isNull());
+  QDialog* lista = v->lista_errores;
+  EXPECT_TRUE(lista->isVisible());
+  EXPECT_FALSE(lista->isModal());
+  auto* texto = lista->findChild<QPlainTextEdit*>();
+  ASSERT_NE(texto, nullptr);
+  EXPECT_TRUE(texto->isReadOnly());
+  EXPECT_TRUE(texto->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+  QStringList lineas = texto->toPlainText().split('\n');
+  ASSERT_EQ(lineas.size(), 2);
+  for (const QString& l : lineas) EXPECT_TRUE(l.startsWith(QStringLiteral("Error en roto"))) << l.toStdString();
+  EXPECT_EQ(lineas.join('\n').toStdString(), [&] {
+    std::string t;
+    for (const auto& e : v->errores_ultima_lectura) t += (t.empty() ? "" : "\n") + e;
+    return t;
+  }());
+  auto* copiar = lista->findChild<QPushButton*>(QStringLiteral("copiar_errores"));
+  ASSERT_NE(copiar, nullptr);
+  QGuiApplication::clipboard()->clear();
+  QTest::mouseClick(copiar, Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), texto->toPlainText());
+  // Un segundo clic usa la misma ventana; una lectura sin errores la deja vacía y
+  // esconde el botón.
+  QTest::mouseClick(v->ver_errores, Qt::LeftButton);
+  EXPECT_EQ(v->lista_errores.data(), lista);
+  fel::prueba::CarpetaTemporal buena;
+  buena.escribir("f.xml", factura("30000.00", "3214.29"));
+  procesar(buena.ruta());
+  EXPECT_FALSE(v->ver_errores->isVisible());
+  EXPECT_EQ(texto->toPlainText(), QString());
+}
+
+TEST_F(VentanaPrincipalPrueba, RecuerdaLaUltimaCarpetaLeida) {
+  construir();
+  const auto config = [&] {
+    std::ifstream f(entorno.raiz() / "Kestrova" / "config.json");
+    return nlohmann::ordered_json::parse(f);
+  };
+  const nlohmann::ordered_json antes = config();
+  carpeta.escribir("a.xml", factura("100.00", "10.71"));
+  procesar(carpeta.ruta());
+  ASSERT_EQ(dialogos.carpetas_propuestas.size(), 1u);
+  EXPECT_EQ(dialogos.carpetas_propuestas[0], fs::path());
+  nlohmann::ordered_json despues = config();
+  EXPECT_EQ(despues["ultima_carpeta_entrada"], carpeta.ruta().string());
+  despues.erase("ultima_carpeta_entrada");
+  EXPECT_EQ(despues.dump(), antes.dump());  // los demás miembros, iguales y en su orden
+  // La siguiente vez se propone esa carpeta; cancelar no la cambia.
+  QTest::mouseClick(v->seleccionar_carpeta, Qt::LeftButton);
+  ASSERT_EQ(dialogos.carpetas_propuestas.size(), 2u);
+  EXPECT_EQ(dialogos.carpetas_propuestas[1], carpeta.ruta());
+  EXPECT_EQ(config()["ultima_carpeta_entrada"], carpeta.ruta().string());
+  // Una carpeta recordada que ya no existe no se propone.
+  fel::prueba::CarpetaTemporal otra;
+  procesar(otra.ruta());
+  const fs::path borrada = otra.ruta();
+  fs::remove_all(borrada);
+  QTest::mouseClick(v->seleccionar_carpeta, Qt::LeftButton);
+  EXPECT_EQ(dialogos.carpetas_propuestas.back(), fs::path());
+}
+
+TEST_F(VentanaPrincipalPrueba, RefrescarClientesConservaElElegidoYAlcanzaLasRevisiones) {
+  const ui::prueba::ClientePrueba NUEVO{"COMERCIAL LOS ALTOS", "LOS ALTOS", "576K", "", "General"};
+  construir();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  carpeta.escribir("a.xml", factura("100.00", "10.71"));
+  procesar(carpeta.ruta());
+  ASSERT_EQ(v->revisiones.size(), 1u);
+  ui::VentanaDocumentos* revision = v->revisiones[0].second;
+  ASSERT_NE(revision->exportacion.cliente, nullptr);
+  EXPECT_EQ(revision->exportacion.cliente->count(), 1);
+  entorno.escribir_clientes({NUEVO, QUETZAL});
+  refrescar_clientes(*v);
+  ASSERT_NE(v->lista_clientes, nullptr);
+  ASSERT_EQ(v->lista_clientes->count(), 2);
+  EXPECT_EQ(v->lista_clientes->itemText(0).toStdString(), "COMERCIAL LOS ALTOS - NIT 576K");
+  EXPECT_EQ(v->lista_clientes->currentText().toStdString(), ETIQUETA_QUETZAL);
+  EXPECT_EQ(revision->exportacion.cliente->count(), 2);
+  // Sin el elegido queda el primero; sin ninguno, "Sin clientes guardados".
+  entorno.escribir_clientes({NUEVO});
+  refrescar_clientes(*v);
+  EXPECT_EQ(v->lista_clientes->currentText().toStdString(), "COMERCIAL LOS ALTOS - NIT 576K");
+  entorno.escribir_clientes({});
+  refrescar_clientes(*v);
+  EXPECT_EQ(v->lista_clientes, nullptr);
+  ASSERT_NE(v->sin_clientes, nullptr);
+  EXPECT_TRUE(v->sin_clientes->isVisible());
+  EXPECT_EQ(cliente_procesar_var(*v), "");
+  EXPECT_NE(revision->exportacion.sin_clientes, nullptr);
+  // Una revisión cerrada ya no se toca.
+  delete revision->ventana.data();
+  entorno.escribir_clientes({QUETZAL});
+  refrescar_clientes(*v);
+  EXPECT_TRUE(v->revisiones.empty());
+  ASSERT_NE(v->lista_clientes, nullptr);
+  EXPECT_EQ(cliente_procesar_var(*v), ETIQUETA_QUETZAL);
+  EXPECT_TRUE(v->lista_clientes->isVisible());
 }
 
 }  // namespace
