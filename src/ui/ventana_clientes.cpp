@@ -316,6 +316,9 @@ QScrollArea* crear_area(Estado& e) {
   area->setStyleSheet(QStringLiteral("QScrollArea#lista_clientes, QWidget#contenido_clientes { background-color: %1; }")
                           .arg(FONDO_VENTANA));
   // La rueda del ratón desplaza la lista (los campos no la usan y la dejan pasar).
+  // Tab va de un campo o botón al siguiente sin detenerse en la lista misma; la
+  // lista se desplaza sola hasta el control que recibe el foco.
+  area->setFocusPolicy(Qt::NoFocus);
   auto* contenido = new QWidget;
   contenido->setObjectName(QStringLiteral("contenido_clientes"));
   e.columna = new QVBoxLayout(contenido);

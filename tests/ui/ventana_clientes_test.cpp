@@ -7,7 +7,9 @@
 #include <QPointer>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QWheelEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -425,6 +427,126 @@ TEST_F(VentanaClientes, UnFalloDentroDeUnManejadorNoEscapa) {
   QTest::mouseClick(boton_en(otra, "Carga Masiva"), Qt::LeftButton);  // no debe terminar el programa
   EXPECT_TRUE(otra->isVisible());
   otra->close();
+}
+
+// Rectángulo de `w` en las coordenadas de `base`.
+QRect rect_en(QWidget* w, QWidget* base) { return QRect(w->mapTo(base, QPoint(0, 0)), w->size()); }
+
+TEST_F(VentanaClientes, GuardarYLimpiarSeVenEnSuTamanoYEnElMinimo) {
+  guardar_clientes({A, B});
+  abrir();
+  auto* area = ventana_->findChild<QScrollArea*>();
+  EXPECT_GT(ventana_->minimumWidth(), 0);
+  EXPECT_LE(ventana_->minimumWidth(), 990);
+  EXPECT_LE(ventana_->minimumHeight(), 675);
+  for (QSize tam : {QSize(990, 675), ventana_->minimumSize()}) {
+    ventana_->resize(tam);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SCOPED_TRACE(std::to_string(tam.width()) + "x" + std::to_string(tam.height()));
+    // La lista no necesita desplazarse de lado: un bloque entero cabe a lo ancho.
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    QWidget* bloque = bloques().at(0);
+    for (const char* texto : {"Guardar", "Limpiar"}) {
+      QRect r = rect_en(boton_en(bloque, texto), area->viewport());
+      EXPECT_TRUE(area->viewport()->rect().contains(r)) << texto;
+    }
+    for (const char* texto : {"Carga Masiva", "Agregar Formulario"})
+      EXPECT_TRUE(ventana_->rect().contains(rect_en(boton_en(ventana_, texto), ventana_))) << texto;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_TRUE(area->viewport()->rect().contains(rect_en(campo(0, i), area->viewport()))) << CAMPOS[i];
+  }
+}
+
+TEST_F(VentanaClientes, LaRuedaDelRatonDesplazaLaLista) {
+  std::vector<ClienteForm> muchos;
+  for (int i = 1; i <= 15; ++i) muchos.push_back({"Cliente", "C", std::to_string(i), "", "General"});
+  guardar_clientes(muchos);
+  abrir();
+  (void)QTest::qWaitForWindowExposed(ventana_);
+  auto* area = ventana_->findChild<QScrollArea*>();
+  auto* barra = area->verticalScrollBar();
+  ASSERT_GT(barra->maximum(), 0);
+  // La rueda girada hacia el usuario baja la lista. (Los campos no usan la rueda:
+  // Qt la pasa a la vista de la lista, que es donde se entrega aquí.)
+  QWidget* sobre = area->viewport();
+  QPoint centro = sobre->rect().center();
+  QWheelEvent rueda(centro, sobre->mapToGlobal(centro), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(sobre, &rueda);
+  EXPECT_GT(barra->value(), 0);
+}
+
+TEST_F(VentanaClientes, TabRecorreLosBloquesYLaBarraYEspacioORetornoPulsan) {
+  guardar_clientes({A});
+  abrir();
+  pulsar("Agregar Formulario");
+  QCoreApplication::processEvents();  // el bloque nuevo se muestra con un evento diferido
+  QApplication::setActiveWindow(ventana_);
+  campo(0, 0)->setFocus(Qt::TabFocusReason);
+  std::vector<QWidget*> esperado;
+  for (std::size_t b = 0; b < 2; ++b) {
+    for (int i = (b == 0 ? 1 : 0); i < 5; ++i) esperado.push_back(campo(b, i));
+    esperado.push_back(boton_en(bloques().at(b), "Guardar"));
+    esperado.push_back(boton_en(bloques().at(b), "Limpiar"));
+  }
+  esperado.push_back(boton_en(ventana_, "Carga Masiva"));
+  esperado.push_back(boton_en(ventana_, "Agregar Formulario"));
+  esperado.push_back(campo(0, 0));
+  std::vector<QWidget*> recorrido;
+  for (std::size_t i = 0; i < esperado.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    recorrido.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(recorrido, esperado);
+  escribir(1, B);
+  QTest::keyClick(boton_en(bloques().at(1), "Guardar"), Qt::Key_Space);
+  EXPECT_EQ(dialogos_.cuadros.back(), (CuadroGrabado{"informacion", "Listo", "Cliente 2 guardado correctamente."}));
+  QTest::keyClick(boton_en(bloques().at(0), "Limpiar"), Qt::Key_Return);
+  EXPECT_EQ(dialogos_.cuadros.back(), (CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{{"Comercial Ejemplo", "Ejemplo", "576K", "123", "Pequeño Contribuyente"}}));
+}
+
+TEST_F(VentanaClientes, CadaGuardadoAvisaYLaVentanaPrincipalRefrescaSuLista) {
+  poner_config(R"({"tipo_cambio_url": "http://127.0.0.1:9/variables/ws/TipoCambio.asmx"})");
+  guardar_clientes({A});
+  auto principal = app::construir_ventana_principal(dialogos_.costura());
+  ASSERT_NE(principal->lista_clientes, nullptr);
+  ASSERT_EQ(principal->lista_clientes->count(), 1);
+  const QString etiqueta_a = principal->lista_clientes->currentText();
+  principal->boton_clientes->click();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QStringLiteral("ventana_clientes") && w->isVisible()) ventana_ = w;
+  ASSERT_NE(ventana_, nullptr);
+  pulsar("Agregar Formulario");
+  escribir(1, B);
+  pulsar_en_bloque(1, "Guardar");
+  ASSERT_EQ(principal->lista_clientes->count(), 2);
+  EXPECT_EQ(principal->lista_clientes->currentText(), etiqueta_a);  // el elegido sigue
+  pulsar_en_bloque(0, "Limpiar");
+  ASSERT_EQ(principal->lista_clientes->count(), 1);
+  EXPECT_THAT(principal->lista_clientes->currentText().toStdString(), StartsWith("Comercial Ejemplo"));
+  pulsar_en_bloque(0, "Limpiar");
+  EXPECT_EQ(principal->lista_clientes, nullptr);
+  ASSERT_NE(principal->sin_clientes, nullptr);
+  ventana_->close();
+  ventana_ = nullptr;
+  principal.reset();
+}
+
+TEST_F(VentanaClientes, SoloUnGuardadoLogradoAvisa) {
+  int avisos = 0;
+  ventana_ = abrir_clientes(nullptr, dialogos_.costura(), [&] { ++avisos; });
+  escribir(0, A);
+  pulsar_en_bloque(0, "Guardar");
+  EXPECT_EQ(avisos, 1);
+  escribir(0, {"Sin", "", "", "", ""});
+  pulsar_en_bloque(0, "Guardar");  // incompleto: aviso de la ventana, nada guardado
+  EXPECT_EQ(avisos, 1);
+  fs::remove(archivo_config());
+  fs::create_directories(archivo_config());  // ya no se puede guardar
+  escribir(0, A);
+  pulsar_en_bloque(0, "Guardar");
+  EXPECT_EQ(avisos, 1);
 }
 
 }  // namespace
