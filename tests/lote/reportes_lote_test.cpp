@@ -202,5 +202,27 @@ TEST_F(LibroLote, SinDocumentosDelClienteNoHayLibro) {
   EXPECT_FALSE(fs::exists(salida("x.xlsx")));
 }
 
+TEST_F(LibroLote, DocumentosDeOtroMesSeRechazanSalvoQueSePermitan) {
+  const nlohmann::json datos = leidos();
+  std::vector<std::string> a = {"libro", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--nit", "1234567-k",
+                                "--mes", "Febrero", "--anio", "2025", "--formato", "xlsx", "--folio", "1",
+                                "--salida", salida("febrero.xlsx")};
+  auto r = correr(a);
+  EXPECT_EQ(r.codigo, 1) << r.error;
+  EXPECT_FALSE(fs::exists(salida("febrero.xlsx")));
+  EXPECT_NE(r.error.find(std::to_string(datos.size()) + " de los documentos no son de Febrero 2025"), std::string::npos)
+      << r.error;
+  EXPECT_NE(r.error.find("--permitir-otros-meses"), std::string::npos) << r.error;
+  // Cada documento de fuera se nombra con su número y su fecha.
+  for (const auto& d : datos) {
+    EXPECT_NE(r.error.find(d["Número"].get<std::string>()), std::string::npos) << d["Número"];
+    EXPECT_NE(r.error.find("emitido " + d["Fecha y hora de Emisión"].get<std::string>()), std::string::npos);
+  }
+  a.push_back("--permitir-otros-meses");
+  r = correr(a);
+  ASSERT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(lectura_excel::leer_primera_hoja(salida("febrero.xlsx")).nombre, "Libro Compras");
+}
+
 }  // namespace
 }  // namespace kestrova::lote
