@@ -89,7 +89,16 @@ int main(int argc, char** argv) {
     if (revision != nullptr) {
       revision->resize(revision->minimumSize());
       guardar(revision, "revision_minima.png");
+      // El foco de teclado sobre un botón y sobre una lista desplegable.
+      QApplication::setActiveWindow(revision);
+      if (auto* b = revision->findChild<QPushButton*>()) b->setFocus(Qt::TabFocusReason);
+      guardar(revision, "revision_foco_boton.png");
+      if (auto* c = revision->findChild<QComboBox*>()) c->setFocus(Qt::TabFocusReason);
+      guardar(revision, "revision_foco_lista.png");
     }
+    QApplication::setActiveWindow(v->ventana_principal.get());
+    v->seleccionar_carpeta->setFocus(Qt::TabFocusReason);
+    guardar(v->ventana_principal.get(), "principal_foco.png");
     v->ventana_principal->resize(v->ventana_principal->minimumSizeHint());
     guardar(v->ventana_principal.get(), "principal_minima.png");
     v->errores_ultima_lectura = {"Error en a.xml: documento dañado", "Error en b.xml: no es FEL"};
