@@ -400,5 +400,26 @@ TEST_F(VentanaPrincipalPrueba, RefrescarClientesConservaElElegidoYAlcanzaLasRevi
   EXPECT_TRUE(v->lista_clientes->isVisible());
 }
 
+TEST_F(VentanaPrincipalPrueba, EnSuTamanoMinimoYPorOmisionTodoSeVe) {
+  construir();
+  QWidget* w = v->ventana_principal.get();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  carpeta.escribir("roto.xml", "<x");
+  procesar(carpeta.ruta());  // con errores: también se ve "Ver errores" y la línea de advertencia
+  std::vector<QWidget*> controles = {v->lista_clientes, v->menu_operacion, v->seleccionar_carpeta, v->boton_clientes,
+                                     v->ver_errores};
+  for (const auto& [clave, celda] : v->resumen_labels) controles.push_back(celda);
+  for (QSize tam : {QSize(1000, 680), QSize(1, 1)}) {
+    w->resize(tam);  // Qt no la deja más chica que su mínimo
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SCOPED_TRACE(std::to_string(w->width()) + "x" + std::to_string(w->height()));
+    for (QWidget* c : controles) {
+      ASSERT_NE(c, nullptr);
+      QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+      EXPECT_TRUE(w->rect().contains(r)) << c->metaObject()->className();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::app
