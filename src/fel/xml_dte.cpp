@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view SUFIJO_DTE = "/dte/fel/0.2.0";
 constexpr std::string_view SUFIJO_CNO = "/face2/ComplementoReferenciaNota/0.1.0";
+constexpr std::string_view SUFIJO_ANULACION = "/dte/fel/0.1.0";
 
 // Primer fallo que informa el analizador: el último suele ser una consecuencia
 // ("fin prematuro") y no la causa (bytes que no corresponden a la codificación).
@@ -101,7 +102,8 @@ std::string texto_fallo(const PrimerFallo& e) {
     case XML_ERR_OK:
       return "no es un XML válido";
     case XML_ERR_DOCUMENT_EMPTY:
-      return "el archivo está vacío";
+      // Lo vacío y lo que no empieza con una etiqueta se descartan antes de analizar.
+      return "no es un documento XML: no tiene ningún elemento";
     case XML_ERR_INVALID_CHAR:
     case XML_ERR_INVALID_ENCODING:
     case XML_ERR_UNSUPPORTED_ENCODING:
@@ -190,7 +192,12 @@ bool es_elemento(const xmlNode* n, const char* nombre, Espacio espacio) {
 
 bool en_espacio(const xmlNode* nodo, Espacio espacio) {
   if (nodo == nullptr || nodo->ns == nullptr) return false;
-  return termina_en(nodo->ns->href, espacio == Espacio::dte ? SUFIJO_DTE : SUFIJO_CNO);
+  switch (espacio) {
+    case Espacio::dte: return termina_en(nodo->ns->href, SUFIJO_DTE);
+    case Espacio::cno: return termina_en(nodo->ns->href, SUFIJO_CNO);
+    case Espacio::anulacion: return termina_en(nodo->ns->href, SUFIJO_ANULACION);
+  }
+  return false;
 }
 
 xmlNode* primer_descendiente(const xmlNode* raiz, const char* nombre, Espacio espacio) {

@@ -3,7 +3,9 @@
 //
 // Los elementos se buscan por URI de espacio de nombres y nombre local, nunca por
 // prefijo. "dte" es el espacio del esquema FEL 0.2.0 (URI que termina en
-// /dte/fel/0.2.0) y "cno" el del complemento ComplementoReferenciaNota 0.1.0.
+// /dte/fel/0.2.0), "cno" el del complemento ComplementoReferenciaNota 0.1.0 y
+// "anulacion" el de las anulaciones (GTAnulacionDocumento, URI que termina en
+// /dte/fel/0.1.0).
 //
 // Forma segura: nunca se cargan entidades externas ni DTD, y el analizador no toca
 // la red. Los punteros a nodos valen mientras viva el DocumentoXml que los dio.
@@ -19,7 +21,7 @@
 
 namespace kestrova::fel {
 
-enum class Espacio { dte, cno };
+enum class Espacio { dte, cno, anulacion };
 
 // Documento XML analizado; libera el árbol al destruirse.
 class DocumentoXml {
