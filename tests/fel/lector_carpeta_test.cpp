@@ -131,15 +131,16 @@ TEST(LectorCarpeta, CarpetaQueNoSePuedeListarLlegaAQuienLlama) {
   EXPECT_THROW(leer_carpeta(c.ruta() / "no-existe"), std::filesystem::filesystem_error);
 }
 
-TEST(LectorCarpeta, DosArchivosConElMismoDocumentoDanDosRegistros) {
+TEST(LectorCarpeta, DosArchivosConElMismoDocumentoDanUnRegistroYUnRepetido) {
   CarpetaTemporal c;
   Documento d;
   c.escribir("a.xml", d.xml());
   c.escribir("b.xml", d.xml());
   Lectura l = leer_carpeta(c.ruta());
-  EXPECT_EQ(l.resultado.datos.size(), 2u);
-  EXPECT_EQ(l.resultado.resumen.q_count, 2);
-  EXPECT_EQ(l.resultado.resumen.q_total, 200.0);
+  EXPECT_EQ(l.resultado.datos.size(), 1u);
+  EXPECT_EQ(l.resultado.resumen.q_count, 1);
+  EXPECT_EQ(l.resultado.resumen.q_total, 100.0);
+  EXPECT_EQ(l.resultado.errores.size(), 1u);
 }
 
 // ---------------------------------------------------------------- errores y su orden
