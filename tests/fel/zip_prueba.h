@@ -31,7 +31,9 @@ inline std::string zip_con(const std::vector<EntradaPrueba>& entradas) {
     void* copia = std::malloc(e.bytes.size() + 1);
     std::memcpy(copia, e.bytes.data(), e.bytes.size());
     zip_source_t* s = zip_source_buffer(z, copia, e.bytes.size(), 1);
+    // libzip no acepta como UTF-8 un nombre con caracteres de control: va tal cual.
     zip_int64_t i = zip_file_add(z, e.nombre.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (i < 0) i = zip_file_add(z, e.nombre.c_str(), s, ZIP_FL_ENC_RAW);
     if (i < 0) throw std::runtime_error("zip_file_add: " + e.nombre);
     zip_set_file_compression(z, static_cast<zip_uint64_t>(i), e.comprimir ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
   }
