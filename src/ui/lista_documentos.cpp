@@ -7,6 +7,7 @@
 #include "comun/campos.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
+#include "ui/seleccion.h"
 
 namespace kestrova::ui {
 
@@ -85,7 +86,11 @@ std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcad
   switch (columna) {
     case Columna::marcar: return marcado ? "☑" : "☐";
     case Columna::fecha: return _formatear_fecha_corta(doc.texto(campo::FECHA_EMISION));
-    case Columna::nombre: return _obtener_nombre_visible_documento(doc, operacion);
+    case Columna::nombre: {
+      std::string nombre = _obtener_nombre_visible_documento(doc, operacion);
+      if (es_anulada(doc)) nombre += " (ANULADA)";
+      return nombre;
+    }
     case Columna::tipo: return doc.texto(campo::TIPO_FACTURA);
     case Columna::numero: return doc.texto(campo::NUMERO);
     case Columna::moneda: return doc.texto(campo::MONEDA);

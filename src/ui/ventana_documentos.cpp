@@ -340,7 +340,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   EstadoRevision& e = *v->estado;
   e.datos = std::move(datos);
   e.filas_itemizadas = std::move(filas_itemizadas);
-  e.seleccionados.assign(e.datos.size(), 1);
+  e.seleccionados = marcas_iniciales(e.datos);
   for (int c = 1; c < NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<Columna>(c)] = false;
   e.items_por_clave_preview = reportes::_agrupar_items_por_factura(e.filas_itemizadas);
   e.operacion = std::move(operacion);
