@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -267,12 +268,14 @@ TEST(Zip, ArchivosDanadosSonUnSoloError) {
   c.escribir("texto.zip", "esto no es un zip");
   c.escribir("vacio.zip", "");
   std::filesystem::create_directory(c.ruta() / "carpeta.zip");
+  ASSERT_EQ(::mkfifo((c.ruta() / "tuberia.zip").c_str(), 0600), 0);  // nunca una espera
   Lectura l = leer(c.ruta());
   EXPECT_TRUE(l.resultado.datos.empty());
   std::vector<std::string> errores = l.resultado.errores;
   std::sort(errores.begin(), errores.end());
   EXPECT_THAT(errores, ElementsAre("Error en carpeta.zip: no se pudo leer el archivo: es una carpeta",
                                    StartsWith("Error en cortado.zip: "), "Error en texto.zip: no es un archivo zip válido",
+                                   "Error en tuberia.zip: no se pudo leer el archivo: no es un archivo normal",
                                    StartsWith("Error en vacio.zip: ")));
   for (const auto& e : errores) EXPECT_THAT(e, ::testing::Not(HasSubstr("Zip"))) << e;
 }
