@@ -353,8 +353,10 @@ std::optional<std::string> motivo_no_xml(std::string_view b, bool completo) {
     return "no es un documento XML: es un archivo comprimido (zip)";
   std::size_t i = empieza_con(b, "\xEF\xBB\xBF") ? 3 : 0;
   while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n')) ++i;
+  if (i == b.size() && !completo) return std::nullopt;
   if (i == b.size())
-    return completo ? std::optional<std::string>("el archivo solo tiene espacios en blanco") : std::nullopt;
+    return i == 3 && b.size() == 3 ? "el archivo está vacío (solo tiene la marca de UTF-8)"
+                                   : "el archivo solo tiene espacios en blanco";
   const char c = b[i];
   if (c == '<') return std::nullopt;
   if (c == '\0') return "no es un documento XML: tiene bytes nulos";

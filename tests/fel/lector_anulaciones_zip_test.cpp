@@ -426,6 +426,7 @@ TEST(NoEsXml, ElMotivoEsElVerdadero) {
   const std::pair<std::string, std::string> casos[] = {
       {"", "el archivo está vacío"},
       {" \n\t ", "el archivo solo tiene espacios en blanco"},
+      {"\xEF\xBB\xBF", "el archivo está vacío (solo tiene la marca de UTF-8)"},
       {"hola, esto es texto", "no es un documento XML: no empieza con una etiqueta"},
       {"%PDF-1.7\n%\xE2\xE3", "no es un documento XML: es un PDF"},
       {zip_con({{"a.xml", "<a/>"}}), "no es un documento XML: es un archivo comprimido (zip)"},
