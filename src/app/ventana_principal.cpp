@@ -15,12 +15,14 @@
 
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
-#include "clientes/ventana_clientes.h"
+#include "ui/ventana_clientes.h"
 #include "comun/numeros.h"
+#include "comun/operacion.h"
+#include "revision/seleccion.h"
+#include "revision/servicio_configurado.h"
 #include "comun/texto.h"
 #include "ui/apariencia.h"
 #include "ui/guardia.h"
-#include "ui/seleccion.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::app {
@@ -253,7 +255,8 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   v->dialogos_de_qt = !dialogos.has_value();
   v->dialogos = dialogos ? std::move(*dialogos) : ui::dialogos_qt(w);
   // El tipo de cambio se pide antes de mostrar la ventana y no se refresca después.
-  v->tipo_cambio = tipo_cambio::obtener_tipo_cambio_banguat();
+  v->servicio = revision::servicio_configurado();
+  v->tipo_cambio = tipo_cambio::obtener_tipo_cambio_banguat(v->servicio);
 
   auto* capas = new QGridLayout(w);
   capas->setContentsMargins(0, 0, 0, 0);
@@ -336,13 +339,12 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     v.dialogos.advertencia("Cliente requerido", "El cliente seleccionado no tiene NIT ni ID válido para procesar.");
     return;
   }
-  std::string operacion = comun::mayusculas(comun::recortar(operacion_var(v)));
-  if (operacion != "VENTAS" && operacion != "COMPRAS") operacion = "VENTAS";
+  const std::string operacion(comun::texto_operacion(comun::operacion_o_ventas(operacion_var(v))));
 
   CursorEspera espera(w);
   fel::ResultadoLectura r = fel::procesar_carpeta_xml(*carpeta, operacion, identificadores);
   actualizar_resumen_ui(v, r.resumen);
-  actualizar_anuladas_ui(v, ui::contar_anuladas(r.datos));
+  actualizar_anuladas_ui(v, revision::contar_anuladas(r.datos));
   if (r.datos.empty() && r.errores.empty()) {
     v.dialogos.advertencia("Atención",
                            "1) Operación no autorizada: Verifique selección OPERACION.\n\n"
@@ -354,7 +356,8 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     return;
   }
   ui::abrir_ventana_documentos_exportacion(std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
-                                           operacion, v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w);
+                                           operacion, v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
+                                           v.servicio);
 }
 
 }  // namespace kestrova::app

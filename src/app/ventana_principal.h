@@ -38,6 +38,7 @@ struct VentanaPrincipal {
   // errores, warn_msg (la línea de advertencia) y anuladas_msg (los documentos
   // anulados que la revisión deja sin marcar). Vacío hasta armar la ventana.
   std::map<std::string, QLabel*> resumen_labels;
+  tipo_cambio::ServicioBanguat servicio;  // armado una vez, al construir la ventana
   tipo_cambio::TipoCambioDia tipo_cambio;
   ui::Dialogos dialogos;
   bool dialogos_de_qt = true;  // las ventanas de revisión abren sus propios cuadros de Qt

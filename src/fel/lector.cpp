@@ -23,6 +23,7 @@
 #include <variant>
 
 #include "comun/campos.h"
+#include "comun/operacion.h"
 #include "comun/error_sistema.h"
 #include "comun/nit.h"
 #include "comun/numeros.h"
@@ -975,7 +976,8 @@ namespace detalle {
 ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                   const std::vector<std::string>& clientes, const comun::SalidaConsola& consola,
                                   unsigned hilos, const LimitesZip& limites) {
-  const Contexto ctx{comun::mayusculas(comun::recortar(operacion)) == "VENTAS", clientes, limites};
+  // Lo que no es "VENTAS" se lee como compras.
+  const Contexto ctx{comun::leer_operacion(operacion) == comun::Operacion::ventas, clientes, limites};
   ResultadoLectura resultado;
   Union u{resultado, consola, {}, {}, {}};
   hilos = hilos_para(hilos);
@@ -989,7 +991,7 @@ ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std
 ResultadoLectura procesar_zip_en_memoria(std::string_view bytes, const std::string& nombre, std::string_view operacion,
                                          const std::vector<std::string>& clientes,
                                          const comun::SalidaConsola& consola, const LimitesZip& limites) {
-  const Contexto ctx{comun::mayusculas(comun::recortar(operacion)) == "VENTAS", clientes, limites};
+  const Contexto ctx{comun::leer_operacion(operacion) == comun::Operacion::ventas, clientes, limites};
   ResultadoLectura resultado;
   Union u{resultado, consola, {}, {}, {}};
   auto origen = std::make_shared<OrigenZip>();

@@ -6,19 +6,20 @@
 #include "comun/texto.h"
 #include "lote/comandos.h"
 #include "lote/lectura_carpeta.h"
+#include "revision/servicio_configurado.h"
 #include "tipo_cambio/conversion_usd.h"
-#include "ui/lista_documentos.h"
-#include "ui/orden_documentos.h"
-#include "ui/seleccion.h"
+#include "revision/lista_documentos.h"
+#include "revision/orden_documentos.h"
+#include "revision/seleccion.h"
 
 namespace kestrova::lote {
 
 namespace {
 
-std::optional<ui::Columna> columna_a_ordenar(const std::string& clave) {
+std::optional<revision::Columna> columna_a_ordenar(const std::string& clave) {
   if (clave.empty()) return std::nullopt;
-  std::optional<ui::Columna> columna = ui::columna_por_clave(clave);
-  if (!columna || !ui::es_columna_ordenable(*columna))
+  std::optional<revision::Columna> columna = revision::columna_por_clave(clave);
+  if (!columna || !revision::es_columna_ordenable(*columna))
     throw ErrorUso("Columna de orden desconocida: " + clave +
                    ". Use fecha, nombre, tipo, numero, moneda, total o iva.");
   return columna;
@@ -40,23 +41,24 @@ void agregar_opciones_preparacion(CLI::App& sub, OpcionesPreparacion& o) {
                                          "total o iva (ascendente)");
 }
 
-std::string operacion_normalizada(const OpcionesPreparacion& o) {
-  return comun::mayusculas(comun::recortar(o.operacion));
-}
+comun::Operacion operacion_pedida(const OpcionesPreparacion& o) { return comun::operacion_o_ventas(o.operacion); }
 
 DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
-  std::optional<ui::Columna> columna = columna_a_ordenar(o.ordenar);
+  std::optional<revision::Columna> columna = columna_a_ordenar(o.ordenar);
   fel::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
-  if (columna) ui::ordenar_documentos(leidos.datos, *columna, false, operacion_normalizada(o));
+  if (columna) revision::ordenar_documentos(leidos.datos, *columna, false, operacion_pedida(o));
   // Los documentos que la ventana deja marcados al abrirse (todos menos los anulados,
   // o todos con --incluir-anuladas), y con ellos sus filas de ítem en el orden de
   // lectura: lo mismo que da la selección de la ventana.
-  std::vector<char> marcas =
-      o.incluir_anuladas ? std::vector<char>(leidos.datos.size(), 1) : ui::marcas_iniciales(leidos.datos);
-  auto [elegidos, filas_elegidas] =
-      ui::_filtrar_seleccionados(leidos.datos, leidos.filas_itemizadas, ui::obtener_indices_marcados(marcas));
+  std::vector<char> marcas = o.incluir_anuladas ? std::vector<char>(leidos.datos.size(), 1)
+                                                : revision::marcas_iniciales(leidos.datos);
+  auto [elegidos, filas_elegidas] = revision::_filtrar_seleccionados(leidos.datos, leidos.filas_itemizadas,
+                                                                     revision::obtener_indices_marcados(marcas));
   try {
-    auto [datos, filas] = tipo_cambio::_aplicar_conversion_usd_gtq(elegidos, filas_elegidas, o.convertir_usd);
+    auto [datos, filas] =
+        o.convertir_usd
+            ? tipo_cambio::convertir_usd_a_gtq(elegidos, filas_elegidas, revision::servicio_configurado())
+            : tipo_cambio::DatosExportar{std::move(elegidos), std::move(filas_elegidas)};
     return {std::move(datos), std::move(filas)};
   } catch (const std::runtime_error& e) {
     throw ErrorTipoCambio(e.what());

@@ -1,0 +1,74 @@
+#include "revision/seleccion.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "comun/campos.h"
+#include "comun/clave_documento.h"
+#include "comun/texto.h"
+#include "revision/lista_documentos.h"
+
+namespace kestrova::revision {
+
+namespace campo = comun::campo;
+
+bool es_anulada(const comun::Registro& doc) {
+  const comun::Valor* valor = doc.buscar(campo::ESTADO);
+  const auto* texto = valor == nullptr ? nullptr : std::get_if<std::string>(valor);
+  if (texto == nullptr) return false;
+  std::string estado = comun::recortar(*texto);
+  for (char& c : estado)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return estado == "anulada";
+}
+
+std::vector<char> marcas_iniciales(const std::vector<comun::Registro>& datos) {
+  std::vector<char> marcas;
+  marcas.reserve(datos.size());
+  for (const auto& d : datos) marcas.push_back(es_anulada(d) ? 0 : 1);
+  return marcas;
+}
+
+std::size_t contar_anuladas(const std::vector<comun::Registro>& datos) {
+  std::size_t n = 0;
+  for (const auto& d : datos) n += es_anulada(d) ? 1 : 0;
+  return n;
+}
+
+std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& seleccionados) {
+  std::vector<std::size_t> indices;
+  for (std::size_t i = 0; i < seleccionados.size(); ++i)
+    if (seleccionados[i]) indices.push_back(i);
+  return indices;
+}
+
+std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> _filtrar_seleccionados(
+    const std::vector<comun::Registro>& datos, const std::vector<comun::Registro>& filas_itemizadas,
+    const std::vector<std::size_t>& indices_marcados) {
+  std::vector<comun::Registro> documentos;
+  std::unordered_set<comun::ClaveDocumento, comun::HashClaveDocumento> claves;
+  for (std::size_t i : indices_marcados) {
+    if (i >= datos.size()) continue;
+    documentos.push_back(datos[i]);
+    claves.insert(comun::_clave_doc(datos[i]));
+  }
+  std::vector<comun::Registro> filas;
+  for (const auto& fila : filas_itemizadas)
+    if (claves.count(comun::_clave_doc(fila))) filas.push_back(fila);
+  return {std::move(documentos), std::move(filas)};
+}
+
+TotalesMarcados sumar_marcados(const std::vector<comun::Registro>& datos, const std::vector<char>& seleccionados) {
+  TotalesMarcados t;
+  for (std::size_t i = 0; i < datos.size() && i < seleccionados.size(); ++i) {
+    if (!seleccionados[i]) continue;
+    ++t.cantidad;
+    double total = datos[i].numero(campo::TOTAL), iva = datos[i].numero(campo::IVA);
+    if (es_nota_credito(datos[i])) total = -std::fabs(total), iva = -std::fabs(iva);
+    t.total += total;
+    t.iva += iva;
+  }
+  return t;
+}
+
+}  // namespace kestrova::revision

@@ -1,0 +1,43 @@
+#pragma once
+// Marcas de la lista y selección de lo que se exporta: posiciones marcadas,
+// documentos con sus filas de ítem, y totales de los marcados. Los documentos
+// devueltos son los mismos registros de la ventana (copias de valor, sin cambios);
+// solo la conversión de moneda hace copias que cambia.
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "comun/registro.h"
+
+namespace kestrova::revision {
+
+// ¿Está anulado el documento ("Estado" "anulada", recortado y sin distinguir mayúsculas)?
+bool es_anulada(const comun::Registro& doc);
+
+// Marcas con que empieza una revisión: todo marcado menos los documentos anulados, para
+// que ninguna exportación los cuente si el contador no los marca a propósito.
+std::vector<char> marcas_iniciales(const std::vector<comun::Registro>& datos);
+
+// Cuántos documentos anulados hay.
+std::size_t contar_anuladas(const std::vector<comun::Registro>& datos);
+
+// Posiciones (desde 0, ascendentes) de los documentos marcados.
+std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& seleccionados);
+
+// Documentos de las posiciones dadas (en ese orden; las de fuera se saltan) y
+// las filas de ítem cuya clave es la de alguno de ellos, en su orden guardado.
+std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> _filtrar_seleccionados(
+    const std::vector<comun::Registro>& datos, const std::vector<comun::Registro>& filas_itemizadas,
+    const std::vector<std::size_t>& indices_marcados);
+
+struct TotalesMarcados {
+  std::size_t cantidad = 0;
+  double total = 0.0;  // suma de los totales con signo (NCRE/NABN negativos)
+  double iva = 0.0;    // suma de los IVA con signo
+};
+
+// Cuenta y suma los documentos marcados, monedas mezcladas tal como están.
+TotalesMarcados sumar_marcados(const std::vector<comun::Registro>& datos, const std::vector<char>& seleccionados);
+
+}  // namespace kestrova::revision
