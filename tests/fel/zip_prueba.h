@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -27,10 +28,14 @@ inline std::string zip_con(const std::vector<EntradaPrueba>& entradas) {
   if (z == nullptr) throw std::runtime_error("zip_open_from_source");
   zip_source_keep(destino);
   for (const auto& e : entradas) {
-    // libzip copia los bytes (freep=1 sobre una copia propia).
-    void* copia = std::malloc(e.bytes.size() + 1);
-    std::memcpy(copia, e.bytes.data(), e.bytes.size());
-    zip_source_t* s = zip_source_buffer(z, copia, e.bytes.size(), 1);
+    // libzip se queda con una copia propia de los bytes (freep=1); una entrada vacía
+    // no lleva memoria (libzip no libera un buffer de largo 0).
+    void* copia = nullptr;
+    if (!e.bytes.empty()) {
+      copia = std::malloc(e.bytes.size());
+      std::memcpy(copia, e.bytes.data(), e.bytes.size());
+    }
+    zip_source_t* s = zip_source_buffer(z, copia, e.bytes.size(), copia != nullptr ? 1 : 0);
     // libzip no acepta como UTF-8 un nombre con caracteres de control: va tal cual.
     zip_int64_t i = zip_file_add(z, e.nombre.c_str(), s, ZIP_FL_ENC_UTF_8);
     if (i < 0) i = zip_file_add(z, e.nombre.c_str(), s, ZIP_FL_ENC_RAW);
