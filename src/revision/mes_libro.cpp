@@ -61,24 +61,33 @@ std::size_t contar_documentos_usd(const std::vector<comun::Registro>& datos) {
   return n;
 }
 
+// Los textos se arman con append: g++ 12 da un aviso falso de -Wrestrict con
+// "literal" + std::string en -O0.
 std::string pregunta_otros_meses(std::size_t cuantos, std::string_view mes, std::string_view anio) {
-  return std::to_string(cuantos) + " de los documentos marcados no son de " + std::string(mes) + " " +
-         std::string(anio) + ". ¿Generar el libro de todos modos?";
+  std::string t = std::to_string(cuantos);
+  t.append(" de los documentos marcados no son de ").append(mes).append(" ").append(anio);
+  t.append(". ¿Generar el libro de todos modos?");
+  return t;
 }
 
 std::string pregunta_dolares_sin_convertir(std::size_t cuantos) {
-  return std::to_string(cuantos) + " documentos están en dólares y no se convertirán a quetzales. ¿Continuar?";
+  std::string t = std::to_string(cuantos);
+  t.append(" documentos están en dólares y no se convertirán a quetzales. ¿Continuar?");
+  return t;
 }
 
 std::string describir_documento(const comun::Registro& doc) {
   using namespace comun::campo;
-  std::string tipo = comun::recortar(doc.texto(TIPO_FACTURA));
-  std::string serie = comun::recortar(doc.texto(SERIE));
-  std::string numero = comun::recortar(doc.texto(NUMERO));
-  std::string fecha = comun::recortar(doc.texto(FECHA_EMISION));
-  std::string d = tipo.empty() ? "Documento" : tipo;
-  d += " " + (serie.empty() ? numero : serie + "-" + numero);
-  d += fecha.empty() ? std::string(", sin fecha de emisión") : ", emitido " + fecha;
+  const std::string tipo = comun::recortar(doc.texto(TIPO_FACTURA));
+  const std::string serie = comun::recortar(doc.texto(SERIE));
+  const std::string numero = comun::recortar(doc.texto(NUMERO));
+  const std::string fecha = comun::recortar(doc.texto(FECHA_EMISION));
+  std::string d = tipo.empty() ? std::string("Documento") : tipo;
+  d.append(" ");
+  if (!serie.empty()) d.append(serie).append("-");
+  d.append(numero);
+  if (fecha.empty()) d.append(", sin fecha de emisión");
+  else d.append(", emitido ").append(fecha);
   return d;
 }
 

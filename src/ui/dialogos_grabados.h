@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct CuadroGrabado {
   std::string texto;
   bool operator==(const CuadroGrabado&) const = default;
 };
+
+// Para los mensajes de las pruebas: tipo, título y texto legibles.
+inline std::ostream& operator<<(std::ostream& os, const CuadroGrabado& c) {
+  return os << c.tipo << " «" << c.titulo << "»: «" << c.texto << "»";
+}
 
 struct DialogosGrabados {
   std::vector<CuadroGrabado> cuadros;

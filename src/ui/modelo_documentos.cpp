@@ -1,5 +1,6 @@
 #include "ui/modelo_documentos.h"
 
+#include <QColor>
 #include <QFont>
 #include <QSize>
 #include <QStringList>
@@ -8,6 +9,8 @@
 #include <array>
 
 #include "revision/lista_documentos.h"
+#include "revision/seleccion.h"
+#include "ui/apariencia.h"
 
 namespace kestrova::ui {
 
@@ -70,6 +73,9 @@ QVariant ModeloDocumentos::data(const QModelIndex& indice, int rol) const {
     case Qt::FontRole:
       if (columna == revision::Columna::marcar) return fuente_marcas();
       return {};
+    // Un documento anulado se ve apagado: está en la lista, pero empieza sin marcar.
+    case Qt::ForegroundRole:
+      return revision::es_anulada(estado_->datos[k]) ? QVariant(QColor(QString::fromLatin1(ANULADA_FG))) : QVariant();
     case Qt::SizeHintRole: return QSize(-1, ALTO_FILA);
     default: return {};
   }
