@@ -458,6 +458,7 @@ QDialog* mostrar_errores(VentanaPrincipal& v) {
     texto->setReadOnly(true);
     // De solo lectura, pero se puede seleccionar y copiar también con el teclado.
     texto->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    texto->setTabChangesFocus(true);  // Tab lleva a los botones, como en el resto
     texto->setLineWrapMode(QPlainTextEdit::NoWrap);
     texto->setFont(arial(10));
     columna->addWidget(texto, 1);
