@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         if (auto falta = kestrova::app::falta_de_pantalla(kestrova::app::entorno_pantalla_actual(argc, argv));
             !falta.empty())
           throw std::runtime_error(falta);
+        kestrova::ui::preparar_entorno_espanol();
         QApplication aplicacion(argc, argv);
         kestrova::ui::instalar_espanol(aplicacion);
         return kestrova::app::mostrar_interfaz_principal();

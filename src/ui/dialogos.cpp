@@ -1,6 +1,8 @@
 #include "ui/dialogos.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -21,7 +23,34 @@ QString filtro(const comun::PeticionGuardar& p) {
   return q(p.tipo_nombre) + " (" + q(p.patron) + ")";
 }
 
+// La columna "Tipo" del diálogo de archivos de Qt: las traducciones de Qt no traen
+// "Folder" ni "Drive"; los archivos llevan el nombre de su tipo MIME, que sí sale
+// en el idioma de la aplicación.
+class TiposEnEspanol : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isRoot()) return QStringLiteral("Unidad");
+    if (info.isDir()) return QStringLiteral("Carpeta");
+    return QFileIconProvider::type(info);
+  }
+};
+
+// Muestra el diálogo (modal) y devuelve lo elegido, o nada si se canceló.
+std::optional<std::filesystem::path> ejecutar(QFileDialog& dialogo) {
+  TiposEnEspanol tipos;
+  dialogo.setIconProvider(&tipos);
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
+  return ruta_de(dialogo.selectedFiles().first());
+}
+
 }  // namespace
+
+std::optional<std::filesystem::path> elegir_archivo_qt(QWidget* padre, const std::string& titulo,
+                                                       const std::string& filtros) {
+  QFileDialog dialogo(padre, q(titulo), QString(), q(filtros));
+  dialogo.setFileMode(QFileDialog::ExistingFile);
+  return ejecutar(dialogo);
+}
 
 Dialogos dialogos_qt(QWidget* padre) {
   QPointer<QWidget> p(padre);
@@ -36,19 +65,19 @@ Dialogos dialogos_qt(QWidget* padre) {
   d.elegir_carpeta = [p](const std::string& titulo, const std::filesystem::path& propuesta) {
     std::error_code ec;
     QString inicio = !propuesta.empty() && std::filesystem::is_directory(propuesta, ec) ? q(propuesta.string()) : QString();
-    return ruta_de(QFileDialog::getExistingDirectory(p, q(titulo), inicio, QFileDialog::ShowDirsOnly));
+    QFileDialog dialogo(p, q(titulo), inicio);
+    dialogo.setFileMode(QFileDialog::Directory);
+    dialogo.setOption(QFileDialog::ShowDirsOnly);
+    return ejecutar(dialogo);
   };
-  d.elegir_archivo = [p](const std::string& titulo) {
-    return ruta_de(QFileDialog::getOpenFileName(p, q(titulo)));
-  };
+  d.elegir_archivo = [p](const std::string& titulo) { return elegir_archivo_qt(p, titulo, std::string()); };
   d.pedir_ruta_guardar = [p](const comun::PeticionGuardar& pet) -> std::optional<std::filesystem::path> {
     QFileDialog dialogo(p, q(pet.titulo), q(pet.nombre_inicial), filtro(pet));
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     QString ext = q(pet.extension);
     if (ext.startsWith('.')) ext.remove(0, 1);
     dialogo.setDefaultSuffix(ext);
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
-    return ruta_de(dialogo.selectedFiles().first());
+    return ejecutar(dialogo);
   };
   return d;
 }

@@ -39,4 +39,9 @@ struct Dialogos {
 // mientras se usen las funciones devueltas.
 Dialogos dialogos_qt(QWidget* padre);
 
+// El diálogo de abrir un archivo existente de Qt, con sus filtros de tipo en la
+// forma de Qt ("Nombre (*.a *.b);;Otro (*.c)"; vacío: todos los archivos).
+std::optional<std::filesystem::path> elegir_archivo_qt(QWidget* padre, const std::string& titulo,
+                                                       const std::string& filtros);
+
 }  // namespace kestrova::ui

@@ -5,7 +5,18 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdlib>
+
 namespace kestrova::ui {
+
+void preparar_entorno_espanol() {
+  if (const char* todo = std::getenv("LC_ALL"); todo != nullptr && *todo != '\0') {
+    ::setenv("LANG", todo, 1);
+    ::unsetenv("LC_ALL");
+  }
+  ::setenv("LC_TIME", "es_GT.UTF-8", 1);
+  ::setenv("LC_MESSAGES", "es_GT.UTF-8", 1);
+}
 
 bool instalar_espanol(QCoreApplication& aplicacion) {
   // Guatemala: el español del usuario, con punto decimal como en los importes.

@@ -13,6 +13,12 @@ class QCoreApplication;
 
 namespace kestrova::ui {
 
+// Antes de crear la QApplication: pide a Qt fechas y mensajes del sistema en
+// español de Guatemala (las fechas de los diálogos de archivo usan el idioma del
+// sistema, no el de la aplicación). Cambia solo LC_TIME y LC_MESSAGES del proceso;
+// un LC_ALL puesto pasa a LANG para que no tape a esas dos.
+void preparar_entorno_espanol();
+
 // Devuelve false cuando no se encontraron las traducciones de Qt (los diálogos de
 // Qt quedan en inglés); el idioma por omisión queda en español de todos modos.
 bool instalar_espanol(QCoreApplication& aplicacion);

@@ -423,9 +423,7 @@ ui::Dialogos dialogos_clientes_qt(QWidget* padre) {
     for (const TipoArchivo& t : TIPOS_ARCHIVO_LISTA) {
       filtros << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(t.nombre), QString::fromUtf8(t.patron));
     }
-    QString elegido = QFileDialog::getOpenFileName(p, q(titulo), QString(), filtros.join(QStringLiteral(";;")));
-    if (elegido.isEmpty()) return std::nullopt;
-    return std::filesystem::path(elegido.toStdString());
+    return ui::elegir_archivo_qt(p, titulo, s(filtros.join(QStringLiteral(";;"))));
   };
   return d;
 }

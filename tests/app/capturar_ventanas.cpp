@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "uso: capturar_ventanas CARPETA OPERACION DESTINO\n");
     return 2;
   }
+  kestrova::ui::preparar_entorno_espanol();
   QApplication aplicacion(argc, argv);
   kestrova::ui::instalar_espanol(aplicacion);
   std::filesystem::path destino = argv[3];

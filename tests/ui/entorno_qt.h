@@ -31,6 +31,7 @@ inline QApplication& aplicacion() {
   if (::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   // Como en el programa: las ventanas y los diálogos de Qt, en español.
   static QApplication* app = [] {
+    preparar_entorno_espanol();
     auto* a = new QApplication(argc, argv);
     instalar_espanol(*a);
     return a;

@@ -10,6 +10,11 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QAbstractFileIconProvider>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "ui/dialogos.h"
 
 #include "entorno_qt.h"
 #include "ui/traducciones.h"
@@ -23,6 +28,7 @@ QString sin_atajo(const QAbstractButton* b) { return b->text().remove(QLatin1Cha
 TEST(Traducciones, BotonesEstandarEnEspanol) {
   QApplication& app = prueba::aplicacion();
   EXPECT_EQ(QLocale().language(), QLocale::Spanish);
+  EXPECT_EQ(QLocale::system().language(), QLocale::Spanish);  // las fechas del diálogo de archivos
   EXPECT_TRUE(instalar_espanol(app));  // una segunda vez también encuentra las traducciones
   struct Caso { QDialogButtonBox::StandardButton boton; const char* texto; };
   QDialogButtonBox caja(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save |
@@ -47,6 +53,30 @@ TEST(Traducciones, DialogoDeArchivoDeQtEnEspanol) {
   for (QPushButton* b : dialogo.findChildren<QPushButton*>()) botones << sin_atajo(b);
   EXPECT_TRUE(botones.contains(QStringLiteral("Guardar"))) << botones.join(" | ").toStdString();
   EXPECT_TRUE(botones.contains(QStringLiteral("Cancelar"))) << botones.join(" | ").toStdString();
+}
+
+TEST(Traducciones, SelectorDeCarpetaEnEspanolYEnLaCarpetaPropuesta) {
+  prueba::aplicacion();
+  fel::prueba::CarpetaTemporal carpeta;
+  QString titulo, directorio, tipo_carpeta;
+  // El diálogo es modal: un temporizador lo lee y lo cierra como "cancelar".
+  QTimer cerrar;
+  QObject::connect(&cerrar, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        titulo = d->windowTitle();
+        directorio = d->directory().absolutePath();
+        tipo_carpeta = d->iconProvider()->type(QFileInfo(QString::fromStdString(carpeta.ruta().string())));
+        d->reject();
+        cerrar.stop();
+      }
+  });
+  cerrar.start(10);
+  Dialogos qt = dialogos_qt(nullptr);
+  EXPECT_EQ(qt.elegir_carpeta("Selecciona la carpeta con archivos", carpeta.ruta()), std::nullopt);
+  EXPECT_EQ(titulo, QStringLiteral("Selecciona la carpeta con archivos"));
+  EXPECT_EQ(directorio.toStdString(), carpeta.ruta().string());
+  EXPECT_EQ(tipo_carpeta, QStringLiteral("Carpeta"));  // Qt no trae la traducción de "Folder"
 }
 
 }  // namespace
