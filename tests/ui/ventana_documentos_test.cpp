@@ -285,6 +285,7 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
   // Las celdas de las sumas ocupan el ancho de las columnas Total e IVA de la lista,
   // también en la ventana más angosta. Con una pantalla de 1280 (ventana de 1177) el
   // panel no hace el cuerpo más ancho que su vista: la sección de exportación cabe.
+  // (Una medida menor que el mínimo de la ventana queda en ese mínimo.)
   QHeaderView* h = v->lista->header();
   for (auto [ancho, cabe] : {std::pair{1177, true}, std::pair{900, false}}) {
     v->ventana->resize(ancho, 560);
