@@ -15,6 +15,7 @@
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
 #include "pdf/libro_pdf.h"
+#include "reportes/folio_libro.h"
 #include "reportes/libros_excel.h"
 #include "ui/parametros_libro.h"
 
@@ -62,7 +63,7 @@ int ejecutar_libro(const OpcionesLibro& o) {
   std::string mes = comun::recortar(o.mes), anio = comun::recortar(o.anio);
   if (anio.empty()) throw ErrorUso("Indique el año del libro con --anio.");
   long long folio = ui::leer_folio(o.folio);
-  if (folio < 0) throw ErrorUso("El folio inicial debe ser un número entero válido.");
+  if (folio < 0) throw ErrorUso(reportes::MENSAJE_FOLIO_INVALIDO);
   clientes::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
   DatosPreparados p = preparar_datos(o.preparacion);
   const bool compras = operacion_normalizada(o.preparacion) == "COMPRAS";
@@ -86,7 +87,7 @@ void registrar_libro(CLI::App& app, Accion& accion) {
       ->required()
       ->check(CLI::IsMember(ui::_lista_meses()));
   sub->add_option("--anio", o->anio, "Año del libro, p. ej. 2025")->required();
-  sub->add_option("--folio", o->folio, "Folio inicial (entero, 0 o más)")->required();
+  sub->add_option("--folio", o->folio, "Folio inicial (entero de 0 a " + std::to_string(reportes::FOLIO_MAXIMO) + ")")->required();
   std::vector<std::string> formatos;
   for (const FormatoLibro& f : FORMATOS) formatos.emplace_back(f.nombre);
   sub->add_option("--formato", o->formato, "Formato del libro")->required()->check(CLI::IsMember(formatos));

@@ -9,6 +9,7 @@
 #include "comun/texto.h"
 #include "reportes/escritor_xlsx.h"
 #include "reportes/filas_libro.h"
+#include "reportes/folio_libro.h"
 #include "reportes/hoja_resumen.h"
 
 namespace kestrova::reportes {
@@ -217,6 +218,8 @@ comun::Resultado generar(ClaseLibro clase, const clientes::ClienteForm& cliente,
                          std::string_view anio, long long folio, const std::vector<comun::Registro>& datos,
                          const std::vector<comun::Registro>& items, const comun::PedirRutaGuardar& pedir_ruta) {
   if (datos.empty()) return {false, MENSAJE_SIN_FACTURAS};
+  // La celda del folio es numérica: un folio mayor que el tope saldría redondeado.
+  if (!folio_valido(folio)) return {false, MENSAJE_FOLIO_INVALIDO};
   try {
     const DisenoLibro& d = diseno(clase);
     std::string nombre = std::string(d.nombre_archivo) + " " + std::string(mes) + " " + std::string(anio) + ".xlsx";
