@@ -15,6 +15,7 @@
 #include "lector_pdf.h"
 #include "reportes/fabrica.h"
 #include "reportes/libro_openpyxl.h"
+#include "reportes/folio_libro.h"
 #include "reportes/libros_excel.h"
 
 namespace kestrova::pdf {
@@ -605,6 +606,40 @@ TEST_F(LibroPdf, CadaRenglonHuecoYFilaEnSuAltura) {
   ASSERT_TRUE(mes && anio);
   EXPECT_EQ(anio->fuente, "Helvetica-Bold");
   EXPECT_NEAR(anio->x - mes->derecha(), 6 * 2.78, 0.05);
+}
+
+// Un folio inicial tan grande que las páginas siguientes perderían el suyo (o que
+// el libro de Excel guardaría redondeado) se rechaza antes de pedir la ruta; el
+// mayor admitido numera todas las páginas.
+TEST_F(LibroPdf, UnFolioInicialFueraDeRangoSeRechazaYElMayorNumeraTodasLasPaginas) {
+  const Lote l = facturas(40);
+  int pedidas = 0;
+  const comun::PedirRutaGuardar pedir = [&](const comun::PeticionGuardar&) {
+    ++pedidas;
+    return std::optional<fs::path>(pdf());
+  };
+  for (long long folio : {9223372036854775806LL, std::numeric_limits<long long>::max(), reportes::FOLIO_MAXIMO + 1,
+                          -1LL}) {
+    SCOPED_TRACE(folio);
+    for (auto generar : {generar_libro_compras_pdf, generar_libro_ventas_pdf, reportes::generar_libro_compras_excel,
+                         reportes::generar_libro_ventas_excel}) {
+      const auto r = generar(cliente(), "Enero", "2025", folio, l.datos, l.items, pedir);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.mensaje, "El folio inicial debe ser un número entero válido.");
+    }
+  }
+  EXPECT_EQ(pedidas, 0);
+  EXPECT_EQ(archivos_en_carpeta(), 0u);
+
+  const PdfLeido leido = compras(l, reportes::FOLIO_MAXIMO);
+  ASSERT_EQ(leido.paginas.size(), 3u);
+  EXPECT_TRUE(leido.paginas[0].contiene("FOLIO: 999999999999999"));
+  EXPECT_TRUE(leido.paginas[1].contiene("FOLIO: 1000000000000000"));
+  const fs::path xlsx = raiz_ / "libro.xlsx";
+  ASSERT_TRUE(reportes::generar_libro_compras_excel(cliente(), "Enero", "2025", reportes::FOLIO_MAXIMO, l.datos,
+                                                    l.items, comun::ruta_fija(xlsx))
+                  .ok);
+  EXPECT_EQ(reportes::prueba::leer_con_openpyxl(xlsx).valor("N6"), 999999999999999LL);
 }
 
 // Un proveedor con un nombre de unos 2,000 caracteres: el libro PDF sale, con el
