@@ -259,7 +259,10 @@ PrimeraHoja buscar_primera_hoja(zip_t* z, const std::map<string, Relacion>& rela
   throw runtime_error("El libro no contiene ninguna hoja.");
 }
 
-std::vector<string> leer_cadenas_compartidas(zip_t* z, const std::map<string, Relacion>& relaciones) {
+// Cadenas compartidas del libro, una vez cada una (las celdas las nombran por su
+// posición). `bytes` acumula lo que ocupan; pasar de LIMITE_BYTES_HOJA lanza.
+std::vector<string> leer_cadenas_compartidas(zip_t* z, const std::map<string, Relacion>& relaciones,
+                                             std::size_t& bytes) {
   string parte = "xl/sharedStrings.xml";
   for (const auto& [id, rel] : relaciones) {
     string_view tipo = rel.tipo;
@@ -271,7 +274,10 @@ std::vector<string> leer_cadenas_compartidas(zip_t* z, const std::map<string, Re
   LectorXml l;
   abrir_xml(l, datos, parte);
   while (siguiente(l)) {
-    if (es_inicio(l) && nombre_local(l) == "si") cadenas.push_back(texto_cadena(l));
+    if (!es_inicio(l) || nombre_local(l) != "si") continue;
+    string cadena = texto_cadena(l);
+    gastar_bytes(bytes, bytes_de_texto(cadena.size()));
+    cadenas.push_back(std::move(cadena));
   }
   return cadenas;
 }
@@ -299,18 +305,21 @@ string texto_de_valor_numerico(const string& v) {
   return texto_celda_numerica(x);
 }
 
-string texto_de_celda(const CeldaXml& c, const std::vector<string>& cadenas) {
-  if (c.tipo == "s") {
-    if (c.valor.empty()) return {};
-    std::size_t indice = 0;
-    auto [p, ec] = std::from_chars(c.valor.data(), c.valor.data() + c.valor.size(), indice);
-    if (ec != std::errc() || p != c.valor.data() + c.valor.size() || indice >= cadenas.size()) {
-      throw runtime_error("El libro está dañado: la celda " + std::to_string(c.pos.fila + 1) + "/" +
-                          std::to_string(c.pos.columna + 1) + " apunta a una cadena que no existe.");
-    }
-    return cadenas[indice];
+// La cadena compartida de una celda de tipo "s" (vacía si la celda no trae índice).
+string_view cadena_de_celda(const CeldaXml& c, const std::vector<string>& cadenas) {
+  if (c.valor.empty()) return {};
+  std::size_t indice = 0;
+  auto [p, ec] = std::from_chars(c.valor.data(), c.valor.data() + c.valor.size(), indice);
+  if (ec != std::errc() || p != c.valor.data() + c.valor.size() || indice >= cadenas.size()) {
+    throw runtime_error("El libro está dañado: la celda " + std::to_string(c.pos.fila + 1) + "/" +
+                        std::to_string(c.pos.columna + 1) + " apunta a una cadena que no existe.");
   }
-  if (c.tipo == "inlineStr") return c.cadena_en_linea;
+  return cadenas[indice];
+}
+
+// Texto de una celda que no es de tipo "s".
+string texto_de_celda(CeldaXml& c) {
+  if (c.tipo == "inlineStr") return std::move(c.cadena_en_linea);
   if (c.tipo == "str") return decodificar_escapes_ooxml(c.valor);
   if (c.tipo == "b") return c.valor.empty() ? string() : (c.valor == "0" ? "FALSE" : "TRUE");
   if (c.tipo == "e" || c.tipo == "d") return c.valor;
@@ -348,11 +357,13 @@ std::size_t numero_atributo(const LectorXml& l, const char* nombre, std::size_t 
   return n - 1;
 }
 
-void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& cadenas, HojaLeida& hoja) {
+void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& cadenas, std::size_t bytes_cadenas,
+               HojaLeida& hoja) {
   string datos = leer_parte(z, primera.parte);
   LectorXml l;
   abrir_xml(l, datos, primera.parte);
   TablaHoja tabla;
+  tabla.bytes = bytes_cadenas;
   std::size_t fila = 0, siguiente_fila = 0, siguiente_columna = 0;
   while (siguiente(l)) {
     if (!es_inicio(l)) continue;
@@ -367,7 +378,9 @@ void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& 
       siguiente_columna = pos.columna + 1;
       CeldaXml c = leer_celda(l, pos);
       if (c.tiene_formula && !c.formula.empty()) hoja.formulas.push_back({pos.fila, pos.columna, "=" + c.formula});
-      poner_celda(tabla, pos.fila, pos.columna, texto_de_celda(c, cadenas));
+      // Una cadena compartida se copia en la celda solo si cabe en el límite de bytes.
+      if (c.tipo == "s") poner_celda(tabla, pos.fila, pos.columna, cadena_de_celda(c, cadenas));
+      else poner_celda(tabla, pos.fila, pos.columna, texto_de_celda(c));
     } else if (n == "mergeCell") {
       if (auto ref = atributo(l, "ref")) hoja.rangos_combinados.push_back(*ref);
     }
@@ -430,10 +443,11 @@ HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta) {
   Zip zip = abrir_zip(ruta);
   auto relaciones = leer_relaciones(zip.get());
   PrimeraHoja primera = buscar_primera_hoja(zip.get(), relaciones);
-  auto cadenas = leer_cadenas_compartidas(zip.get(), relaciones);
+  std::size_t bytes_cadenas = 0;
+  auto cadenas = leer_cadenas_compartidas(zip.get(), relaciones, bytes_cadenas);
   HojaLeida hoja;
   hoja.nombre = primera.nombre;
-  leer_hoja(zip.get(), primera, cadenas, hoja);
+  leer_hoja(zip.get(), primera, cadenas, bytes_cadenas, hoja);
   return hoja;
 }
 
