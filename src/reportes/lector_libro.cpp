@@ -47,6 +47,8 @@ bool existe_parte(zip_t* z, const string& nombre) {
   return zip_name_locate(z, nombre.c_str(), 0) >= 0;
 }
 
+string texto_parte_grande(const string& parte);
+
 // Lee una parte entera sin fiarse del tamaño declarado: se cuenta lo descomprimido y se
 // corta al pasar el límite (una bomba ZIP no llega a ocupar la memoria).
 string leer_parte(zip_t* z, const string& nombre) {
@@ -63,10 +65,7 @@ string leer_parte(zip_t* z, const string& nombre) {
     zip_int64_t n = zip_fread(f, bloque, sizeof bloque);
     if (n < 0) throw runtime_error("El libro está dañado: no se pudo descomprimir " + nombre + ".");
     if (n == 0) break;
-    if (datos.size() + static_cast<std::size_t>(n) > LIMITE_BYTES_PARTE_XLSX) {
-      throw runtime_error("La parte " + nombre + " del libro pasa del tamaño máximo permitido (" +
-                          std::to_string(LIMITE_BYTES_PARTE_XLSX / (1024 * 1024)) + " MB).");
-    }
+    if (datos.size() + static_cast<std::size_t>(n) > LIMITE_BYTES_PARTE_XLSX) throw runtime_error(texto_parte_grande(nombre));
     datos.append(bloque, static_cast<std::size_t>(n));
   }
   return datos;
@@ -75,14 +74,47 @@ string leer_parte(zip_t* z, const string& nombre) {
 // ---------------------------------------------------------------------------
 // XML (lector en flujo de libxml2). Sin red, sin entidades externas, sin DTD.
 
+// Una parte del ZIP leída a trozos mientras el analizador la pide: no se guarda entera
+// en memoria. Se cuenta lo descomprimido y se corta al pasar el límite.
+struct FuenteZip {
+  zip_file_t* archivo = nullptr;
+  std::size_t leidos = 0;
+  bool pasa_del_limite = false;
+  bool danada = false;
+  ~FuenteZip() {
+    if (archivo != nullptr) zip_fclose(archivo);
+  }
+};
+
+int leer_de_zip(void* contexto, char* destino, int largo) {
+  auto* fuente = static_cast<FuenteZip*>(contexto);
+  const zip_int64_t n = zip_fread(fuente->archivo, destino, static_cast<zip_uint64_t>(largo));
+  if (n < 0) {
+    fuente->danada = true;
+    return -1;
+  }
+  if (fuente->leidos + static_cast<std::size_t>(n) > LIMITE_BYTES_PARTE_XLSX) {
+    fuente->pasa_del_limite = true;
+    return -1;
+  }
+  fuente->leidos += static_cast<std::size_t>(n);
+  return static_cast<int>(n);
+}
+
 struct LectorXml {
   xmlTextReaderPtr r = nullptr;
   string parte;
   string primer_error;
+  std::unique_ptr<FuenteZip> fuente;  // cuando se lee a trozos del ZIP
   ~LectorXml() {
-    if (r != nullptr) xmlFreeTextReader(r);
+    if (r != nullptr) xmlFreeTextReader(r);  // antes de cerrar la parte que lee
   }
 };
+
+string texto_parte_grande(const string& parte) {
+  return "La parte " + parte + " del libro pasa del tamaño máximo permitido (" +
+         std::to_string(LIMITE_BYTES_PARTE_XLSX / (1024 * 1024)) + " MB).";
+}
 
 void anotar_error_xml(void* destino, xmlErrorPtr error) {
   auto* lector = static_cast<LectorXml*>(destino);
@@ -99,9 +131,24 @@ void abrir_xml(LectorXml& lector, const string& datos, const string& parte) {
   xmlTextReaderSetStructuredErrorHandler(lector.r, anotar_error_xml, &lector);
 }
 
+// Abre una parte del ZIP para leerla a trozos (las grandes: cadenas compartidas y hoja).
+void abrir_xml_de_zip(LectorXml& lector, zip_t* z, const string& parte) {
+  lector.parte = parte;
+  lector.fuente = std::make_unique<FuenteZip>();
+  lector.fuente->archivo = zip_fopen(z, parte.c_str(), 0);
+  if (lector.fuente->archivo == nullptr) throw runtime_error("Falta la parte " + parte + " en el libro.");
+  lector.r = xmlReaderForIO(leer_de_zip, nullptr, lector.fuente.get(), parte.c_str(), nullptr,
+                            XML_PARSE_NONET | XML_PARSE_NOCDATA);
+  if (lector.r == nullptr) throw runtime_error("El libro está dañado: no se pudo leer " + parte + ".");
+  xmlTextReaderSetStructuredErrorHandler(lector.r, anotar_error_xml, &lector);
+}
+
 // Avanza un nodo; false al terminar el documento. Un error o una DTD lanzan.
 bool siguiente(LectorXml& lector) {
   int res = xmlTextReaderRead(lector.r);
+  if (lector.fuente && lector.fuente->pasa_del_limite) throw runtime_error(texto_parte_grande(lector.parte));
+  if (lector.fuente && lector.fuente->danada)
+    throw runtime_error("El libro está dañado: no se pudo descomprimir " + lector.parte + ".");
   if (res < 0 || !lector.primer_error.empty()) {
     throw runtime_error("El libro está dañado: XML no válido en " + lector.parte +
                         (lector.primer_error.empty() ? string(".") : ": " + lector.primer_error));
@@ -270,9 +317,8 @@ std::vector<string> leer_cadenas_compartidas(zip_t* z, const std::map<string, Re
   }
   std::vector<string> cadenas;
   if (!existe_parte(z, parte)) return cadenas;
-  string datos = leer_parte(z, parte);
   LectorXml l;
-  abrir_xml(l, datos, parte);
+  abrir_xml_de_zip(l, z, parte);
   while (siguiente(l)) {
     if (!es_inicio(l) || nombre_local(l) != "si") continue;
     string cadena = texto_cadena(l);
@@ -359,9 +405,8 @@ std::size_t numero_atributo(const LectorXml& l, const char* nombre, std::size_t 
 
 void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& cadenas, std::size_t bytes_cadenas,
                HojaLeida& hoja) {
-  string datos = leer_parte(z, primera.parte);
   LectorXml l;
-  abrir_xml(l, datos, primera.parte);
+  abrir_xml_de_zip(l, z, primera.parte);
   TablaHoja tabla;
   tabla.bytes = bytes_cadenas;
   std::size_t fila = 0, siguiente_fila = 0, siguiente_columna = 0;
