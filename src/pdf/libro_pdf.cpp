@@ -67,7 +67,7 @@ std::array<double, 7> importes_de(const reportes::FilaLibro& f) {
 
 // Nombre de una columna de importes para los mensajes, de sus dos encabezados:
 // "Compras Exentas", "COMPRAS LOCALES Bienes", "IVA CREDITO FISCAL".
-std::string nombre_columna(const Encabezados& grupo_1, const Encabezados& grupo_2, std::size_t columna) {
+std::string nombre_columna(const TextosEncabezado& grupo_1, const TextosEncabezado& grupo_2, std::size_t columna) {
   // Encabezado de la fila 1 que abarca cada columna de importes.
   constexpr std::size_t DUENO_GRUPO_1[7] = {6, 7, 7, 9, 9, 11, 12};
   std::string nombre = grupo_1[DUENO_GRUPO_1[columna - PRIMERA_COLUMNA_IMPORTE]];
@@ -85,8 +85,8 @@ std::string nombre_columna(const Encabezados& grupo_1, const Encabezados& grupo_
 std::string no_cabe(double valor) { return comun::texto_numero_corto(valor) + " no cabe en su celda"; }
 
 // Un importe que no es un número finito no tiene forma de mostrarse (ni de sumarse).
-void exigir_importes_finitos(const std::vector<reportes::FilaLibro>& filas, const Encabezados& grupo_1,
-                             const Encabezados& grupo_2) {
+void exigir_importes_finitos(const std::vector<reportes::FilaLibro>& filas, const TextosEncabezado& grupo_1,
+                             const TextosEncabezado& grupo_2) {
   for (const auto& f : filas) {
     const auto importes = importes_de(f);
     for (std::size_t i = 0; i < importes.size(); ++i)
@@ -103,7 +103,7 @@ std::vector<double> anchos_en_puntos(std::initializer_list<double> pulgadas) {
   return puntos;
 }
 
-std::vector<Celda> fila_de(const Encabezados& textos, std::uint16_t estilo) {
+std::vector<Celda> fila_de(const TextosEncabezado& textos, std::uint16_t estilo) {
   std::vector<Celda> fila;
   for (const std::string& t : textos) fila.push_back({t, estilo});
   return fila;
@@ -147,8 +147,8 @@ std::vector<Celda> fila_totales(const std::vector<reportes::FilaLibro>& filas, c
 // Qué decir cuando un importe de la tabla del libro no cabe en su celda: el
 // documento de su fila y su columna, o la columna de la suma que no cabe.
 std::function<std::string(std::size_t, std::size_t)> describir_desborde_libro(
-    const std::vector<reportes::FilaLibro>& filas, const std::array<double, 7>& sumas, const Encabezados& grupo_1,
-    const Encabezados& grupo_2) {
+    const std::vector<reportes::FilaLibro>& filas, const std::array<double, 7>& sumas, const TextosEncabezado& grupo_1,
+    const TextosEncabezado& grupo_2) {
   return [&filas, sumas, grupo_1, grupo_2](std::size_t fila, std::size_t columna) -> std::string {
     const bool es_importe = columna >= PRIMERA_COLUMNA_IMPORTE && columna < PRIMERA_COLUMNA_IMPORTE + 7;
     if (fila < 2 || !es_importe)
@@ -163,8 +163,8 @@ std::function<std::string(std::size_t, std::size_t)> describir_desborde_libro(
   };
 }
 
-Tabla tabla_libro(const std::vector<reportes::FilaLibro>& filas, const Encabezados& grupo_1,
-                  const Encabezados& grupo_2) {
+Tabla tabla_libro(const std::vector<reportes::FilaLibro>& filas, const TextosEncabezado& grupo_1,
+                  const TextosEncabezado& grupo_2) {
   exigir_importes_finitos(filas, grupo_1, grupo_2);
   const auto sumas = sumas_libro(filas);
   for (std::size_t i = 0; i < sumas.size(); ++i)
@@ -289,32 +289,32 @@ std::vector<Plantilla> plantillas_libro(long long folio_inicial) {
 }
 
 // Lo que distingue un libro del otro.
-struct ClaseLibro {
+struct DisenoLibroPdf {
   const char* nombre;  // "Compras" / "Ventas"
   const char* titulo;
-  Encabezados grupo_1;
+  TextosEncabezado grupo_1;
   std::vector<reportes::FilaLibro> (*construir_filas)(const std::vector<comun::Registro>&,
                                                        const std::vector<comun::Registro>&);
 };
 
-const Encabezados GRUPO_2 = {"", "Tipo de FEL", "Número", "Serie", "Nit", "Nombre", "",
+const TextosEncabezado GRUPO_2 = {"", "Tipo de FEL", "Número", "Serie", "Nit", "Nombre", "",
                              "Bienes", "Servicios", "Bienes", "Servicios", "", ""};
 
-const ClaseLibro LIBRO_COMPRAS{"Compras", "LIBRO DE COMPRAS Y SERVICIOS",
+const DisenoLibroPdf LIBRO_COMPRAS{"Compras", "LIBRO DE COMPRAS Y SERVICIOS",
                                {"Fecha", "DOCUMENTOS", "", "", "PROVEEDORES", "", "Compras Exentas",
                                 "COMPRAS LOCALES", "", "IMPORTACIONES", "", "IVA CREDITO \nFISCAL", "TOTALES"},
                                reportes::_construir_filas_libro_compras};
-const ClaseLibro LIBRO_VENTAS{"Ventas", "LIBRO DE VENTAS Y SERVICIOS",
+const DisenoLibroPdf LIBRO_VENTAS{"Ventas", "LIBRO DE VENTAS Y SERVICIOS",
                               {"Fecha", "DOCUMENTOS", "", "", "CLIENTES", "", "Ventas Exentas", "VENTAS LOCALES",
                                "", "EXPORTACION", "", "IVA DEBITO \nFISCAL", "TOTALES"},
                               reportes::_construir_filas_libro_ventas};
 
-comun::Resultado generar_libro(const ClaseLibro& clase, const clientes::ClienteForm& cliente_sel,
+comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::ClienteForm& cliente_sel,
                                std::string_view mes_sel, std::string_view anio_sel, long long folio_inicial,
                                const std::vector<comun::Registro>& datos_sel,
                                const std::vector<comun::Registro>& filas_itemizadas_sel,
                                const comun::PedirRutaGuardar& pedir_ruta) {
-  if (datos_sel.empty()) return {false, MENSAJE_SIN_FACTURAS};
+  if (datos_sel.empty()) return {false, reportes::MENSAJE_SIN_FACTURAS};
   if (!reportes::folio_valido(folio_inicial)) return {false, reportes::MENSAJE_FOLIO_INVALIDO};
   try {
     const std::string libro = std::string("Libro de ") + clase.nombre;
@@ -352,14 +352,19 @@ comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_s
                        pedir_ruta);
 }
 
+comun::Resultado escribir_libro_pdf(const reportes::PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
+  return generar_libro(p.operacion == comun::Operacion::compras ? LIBRO_COMPRAS : LIBRO_VENTAS, p.cliente, p.mes,
+                       p.anio, p.folio_inicial, p.datos, p.filas_itemizadas, pedir_ruta);
+}
+
 comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_destino, const std::string& titulo,
                                          const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
                                          std::string_view anio_sel, long long folio_inicial,
                                          const std::vector<comun::Registro>& datos_sel,
                                          const std::vector<comun::Registro>& filas_itemizadas_sel,
                                          const std::vector<reportes::FilaLibro>& filas_detalle,
-                                         const Encabezados& encabezados_grupo_1,
-                                         const Encabezados& encabezados_grupo_2) {
+                                         const TextosEncabezado& encabezados_grupo_1,
+                                         const TextosEncabezado& encabezados_grupo_2) {
   // Un folio fuera de rango dejaría sin folio (o con uno redondeado) las páginas.
   if (!reportes::folio_valido(folio_inicial)) return {false, reportes::MENSAJE_FOLIO_INVALIDO};
   try {
