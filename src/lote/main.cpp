@@ -2,6 +2,7 @@
 // que procesan el mes de muchos clientes desde un guion, y para nuestras pruebas
 // de punta a punta.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv) {
   using namespace kestrova::lote;
+  // Una tubería cerrada (kestrova-lote leer ... | head) debe dar un error de
+  // escritura con su mensaje y código 1, no matar el proceso en silencio.
+  std::signal(SIGPIPE, SIG_IGN);
   CLI::App app{"Kestrova en lote: lee documentos FEL y genera resúmenes y libros."};
   app.require_subcommand(1);
   Accion accion;

@@ -1,0 +1,237 @@
+#include "lote/salida_json.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "comun/error_sistema.h"
+
+namespace kestrova::lote {
+
+SalidaBuffer::SalidaBuffer(int descriptor, std::size_t capacidad)
+    : descriptor_(descriptor), bloque_(capacidad > 0 ? capacidad : 1) {}
+
+void SalidaBuffer::copiar(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::memcpy(bloque_.data() + usado_, bytes.data(), bytes.size());
+  usado_ += bytes.size();
+}
+
+void SalidaBuffer::escribir_largo(std::string_view bytes) {
+  const std::size_t primero = libre();
+  copiar(bytes.substr(0, primero));
+  bytes.remove_prefix(primero);
+  mandar();
+  // Un trozo tan grande como el bloque entero no se copia: va directo.
+  if (bytes.size() >= bloque_.size())
+    mandar_directo(bytes.data(), bytes.size());
+  else
+    copiar(bytes);
+}
+
+void SalidaBuffer::mandar() {
+  mandar_directo(bloque_.data(), usado_);
+  usado_ = 0;
+}
+
+void SalidaBuffer::mandar_directo(const char* datos, std::size_t n) {
+  while (n > 0 && error_ == 0) {
+    const ssize_t escritos = ::write(descriptor_, datos, n);
+    if (escritos < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      break;
+    }
+    if (escritos == 0) {  // no debería pasar con un archivo o una tubería; no se reintenta sin fin
+      error_ = EIO;
+      break;
+    }
+    datos += escritos;
+    n -= static_cast<std::size_t>(escritos);
+  }
+}
+
+bool SalidaBuffer::vaciar() {
+  mandar();
+  return error_ == 0;
+}
+
+namespace {
+
+// Largo del trozo de UTF-8 que empieza en p (un carácter completo si `valido`
+// queda en true). Si no es válido, el largo es el de su parte inicial bien
+// formada más larga (al menos 1): ese trozo se cambia por un solo U+FFFD y la
+// lectura sigue en el byte que lo rompió.
+std::size_t trozo_utf8(const unsigned char* p, std::size_t n, bool& valido) {
+  const unsigned char c = p[0];
+  std::size_t largo = 0;
+  unsigned char minimo = 0x80, maximo = 0xBF;  // límites del segundo byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    largo = 2;
+  } else if (c == 0xE0) {
+    largo = 3, minimo = 0xA0;
+  } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+    largo = 3;
+  } else if (c == 0xED) {
+    largo = 3, maximo = 0x9F;  // sin sustitutos UTF-16
+  } else if (c == 0xF0) {
+    largo = 4, minimo = 0x90;
+  } else if (c >= 0xF1 && c <= 0xF3) {
+    largo = 4;
+  } else if (c == 0xF4) {
+    largo = 4, maximo = 0x8F;  // nada más allá de U+10FFFF
+  } else {
+    valido = false;
+    return 1;
+  }
+  for (std::size_t k = 1; k < largo; ++k) {
+    if (k >= n) {
+      valido = false;
+      return k;
+    }
+    const unsigned char b = p[k];
+    if (b < (k == 1 ? minimo : 0x80) || b > (k == 1 ? maximo : 0xBF)) {
+      valido = false;
+      return k;
+    }
+  }
+  valido = true;
+  return largo;
+}
+
+constexpr std::string_view REEMPLAZO = "\xEF\xBF\xBD";
+
+}  // namespace
+
+void EscritorJson::texto_escapado(std::string_view valor) {
+  const auto* p = reinterpret_cast<const unsigned char*>(valor.data());
+  const auto* const fin = p + valor.size();
+  const auto* tramo = p;  // inicio de lo que aún no se copió tal cual
+  auto copiar_tramo = [&] {
+    salida_.escribir(std::string_view(reinterpret_cast<const char*>(tramo), static_cast<std::size_t>(p - tramo)));
+  };
+  while (p < fin) {
+    const unsigned char c = *p;
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      ++p;
+      continue;
+    }
+    if (c >= 0x80) {
+      bool valido = false;
+      const std::size_t largo = trozo_utf8(p, static_cast<std::size_t>(fin - p), valido);
+      if (valido) {
+        p += largo;
+        continue;
+      }
+      copiar_tramo();
+      salida_.escribir(REEMPLAZO);
+      p += largo;
+      tramo = p;
+      continue;
+    }
+    copiar_tramo();
+    switch (c) {
+      case '"': salida_.escribir("\\\""); break;
+      case '\\': salida_.escribir("\\\\"); break;
+      case '\b': salida_.escribir("\\b"); break;
+      case '\t': salida_.escribir("\\t"); break;
+      case '\n': salida_.escribir("\\n"); break;
+      case '\f': salida_.escribir("\\f"); break;
+      case '\r': salida_.escribir("\\r"); break;
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 0xF]};
+        salida_.escribir(std::string_view(escape, sizeof escape));
+      }
+    }
+    ++p;
+    tramo = p;
+  }
+  copiar_tramo();
+}
+
+void EscritorJson::sangria(std::size_t nivel) {
+  static const std::string espacios(64, ' ');
+  for (std::size_t n = 2 * nivel; n > 0;) {
+    const std::size_t k = n < espacios.size() ? n : espacios.size();
+    salida_.escribir(std::string_view(espacios.data(), k));
+    n -= k;
+  }
+}
+
+void EscritorJson::antes_de_valor() {
+  if (tras_clave_) {
+    tras_clave_ = false;
+    return;
+  }
+  if (vacio_.empty()) return;  // el valor de más afuera
+  if (vacio_.back()) {
+    salida_.escribir('\n');
+    vacio_.back() = false;
+  } else {
+    salida_.escribir(",\n");
+  }
+  sangria(vacio_.size());
+}
+
+void EscritorJson::clave(std::string_view nombre) {
+  // Un miembro se escribe como el elemento de una lista, más su nombre.
+  antes_de_valor();
+  salida_.escribir('"');
+  texto_escapado(nombre);
+  salida_.escribir("\": ");
+  tras_clave_ = true;
+}
+
+void EscritorJson::abrir(char signo) {
+  antes_de_valor();
+  salida_.escribir(signo);
+  vacio_.push_back(true);
+}
+
+void EscritorJson::cerrar(char signo) {
+  const bool vacio = vacio_.back();
+  vacio_.pop_back();
+  if (!vacio) {
+    salida_.escribir('\n');
+    sangria(vacio_.size());
+  }
+  salida_.escribir(signo);
+}
+
+void EscritorJson::texto(std::string_view valor) {
+  antes_de_valor();
+  salida_.escribir('"');
+  texto_escapado(valor);
+  salida_.escribir('"');
+}
+
+void EscritorJson::numero(double valor) {
+  antes_de_valor();
+  if (!std::isfinite(valor)) {
+    salida_.escribir("null");
+    return;
+  }
+  // La misma rutina de forma corta con que la biblioteca JSON escribe sus
+  // números: así los bytes coinciden con los que ella daría para este valor.
+  char cifras[64];
+  const char* fin = nlohmann::detail::to_chars(cifras, cifras + sizeof cifras, valor);
+  salida_.escribir(std::string_view(cifras, static_cast<std::size_t>(fin - cifras)));
+}
+
+void EscritorJson::entero(long long valor) {
+  antes_de_valor();
+  char cifras[24];
+  const char* fin = std::to_chars(cifras, cifras + sizeof cifras, valor).ptr;
+  salida_.escribir(std::string_view(cifras, static_cast<std::size_t>(fin - cifras)));
+}
+
+std::string mensaje_fallo_salida(int numero_error) {
+  if (numero_error == 0) return "No se pudo escribir la salida.";
+  return "No se pudo escribir la salida: " + comun::causa_error_sistema(numero_error, comun::Operacion::escribir);
+}
+
+}  // namespace kestrova::lote
