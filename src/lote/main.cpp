@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <exception>
 
+#include "lote/ayuda.h"
 #include "lote/comandos.h"
+#include "lote/salida_json.h"
 
 int main(int argc, char** argv) {
   using namespace kestrova::lote;
   // Una tubería cerrada (kestrova-lote leer ... | head) debe dar un error de
   // escritura con su mensaje y código 1, no matar el proceso en silencio.
   std::signal(SIGPIPE, SIG_IGN);
-  CLI::App app{"Kestrova en lote: lee documentos FEL y genera resúmenes y libros."};
+  CLI::App app{"Kestrova en lote: lee documentos FEL y genera resúmenes y libros.", "kestrova-lote"};
+  preparar_ayuda(app, KESTROVA_VERSION);
   app.require_subcommand(1);
   Accion accion;
   registrar_leer(app, accion);
@@ -21,12 +24,16 @@ int main(int argc, char** argv) {
   registrar_clientes(app, accion);
   registrar_resumen(app, accion);
   registrar_libro(app, accion);
+  poner_ejemplos(app);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    // La ayuda y la versión van a la salida estándar; los errores de uso, con
+    // su mensaje en castellano, a la de error.
     int codigo = app.exit(e);
-    return codigo == 0 ? SALIDA_OK : SALIDA_USO;
+    if (codigo != 0) return SALIDA_USO;
+    return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
   }
   try {
     return accion ? accion() : SALIDA_USO;

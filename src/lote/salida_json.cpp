@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "comun/error_sistema.h"
@@ -232,6 +234,15 @@ void EscritorJson::entero(long long valor) {
 std::string mensaje_fallo_salida(int numero_error) {
   if (numero_error == 0) return "No se pudo escribir la salida.";
   return "No se pudo escribir la salida: " + comun::causa_error_sistema(numero_error, comun::Operacion::escribir);
+}
+
+bool terminar_salida_estandar() {
+  errno = 0;
+  std::cout.flush();
+  const int causa = errno;
+  if (std::cout) return true;
+  std::fprintf(stderr, "%s\n", mensaje_fallo_salida(causa).c_str());
+  return false;
 }
 
 }  // namespace kestrova::lote

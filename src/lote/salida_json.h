@@ -90,4 +90,9 @@ class EscritorJson {
 // "No se pudo escribir la salida: <causa>" para el errno de SalidaBuffer::error().
 std::string mensaje_fallo_salida(int numero_error);
 
+// Para las órdenes que escriben con std::cout: vacía la salida estándar y, si
+// algo no se pudo escribir, deja en la salida de error el mensaje de arriba y
+// devuelve false (código de salida 1).
+bool terminar_salida_estandar();
+
 }  // namespace kestrova::lote
