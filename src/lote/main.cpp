@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "lote/ayuda.h"
 #include "lote/comandos.h"
@@ -28,12 +29,14 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    // La ayuda de la orden elegida (o la general) y la versión van a la salida estándar.
+    return escribir_salida_estandar(app.help()) ? SALIDA_OK : SALIDA_FALLO;
+  } catch (const CLI::CallForVersion& e) {
+    return escribir_salida_estandar(std::string(e.what()) + "\n") ? SALIDA_OK : SALIDA_FALLO;
   } catch (const CLI::ParseError& e) {
-    // La ayuda y la versión van a la salida estándar; los errores de uso, con
-    // su mensaje en castellano, a la de error.
-    int codigo = app.exit(e);
-    if (codigo != 0) return SALIDA_USO;
-    return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
+    // Un error de uso: su aviso en castellano va a la salida de error.
+    return app.exit(e) == 0 ? SALIDA_OK : SALIDA_USO;
   }
   try {
     return accion ? accion() : SALIDA_USO;

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -107,16 +109,35 @@ std::size_t trozo_utf8(const unsigned char* p, std::size_t n, bool& valido) {
 
 constexpr std::string_view REEMPLAZO = "\xEF\xBF\xBD";
 
-}  // namespace
+// Los ocho bytes desde p son ASCII imprimible sin comillas ni barra inversa.
+bool ascii_llano(const unsigned char* p) {
+  constexpr std::uint64_t UNOS = 0x0101010101010101ULL, ALTOS = 0x8080808080808080ULL;
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  auto hay_cero = [](std::uint64_t x) { return (x - UNOS) & ~x & ALTOS; };
+  const std::uint64_t control = (w - 0x20 * UNOS) & ~w & ALTOS;  // algún byte menor que 0x20
+  return ((w & ALTOS) | control | hay_cero(w ^ ('"' * UNOS)) | hay_cero(w ^ ('\\' * UNOS))) == 0;
+}
 
-void EscritorJson::texto_escapado(std::string_view valor) {
+// Para guardar la forma escrita de un nombre en un texto en vez de mandarla.
+struct SalidaTexto {
+  std::string& texto;
+  void escribir(std::string_view bytes) { texto.append(bytes); }
+};
+
+// El texto entre comillas con sus escapes (sin las comillas) hacia `destino`.
+template <class Destino>
+void escapar(Destino& destino, std::string_view valor) {
   const auto* p = reinterpret_cast<const unsigned char*>(valor.data());
   const auto* const fin = p + valor.size();
   const auto* tramo = p;  // inicio de lo que aún no se copió tal cual
   auto copiar_tramo = [&] {
-    salida_.escribir(std::string_view(reinterpret_cast<const char*>(tramo), static_cast<std::size_t>(p - tramo)));
+    destino.escribir(std::string_view(reinterpret_cast<const char*>(tramo), static_cast<std::size_t>(p - tramo)));
   };
   while (p < fin) {
+    // De ocho en ocho mientras todo sea ASCII que se copia tal cual.
+    while (fin - p >= 8 && ascii_llano(p)) p += 8;
+    if (p == fin) break;
     const unsigned char c = *p;
     if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
       ++p;
@@ -130,23 +151,23 @@ void EscritorJson::texto_escapado(std::string_view valor) {
         continue;
       }
       copiar_tramo();
-      salida_.escribir(REEMPLAZO);
+      destino.escribir(REEMPLAZO);
       p += largo;
       tramo = p;
       continue;
     }
     copiar_tramo();
     switch (c) {
-      case '"': salida_.escribir("\\\""); break;
-      case '\\': salida_.escribir("\\\\"); break;
-      case '\b': salida_.escribir("\\b"); break;
-      case '\t': salida_.escribir("\\t"); break;
-      case '\n': salida_.escribir("\\n"); break;
-      case '\f': salida_.escribir("\\f"); break;
-      case '\r': salida_.escribir("\\r"); break;
+      case '"': destino.escribir("\\\""); break;
+      case '\\': destino.escribir("\\\\"); break;
+      case '\b': destino.escribir("\\b"); break;
+      case '\t': destino.escribir("\\t"); break;
+      case '\n': destino.escribir("\\n"); break;
+      case '\f': destino.escribir("\\f"); break;
+      case '\r': destino.escribir("\\r"); break;
       default: {
         const char escape[] = {'\\', 'u', '0', '0', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 0xF]};
-        salida_.escribir(std::string_view(escape, sizeof escape));
+        destino.escribir(std::string_view(escape, sizeof escape));
       }
     }
     ++p;
@@ -155,11 +176,27 @@ void EscritorJson::texto_escapado(std::string_view valor) {
   copiar_tramo();
 }
 
-void EscritorJson::sangria(std::size_t nivel) {
-  static const std::string espacios(64, ' ');
+}  // namespace
+
+void EscritorJson::texto_escapado(std::string_view valor) { escapar(salida_, valor); }
+
+namespace {
+
+// Un salto de línea seguido de la sangría más honda que se escribe de un tirón.
+constexpr std::size_t NIVELES_DE_UN_TIRON = 32;
+const std::string SALTO_Y_ESPACIOS = "\n" + std::string(2 * NIVELES_DE_UN_TIRON, ' ');
+
+}  // namespace
+
+void EscritorJson::salto_y_sangria(std::size_t nivel) {
+  if (nivel <= NIVELES_DE_UN_TIRON) {
+    salida_.escribir(std::string_view(SALTO_Y_ESPACIOS.data(), 1 + 2 * nivel));
+    return;
+  }
+  salida_.escribir('\n');
   for (std::size_t n = 2 * nivel; n > 0;) {
-    const std::size_t k = n < espacios.size() ? n : espacios.size();
-    salida_.escribir(std::string_view(espacios.data(), k));
+    const std::size_t k = std::min(n, SALTO_Y_ESPACIOS.size() - 1);
+    salida_.escribir(std::string_view(SALTO_Y_ESPACIOS.data() + 1, k));
     n -= k;
   }
 }
@@ -171,20 +208,30 @@ void EscritorJson::antes_de_valor() {
   }
   if (vacio_.empty()) return;  // el valor de más afuera
   if (vacio_.back()) {
-    salida_.escribir('\n');
     vacio_.back() = false;
   } else {
-    salida_.escribir(",\n");
+    salida_.escribir(',');
   }
-  sangria(vacio_.size());
+  salto_y_sangria(vacio_.size());
 }
 
 void EscritorJson::clave(std::string_view nombre) {
-  // Un miembro se escribe como el elemento de una lista, más su nombre.
+  // Un miembro se escribe como el elemento de una lista, más su nombre. Los
+  // nombres se repiten en cada registro: su forma escrita ("nombre": ) se guarda
+  // la primera vez y se copia las demás.
   antes_de_valor();
-  salida_.escribir('"');
-  texto_escapado(nombre);
-  salida_.escribir("\": ");
+  // El lugar se elige por la dirección del nombre (los de un esquema son
+  // constantes); que el texto coincida se comprueba siempre.
+  const auto direccion = reinterpret_cast<std::uintptr_t>(nombre.data());
+  ClaveEscrita& guardada = claves_[(direccion ^ (direccion >> 9) ^ nombre.size()) % claves_.size()];
+  if (guardada.nombre != nombre) {
+    guardada.nombre.assign(nombre);
+    guardada.escrita.assign(1, '"');
+    SalidaTexto a_texto{guardada.escrita};
+    escapar(a_texto, nombre);
+    guardada.escrita += "\": ";
+  }
+  salida_.escribir(guardada.escrita);
   tras_clave_ = true;
 }
 
@@ -197,10 +244,7 @@ void EscritorJson::abrir(char signo) {
 void EscritorJson::cerrar(char signo) {
   const bool vacio = vacio_.back();
   vacio_.pop_back();
-  if (!vacio) {
-    salida_.escribir('\n');
-    sangria(vacio_.size());
-  }
+  if (!vacio) salto_y_sangria(vacio_.size());
   salida_.escribir(signo);
 }
 
@@ -215,6 +259,18 @@ void EscritorJson::numero(double valor) {
   antes_de_valor();
   if (!std::isfinite(valor)) {
     salida_.escribir("null");
+    return;
+  }
+  // Un entero de hasta 15 cifras (lo más común: cantidades, ceros) se escribe
+  // con sus cifras y ".0", que es justo la forma corta que da la rutina de abajo.
+  if (valor == std::trunc(valor) && std::fabs(valor) < 1e15) {
+    char cifras[24];
+    char* fin = cifras;
+    if (std::signbit(valor)) *fin++ = '-';
+    fin = std::to_chars(fin, cifras + sizeof cifras, static_cast<long long>(std::fabs(valor))).ptr;
+    *fin++ = '.';
+    *fin++ = '0';
+    salida_.escribir(std::string_view(cifras, static_cast<std::size_t>(fin - cifras)));
     return;
   }
   // La misma rutina de forma corta con que la biblioteca JSON escribe sus
@@ -234,6 +290,14 @@ void EscritorJson::entero(long long valor) {
 std::string mensaje_fallo_salida(int numero_error) {
   if (numero_error == 0) return "No se pudo escribir la salida.";
   return "No se pudo escribir la salida: " + comun::causa_error_sistema(numero_error, comun::Operacion::escribir);
+}
+
+bool escribir_salida_estandar(std::string_view texto) {
+  SalidaBuffer salida(STDOUT_FILENO, 4096);
+  salida.escribir(texto);
+  if (salida.vaciar()) return true;
+  std::fprintf(stderr, "%s\n", mensaje_fallo_salida(salida.error()).c_str());
+  return false;
 }
 
 bool terminar_salida_estandar() {

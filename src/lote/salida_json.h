@@ -15,6 +15,7 @@
 // null para los no finitos. Quien lo usa abre y cierra en orden; el escritor no
 // comprueba el anidamiento.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -78,17 +79,27 @@ class EscritorJson {
   void cerrar(char signo);
   // Antes de cada valor: la coma y la sangría si está dentro de una lista.
   void antes_de_valor();
-  void sangria(std::size_t nivel);
+  void salto_y_sangria(std::size_t nivel);
   void texto_escapado(std::string_view valor);
+
+  struct ClaveEscrita {
+    std::string nombre;
+    std::string escrita;  // "nombre": con sus escapes
+  };
 
   SalidaBuffer& salida_;
   // Por cada objeto o lista abierto: si aún no tiene elementos.
-  std::vector<bool> vacio_;
+  std::vector<char> vacio_;
   bool tras_clave_ = false;
+  std::array<ClaveEscrita, 128> claves_;
 };
 
 // "No se pudo escribir la salida: <causa>" para el errno de SalidaBuffer::error().
 std::string mensaje_fallo_salida(int numero_error);
+
+// Escribe `texto` en la salida estándar; si no se puede, el mensaje de arriba va
+// a la salida de error y devuelve false (código de salida 1).
+bool escribir_salida_estandar(std::string_view texto);
 
 // Para las órdenes que escriben con std::cout: vacía la salida estándar y, si
 // algo no se pudo escribir, deja en la salida de error el mensaje de arriba y
