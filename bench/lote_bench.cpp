@@ -6,6 +6,10 @@
 // La salida de kestrova-lote se lee por una tubería y se cuenta, como la leería
 // un guion.
 //
+// kestrova-lote corre dos veces por ronda: con --hilos 1 se mide su costo propio
+// (la CPU frente a la de xmllint, que lee de a un archivo) y con los hilos que
+// elige el lector, lo que espera quien lo usa (el reloj).
+//
 // Metas: CPU de leer a 1.6x o menos de la de xmllint; en reloj, con los hilos
 // del lector, menos que xmllint.
 //
@@ -134,26 +138,30 @@ int main(int argc, char** argv) {
   orden_xmllint.insert(orden_xmllint.end(), archivos.begin(), archivos.end());
   const std::vector<std::string> orden_lote = {KESTROVA_LOTE, "leer", "--carpeta", carpeta.string(), "--operacion",
                                                "COMPRAS", "--id", "1234567K"};
+  std::vector<std::string> orden_un_hilo = orden_lote;
+  orden_un_hilo.insert(orden_un_hilo.end(), {"--hilos", "1"});
 
-  std::vector<Corrida> de_xmllint, de_lote;
+  std::vector<Corrida> de_xmllint, de_un_hilo, de_lote;
   for (int r = 0; r < rondas; ++r) {
     de_xmllint.push_back(correr(orden_xmllint));
+    de_un_hilo.push_back(correr(orden_un_hilo));
     de_lote.push_back(correr(orden_lote));
-    if (!de_xmllint.back().ok || !de_lote.back().ok) {
-      std::printf("ERROR: una corrida no terminó bien (xmllint %s, kestrova-lote %s)\n",
-                  de_xmllint.back().ok ? "bien" : "mal", de_lote.back().ok ? "bien" : "mal");
+    if (!de_xmllint.back().ok || !de_un_hilo.back().ok || !de_lote.back().ok) {
+      std::printf("ERROR: una corrida no terminó bien\n");
       return 1;
     }
   }
-  const Corrida x = menor(de_xmllint), l = menor(de_lote);
+  const Corrida x = menor(de_xmllint), u = menor(de_un_hilo), l = menor(de_lote);
   std::printf("\n== kestrova-lote leer frente a xmllint --noout: %d documentos, %.1f MB de XML "
               "(menor de %d rondas alternadas) ==\n",
               documentos, static_cast<double>(bytes_xml) / 1e6, rondas);
-  std::printf("xmllint --noout:    %.2f s CPU, %.2f s reloj\n", x.cpu, x.reloj);
-  std::printf("kestrova-lote leer: %.2f s CPU, %.2f s reloj, %.1f MB de JSON\n", l.cpu, l.reloj,
+  std::printf("xmllint --noout:                %.2f s CPU, %.2f s reloj\n", x.cpu, x.reloj);
+  std::printf("kestrova-lote leer --hilos 1:   %.2f s CPU, %.2f s reloj\n", u.cpu, u.reloj);
+  std::printf("kestrova-lote leer (sus hilos): %.2f s CPU, %.2f s reloj, %.1f MB de JSON\n", l.cpu, l.reloj,
               static_cast<double>(l.bytes) / 1e6);
-  std::printf("Razón leer / xmllint: %.2fx en CPU (meta: 1.6x o menos), %.2fx en reloj (meta: menos de 1x)\n",
-              l.cpu / x.cpu, l.reloj / x.reloj);
+  std::printf("Razón leer / xmllint: %.2fx en CPU con un hilo (meta: 1.6x o menos; %.2fx con sus hilos), "
+              "%.2fx en reloj con sus hilos (meta: menos de 1x)\n",
+              u.cpu / x.cpu, l.cpu / x.cpu, l.reloj / x.reloj);
   std::printf("JSON: %.0f MB/s de reloj, %.0f MB por segundo de CPU\n", static_cast<double>(l.bytes) / 1e6 / l.reloj,
               static_cast<double>(l.bytes) / 1e6 / l.cpu);
   return 0;

@@ -25,6 +25,7 @@ struct OpcionesLeer {
   std::string carpeta;
   std::string operacion;
   OpcionesCliente cliente;
+  unsigned hilos = 0;
 };
 
 // Un registro como objeto JSON: sus campos en el orden del esquema, los textos
@@ -71,7 +72,13 @@ void escribir_resumen(EscritorJson& j, const fel::Resumen& r) {
 // árbol: con miles de documentos esa copia costaba más que leerlos. Un nombre
 // de archivo que no es UTF-8 no tumba la salida: sus bytes se sustituyen.
 int ejecutar_leer(const OpcionesLeer& o) {
-  const fel::ResultadoLectura res = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
+  // El resultado no se libera: el proceso termina en cuanto se escribe y el
+  // sistema recupera esa memoria de una vez, mientras que liberar registro por
+  // registro costaba casi lo mismo que escribirlos. Queda alcanzable desde aquí
+  // (no es una fuga para los verificadores de memoria).
+  static const fel::ResultadoLectura* conservado = nullptr;
+  conservado = new fel::ResultadoLectura(leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente, o.hilos));
+  const fel::ResultadoLectura& res = *conservado;
   SalidaBuffer salida(STDOUT_FILENO);
   EscritorJson j(salida);
   j.abrir_objeto();
@@ -104,6 +111,8 @@ void registrar_leer(CLI::App& app, Accion& accion) {
       ->required()
       ->check(CLI::IsMember({"VENTAS", "COMPRAS"}, CLI::ignore_case));
   agregar_opciones_cliente(*sub, opciones->cliente);
+  sub->add_option("--hilos", opciones->hilos,
+                  "Archivos que se leen a la vez (0, lo normal: según los núcleos, hasta 4; 1: de a uno)");
   sub->callback([opciones, &accion] { accion = [opciones] { return ejecutar_leer(*opciones); }; });
 }
 

@@ -216,21 +216,28 @@ void EscritorJson::antes_de_valor() {
 }
 
 void EscritorJson::clave(std::string_view nombre) {
-  // Un miembro se escribe como el elemento de una lista, más su nombre. Los
-  // nombres se repiten en cada registro: su forma escrita ("nombre": ) se guarda
-  // la primera vez y se copia las demás.
-  antes_de_valor();
+  // Un miembro se escribe como el elemento de una lista más su nombre. Los mismos
+  // nombres se repiten al mismo nivel en cada registro: el salto, la sangría y el
+  // nombre escrito ("nombre": ) se guardan la primera vez y se copian las demás.
   // El lugar se elige por la dirección del nombre (los de un esquema son
-  // constantes); que el texto coincida se comprueba siempre.
+  // constantes); que el texto y el nivel coincidan se comprueba siempre.
+  const bool primero = vacio_.back() != 0;
+  vacio_.back() = 0;
+  const std::size_t nivel = vacio_.size();
   const auto direccion = reinterpret_cast<std::uintptr_t>(nombre.data());
-  ClaveEscrita& guardada = claves_[(direccion ^ (direccion >> 9) ^ nombre.size()) % claves_.size()];
-  if (guardada.nombre != nombre) {
+  ClaveEscrita& guardada = claves_[(direccion ^ (direccion >> 9) ^ nombre.size() ^ nivel) % claves_.size()];
+  if (guardada.nivel != nivel || guardada.nombre != nombre) {
     guardada.nombre.assign(nombre);
-    guardada.escrita.assign(1, '"');
+    guardada.nivel = nivel;
+    guardada.escrita.clear();
     SalidaTexto a_texto{guardada.escrita};
+    a_texto.escribir("\n");
+    guardada.escrita.append(2 * nivel, ' ');
+    a_texto.escribir("\"");
     escapar(a_texto, nombre);
-    guardada.escrita += "\": ";
+    a_texto.escribir("\": ");
   }
+  if (!primero) salida_.escribir(',');
   salida_.escribir(guardada.escrita);
   tras_clave_ = true;
 }

@@ -66,7 +66,7 @@ class EscritorJson {
   void cerrar_objeto() { cerrar('}'); }
   void abrir_lista() { abrir('['); }
   void cerrar_lista() { cerrar(']'); }
-  // El nombre del siguiente miembro de un objeto.
+  // El nombre del siguiente miembro de un objeto (solo dentro de un objeto abierto).
   void clave(std::string_view nombre);
   void texto(std::string_view valor);
   void numero(double valor);
@@ -84,7 +84,8 @@ class EscritorJson {
 
   struct ClaveEscrita {
     std::string nombre;
-    std::string escrita;  // "nombre": con sus escapes
+    std::size_t nivel = 0;
+    std::string escrita;  // salto, sangría y "nombre": con sus escapes
   };
 
   SalidaBuffer& salida_;

@@ -228,6 +228,21 @@ TEST_F(LoteLeerBytes, SalidaIgualByteAByteALaDeLaBibliotecaJson) {
   EXPECT_GE(con_datos, 2 * carpetas.size() - 1);
 }
 
+TEST_F(LoteLeerBytes, LosMismosBytesConCualquierNumeroDeHilos) {
+  CarpetaTemporal trabajo;
+  std::vector<std::string> argumentos = argumentos_leer(estropeada_->ruta(), "COMPRAS");
+  const std::string con_los_de_siempre = prueba::correr_lote(argumentos, trabajo.ruta()).salida;
+  ASSERT_GT(con_los_de_siempre.size(), 300u);
+  for (const char* hilos : {"1", "3"}) {
+    std::vector<std::string> con_hilos = argumentos;
+    con_hilos.insert(con_hilos.end(), {"--hilos", hilos});
+    const prueba::CorridaLote c = prueba::correr_lote(con_hilos, trabajo.ruta());
+    EXPECT_EQ(c.codigo, 0) << c.error;
+    EXPECT_TRUE(c.salida == con_los_de_siempre) << "--hilos " << hilos << ": "
+                                                << primera_diferencia(c.salida, con_los_de_siempre);
+  }
+}
+
 // Corre leer con la salida estándar en `descriptor` (la de error a un archivo).
 prueba::CorridaLote correr_con_salida(const std::vector<std::string>& argumentos, int descriptor,
                                       const fs::path& carpeta) {
