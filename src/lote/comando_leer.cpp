@@ -19,6 +19,13 @@
 
 namespace kestrova::lote {
 
+// El resultado de leer no se libera: el proceso termina en cuanto se escribe y
+// el sistema recupera esa memoria de una vez, mientras que liberarlo registro por
+// registro costaba casi lo mismo que escribirlo. Sigue alcanzable desde esta
+// variable global (con enlace externo, para que el compilador no la quite), así
+// que los verificadores de memoria no lo cuentan como fuga.
+const fel::ResultadoLectura* resultado_de_leer = nullptr;
+
 namespace {
 
 struct OpcionesLeer {
@@ -72,13 +79,8 @@ void escribir_resumen(EscritorJson& j, const fel::Resumen& r) {
 // árbol: con miles de documentos esa copia costaba más que leerlos. Un nombre
 // de archivo que no es UTF-8 no tumba la salida: sus bytes se sustituyen.
 int ejecutar_leer(const OpcionesLeer& o) {
-  // El resultado no se libera: el proceso termina en cuanto se escribe y el
-  // sistema recupera esa memoria de una vez, mientras que liberar registro por
-  // registro costaba casi lo mismo que escribirlos. Queda alcanzable desde aquí
-  // (no es una fuga para los verificadores de memoria).
-  static const fel::ResultadoLectura* conservado = nullptr;
-  conservado = new fel::ResultadoLectura(leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente, o.hilos));
-  const fel::ResultadoLectura& res = *conservado;
+  resultado_de_leer = new fel::ResultadoLectura(leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente, o.hilos));
+  const fel::ResultadoLectura& res = *resultado_de_leer;
   SalidaBuffer salida(STDOUT_FILENO);
   EscritorJson j(salida);
   j.abrir_objeto();

@@ -224,19 +224,32 @@ void EscritorJson::clave(std::string_view nombre) {
   const bool primero = vacio_.back() != 0;
   vacio_.back() = 0;
   const std::size_t nivel = vacio_.size();
-  const auto direccion = reinterpret_cast<std::uintptr_t>(nombre.data());
-  ClaveEscrita& guardada = claves_[(direccion ^ (direccion >> 9) ^ nombre.size() ^ nivel) % claves_.size()];
-  if (guardada.nivel != nivel || guardada.nombre != nombre) {
-    guardada.nombre.assign(nombre);
-    guardada.nivel = nivel;
-    guardada.escrita.clear();
-    SalidaTexto a_texto{guardada.escrita};
-    a_texto.escribir("\n");
-    guardada.escrita.append(2 * nivel, ' ');
-    a_texto.escribir("\"");
-    escapar(a_texto, nombre);
-    a_texto.escribir("\": ");
+  const std::uint64_t direccion = reinterpret_cast<std::uintptr_t>(nombre.data());
+  const std::uint64_t mezcla = (direccion ^ (std::uint64_t{nombre.size()} << 1) ^ (std::uint64_t{nivel} << 40)) *
+                               0x9E3779B97F4A7C15ULL;
+  const std::size_t conjunto = static_cast<std::size_t>(mezcla >> 56);  // 256 conjuntos de dos lugares
+  auto coincide = [&](const ClaveEscrita& c) { return c.nivel == nivel && c.nombre == nombre; };
+  std::size_t lugar = 2 * conjunto;
+  if (!coincide(claves_[lugar])) {
+    if (coincide(claves_[lugar + 1])) {
+      ++lugar;
+    } else {
+      // Se reemplaza el de los dos que no se usó la última vez.
+      lugar += reciente_[conjunto] == 0 ? 1 : 0;
+      ClaveEscrita& nueva = claves_[lugar];
+      nueva.nombre.assign(nombre);
+      nueva.nivel = nivel;
+      nueva.escrita.clear();
+      SalidaTexto a_texto{nueva.escrita};
+      a_texto.escribir("\n");
+      nueva.escrita.append(2 * nivel, ' ');
+      a_texto.escribir("\"");
+      escapar(a_texto, nombre);
+      a_texto.escribir("\": ");
+    }
   }
+  reciente_[conjunto] = static_cast<unsigned char>(lugar - 2 * conjunto);
+  const ClaveEscrita& guardada = claves_[lugar];
   if (!primero) salida_.escribir(',');
   salida_.escribir(guardada.escrita);
   tras_clave_ = true;

@@ -92,7 +92,8 @@ class EscritorJson {
   // Por cada objeto o lista abierto: si aún no tiene elementos.
   std::vector<char> vacio_;
   bool tras_clave_ = false;
-  std::array<ClaveEscrita, 128> claves_;
+  std::vector<ClaveEscrita> claves_ = std::vector<ClaveEscrita>(512);
+  std::array<unsigned char, 256> reciente_{};  // por conjunto: cuál de sus dos lugares se usó último
 };
 
 // "No se pudo escribir la salida: <causa>" para el errno de SalidaBuffer::error().
