@@ -57,6 +57,8 @@ Corrida correr(const std::vector<std::string>& argumentos) {
   argv.push_back(nullptr);
   int tubo[2];
   if (::pipe(tubo) != 0) return {};
+  // Una tubería de 1 MiB: que la espera del hijo por un lector ocupado no entre en la medición.
+  ::fcntl(tubo[0], F_SETPIPE_SZ, 1 << 20);
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
   posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
