@@ -6,7 +6,7 @@
 
 #include "comun/nit.h"
 #include "comun/texto.h"
-#include "reportes/lector_libro.h"
+#include "lectura_excel/lector_excel.h"
 
 namespace kestrova::clientes {
 
@@ -102,7 +102,7 @@ ResultadoCargaMasiva preparar_carga_masiva(const std::filesystem::path& archivo,
   }
   Filas filas;
   try {
-    filas = reportes::leer_primera_hoja(archivo).filas;
+    filas = lectura_excel::leer_primera_hoja(archivo).filas;
   } catch (const std::exception& e) {
     r.cuadro = cuadro_error(std::string("No se pudo leer el archivo Excel:\n") + e.what());
     return r;

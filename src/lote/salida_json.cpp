@@ -309,7 +309,7 @@ void EscritorJson::entero(long long valor) {
 
 std::string mensaje_fallo_salida(int numero_error) {
   if (numero_error == 0) return "No se pudo escribir la salida.";
-  return "No se pudo escribir la salida: " + comun::causa_error_sistema(numero_error, comun::Operacion::escribir);
+  return "No se pudo escribir la salida: " + comun::causa_error_sistema(numero_error, comun::AccesoArchivo::escribir);
 }
 
 bool escribir_salida_estandar(std::string_view texto) {
