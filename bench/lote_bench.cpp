@@ -41,7 +41,7 @@ constexpr std::uint32_t SEMILLA = 20250131;
 
 struct Corrida {
   bool ok = false;
-  double cpu = 0;    // usuario + sistema del hijo y sus hilos
+  double cpu = 0;  // usuario + sistema del hijo y sus hilos
   double reloj = 0;
   long long bytes = 0;  // lo que escribió en la salida estándar
 };
@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> orden_xmllint = {xmllint, "--noout"};
   orden_xmllint.insert(orden_xmllint.end(), archivos.begin(), archivos.end());
-  const std::vector<std::string> orden_lote = {KESTROVA_LOTE, "leer", "--carpeta", carpeta.string(), "--operacion",
-                                               "COMPRAS", "--id", "1234567K"};
+  const std::vector<std::string> orden_lote = {KESTROVA_LOTE, "leer",    "--carpeta", carpeta.string(),
+                                               "--operacion", "COMPRAS", "--id",      "1234567K"};
   std::vector<std::string> orden_un_hilo = orden_lote;
   orden_un_hilo.insert(orden_un_hilo.end(), {"--hilos", "1"});
 
@@ -154,16 +154,18 @@ int main(int argc, char** argv) {
     }
   }
   const Corrida x = menor(de_xmllint), u = menor(de_un_hilo), l = menor(de_lote);
-  std::printf("\n== kestrova-lote leer frente a xmllint --noout: %d documentos, %.1f MB de XML "
-              "(menor de %d rondas alternadas) ==\n",
-              documentos, static_cast<double>(bytes_xml) / 1e6, rondas);
+  std::printf(
+      "\n== kestrova-lote leer frente a xmllint --noout: %d documentos, %.1f MB de XML "
+      "(menor de %d rondas alternadas) ==\n",
+      documentos, static_cast<double>(bytes_xml) / 1e6, rondas);
   std::printf("xmllint --noout:                %.2f s CPU, %.2f s reloj\n", x.cpu, x.reloj);
   std::printf("kestrova-lote leer --hilos 1:   %.2f s CPU, %.2f s reloj\n", u.cpu, u.reloj);
   std::printf("kestrova-lote leer (sus hilos): %.2f s CPU, %.2f s reloj, %.1f MB de JSON\n", l.cpu, l.reloj,
               static_cast<double>(l.bytes) / 1e6);
-  std::printf("Razón leer / xmllint: %.2fx en CPU con un hilo (meta: 1.6x o menos; %.2fx con sus hilos), "
-              "%.2fx en reloj con sus hilos (meta: menos de 1x)\n",
-              u.cpu / x.cpu, l.cpu / x.cpu, l.reloj / x.reloj);
+  std::printf(
+      "Razón leer / xmllint: %.2fx en CPU con un hilo (meta: 1.6x o menos; %.2fx con sus hilos), "
+      "%.2fx en reloj con sus hilos (meta: menos de 1x)\n",
+      u.cpu / x.cpu, l.cpu / x.cpu, l.reloj / x.reloj);
   std::printf("JSON: %.0f MB/s de reloj, %.0f MB por segundo de CPU\n", static_cast<double>(l.bytes) / 1e6 / l.reloj,
               static_cast<double>(l.bytes) / 1e6 / l.cpu);
   return 0;

@@ -127,10 +127,8 @@ class FormatoAyuda : public CLI::Formatter {
       d += " \n[Se pide exactamente " + std::to_string(minimo) + " de estas opciones]";
     else if (maximo > 0 && minimo > 0)
       d += " \n[Se piden de " + std::to_string(minimo) + " a " + std::to_string(maximo) + " de estas opciones]";
-    else if (maximo > 0)
-      d += " \n[Se admiten como mucho " + std::to_string(maximo) + " de estas opciones]";
-    else if (minimo > 0)
-      d += " \n[Se pide al menos " + std::to_string(minimo) + " de estas opciones]";
+    else if (maximo > 0) d += " \n[Se admiten como mucho " + std::to_string(maximo) + " de estas opciones]";
+    else if (minimo > 0) d += " \n[Se pide al menos " + std::to_string(minimo) + " de estas opciones]";
     return d.empty() ? std::string{} : d + "\n";
   }
 
@@ -145,10 +143,8 @@ class FormatoAyuda : public CLI::Formatter {
       const std::string m = opcion->nonpositional() ? marcador(opcion) : std::string{};
       if (!m.empty()) out += " " + m;
       if (!opcion->get_default_str().empty()) out += "=" + opcion->get_default_str();
-      if (opcion->get_expected_max() == CLI::detail::expected_max_vector_size)
-        out += " ...";
-      else if (opcion->get_expected_min() > 1)
-        out += " x " + std::to_string(opcion->get_expected());
+      if (opcion->get_expected_max() == CLI::detail::expected_max_vector_size) out += " ...";
+      else if (opcion->get_expected_min() > 1) out += " x " + std::to_string(opcion->get_expected());
       if (opcion->get_required()) out += " OBLIGATORIO";
     }
     if (!opcion->get_envname().empty()) out += " (variable de entorno " + opcion->get_envname() + ")";
@@ -268,7 +264,8 @@ const std::vector<Traduccion>& traducciones() {
        [](const std::smatch& m, const Cadena&) {
          return "La opción " + citar(m[1]) + " necesita al menos " + m[2].str() + " valores y recibió " + m[3].str();
        }},
-      {CLI::ExitCodes::ArgumentMismatch, std::regex("^Expected (exactly|at least) ([0-9]+) arguments to (.+), got ([0-9]+)$"),
+      {CLI::ExitCodes::ArgumentMismatch,
+       std::regex("^Expected (exactly|at least) ([0-9]+) arguments to (.+), got ([0-9]+)$"),
        [](const std::smatch& m, const Cadena&) {
          return "La opción " + citar(m[3]) + " necesita " + (m[1] == "exactly" ? "" : "al menos ") + m[2].str() +
                 " valores y recibió " + m[4].str();
@@ -299,8 +296,8 @@ std::vector<std::string> sobrantes(const std::vector<const CLI::App*>& cadena, b
         lineas.push_back("Opción desconocida: " + a);
       } else if (pide_orden && !orden_desconocida) {
         orden_desconocida = true;
-        lineas.push_back("Orden desconocida: " + a + " (use una de estas: " +
-                         unir(nombres_de_ordenes(app), ", ", " o ") + ")");
+        lineas.push_back("Orden desconocida: " + a +
+                         " (use una de estas: " + unir(nombres_de_ordenes(app), ", ", " o ") + ")");
       } else {
         lineas.push_back("Argumento de más: " + a);
       }

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -31,10 +31,8 @@ void SalidaBuffer::escribir_largo(std::string_view bytes) {
   bytes.remove_prefix(primero);
   mandar();
   // Un trozo tan grande como el bloque entero no se copia: va directo.
-  if (bytes.size() >= bloque_.size())
-    mandar_directo(bytes.data(), bytes.size());
-  else
-    copiar(bytes);
+  if (bytes.size() >= bloque_.size()) mandar_directo(bytes.data(), bytes.size());
+  else copiar(bytes);
 }
 
 void SalidaBuffer::mandar() {
@@ -158,13 +156,27 @@ void escapar(Destino& destino, std::string_view valor) {
     }
     copiar_tramo();
     switch (c) {
-      case '"': destino.escribir("\\\""); break;
-      case '\\': destino.escribir("\\\\"); break;
-      case '\b': destino.escribir("\\b"); break;
-      case '\t': destino.escribir("\\t"); break;
-      case '\n': destino.escribir("\\n"); break;
-      case '\f': destino.escribir("\\f"); break;
-      case '\r': destino.escribir("\\r"); break;
+      case '"':
+        destino.escribir("\\\"");
+        break;
+      case '\\':
+        destino.escribir("\\\\");
+        break;
+      case '\b':
+        destino.escribir("\\b");
+        break;
+      case '\t':
+        destino.escribir("\\t");
+        break;
+      case '\n':
+        destino.escribir("\\n");
+        break;
+      case '\f':
+        destino.escribir("\\f");
+        break;
+      case '\r':
+        destino.escribir("\\r");
+        break;
       default: {
         const char escape[] = {'\\', 'u', '0', '0', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 0xF]};
         destino.escribir(std::string_view(escape, sizeof escape));
@@ -225,8 +237,8 @@ void EscritorJson::clave(std::string_view nombre) {
   vacio_.back() = 0;
   const std::size_t nivel = vacio_.size();
   const std::uint64_t direccion = reinterpret_cast<std::uintptr_t>(nombre.data());
-  const std::uint64_t mezcla = (direccion ^ (std::uint64_t{nombre.size()} << 1) ^ (std::uint64_t{nivel} << 40)) *
-                               0x9E3779B97F4A7C15ULL;
+  const std::uint64_t mezcla =
+      (direccion ^ (std::uint64_t{nombre.size()} << 1) ^ (std::uint64_t{nivel} << 40)) * 0x9E3779B97F4A7C15ULL;
   const std::size_t conjunto = static_cast<std::size_t>(mezcla >> 56);  // 256 conjuntos de dos lugares
   auto coincide = [&](const ClaveEscrita& c) { return c.nivel == nivel && c.nombre == nombre; };
   std::size_t lugar = 2 * conjunto;

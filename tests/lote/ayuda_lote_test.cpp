@@ -17,14 +17,15 @@ namespace {
 using fel::prueba::CarpetaTemporal;
 
 // Textos de CLI11 en inglés que no deben llegar al usuario.
-const char* const INGLES[] = {"Usage",    "Options",  "OPTIONS",     "Subcommand", "SUBCOMMAND", "REQUIRED",
-                              "Excludes", "Needs",    "Positionals", "Print this", "help message", "TEXT",
-                              "Run with", "required", "not in",      "Expected",   "excludes",   "requires",
-                              "arguments", "Could not", "At Most",    "At least",   "was given",  "expected",
-                              "(Env",     "Display program", "following", "argument was"};
+const char* const INGLES[] = {"Usage",     "Options",         "OPTIONS",     "Subcommand",  "SUBCOMMAND",   "REQUIRED",
+                              "Excludes",  "Needs",           "Positionals", "Print this",  "help message", "TEXT",
+                              "Run with",  "required",        "not in",      "Expected",    "excludes",     "requires",
+                              "arguments", "Could not",       "At Most",     "At least",    "was given",    "expected",
+                              "(Env",      "Display program", "following",   "argument was"};
 
 void sin_ingles(const std::string& texto, const std::string& donde) {
-  for (const char* palabra : INGLES) EXPECT_EQ(texto.find(palabra), std::string::npos) << donde << ": «" << palabra << "» en\n" << texto;
+  for (const char* palabra : INGLES)
+    EXPECT_EQ(texto.find(palabra), std::string::npos) << donde << ": «" << palabra << "» en\n" << texto;
 }
 
 TEST(LoteAyuda, ErroresDeUsoEnCastellanoConCodigo2) {
@@ -35,8 +36,9 @@ TEST(LoteAyuda, ErroresDeUsoEnCastellanoConCodigo2) {
     std::string error;
   };
   const Caso casos[] = {
-      {{}, "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen o libro\n"
-           "Para ver la ayuda: kestrova-lote --help\n"},
+      {{},
+       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen o libro\n"
+       "Para ver la ayuda: kestrova-lote --help\n"},
       {{"leer", "--operacion", "VENTAS", "--id", "1"},
        "Falta la opción obligatoria --carpeta\nPara ver la ayuda: kestrova-lote leer --help\n"},
       {{"leer", "--carpeta", dir, "--operacion", "OTRA", "--id", "1"},
@@ -44,11 +46,13 @@ TEST(LoteAyuda, ErroresDeUsoEnCastellanoConCodigo2) {
        "Para ver la ayuda: kestrova-lote leer --help\n"},
       {{"leer", "--carpeta", dir, "--operacion", "VENTAS", "--id", "1", "--bogus"},
        "Opción desconocida: --bogus\nPara ver la ayuda: kestrova-lote leer --help\n"},
-      {{"--bogus"}, "Opción desconocida: --bogus\n"
-                    "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen o libro\n"
-                    "Para ver la ayuda: kestrova-lote --help\n"},
-      {{"leerr"}, "Orden desconocida: leerr (use una de estas: leer, tipo-cambio, clientes, resumen o libro)\n"
-                  "Para ver la ayuda: kestrova-lote --help\n"},
+      {{"--bogus"},
+       "Opción desconocida: --bogus\n"
+       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen o libro\n"
+       "Para ver la ayuda: kestrova-lote --help\n"},
+      {{"leerr"},
+       "Orden desconocida: leerr (use una de estas: leer, tipo-cambio, clientes, resumen o libro)\n"
+       "Para ver la ayuda: kestrova-lote --help\n"},
       {{"leer", "--carpet", dir, "--operacion", "VENTAS", "--id", "1"},
        "Opción desconocida: --carpet\nArgumento de más: " + dir +
            "\nFalta la opción obligatoria --carpeta\nPara ver la ayuda: kestrova-lote leer --help\n"},
@@ -57,8 +61,9 @@ TEST(LoteAyuda, ErroresDeUsoEnCastellanoConCodigo2) {
        "La opción --carpeta admite un solo valor y recibió 2\nPara ver la ayuda: kestrova-lote leer --help\n"},
       {{"leer", "--carpeta", dir, "--operacion", "VENTAS", "--id", "1", "--nit", "2"},
        "No se puede usar --id junto con --nit\nPara ver la ayuda: kestrova-lote leer --help\n"},
-      {{"clientes"}, "Falta la orden: use una de estas: listar o importar\n"
-                     "Para ver la ayuda: kestrova-lote clientes --help\n"},
+      {{"clientes"},
+       "Falta la orden: use una de estas: listar o importar\n"
+       "Para ver la ayuda: kestrova-lote clientes --help\n"},
       {{"clientes", "importar"},
        "Falta el argumento obligatorio ARCHIVO\nPara ver la ayuda: kestrova-lote clientes importar --help\n"},
       {{"clientes", "listar", "de-mas"},
@@ -96,7 +101,8 @@ TEST(LoteAyuda, CadaOrdenTieneAyudaEnCastellanoYUnEjemploAlPie) {
     const std::string nombre = o.ruta.empty() ? "kestrova-lote" : "kestrova-lote " + o.ruta;
     sin_ingles(o.ayuda, nombre + " --help");
     EXPECT_NE(o.ayuda.find("Uso: " + nombre + " [OPCIONES]"), std::string::npos) << o.ayuda;
-    EXPECT_NE(o.ayuda.find("\nOpciones:\n  -h,--help                   Muestra esta ayuda y termina\n"), std::string::npos)
+    EXPECT_NE(o.ayuda.find("\nOpciones:\n  -h,--help                   Muestra esta ayuda y termina\n"),
+              std::string::npos)
         << o.ayuda;
     if (!o.ordenes.empty()) {
       EXPECT_NE(o.ayuda.find("\nÓrdenes:\n"), std::string::npos) << o.ayuda;
@@ -126,10 +132,17 @@ TEST(LoteAyuda, CadaOrdenTieneAyudaEnCastellanoYUnEjemploAlPie) {
 // de uso en castellano, también para las opciones que se agreguen después.
 TEST(LoteAyuda, TodaOpcionMalUsadaDaUnErrorEnCastellano) {
   CarpetaTemporal trabajo;
-  const char* const COMIENZOS[] = {"Valor no válido para ", "Falta la opción obligatoria ", "Falta el argumento obligatorio ",
-                                   "Falta el valor de ",    "Falta la orden: ",            "Opción desconocida: ",
-                                   "Orden desconocida: ",   "Argumento de más: ",          "No se puede usar ",
-                                   "La opción ",            "Para ver la ayuda: "};
+  const char* const COMIENZOS[] = {"Valor no válido para ",
+                                   "Falta la opción obligatoria ",
+                                   "Falta el argumento obligatorio ",
+                                   "Falta el valor de ",
+                                   "Falta la orden: ",
+                                   "Opción desconocida: ",
+                                   "Orden desconocida: ",
+                                   "Argumento de más: ",
+                                   "No se puede usar ",
+                                   "La opción ",
+                                   "Para ver la ayuda: "};
   for (const prueba::OrdenAnunciada& o : prueba::ordenes_anunciadas(trabajo.ruta())) {
     for (const prueba::OpcionAnunciada& op : o.opciones) {
       if (!op.con_valor || op.posicional) continue;

@@ -36,10 +36,9 @@ using fel::prueba::Documento;
 
 // Los receptores y emisores de todas las carpetas, para que cada una dé datos
 // como VENTAS y como COMPRAS.
-const std::vector<std::string> CLIENTES = {"1234567K", "576937K",  "800000001026", "42412692",
-                                           "28733657", "CF",       "9300000118K",  "2768220480502",
-                                           "79121128", "2163551",  "2391597",      "60010207",
-                                           "4455667"};
+const std::vector<std::string> CLIENTES = {"1234567K", "576937K",     "800000001026",  "42412692", "28733657",
+                                           "CF",       "9300000118K", "2768220480502", "79121128", "2163551",
+                                           "2391597",  "60010207",    "4455667"};
 
 // La salida de leer armada como árbol de la biblioteca y escrita por ella.
 std::string esperado(const fel::ResultadoLectura& r) {
@@ -49,10 +48,8 @@ std::string esperado(const fel::ResultadoLectura& r) {
       Json o = Json::object();
       for (std::size_t i = 0; i < reg.tamano(); ++i) {
         const comun::Valor& valor = reg.valor(i);
-        if (const double* d = std::get_if<double>(&valor))
-          o[std::string(reg.nombre(i))] = *d;
-        else
-          o[std::string(reg.nombre(i))] = std::get<std::string>(valor);
+        if (const double* d = std::get_if<double>(&valor)) o[std::string(reg.nombre(i))] = *d;
+        else o[std::string(reg.nombre(i))] = std::get<std::string>(valor);
       }
       a.push_back(std::move(o));
     }
@@ -105,9 +102,20 @@ std::vector<std::string> argumentos_leer(const fs::path& carpeta, const std::str
 // saltos de línea, acentos, símbolos de cuatro bytes y caracteres de control
 // permitidos en XML solo como referencias.
 std::string texto_dificil(std::mt19937& azar) {
-  static const char* const TROZOS[] = {"Cemento gris", "&quot;LA ESCUADRA&quot;", "barra \\ inversa", "&#9;tab",
-                                       "línea&#10;nueva", "COMPAÑÍA", "☑ ⚠", "😀", "&lt;&gt;&amp;", "&#13;",
-                                       "  espacios  ", "José López", "Ñandú", "/"};
+  static const char* const TROZOS[] = {"Cemento gris",
+                                       "&quot;LA ESCUADRA&quot;",
+                                       "barra \\ inversa",
+                                       "&#9;tab",
+                                       "línea&#10;nueva",
+                                       "COMPAÑÍA",
+                                       "☑ ⚠",
+                                       "😀",
+                                       "&lt;&gt;&amp;",
+                                       "&#13;",
+                                       "  espacios  ",
+                                       "José López",
+                                       "Ñandú",
+                                       "/"};
   std::string s;
   for (unsigned n = 1 + azar() % 4; n > 0; --n) s += std::string(TROZOS[azar() % std::size(TROZOS)]) + " ";
   return s;
@@ -116,11 +124,16 @@ std::string texto_dificil(std::mt19937& azar) {
 // `formas` 5: también con separador de miles y negativos; 3: solo las simples.
 std::string monto(std::mt19937& azar, unsigned formas = 5) {
   switch (azar() % formas) {
-    case 0: return std::to_string(azar() % 1000);
-    case 1: return std::to_string(azar() % 100000) + "." + std::to_string(azar() % 100);
-    case 2: return "0." + std::to_string(azar() % 1000000);
-    case 3: return std::to_string(azar() % 10) + "," + std::to_string(100 + azar() % 900) + ".50";
-    default: return "-" + std::to_string(azar() % 500) + ".125";
+    case 0:
+      return std::to_string(azar() % 1000);
+    case 1:
+      return std::to_string(azar() % 100000) + "." + std::to_string(azar() % 100);
+    case 2:
+      return "0." + std::to_string(azar() % 1000000);
+    case 3:
+      return std::to_string(azar() % 10) + "," + std::to_string(100 + azar() % 900) + ".50";
+    default:
+      return "-" + std::to_string(azar() % 500) + ".125";
   }
 }
 
@@ -131,8 +144,9 @@ Documento documento_al_azar(std::mt19937& azar) {
                       "\" FechaHoraEmision=\"2025-01-" + std::to_string(10 + azar() % 18) +
                       "T09:14:27-06:00\" Tipo=\"" + TIPOS[azar() % std::size(TIPOS)] + "\"/>";
   if (azar() % 3 == 0) {  // el cliente es el emisor: cuenta como VENTAS
-    d.emisor = "<dte:Emisor AfiliacionIVA=\"GEN\" CodigoEstablecimiento=\"1\" NITEmisor=\"1234567K\" NombreComercial=\"" +
-               texto_dificil(azar) + "\" NombreEmisor=\"DISTRIBUIDORA EL QUETZAL\"/>";
+    d.emisor =
+        "<dte:Emisor AfiliacionIVA=\"GEN\" CodigoEstablecimiento=\"1\" NITEmisor=\"1234567K\" NombreComercial=\"" +
+        texto_dificil(azar) + "\" NombreEmisor=\"DISTRIBUIDORA EL QUETZAL\"/>";
     d.receptor = "<dte:Receptor IDReceptor=\"CF\" NombreReceptor=\"" + texto_dificil(azar) + "\"/>";
   } else {
     d.receptor = std::string("<dte:Receptor IDReceptor=\"") + (azar() % 2 ? "1234567K" : "1234567-k") +
@@ -166,17 +180,24 @@ class LoteLeerBytes : public ::testing::Test {
       originales.push_back(prueba::contenido(fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / ejemplo));
     // Estropeados como los deja un disco o una descarga a medias: bytes cambiados,
     // trozos de marcado o de UTF-8 roto metidos, cortes; y nombres que no son UTF-8.
-    const char* const TROZOS[] = {"<", "&", "\"", "</dte:Item>", "\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80",
-                                  "\x01", "\t", "\\", "<![CDATA[", "1e400", "-0"};
+    const char* const TROZOS[] = {"<",    "&",  "\"", "</dte:Item>", "\xFF",  "\xC3", "\xE2\x82", "\xED\xA0\x80",
+                                  "\x01", "\t", "\\", "<![CDATA[",   "1e400", "-0"};
     for (int i = 0; i < 300; ++i) {
       std::string x = originales[azar() % originales.size()];
       for (unsigned c = 1 + azar() % 3; c > 0; --c) {
         const std::size_t p = azar() % (x.size() + 1);
         switch (azar() % 4) {
-          case 0: x[p % x.size()] = static_cast<char>(azar()); break;
-          case 1: x.insert(p, TROZOS[azar() % std::size(TROZOS)]); break;
-          case 2: x.erase(p, azar() % 40); break;
-          default: x.resize(p);
+          case 0:
+            x[p % x.size()] = static_cast<char>(azar());
+            break;
+          case 1:
+            x.insert(p, TROZOS[azar() % std::size(TROZOS)]);
+            break;
+          case 2:
+            x.erase(p, azar() % 40);
+            break;
+          default:
+            x.resize(p);
         }
       }
       std::string nombre = "e" + std::to_string(i);
@@ -238,8 +259,8 @@ TEST_F(LoteLeerBytes, LosMismosBytesConCualquierNumeroDeHilos) {
     con_hilos.insert(con_hilos.end(), {"--hilos", hilos});
     const prueba::CorridaLote c = prueba::correr_lote(con_hilos, trabajo.ruta());
     EXPECT_EQ(c.codigo, 0) << c.error;
-    EXPECT_TRUE(c.salida == con_los_de_siempre) << "--hilos " << hilos << ": "
-                                                << primera_diferencia(c.salida, con_los_de_siempre);
+    EXPECT_TRUE(c.salida == con_los_de_siempre)
+        << "--hilos " << hilos << ": " << primera_diferencia(c.salida, con_los_de_siempre);
   }
 }
 
@@ -288,7 +309,9 @@ TEST_F(LoteLeerBytes, TuberiaCerradaYDiscoLlenoDanCodigo1ConSuMensaje) {
       {"disco lleno", lleno, argumentos_leer(generada_->ruta(), "COMPRAS"),
        "No se pudo escribir la salida: el disco está lleno"},
       {"ayuda a un disco lleno", lleno, {"leer", "--help"}, "No se pudo escribir la salida: el disco está lleno"},
-      {"versión a una tubería cerrada", tubo[1], {"--version"},
+      {"versión a una tubería cerrada",
+       tubo[1],
+       {"--version"},
        "No se pudo escribir la salida: quien recibía los datos dejó de leerlos (la tubería se cerró)"},
   };
   for (const Caso& c : casos) {
@@ -310,8 +333,8 @@ TEST_F(LoteLeerBytes, ConHeadQueCortaTerminaConCodigo1SinFallarDeOtraForma) {
   {
     std::ofstream g(guion);
     g << orden << " 2>'" << (trabajo.ruta() / "error.txt").string() << "' | head -c 10 >'"
-      << (trabajo.ruta() / "diez.txt").string() << "'\necho ${PIPESTATUS[0]} >'" << (trabajo.ruta() / "codigo.txt").string()
-      << "'\n";
+      << (trabajo.ruta() / "diez.txt").string() << "'\necho ${PIPESTATUS[0]} >'"
+      << (trabajo.ruta() / "codigo.txt").string() << "'\n";
   }
   ASSERT_EQ(std::system(("bash '" + guion.string() + "'").c_str()), 0);
   EXPECT_EQ(prueba::contenido(trabajo.ruta() / "diez.txt"), "{\n  \"datos");

@@ -75,8 +75,8 @@ TEST(LoteManual, CadaOpcionDeCadaOrdenEstaEnLaPagina) {
   for (const prueba::OrdenAnunciada& orden : prueba::ordenes_anunciadas(trabajo.ruta())) {
     const std::string titulo = orden.ruta.empty() ? GENERALES : "kestrova-lote " + orden.ruta;
     const auto it = s.find(titulo);
-    ASSERT_NE(it, s.end()) << "La página de manual src/lote/kestrova-lote.1 no tiene la sección de la orden «"
-                           << titulo << "»: añada .SS \"" << std::regex_replace(titulo, std::regex("-"), "\\-")
+    ASSERT_NE(it, s.end()) << "La página de manual src/lote/kestrova-lote.1 no tiene la sección de la orden «" << titulo
+                           << "»: añada .SS \"" << std::regex_replace(titulo, std::regex("-"), "\\-")
                            << "\" con una entrada .TP por opción.";
     for (const prueba::OpcionAnunciada& op : orden.opciones) {
       for (const std::string& nombre : op.nombres) {
@@ -84,8 +84,8 @@ TEST(LoteManual, CadaOpcionDeCadaOrdenEstaEnLaPagina) {
         if (!orden.ruta.empty() && (nombre == "-h" || nombre == "--help")) continue;
         bool en_una_entrada = false;
         for (const std::string& e : it->second.entradas) en_una_entrada = en_una_entrada || nombra(e, nombre);
-        EXPECT_TRUE(en_una_entrada) << "La página de manual src/lote/kestrova-lote.1 no documenta la opción "
-                                    << nombre << " de «" << titulo << "»: añada una entrada .TP con "
+        EXPECT_TRUE(en_una_entrada) << "La página de manual src/lote/kestrova-lote.1 no documenta la opción " << nombre
+                                    << " de «" << titulo << "»: añada una entrada .TP con "
                                     << std::regex_replace(nombre, std::regex("-"), "\\-") << " en su sección .SS.";
       }
     }

@@ -62,7 +62,8 @@ inline OrdenAnunciada leer_ayuda(const std::string& ruta, const std::string& ayu
     }
     if (l.size() < 3 || l.compare(0, 2, "  ") != 0 || l[2] == ' ') continue;
     // La columna izquierda termina donde empiezan dos espacios seguidos.
-    const std::string izquierda = l.substr(2, l.find("  ", 2) == std::string::npos ? std::string::npos : l.find("  ", 2) - 2);
+    const std::string izquierda =
+        l.substr(2, l.find("  ", 2) == std::string::npos ? std::string::npos : l.find("  ", 2) - 2);
     std::istringstream palabras(izquierda);
     std::string nombres, siguiente;
     palabras >> nombres >> siguiente;

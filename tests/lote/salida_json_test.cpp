@@ -46,7 +46,8 @@ class Captura {
     std::string out;
     char bloque[4096];
     ::lseek(descriptor_, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(descriptor_, bloque, sizeof bloque)) > 0;) out.append(bloque, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(descriptor_, bloque, sizeof bloque)) > 0;)
+      out.append(bloque, static_cast<std::size_t>(n));
     return out;
   }
 
@@ -124,7 +125,8 @@ TEST(SalidaJson, TextosConEscapesYUtf8InvalidoComoLaBiblioteca) {
       "\xF4\x90\x80\x80 más allá de U+10FFFF",
       "\xF5\xFF\xFE",
       "\xF0\x9F\x98",
-      "ma\xF1" "ana.xml",
+      "ma\xF1"
+      "ana.xml",
       "\xEF\xBF\xBD ya reemplazado",
   };
   for (int c = 0; c < 0x20; ++c) casos.push_back(std::string("x") + static_cast<char>(c) + "y");
@@ -138,9 +140,9 @@ TEST(SalidaJson, TextosConEscapesYUtf8InvalidoComoLaBiblioteca) {
 TEST(SalidaJson, BytesAlAzarComoLaBiblioteca) {
   std::mt19937 azar(20251221);
   // Bytes elegidos para caer seguido en los bordes del UTF-8 y en los escapes.
-  const unsigned char especiales[] = {0x00, 0x08, 0x0A, 0x1F, 0x20, '"', '\\', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
-                                      0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
-                                      0xF1, 0xF3, 0xF4, 0xF5, 0xFF, 'a', 'Z'};
+  const unsigned char especiales[] = {0x00, 0x08, 0x0A, 0x1F, 0x20, '"',  '\\', 0x7F, 0x80, 0x8F, 0x90,
+                                      0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED,
+                                      0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF, 'a',  'Z'};
   Json lista = Json::array();
   for (int i = 0; i < 20000; ++i) {
     std::string s;
@@ -184,8 +186,8 @@ TEST(SalidaJson, NumerosComoLaBiblioteca) {
     std::uint64_t bits = azar();
     double d;
     std::memcpy(&d, &bits, sizeof d);
-    casos.push_back(d);                                                  // cualquier patrón de bits
-    casos.push_back(static_cast<double>(azar() % 100000000) / 100.0);   // montos con centavos
+    casos.push_back(d);  // cualquier patrón de bits
+    casos.push_back(static_cast<double>(azar() % 100000000) / 100.0);  // montos con centavos
     casos.push_back(static_cast<double>(static_cast<long long>(azar() % 2000000000000000ULL) - 1000000000000000LL));
     casos.push_back(static_cast<double>(azar() % 1000) / 1000.0 * std::pow(10.0, static_cast<int>(azar() % 40) - 20));
   }
@@ -207,7 +209,8 @@ Json arbol_al_azar(std::mt19937& azar, int profundidad) {
       return static_cast<long long>(azar() % 1000);
     case 3: {
       Json o = Json::object();
-      for (unsigned n = azar() % 4; n > 0; --n) o["k" + std::to_string(azar() % 10)] = arbol_al_azar(azar, profundidad + 1);
+      for (unsigned n = azar() % 4; n > 0; --n)
+        o["k" + std::to_string(azar() % 10)] = arbol_al_azar(azar, profundidad + 1);
       return o;
     }
     default: {
