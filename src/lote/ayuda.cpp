@@ -292,6 +292,7 @@ std::vector<std::string> sobrantes(const std::vector<const CLI::App*>& cadena, b
   for (const CLI::App* app : cadena) {
     const bool pide_orden = app->get_require_subcommand_min() > 0 && app->get_subcommands().empty();
     for (const std::string& a : app->remaining(false)) {
+      if (a == "--") continue;  // el separador de opciones no es un argumento
       if (a.size() > 1 && a.front() == '-') {
         lineas.push_back("Opción desconocida: " + a);
       } else if (pide_orden && !orden_desconocida) {

@@ -50,6 +50,9 @@ TEST(LoteAyuda, ErroresDeUsoEnCastellanoConCodigo2) {
        "Opción desconocida: --bogus\n"
        "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen o libro\n"
        "Para ver la ayuda: kestrova-lote --help\n"},
+      {{"--"},
+       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen o libro\n"
+       "Para ver la ayuda: kestrova-lote --help\n"},
       {{"leerr"},
        "Orden desconocida: leerr (use una de estas: leer, tipo-cambio, clientes, resumen o libro)\n"
        "Para ver la ayuda: kestrova-lote --help\n"},
