@@ -19,6 +19,8 @@ PAQUETES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   libpoppler-cpp-dev python3 python3-openpyxl
   libssl-dev
+  # la medición de kestrova-lote frente a xmllint --noout
+  libxml2-utils
   # fuzzing (make fuzz)
   clang-14 libclang-rt-14-dev
   # tipografías de las ventanas

@@ -36,6 +36,10 @@ std::string causa_error_sistema(int numero_error, AccesoArchivo acceso) {
       return "el archivo excede el tamaño permitido";
     case EROFS:
       return "el disco es de solo lectura";
+    case EPIPE:
+      return "quien recibía los datos dejó de leerlos (la tubería se cerró)";
+    case EBADF:
+      return "no está abierta";
     case EBUSY:
     case ETXTBSY:
       return "el archivo está en uso";

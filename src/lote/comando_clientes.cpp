@@ -6,6 +6,7 @@
 
 #include "clientes/registro_clientes.h"
 #include "lote/comandos.h"
+#include "lote/salida_json.h"
 
 namespace kestrova::lote {
 
@@ -14,8 +15,7 @@ namespace {
 int ejecutar_listar() {
   for (const clientes::ClienteParaProcesar& par : clientes::_obtener_clientes_para_procesar())
     std::cout << par.label << '\n';
-  std::cout.flush();
-  return std::cout ? SALIDA_OK : SALIDA_FALLO;
+  return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "clientes/carga_masiva.h"
 #include "clientes/registro_clientes.h"
 #include "lote/comandos.h"
+#include "lote/salida_json.h"
 
 namespace kestrova::lote {
 
@@ -23,7 +24,7 @@ int ejecutar_importar(const std::string& archivo) {
   }
   if (!clientes::save_clientes_form(r.clientes, clientes::aviso_salida_error())) return SALIDA_FALLO;
   std::cout << clientes::texto_carga_completada(r.agregados, r.actualizados) << std::endl;
-  return std::cout ? SALIDA_OK : SALIDA_FALLO;
+  return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
 }  // namespace

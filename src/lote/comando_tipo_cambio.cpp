@@ -11,6 +11,7 @@
 
 #include "comun/numeros.h"
 #include "lote/comandos.h"
+#include "lote/salida_json.h"
 #include "revision/servicio_configurado.h"
 #include "tipo_cambio/tipo_cambio.h"
 
@@ -21,8 +22,7 @@ namespace {
 int escribir_tipo_cambio_del_dia() {
   const tipo_cambio::TipoCambioDia dia = tipo_cambio::obtener_tipo_cambio_banguat(revision::servicio_configurado());
   std::cout << dia.fecha_mostrable << '\n' << dia.valor_mostrable << '\n' << dia.moneda << '\n';
-  std::cout.flush();
-  return std::cout ? SALIDA_OK : SALIDA_FALLO;
+  return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
 int escribir_tipo_cambio_de_fecha(const std::string& fecha_emision) {
@@ -34,8 +34,7 @@ int escribir_tipo_cambio_de_fecha(const std::string& fecha_emision) {
     return SALIDA_TIPO_CAMBIO;
   }
   std::cout << comun::texto_numero_corto(tasa) << '\n';
-  std::cout.flush();
-  return std::cout ? SALIDA_OK : SALIDA_FALLO;
+  return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 namespace kestrova::lote {
 
 fel::ResultadoLectura leer_carpeta_del_cliente(const std::string& carpeta, const std::string& operacion,
-                                               const OpcionesCliente& cliente) {
+                                               const OpcionesCliente& cliente, unsigned hilos) {
   std::vector<std::string> clientes = identificadores_cliente(cliente);
   try {
-    return fel::procesar_carpeta_xml(carpeta, operacion, clientes, comun::salida_error());
+    return fel::procesar_carpeta_xml(carpeta, operacion, clientes, comun::salida_error(), hilos);
   } catch (const std::filesystem::filesystem_error& e) {
     throw std::runtime_error("No se pudo leer la carpeta \"" + carpeta + "\": " + comun::causa_error_sistema(e.code().value()));
   }

@@ -11,8 +11,9 @@
 
 namespace kestrova::lote {
 
-// Lanza ErrorUso si no hay identificadores del cliente.
+// Lanza ErrorUso si no hay identificadores del cliente. `hilos`: lectores a la
+// vez, como en fel::procesar_carpeta_xml (0: según los núcleos).
 fel::ResultadoLectura leer_carpeta_del_cliente(const std::string& carpeta, const std::string& operacion,
-                                               const OpcionesCliente& cliente);
+                                               const OpcionesCliente& cliente, unsigned hilos = 0);
 
 }  // namespace kestrova::lote

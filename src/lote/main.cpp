@@ -2,14 +2,22 @@
 // que procesan el mes de muchos clientes desde un guion, y para nuestras pruebas
 // de punta a punta.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "lote/ayuda.h"
 #include "lote/comandos.h"
+#include "lote/salida_json.h"
 
 int main(int argc, char** argv) {
   using namespace kestrova::lote;
-  CLI::App app{"Kestrova en lote: lee documentos FEL y genera resúmenes y libros."};
+  // Una tubería cerrada (kestrova-lote leer ... | head) debe dar un error de
+  // escritura con su mensaje y código 1, no matar el proceso en silencio.
+  std::signal(SIGPIPE, SIG_IGN);
+  CLI::App app{"Kestrova en lote: lee documentos FEL y genera resúmenes y libros.", "kestrova-lote"};
+  preparar_ayuda(app, KESTROVA_VERSION);
   app.require_subcommand(1);
   Accion accion;
   registrar_leer(app, accion);
@@ -17,12 +25,18 @@ int main(int argc, char** argv) {
   registrar_clientes(app, accion);
   registrar_resumen(app, accion);
   registrar_libro(app, accion);
+  poner_ejemplos(app);
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    // La ayuda de la orden elegida (o la general) y la versión van a la salida estándar.
+    return escribir_salida_estandar(app.help()) ? SALIDA_OK : SALIDA_FALLO;
+  } catch (const CLI::CallForVersion& e) {
+    return escribir_salida_estandar(std::string(e.what()) + "\n") ? SALIDA_OK : SALIDA_FALLO;
   } catch (const CLI::ParseError& e) {
-    int codigo = app.exit(e);
-    return codigo == 0 ? SALIDA_OK : SALIDA_USO;
+    // Un error de uso: su aviso en castellano va a la salida de error.
+    return app.exit(e) == 0 ? SALIDA_OK : SALIDA_USO;
   }
   try {
     return accion ? accion() : SALIDA_USO;

@@ -1,0 +1,172 @@
+// kestrova-lote leer como proceso entero frente a xmllint --noout (libxml2 solo
+// analizando) sobre los mismos archivos: una carpeta de documentos típicos
+// (semilla fija, 5 000 por omisión). Cada ronda corre los dos programas uno tras
+// otro; se informa la menor de las rondas de cada uno: segundos de CPU (usuario
+// más sistema, todos los hilos), segundos de reloj y bytes de JSON por segundo.
+// La salida de kestrova-lote se lee por una tubería y se cuenta, como la leería
+// un guion.
+//
+// kestrova-lote corre dos veces por ronda: con --hilos 1 se mide su costo propio
+// (la CPU frente a la de xmllint, que lee de a un archivo) y con los hilos que
+// elige el lector, lo que espera quien lo usa (el reloj).
+//
+// Metas: CPU de leer a 1.6x o menos de la de xmllint; en reloj, con los hilos
+// del lector, menos que xmllint.
+//
+// Opciones: --documentos N (5000), --rondas N (5).
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "generador_fel.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t SEMILLA = 20250131;
+
+struct Corrida {
+  bool ok = false;
+  double cpu = 0;  // usuario + sistema del hijo y sus hilos
+  double reloj = 0;
+  long long bytes = 0;  // lo que escribió en la salida estándar
+};
+
+double segundos(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// Corre `argumentos` (argumentos[0] es la ruta del programa) con la salida de
+// error descartada y la estándar leída aquí por una tubería.
+Corrida correr(const std::vector<std::string>& argumentos) {
+  std::vector<std::string> copia = argumentos;
+  std::vector<char*> argv;
+  for (auto& a : copia) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int tubo[2];
+  if (::pipe(tubo) != 0) return {};
+  // Una tubería de 1 MiB: que la espera del hijo por un lector ocupado no entre en la medición.
+  ::fcntl(tubo[0], F_SETPIPE_SZ, 1 << 20);
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
+  posix_spawn_file_actions_addclose(&acciones, tubo[0]);
+  posix_spawn_file_actions_addclose(&acciones, tubo[1]);
+  posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+  Corrida c;
+  pid_t pid = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  const int lanzado = posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acciones);
+  ::close(tubo[1]);
+  if (lanzado != 0) {
+    ::close(tubo[0]);
+    return c;
+  }
+  std::vector<char> bloque(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(tubo[0], bloque.data(), bloque.size());
+    if (n <= 0) break;
+    c.bytes += n;
+  }
+  ::close(tubo[0]);
+  int estado = 0;
+  rusage uso{};
+  if (::wait4(pid, &estado, 0, &uso) != pid) return c;
+  c.reloj = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  c.cpu = segundos(uso.ru_utime) + segundos(uso.ru_stime);
+  c.ok = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+  return c;
+}
+
+Corrida menor(const std::vector<Corrida>& v) {
+  Corrida m = v.front();
+  for (const Corrida& c : v) {
+    m.cpu = std::min(m.cpu, c.cpu);
+    m.reloj = std::min(m.reloj, c.reloj);
+  }
+  return m;
+}
+
+// xmllint del PATH (paquete libxml2-utils).
+std::string buscar_xmllint() {
+  const char* path = std::getenv("PATH");
+  std::string resto = path ? path : "/usr/bin:/bin";
+  for (std::size_t inicio = 0; inicio <= resto.size();) {
+    std::size_t fin = resto.find(':', inicio);
+    if (fin == std::string::npos) fin = resto.size();
+    const fs::path candidato = fs::path(resto.substr(inicio, fin - inicio)) / "xmllint";
+    if (::access(candidato.c_str(), X_OK) == 0) return candidato.string();
+    inicio = fin + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int documentos = 5'000, rondas = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string nombre = argv[i];
+    const int valor = std::max(1, std::atoi(argv[i + 1]));
+    if (nombre == "--documentos") documentos = valor;
+    else if (nombre == "--rondas") rondas = valor;
+  }
+  const std::string xmllint = buscar_xmllint();
+  if (xmllint.empty()) {
+    std::printf("ERROR: no se encontró xmllint (paquete libxml2-utils; scripts/instalar-dependencias.sh lo instala)\n");
+    return 1;
+  }
+  std::uintmax_t bytes_xml = 0;
+  const fs::path carpeta = kestrova::bench::carpeta_generada(SEMILLA, documentos, &bytes_xml);
+  std::vector<std::string> archivos;
+  for (const auto& e : fs::directory_iterator(carpeta))
+    if (e.path().extension() == ".xml") archivos.push_back(e.path().string());
+  std::sort(archivos.begin(), archivos.end());
+
+  std::vector<std::string> orden_xmllint = {xmllint, "--noout"};
+  orden_xmllint.insert(orden_xmllint.end(), archivos.begin(), archivos.end());
+  const std::vector<std::string> orden_lote = {KESTROVA_LOTE, "leer",    "--carpeta", carpeta.string(),
+                                               "--operacion", "COMPRAS", "--id",      "1234567K"};
+  std::vector<std::string> orden_un_hilo = orden_lote;
+  orden_un_hilo.insert(orden_un_hilo.end(), {"--hilos", "1"});
+
+  std::vector<Corrida> de_xmllint, de_un_hilo, de_lote;
+  for (int r = 0; r < rondas; ++r) {
+    de_xmllint.push_back(correr(orden_xmllint));
+    de_un_hilo.push_back(correr(orden_un_hilo));
+    de_lote.push_back(correr(orden_lote));
+    if (!de_xmllint.back().ok || !de_un_hilo.back().ok || !de_lote.back().ok) {
+      std::printf("ERROR: una corrida no terminó bien\n");
+      return 1;
+    }
+  }
+  const Corrida x = menor(de_xmllint), u = menor(de_un_hilo), l = menor(de_lote);
+  std::printf(
+      "\n== kestrova-lote leer frente a xmllint --noout: %d documentos, %.1f MB de XML "
+      "(menor de %d rondas alternadas) ==\n",
+      documentos, static_cast<double>(bytes_xml) / 1e6, rondas);
+  std::printf("xmllint --noout:                %.2f s CPU, %.2f s reloj\n", x.cpu, x.reloj);
+  std::printf("kestrova-lote leer --hilos 1:   %.2f s CPU, %.2f s reloj\n", u.cpu, u.reloj);
+  std::printf("kestrova-lote leer (sus hilos): %.2f s CPU, %.2f s reloj, %.1f MB de JSON\n", l.cpu, l.reloj,
+              static_cast<double>(l.bytes) / 1e6);
+  std::printf(
+      "Razón leer / xmllint: %.2fx en CPU con un hilo (meta: 1.6x o menos; %.2fx con sus hilos), "
+      "%.2fx en reloj con sus hilos (meta: menos de 1x)\n",
+      u.cpu / x.cpu, l.cpu / x.cpu, l.reloj / x.reloj);
+  std::printf("JSON: %.0f MB/s de reloj, %.0f MB por segundo de CPU\n", static_cast<double>(l.bytes) / 1e6 / l.reloj,
+              static_cast<double>(l.bytes) / 1e6 / l.cpu);
+  return 0;
+}
