@@ -216,13 +216,15 @@ TEST(TipoCambioDia, VerificaElCertificadoDelServidor) {
   EXPECT_TRUE(autofirmado.peticiones().empty());
 }
 
-TEST(TipoCambioDia, ElPlazoEsPorEsperaNoTotal) {
-  // Ocho trozos con pausas de 150 ms: más de un segundo en total, pero ninguna
-  // espera llega al plazo de 1 s.
-  RespuestaPrueba lenta{200, prueba::respuesta_dia("15/01/2025", "7.81234"), 150ms, 8};
-  ServidorBanguat servidor(siempre(lenta));
-  ConHoy r = consultar_dia(servidor.servicio(1000ms));
-  EXPECT_EQ(r.dia.valor_mostrable, "7.81234");
+TEST(TipoCambioDia, ElPlazoCubreLaPeticionEntera) {
+  // Trozos con pausas de 150 ms, ninguna de las cuales llega al plazo de 1.5 s:
+  // tres trozos terminan dentro del plazo; doce no, y la petición se corta aunque
+  // los datos sigan llegando.
+  const std::string cuerpo = prueba::respuesta_dia("15/01/2025", "7.81234");
+  ServidorBanguat dentro(siempre({200, cuerpo, 150ms, 3}));
+  EXPECT_EQ(consultar_dia(dentro.servicio(1500ms)).dia.valor_mostrable, "7.81234");
+  ServidorBanguat fuera(siempre({200, cuerpo, 150ms, 12}));
+  EXPECT_EQ(consultar_dia(fuera.servicio(1500ms)).dia.valor_mostrable, "Actualiza");
 }
 
 TEST(TipoCambioPlazos, CadaOperacionUsaSuPropioPlazo) {
