@@ -66,6 +66,12 @@ TEST(TipoCambioDia, LeeValorYFechaDeLaRespuesta) {
       {"15/01/2025", "7.8a", "", "Actualiza"},
       {"15/01/2025", "siete", "", "Actualiza"},
       {"15/01/2025", "1e999", "", "Actualiza"},
+      // Un dólar no vale cero ni menos quetzales: eso no es una tasa.
+      {"15/01/2025", "0", "", "Actualiza"},
+      {"15/01/2025", "0.00000", "", "Actualiza"},
+      {"15/01/2025", "-0", "", "Actualiza"},
+      {"15/01/2025", "-7.8", "", "Actualiza"},
+      {"15/01/2025", "1e-400", "", "Actualiza"},
   };
   for (const auto& c : casos) {
     ServidorBanguat servidor(siempre({200, prueba::respuesta_dia(c.fecha, c.referencia)}));
@@ -344,6 +350,9 @@ TEST(TipoCambioFecha, RespuestasSinTasaPasanAlDiaAnterior) {
       {"primera venta vacía y otra con tasa", {200, primera_vacia}},
       {"venta en blanco", {200, prueba::respuesta_rango("15/01/2025", "   ")}},
       {"venta con letras", {200, prueba::respuesta_rango("15/01/2025", "N/D")}},
+      {"venta cero", {200, prueba::respuesta_rango("15/01/2025", "0")}},
+      {"venta negativa", {200, prueba::respuesta_rango("15/01/2025", "-7.8")}},
+      {"venta -0", {200, prueba::respuesta_rango("15/01/2025", "-0.0")}},
       {"sin Var", {200, prueba::respuesta_rango_sin_datos()}},
       {"falla SOAP con 500", {500, prueba::falla_soap()}},
       {"falla SOAP con 200", {200, prueba::falla_soap()}},
