@@ -94,4 +94,25 @@ void BuscadorTasas::guardar_historial() const {
   agregar_al_historial(servicio_.historial, aprendidas_);
 }
 
+TasasPorDia tasas_del_periodo(const ServicioBanguat& servicio, Fecha desde, Fecha hasta) {
+  const TasasPorDia historial = leer_historial(servicio.historial);
+  TasasPorDia tasas;
+  std::optional<Fecha> primero_que_falta, ultimo_que_falta;
+  for (auto d = std::chrono::sys_days{desde}; d <= std::chrono::sys_days{hasta}; d += std::chrono::days{1}) {
+    const Fecha f{d};
+    if (auto h = historial.find(f); h != historial.end()) {
+      tasas.insert(*h);
+      continue;
+    }
+    if (!primero_que_falta) primero_que_falta = f;
+    ultimo_que_falta = f;
+  }
+  if (!primero_que_falta) return tasas;
+  const TasasPorDia nuevas = consultar_rango(servicio, *primero_que_falta, *ultimo_que_falta);
+  agregar_al_historial(servicio.historial, nuevas);
+  // Lo que ya estaba en el historial no cambia (una tasa publicada es para siempre).
+  for (const auto& par : nuevas) tasas.insert(par);
+  return tasas;
+}
+
 }  // namespace kestrova::tipo_cambio

@@ -63,4 +63,12 @@ class BuscadorTasas {
   int peticiones_ = 0;
 };
 
+// Las tasas publicadas de cada día de `desde` a `hasta` (desde <= hasta): las que
+// el historial del servicio tiene y, para los demás días, una sola petición
+// TipoCambioRango del primero al último que faltan (ninguna si no falta ninguno).
+// Lo que el servicio da para días pasados se añade al historial. Los días que
+// nadie da (futuros, o que el servicio no trae) no están en el resultado; no hay
+// búsqueda hacia atrás. Lanza el fallo de la petición si no obtuvo respuesta.
+TasasPorDia tasas_del_periodo(const ServicioBanguat& servicio, Fecha desde, Fecha hasta);
+
 }  // namespace kestrova::tipo_cambio
