@@ -191,6 +191,21 @@ TEST_F(HistorialTasas, EscriturasAlMismoTiempoNoPierdenTasas) {
   EXPECT_EQ(leer_historial(archivo()).size(), static_cast<std::size_t>(ESCRITORES * RONDAS));
 }
 
+TEST_F(HistorialTasas, UnaPeticionQueVenceSuPlazoTerminaSinEscribirNada) {
+  using namespace std::chrono_literals;
+  ServidorBanguat servidor([](const prueba::PeticionRecibida& p) {
+    return prueba::RespuestaPrueba{200, prueba::respuesta_rango(prueba::fecha_consultada(p), "7.8"), 1500ms, 1};
+  });
+  ServicioBanguat s = servicio(servidor);
+  s.espera_rango = 300ms;
+  EXPECT_EQ(prueba::mensaje_de([&] {
+              convertir_usd_a_gtq({documento("2025-01-20", 1), documento("2025-01-10", 2)}, {}, s);
+            }),
+            "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-01-10 ni para los 7 días hábiles anteriores.");
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(archivo()));
+}
+
 TEST_F(HistorialTasas, LoQueYaEstaNoCambiaYSoloSeEscribeLoNuevo) {
   escribir_archivo(archivo(), "{\"15/01/2025\": 7.5}");
   const Fecha f15{std::chrono::year{2025}, std::chrono::January, std::chrono::day{15}};
