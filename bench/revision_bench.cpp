@@ -63,7 +63,7 @@ void BM_OrdenarPorColumna(benchmark::State& estado) {
   bool descendente = false;
   for (auto _ : estado) {
     // Como en la ventana: cada clic ordena la lista actual y cambia el sentido.
-    auto orden = kestrova::revision::orden_por_columna(datos, columna, descendente, "COMPRAS");
+    auto orden = kestrova::revision::orden_por_columna(datos, columna, descendente, kestrova::comun::Operacion::compras);
     kestrova::revision::reordenar_en_su_lugar(datos, orden);
     kestrova::revision::reordenar_en_su_lugar(marcas, orden);
     descendente = !descendente;
@@ -86,7 +86,7 @@ void BM_TextosDeUnaPantalla(benchmark::State& estado) {
   for (auto _ : estado)
     for (int f = 0; f < 30; ++f)
       for (int c = 0; c < kestrova::revision::NUM_COLUMNAS; ++c)
-        benchmark::DoNotOptimize(kestrova::revision::texto_celda(datos_fijos()[f], static_cast<Columna>(c), true, "COMPRAS"));
+        benchmark::DoNotOptimize(kestrova::revision::texto_celda(datos_fijos()[f], static_cast<Columna>(c), true, kestrova::comun::Operacion::compras));
 }
 BENCHMARK(BM_TextosDeUnaPantalla)->Unit(benchmark::kMicrosecond);
 

@@ -7,8 +7,6 @@
 
 namespace kestrova::comun {
 
-namespace campo = comun::campo;
-
 namespace {
 
 std::size_t mezclar(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {

@@ -55,7 +55,7 @@ comun::Operacion operacion_pedida(const OpcionesPreparacion& o) { return comun::
 DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   std::optional<revision::Columna> columna = columna_a_ordenar(o.ordenar);
   fel::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
-  if (columna) revision::ordenar_documentos(leidos.datos, *columna, false, std::string(comun::texto_operacion(operacion_pedida(o))));
+  if (columna) revision::ordenar_documentos(leidos.datos, *columna, false, operacion_pedida(o));
   // Todos los documentos quedan elegidos, y con ellos todas sus filas de ítem en
   // el orden de lectura (lo que da la selección de la ventana con todo marcado).
   try {

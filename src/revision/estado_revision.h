@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "comun/operacion.h"
 #include "comun/registro.h"
 #include "comun/clave_documento.h"
 #include "revision/lista_documentos.h"
@@ -19,7 +20,7 @@ struct EstadoRevision {
   std::vector<char> seleccionados;       // 1 marcado, 0 no
   std::map<Columna, bool> sort_reverse;  // siguiente orden descendente, por columna ordenable
   comun::GruposItems items_por_clave_preview;
-  std::string operacion;
+  comun::Operacion operacion = comun::Operacion::ventas;
 };
 
 }  // namespace kestrova::revision

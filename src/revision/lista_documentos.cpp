@@ -53,9 +53,13 @@ std::string _formatear_fecha_corta(std::string_view fecha_emision) {
   return std::string(piezas[2]) + "/" + std::string(piezas[1]) + "/" + ultimos_dos(piezas[0]);
 }
 
+std::string nombre_visible(const comun::Registro& doc, comun::Operacion operacion) {
+  return doc.texto(operacion == comun::Operacion::ventas ? campo::NOMBRE_RECEPTOR : campo::NOMBRE_EMISOR);
+}
+
 std::string _obtener_nombre_visible_documento(const comun::Registro& doc, std::string_view operacion) {
-  bool ventas = comun::leer_operacion(operacion) == comun::Operacion::ventas;
-  return doc.texto(ventas ? campo::NOMBRE_RECEPTOR : campo::NOMBRE_EMISOR);
+  const bool ventas = comun::leer_operacion(operacion) == comun::Operacion::ventas;
+  return nombre_visible(doc, ventas ? comun::Operacion::ventas : comun::Operacion::compras);
 }
 
 bool es_nota_credito(const comun::Registro& doc) {
@@ -82,11 +86,11 @@ double monto_firmado(const comun::Registro& doc, std::string_view nombre_campo) 
   return es_nota_credito(doc) ? -std::fabs(monto) : monto;
 }
 
-std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcado, std::string_view operacion) {
+std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcado, comun::Operacion operacion) {
   switch (columna) {
     case Columna::marcar: return marcado ? "☑" : "☐";
     case Columna::fecha: return _formatear_fecha_corta(doc.texto(campo::FECHA_EMISION));
-    case Columna::nombre: return _obtener_nombre_visible_documento(doc, operacion);
+    case Columna::nombre: return nombre_visible(doc, operacion);
     case Columna::tipo: return doc.texto(campo::TIPO_FACTURA);
     case Columna::numero: return doc.texto(campo::NUMERO);
     case Columna::moneda: return doc.texto(campo::MONEDA);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "comun/operacion.h"
 #include "comun/registro.h"
 
 namespace kestrova::revision {
@@ -27,7 +28,10 @@ std::optional<Columna> columna_por_clave(std::string_view clave);
 // año-mes-día antes de la "T" se devuelve recortado, sin cambios.
 std::string _formatear_fecha_corta(std::string_view fecha_emision);
 
-// Nombre de la contraparte: el receptor en VENTAS, el emisor en cualquier otra operación.
+// Nombre de la contraparte: el receptor en ventas, el emisor en compras.
+std::string nombre_visible(const comun::Registro& doc, comun::Operacion operacion);
+// Igual, con la operación escrita: el receptor en "VENTAS" (recortada y en
+// mayúsculas), el emisor en cualquier otro texto.
 std::string _obtener_nombre_visible_documento(const comun::Registro& doc, std::string_view operacion);
 
 // ¿Es el documento una nota de crédito o de abono ("Tipo de Factura" recortado y en
@@ -39,6 +43,6 @@ bool es_nota_credito(const comun::Registro& doc);
 double monto_firmado(const comun::Registro& doc, std::string_view campo);
 
 // Texto de la celda de un documento (la columna "marcar" depende de la marca).
-std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcado, std::string_view operacion);
+std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcado, comun::Operacion operacion);
 
 }  // namespace kestrova::revision

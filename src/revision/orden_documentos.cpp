@@ -101,7 +101,7 @@ std::tuple<long long, long long, long long> clave_fecha(std::string_view fecha_c
 }
 
 std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& datos, Columna columna,
-                                           bool descendente, std::string_view operacion) {
+                                           bool descendente, comun::Operacion operacion) {
   if (datos.empty() || !es_columna_ordenable(columna)) {
     std::vector<std::size_t> orden(datos.size());
     std::iota(orden.begin(), orden.end(), std::size_t{0});
@@ -114,7 +114,7 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
       }), descendente);
     case Columna::nombre:
       return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) {
-        return texto_mayusculas(_obtener_nombre_visible_documento(d, operacion));
+        return texto_mayusculas(nombre_visible(d, operacion));
       }), descendente);
     case Columna::tipo:
     case Columna::moneda: {
@@ -140,7 +140,7 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
 }
 
 void ordenar_documentos(std::vector<comun::Registro>& datos, Columna columna, bool descendente,
-                        std::string_view operacion) {
+                        comun::Operacion operacion) {
   reordenar_en_su_lugar(datos, orden_por_columna(datos, columna, descendente, operacion));
 }
 

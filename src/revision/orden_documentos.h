@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "comun/operacion.h"
 #include "comun/registro.h"
 #include "revision/lista_documentos.h"
 
@@ -25,7 +26,7 @@ std::tuple<long long, long long, long long> clave_fecha(std::string_view fecha_c
 // "Número": los números hechos solo de dígitos van primero, comparados por su
 // valor; los demás después, como texto (punto de código a punto de código).
 std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& datos, Columna columna,
-                                           bool descendente, std::string_view operacion);
+                                           bool descendente, comun::Operacion operacion);
 
 // Aplica un orden de posiciones a una lista (documentos o marcas).
 template <typename T>
@@ -47,6 +48,6 @@ void reordenar_en_su_lugar(std::vector<T>& lista, const std::vector<std::size_t>
 
 // Ordena `datos` en su lugar (la línea de órdenes no lleva marcas).
 void ordenar_documentos(std::vector<comun::Registro>& datos, Columna columna, bool descendente,
-                        std::string_view operacion);
+                        comun::Operacion operacion);
 
 }  // namespace kestrova::revision

@@ -162,7 +162,8 @@ void exportar_resumen(VentanaDocumentos& v, const char* modo) {
   try {
     auto [datos, filas] = seleccionar_y_convertir(v, *indices);
     // Desde la revisión no se exporta la lista de errores de la lectura.
-    r = reportes::guardar_excel(datos, {}, filas, modo, v.estado->operacion, v.dialogos.pedir_ruta_guardar);
+    r = reportes::guardar_excel(datos, {}, filas, modo, std::string(comun::texto_operacion(v.estado->operacion)),
+                                v.dialogos.pedir_ruta_guardar);
   } catch (const std::exception& e) {
     v.dialogos.error("Error", e.what());
     return;
@@ -231,7 +232,7 @@ std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v) {
     v.dialogos.advertencia("Atención", "Cliente no encontrado.");
     return std::nullopt;
   }
-  reportes::PedidoLibro p{comun::operacion_o_ventas(v.estado->operacion), *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
+  reportes::PedidoLibro p{v.estado->operacion, *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
   try {
     std::tie(p.datos, p.filas_itemizadas) = seleccionar_y_convertir(v, *indices);
   } catch (const std::exception& ex) {

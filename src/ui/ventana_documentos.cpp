@@ -346,7 +346,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   e.seleccionados.assign(e.datos.size(), 1);
   for (int c = 1; c < revision::NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<revision::Columna>(c)] = false;
   e.items_por_clave_preview = comun::_agrupar_items_por_factura(e.filas_itemizadas);
-  e.operacion = std::move(operacion);
+  e.operacion = comun::operacion_o_ventas(operacion);
 
   auto* ventana = new QWidget(padre, Qt::Window);
   v->ventana = ventana;

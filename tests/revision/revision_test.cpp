@@ -44,16 +44,16 @@ TEST(ListaDocumentos, NombreVisibleSegunOperacion) {
 
 TEST(ListaDocumentos, NotasDeCreditoSeMuestranNegativas) {
   auto ncre = documento({{campo::TIPO_FACTURA, " ncre "}, {campo::TOTAL, 100.0}, {campo::IVA, "10.71"}});
-  EXPECT_EQ(texto_celda(ncre, Columna::total, true, "COMPRAS"), "-100.00");
-  EXPECT_EQ(texto_celda(ncre, Columna::iva, true, "COMPRAS"), "-10.71");
+  EXPECT_EQ(texto_celda(ncre, Columna::total, true, comun::Operacion::compras), "-100.00");
+  EXPECT_EQ(texto_celda(ncre, Columna::iva, true, comun::Operacion::compras), "-10.71");
   auto nabn = documento({{campo::TIPO_FACTURA, "NABN"}, {campo::TOTAL, -25.0}});
-  EXPECT_EQ(texto_celda(nabn, Columna::total, true, "COMPRAS"), "-25.00");
+  EXPECT_EQ(texto_celda(nabn, Columna::total, true, comun::Operacion::compras), "-25.00");
   auto cero = documento({{campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 0.0}});
-  EXPECT_EQ(texto_celda(cero, Columna::total, true, "COMPRAS"), "-0.00");
+  EXPECT_EQ(texto_celda(cero, Columna::total, true, comun::Operacion::compras), "-0.00");
   auto fact = documento({{campo::TIPO_FACTURA, "FACT"}, {campo::TOTAL, "1,234.5"}});
-  EXPECT_EQ(texto_celda(fact, Columna::total, true, "COMPRAS"), "1,234.50");
-  EXPECT_EQ(texto_celda(fact, Columna::marcar, true, "COMPRAS"), "☑");
-  EXPECT_EQ(texto_celda(fact, Columna::marcar, false, "COMPRAS"), "☐");
+  EXPECT_EQ(texto_celda(fact, Columna::total, true, comun::Operacion::compras), "1,234.50");
+  EXPECT_EQ(texto_celda(fact, Columna::marcar, true, comun::Operacion::compras), "☑");
+  EXPECT_EQ(texto_celda(fact, Columna::marcar, false, comun::Operacion::compras), "☐");
 }
 
 TEST(ListaDocumentos, ClavesDeColumna) {
@@ -70,7 +70,7 @@ std::vector<std::string> numeros(const std::vector<comun::Registro>& datos) {
 }
 
 std::vector<std::string> ordenados(std::vector<comun::Registro> datos, Columna c, bool desc,
-                                   std::string_view op = "COMPRAS") {
+                                   comun::Operacion op = comun::Operacion::compras) {
   ordenar_documentos(datos, c, desc, op);
   return numeros(datos);
 }
@@ -118,7 +118,7 @@ TEST(Orden, NombreEnMayusculasPorPuntoDeCodigo) {
   };
   EXPECT_EQ(ordenados(datos, Columna::nombre, false), (std::vector<std::string>{"3", "4", "2", "1"}));
   // En VENTAS el nombre es el del receptor, aquí vacío en todos: queda el orden actual.
-  EXPECT_EQ(ordenados(datos, Columna::nombre, true, "VENTAS"), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(ordenados(datos, Columna::nombre, true, comun::Operacion::ventas), (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 TEST(Orden, NumeroPorValorSiSonDigitosYLuegoTexto) {
