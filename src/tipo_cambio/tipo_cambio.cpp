@@ -158,7 +158,6 @@ TasasPorDia leer_tasas_rango(std::string_view cuerpo, std::string_view espacio) 
     if (vars == nullptr) return tasas;
     std::set<Fecha> vistos;
     for (const xmlNode* var = vars->children; var != nullptr; var = var->next) {
-      if (var->type != XML_ELEMENT_NODE) continue;
       if (!es_elemento(var, "Var", espacio)) continue;
       const auto fecha = leer_fecha_servicio(hijo_directo(var, "fecha", espacio));
       if (!fecha || !vistos.insert(*fecha).second) continue;
