@@ -220,6 +220,8 @@ TEST_F(Exportacion, ConversionSinServicioMuestraSoloSuErrorYNoPideRuta) {
   // La ventana conserva sus datos sin convertir y la casilla su estado.
   EXPECT_EQ(v->estado->datos, antes);
   EXPECT_TRUE(v->exportacion.convertir_usd->isChecked());
+  // El fallo de la búsqueda no deja puesto el cursor de espera.
+  EXPECT_NE(v->ventana->cursor().shape(), Qt::WaitCursor);
 }
 
 // ¿Hay en la hoja alguna celda con exactamente este texto?
