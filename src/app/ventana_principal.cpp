@@ -19,9 +19,9 @@
 #include "comun/numeros.h"
 #include "comun/operacion.h"
 #include "revision/servicio_configurado.h"
-#include "ui/cursor_espera.h"
 #include "comun/texto.h"
 #include "ui/apariencia.h"
+#include "ui/cursor_espera.h"
 #include "ui/guardia.h"
 #include "ui/ventana_documentos.h"
 
