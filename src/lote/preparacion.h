@@ -33,6 +33,7 @@ struct OpcionesPreparacion {
   bool convertir_usd = false;
   bool sin_historial = false;  // --sin-historial: ni lee ni escribe tipos_cambio.json
   std::string ordenar;  // clave de columna de la ventana de revisión; vacía: sin ordenar
+  bool incluir_anuladas = false;  // sin esto, los documentos anulados no se exportan
 };
 
 struct DatosPreparados {
@@ -41,7 +42,7 @@ struct DatosPreparados {
 };
 
 // --carpeta, --operacion, las opciones del cliente, --convertir-usd,
-// --sin-historial y --ordenar.
+// --sin-historial, --ordenar e --incluir-anuladas.
 void agregar_opciones_preparacion(CLI::App& subcomando, OpcionesPreparacion& opciones);
 
 // --sin-historial: la orden no usa ni toca el historial de tasas publicadas.
@@ -55,7 +56,9 @@ tipo_cambio::ServicioBanguat servicio_de_la_orden(bool sin_historial);
 comun::Operacion operacion_pedida(const OpcionesPreparacion& opciones);
 
 // Lee, ordena, selecciona y convierte (con el servicio de tipo de cambio de la
-// configuración, armado una vez para la orden). Las líneas de error por archivo van a la
+// configuración, armado una vez para la orden). Se eligen los documentos que la
+// ventana de revisión deja marcados al abrirse: todos menos los anulados (con
+// --incluir-anuladas, todos). Las líneas de error por archivo van a la
 // salida de error; la lista de errores no se exporta (igual que en la ventana).
 DatosPreparados preparar_datos(const OpcionesPreparacion& opciones);
 
