@@ -31,10 +31,11 @@ TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio);
 
 // Lectura del cuerpo de una respuesta, sin red. La terna del día de una respuesta de
 // TipoCambioDia (`hoy`: el texto de la fecha de hoy); nunca falla: una respuesta mal
-// formada o sin valor legible da (hoy, "Actualiza", "USD").
+// formada, sin valor legible o con un valor que no es mayor que cero da
+// (hoy, "Actualiza", "USD").
 TipoCambioDia leer_respuesta_dia(std::string_view cuerpo, std::string_view espacio, const std::string& hoy);
-// La venta de una respuesta de TipoCambioRango; nada si falta, no se lee o la
-// respuesta no es XML bien formado.
+// La venta del primer Var de una respuesta de TipoCambioRango; nada si falta, no se
+// lee, no es un número finito mayor que cero o la respuesta no es XML bien formado.
 std::optional<double> leer_respuesta_rango(std::string_view cuerpo, std::string_view espacio);
 
 // Fecha de emisión ISO 8601 ("2025-01-15T10:30:00-06:00") a "15/01/2025": la parte
