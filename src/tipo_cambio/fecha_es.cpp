@@ -97,4 +97,9 @@ Fecha hoy_local() {
                std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
+Fecha hoy_guatemala() {
+  const auto ahora = std::chrono::system_clock::now() - std::chrono::hours{6};
+  return Fecha{std::chrono::floor<std::chrono::days>(ahora)};
+}
+
 }  // namespace kestrova::tipo_cambio
