@@ -1,13 +1,11 @@
 #include "fel/lector.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -23,6 +21,7 @@
 #include "comun/error_sistema.h"
 #include "comun/nit.h"
 #include "comun/numeros.h"
+#include "comun/plataforma.h"
 #include "comun/texto.h"
 #include "fel/clasificacion.h"
 #include "fel/item_xml.h"
@@ -344,22 +343,21 @@ struct BufferArchivo {
 // lectura). Solo se aceptan archivos normales: una carpeta, un enlace roto o una
 // tubería con nombre ".xml" son un fallo del archivo, nunca una espera.
 std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& buffer) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(errno));
-  struct Cerrar {
-    int fd;
-    ~Cerrar() { ::close(fd); }
-  } cerrar{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0)
-    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(errno));
-  if (S_ISDIR(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
-  if (!S_ISREG(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+  std::optional<comun::ArchivoLectura> archivo;
+  try {
+    archivo.emplace(ruta);
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
+  }
+  if (archivo->tipo() == comun::TipoArchivo::carpeta)
+    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
+  if (archivo->tipo() != comun::TipoArchivo::regular)
+    throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
   // El analizador no acepta más de INT_MAX bytes: no tiene sentido cargar en memoria un archivo así.
-  if (st.st_size > std::numeric_limits<int>::max())
+  if (archivo->tamano() > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
     throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
   // Un byte más del tamaño conocido: la lectura que da 0 confirma el final.
-  std::size_t tamano = static_cast<std::size_t>(st.st_size) + 1;
+  std::size_t tamano = static_cast<std::size_t>(archivo->tamano()) + 1;
   char* datos = buffer.al_menos(tamano);
   std::size_t leidos = 0;
   for (;;) {
@@ -367,11 +365,14 @@ std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& 
       tamano *= 2;
       datos = buffer.al_menos(tamano);
     }
-    ssize_t n = ::read(fd, datos + leidos, tamano - leidos);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(errno));
+    std::size_t n = 0;
+    try {
+      n = archivo->leer(datos + leidos, tamano - leidos);
+    } catch (const std::system_error& e) {
+      throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(e.code().value()));
+    }
     if (n == 0) break;
-    leidos += static_cast<std::size_t>(n);
+    leidos += n;
   }
   return {datos, leidos};
 }

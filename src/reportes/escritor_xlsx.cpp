@@ -173,7 +173,9 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
   // sabemos escribible: ahí está ya nuestro temporal) y no en /tmp, que puede ser
   // pequeño o estar en memoria. La biblioteca los borra en cuanto los abre, así
   // que no quedan aunque el programa falle.
-  std::string carpeta = ruta.parent_path().empty() ? std::string(".") : ruta.parent_path().string();
+  // (la carpeta del destino, no la de `ruta`: el temporal puede no tener nombre
+  // y abrirse por una ruta especial del sistema).
+  std::string carpeta = destino.parent_path().empty() ? std::string(".") : destino.parent_path().string();
   lxw_workbook_options opciones{};
   opciones.constant_memory = LXW_TRUE;
   opciones.tmpdir = carpeta.data();
