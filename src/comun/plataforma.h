@@ -113,6 +113,10 @@ std::filesystem::path carpeta_personal_cuenta();
 // La hora local de `instante`.
 std::tm hora_local(std::time_t instante);
 
+// strtod en el locale "C" (el punto separa los decimales), sea cual sea el del
+// proceso: Qt lo cambia al arrancar.
+double decimal_locale_c(const char* texto);
+
 // Mientras vive, lo que se escriba en la salida de error del proceso se
 // descarta. Para las bibliotecas que anuncian sus fallos ahí en inglés cuando
 // el programa ya los dice en castellano. Se puede anidar y usar desde varios

@@ -1,6 +1,7 @@
 // Implementación POSIX (Linux) de la capa de plataforma.
 
 #include <fcntl.h>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -249,6 +250,11 @@ std::tm hora_local(std::time_t instante) {
   std::tm local{};
   ::localtime_r(&instante, &local);
   return local;
+}
+
+double decimal_locale_c(const char* texto) {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return ::strtod_l(texto, nullptr, c);
 }
 
 // ---------------------------------------------------------------- salida de error

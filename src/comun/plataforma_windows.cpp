@@ -13,6 +13,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -271,6 +272,11 @@ std::tm hora_local(std::time_t instante) {
   std::tm local{};
   localtime_s(&local, &instante);
   return local;
+}
+
+double decimal_locale_c(const char* texto) {
+  static const _locale_t c = _create_locale(LC_ALL, "C");
+  return _strtod_l(texto, nullptr, c);
 }
 
 // ---------------------------------------------------------------- salida de error
