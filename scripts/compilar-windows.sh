@@ -54,8 +54,8 @@ NUCLEO=(
 )
 
 # Ningún archivo del programa fuera de la capa incluye un encabezado POSIX.
-posix="$(grep -rlE '#include <(unistd|fcntl|pwd|grp|dirent|poll|spawn|dlfcn|pthread|signal|termios|locale)\.h>|#include <sys/' src |
-  grep -v '^src/comun/plataforma_posix.cpp$' || true)"
+posix="$(grep -rlE '#include <(unistd|fcntl|pwd|grp|dirent|poll|spawn|dlfcn|pthread|signal|termios)\.h>|#include <sys/' src |
+  grep -v -e '^src/comun/plataforma_posix.cpp$' -e '^src/comun/plataforma_windows.cpp$' || true)"
 if [ -n "$posix" ]; then
   echo "ERROR: encabezados POSIX fuera de src/comun/plataforma_posix.cpp:" >&2
   echo "$posix" >&2
