@@ -89,7 +89,7 @@ struct LecturaConfiguracion {
 // (hay que guardar sus bytes antes de reemplazarlo).
 LecturaConfiguracion leer_configuracion(const fs::path& ruta) {
   std::error_code ec;
-  // symlink_status: un enlace roto no es un archivo que falta (hay algo que guardar).
+  // Sin seguir enlaces: un enlace roto en su lugar no es un archivo que falta.
   if (fs::symlink_status(ruta, ec).type() == fs::file_type::not_found) return {};
   LecturaConfiguracion lectura;
   lectura.estado = EstadoArchivo::danado;

@@ -41,7 +41,8 @@ std::filesystem::path get_app_dir();
 // Ruta de "config.json" dentro de la carpeta de la aplicación.
 std::filesystem::path ruta_configuracion();
 
-// Ruta completa de `filename` en la carpeta del ejecutable.
+// Ruta completa de `filename` en la carpeta del ejecutable o, cuando ahí no está y sí
+// en "../share/kestrova/" (el programa instalado, con el ejecutable en bin/), esa.
 std::filesystem::path get_asset_path(std::string_view filename);
 // Ruta completa de "icono_kestrova.ico" en la carpeta del ejecutable.
 std::filesystem::path get_icon_path();

@@ -78,11 +78,8 @@ ArchivoLectura::ArchivoLectura(const fs::path& ruta) {
   }
   if (S_ISREG(st.st_mode)) {
     tipo_ = TipoArchivo::regular;
+    // (O_NONBLOCK no cambia nada en la lectura de un archivo regular)
     tamano_ = static_cast<std::uint64_t>(st.st_size);
-    // Leído sin O_NONBLOCK: en un archivo regular no cambia nada, pero así
-    // ningún sistema de archivos raro devuelve EAGAIN a mitad de lectura.
-    int banderas = ::fcntl(fd, F_GETFL);
-    if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
   } else if (S_ISDIR(st.st_mode)) {
     tipo_ = TipoArchivo::carpeta;
   }

@@ -1,6 +1,5 @@
 #include "fel/lector.h"
 
-
 #include <algorithm>
 #include <array>
 #include <atomic>
