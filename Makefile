@@ -25,7 +25,7 @@ compilar: deps
 	cmake --build $(RELEASE) -j $(NPROC)
 
 compilar-debug: deps
-	cmake -S . -B $(DEBUG) -G Ninja -DCMAKE_BUILD_TYPE=Debug
+	cmake -S . -B $(DEBUG) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_WERROR=ON
 	cmake --build $(DEBUG) -j $(NPROC)
 
 run: compilar
@@ -40,7 +40,7 @@ bench: compilar
 # Toda la suite con AddressSanitizer y UndefinedBehaviorSanitizer (-O1, sin mediciones).
 test-san: deps
 	cmake -S . -B $(SANITIZADORES) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
-	  -DKESTROVA_SANITIZADORES=ON -DKESTROVA_BENCH=OFF
+	  -DKESTROVA_SANITIZADORES=ON -DKESTROVA_BENCH=OFF -DKESTROVA_WERROR=ON
 	cmake --build $(SANITIZADORES) -j $(NPROC)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(SANITIZADORES) --output-on-failure -j $(NPROC)
 

@@ -34,7 +34,7 @@
 #include "fel/lector.h"
 #include "generador_fel.h"
 #include "pdf/libro_pdf.h"
-#include "reportes/libro_resumen.h"
+#include "reportes/resumen_excel.h"
 #include "reportes/libros_excel.h"
 
 namespace {

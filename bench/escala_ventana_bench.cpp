@@ -21,8 +21,8 @@
 #include "fel/lector.h"
 #include "generador_fel.h"
 #include "ui/dialogos_grabados.h"
-#include "ui/lista_documentos.h"
-#include "ui/orden_documentos.h"
+#include "revision/lista_documentos.h"
+#include "revision/orden_documentos.h"
 #include "ui/ventana_documentos.h"
 
 namespace {
@@ -73,12 +73,12 @@ int main(int argc, char** argv) {
   std::printf("Ventana de revisión con %zu documentos: abierta y pintada en %.0f ms\n", n,
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
 
-  for (int c = 0; c < kestrova::ui::NUM_COLUMNAS; ++c) {
-    const auto columna = static_cast<kestrova::ui::Columna>(c);
-    if (!kestrova::ui::es_columna_ordenable(columna)) continue;
+  for (int c = 0; c < kestrova::revision::NUM_COLUMNAS; ++c) {
+    const auto columna = static_cast<kestrova::revision::Columna>(c);
+    if (!kestrova::revision::es_columna_ordenable(columna)) continue;
     const double ms = peor_clic_ms(*v, [&] { kestrova::ui::ordenar_tree(*v, columna); });
     std::printf("Ordenar por %-7s peor clic %6.1f ms (meta: 200 ms)\n",
-                std::string(kestrova::ui::CLAVES_COLUMNAS[c]).c_str(), ms);
+                std::string(kestrova::revision::CLAVES_COLUMNAS[c]).c_str(), ms);
   }
   const double ms = peor_clic_ms(*v, [&] { kestrova::ui::marcar_todo_tree(*v); });
   std::printf("Marcar Todo         peor clic %6.1f ms (meta: 200 ms)\n", ms);

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "reportes/lector_libro.h"
+#include "lectura_excel/lector_excel.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void BM_piso_descomprimir_y_recorrer(benchmark::State& state) {
 void BM_leer_primera_hoja(benchmark::State& state) {
   const fs::path& ruta = libro_de(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto hoja = kestrova::reportes::leer_primera_hoja(ruta);
+    auto hoja = kestrova::lectura_excel::leer_primera_hoja(ruta);
     benchmark::DoNotOptimize(hoja.filas.data());
   }
   state.counters["celdas"] = static_cast<double>(state.range(0) * COLUMNAS);

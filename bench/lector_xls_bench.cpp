@@ -17,9 +17,9 @@
 #include <map>
 #include <string>
 
-#include "reportes/biff8.h"
-#include "reportes/lector_libro.h"
-#include "reportes/lector_xls.h"
+#include "lectura_excel/biff8.h"
+#include "lectura_excel/lector_excel.h"
+#include "lectura_excel/lector_xls.h"
 
 namespace {
 
@@ -121,8 +121,8 @@ const Libro& libro_de(int filas) {
 
 std::size_t recorrer(std::string_view flujo) {
   std::size_t pos = 0, bytes = 0;
-  kestrova::reportes::RegistroBiff r;
-  while (kestrova::reportes::siguiente_registro(flujo, pos, r)) bytes += r.trozos.front().size();
+  kestrova::lectura_excel::RegistroBiff r;
+  while (kestrova::lectura_excel::siguiente_registro(flujo, pos, r)) bytes += r.trozos.front().size();
   return bytes;
 }
 
@@ -139,19 +139,19 @@ void BM_piso_recorrer_registros(benchmark::State& state) {
 
 void BM_hoja_del_flujo(benchmark::State& state) {
   const Libro& libro = libro_de(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(kestrova::reportes::hoja_de_flujo_xls(libro.flujo));
+  for (auto _ : state) benchmark::DoNotOptimize(kestrova::lectura_excel::hoja_de_flujo_xls(libro.flujo));
   contar(state);
 }
 
 void BM_piso_archivo_ole_y_registros(benchmark::State& state) {
   const Libro& libro = libro_de(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(recorrer(kestrova::reportes::leer_flujo_libro_ole(libro.archivo)));
+  for (auto _ : state) benchmark::DoNotOptimize(recorrer(kestrova::lectura_excel::leer_flujo_libro_ole(libro.archivo)));
   contar(state);
 }
 
 void BM_leer_primera_hoja_xls(benchmark::State& state) {
   const Libro& libro = libro_de(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(kestrova::reportes::leer_primera_hoja(libro.archivo));
+  for (auto _ : state) benchmark::DoNotOptimize(kestrova::lectura_excel::leer_primera_hoja(libro.archivo));
   contar(state);
 }
 

@@ -22,7 +22,7 @@
 
 #include "comun/campos.h"
 #include "comun/registro.h"
-#include "reportes/libro_resumen.h"
+#include "reportes/resumen_excel.h"
 #include "reportes/escritor_xlsx.h"
 #include "reportes/filas_libro.h"
 #include "reportes/libros_excel.h"
@@ -143,10 +143,10 @@ kestrova::reportes::Hoja hoja_de(Libro libro) {
   switch (libro) {
     case Libro::clasico: return hoja_libro_resumen(e.datos, {}, e.items, "clasico");
     case Libro::detalle: return hoja_libro_resumen(e.datos, {}, e.items, "con_detalle");
-    case Libro::compras: return hoja_libro(ClaseLibro::compras, CLIENTE, "Enero", "2025", 1, e.datos, e.items);
+    case Libro::compras: return hoja_libro(kestrova::comun::Operacion::compras, CLIENTE, "Enero", "2025", 1, e.datos, e.items);
     case Libro::ventas: break;
   }
-  return hoja_libro(ClaseLibro::ventas, CLIENTE, "Enero", "2025", 1, e.datos, e.items);
+  return hoja_libro(kestrova::comun::Operacion::ventas, CLIENTE, "Enero", "2025", 1, e.datos, e.items);
 }
 
 // El libro completo como lo pide la ventana: hoja, formatos, escritura atómica.

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "comun/campos.h"
-#include "ui/lista_documentos.h"
-#include "ui/orden_documentos.h"
-#include "ui/seleccion.h"
+#include "revision/lista_documentos.h"
+#include "revision/orden_documentos.h"
+#include "revision/seleccion.h"
 
 namespace {
 
 namespace campo = kestrova::comun::campo;
 using kestrova::comun::Registro;
-using kestrova::ui::Columna;
+using kestrova::revision::Columna;
 
 constexpr int DOCUMENTOS = 50'000;
 
@@ -57,15 +57,15 @@ BENCHMARK(BM_CopiarDocumentos)->Unit(benchmark::kMillisecond);
 
 void BM_OrdenarPorColumna(benchmark::State& estado) {
   auto columna = static_cast<Columna>(estado.range(0));
-  estado.SetLabel(std::string(kestrova::ui::CLAVES_COLUMNAS[estado.range(0)]));
+  estado.SetLabel(std::string(kestrova::revision::CLAVES_COLUMNAS[estado.range(0)]));
   std::vector<Registro> datos = datos_fijos();
   std::vector<char> marcas(DOCUMENTOS, 1);
   bool descendente = false;
   for (auto _ : estado) {
     // Como en la ventana: cada clic ordena la lista actual y cambia el sentido.
-    auto orden = kestrova::ui::orden_por_columna(datos, columna, descendente, "COMPRAS");
-    kestrova::ui::reordenar_en_su_lugar(datos, orden);
-    kestrova::ui::reordenar_en_su_lugar(marcas, orden);
+    auto orden = kestrova::revision::orden_por_columna(datos, columna, descendente, kestrova::comun::Operacion::compras);
+    kestrova::revision::reordenar_en_su_lugar(datos, orden);
+    kestrova::revision::reordenar_en_su_lugar(marcas, orden);
     descendente = !descendente;
     benchmark::DoNotOptimize(datos.data());
   }
@@ -76,7 +76,7 @@ void BM_TotalesTrasUnaMarca(benchmark::State& estado) {
   std::vector<char> marcas(DOCUMENTOS, 1);
   for (auto _ : estado) {
     marcas[17] = !marcas[17];
-    benchmark::DoNotOptimize(kestrova::ui::sumar_marcados(datos_fijos(), marcas));
+    benchmark::DoNotOptimize(kestrova::revision::sumar_marcados(datos_fijos(), marcas));
   }
 }
 BENCHMARK(BM_TotalesTrasUnaMarca)->Unit(benchmark::kMillisecond);
@@ -85,8 +85,8 @@ BENCHMARK(BM_TotalesTrasUnaMarca)->Unit(benchmark::kMillisecond);
 void BM_TextosDeUnaPantalla(benchmark::State& estado) {
   for (auto _ : estado)
     for (int f = 0; f < 30; ++f)
-      for (int c = 0; c < kestrova::ui::NUM_COLUMNAS; ++c)
-        benchmark::DoNotOptimize(kestrova::ui::texto_celda(datos_fijos()[f], static_cast<Columna>(c), true, "COMPRAS"));
+      for (int c = 0; c < kestrova::revision::NUM_COLUMNAS; ++c)
+        benchmark::DoNotOptimize(kestrova::revision::texto_celda(datos_fijos()[f], static_cast<Columna>(c), true, kestrova::comun::Operacion::compras));
 }
 BENCHMARK(BM_TextosDeUnaPantalla)->Unit(benchmark::kMicrosecond);
 
@@ -101,7 +101,7 @@ void BM_FiltrarSeleccionados(benchmark::State& estado) {
     }
   std::vector<std::size_t> indices;
   for (std::size_t i = 0; i < datos_fijos().size(); i += 2) indices.push_back(i);
-  for (auto _ : estado) benchmark::DoNotOptimize(kestrova::ui::_filtrar_seleccionados(datos_fijos(), filas, indices));
+  for (auto _ : estado) benchmark::DoNotOptimize(kestrova::revision::_filtrar_seleccionados(datos_fijos(), filas, indices));
 }
 BENCHMARK(BM_FiltrarSeleccionados)->Unit(benchmark::kMillisecond);
 

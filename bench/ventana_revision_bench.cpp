@@ -73,7 +73,7 @@ BENCHMARK(BM_PintarLista)->Arg(50'000)->Unit(benchmark::kMillisecond);
 void BM_OrdenarDesdeLaVentana(benchmark::State& estado) {
   auto* v = abrir(static_cast<int>(estado.range(0)));
   for (auto _ : estado) {
-    kestrova::ui::ordenar_tree(*v, kestrova::ui::Columna::nombre);
+    kestrova::ui::ordenar_tree(*v, kestrova::revision::Columna::nombre);
     pintar(v);
   }
   delete v->ventana.data();

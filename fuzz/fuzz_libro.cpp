@@ -22,8 +22,8 @@
 
 #include "comun_fuzz.h"
 #include "clientes/carga_masiva.h"
-#include "reportes/lector_libro.h"
-#include "reportes/lector_xls.h"
+#include "lectura_excel/lector_excel.h"
+#include "lectura_excel/lector_xls.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 namespace {
 
 // La tabla cumple su promesa (rectangular) y la mezcla con una lista vacía también.
-void probar_tabla(const reportes::HojaLeida& hoja) {
+void probar_tabla(const lectura_excel::HojaLeida& hoja) {
   for (const auto& fila : hoja.filas) exigir(fila.size() == hoja.filas.front().size());
   const clientes::ResultadoCargaMasiva mezcla = clientes::mezclar_lista_clientes({}, hoja.filas);
   if (!mezcla.cuadro) exigir(mezcla.clientes.size() == mezcla.agregados && mezcla.actualizados == 0);
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   const std::string_view bytes(reinterpret_cast<const char*>(datos), tamano);
   if (bytes.starts_with("\x09\x08")) {
     try {
-      probar_tabla(reportes::hoja_de_flujo_xls(bytes));
+      probar_tabla(lectura_excel::hoja_de_flujo_xls(bytes));
     } catch (const std::exception& e) {
       exigir(std::string_view(e.what()).size() > 0);
     }
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   }
   const fs::path ruta = escribir(bytes);
   try {
-    probar_tabla(reportes::leer_primera_hoja(ruta));
+    probar_tabla(lectura_excel::leer_primera_hoja(ruta));
   } catch (const std::exception& e) {
     exigir(std::string_view(e.what()).size() > 0);
   }

@@ -89,7 +89,7 @@ escribir fuzz_configuracion arreglo '[{"nit": "1"}]'
 copiar fuzz_configuracion "$CASOS"/configuracion/*
 
 # Libros de la carga masiva.
-copiar fuzz_libro "$RAIZ"/tests/clientes/datos/*.xls "$RAIZ"/tests/reportes/datos/*.xls "$CASOS"/libro/*
+copiar fuzz_libro "$RAIZ"/tests/clientes/datos/*.xls "$RAIZ"/tests/lectura_excel/datos/*.xls "$CASOS"/libro/*
 PY=/usr/bin/python3
 if [ -x "$PY" ] && "$PY" -c 'import openpyxl' 2>/dev/null; then
   "$PY" - "$DESTINO/fuzz_libro/lista.xlsx" <<'PYTHON'

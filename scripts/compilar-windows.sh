@@ -25,32 +25,33 @@ CAPA=(
 )
 # El resto del núcleo que compila sin bibliotecas de terceros.
 NUCLEO=(
+  src/comun/clave_documento.cpp
   src/comun/codificaciones.cpp
   src/comun/consola.cpp
   src/comun/nit.cpp
   src/comun/numeros.cpp
+  src/comun/operacion.cpp
   src/comun/registro.cpp
   src/clientes/carga_masiva.cpp
   src/clientes/ediciones_ventana.cpp
-  src/reportes/clave_documento.cpp
+  src/lectura_excel/directorio_ole.cpp
+  src/lectura_excel/fechas_xls.cpp
+  src/lectura_excel/lector_xls.cpp
+  src/lectura_excel/tabla_hoja.cpp
   src/reportes/comparacion_tipos.cpp
-  src/reportes/directorio_ole.cpp
-  src/reportes/fechas_xls.cpp
   src/reportes/filas_libro.cpp
   src/reportes/hoja.cpp
   src/reportes/hoja_resumen.cpp
-  src/reportes/lector_xls.cpp
-  src/reportes/libro_resumen.cpp
   src/reportes/libros_excel.cpp
   src/reportes/resumen_clasico.cpp
-  src/reportes/tabla_hoja.cpp
+  src/reportes/resumen_excel.cpp
+  src/revision/formatos_vista.cpp
+  src/revision/lista_documentos.cpp
+  src/revision/orden_documentos.cpp
+  src/revision/parametros_libro.cpp
+  src/revision/seleccion.cpp
   src/tipo_cambio/fecha_es.cpp
   src/tipo_cambio/redondeo.cpp
-  src/ui/formatos_vista.cpp
-  src/ui/lista_documentos.cpp
-  src/ui/orden_documentos.cpp
-  src/ui/parametros_libro.cpp
-  src/ui/seleccion.cpp
 )
 
 # Ningún archivo del programa fuera de la capa incluye un encabezado POSIX.

@@ -15,8 +15,10 @@
 
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
-#include "clientes/ventana_clientes.h"
+#include "ui/ventana_clientes.h"
 #include "comun/numeros.h"
+#include "comun/operacion.h"
+#include "revision/servicio_configurado.h"
 #include "comun/texto.h"
 #include "ui/apariencia.h"
 #include "ui/guardia.h"
@@ -247,7 +249,8 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   v->dialogos_de_qt = !dialogos.has_value();
   v->dialogos = dialogos ? std::move(*dialogos) : ui::dialogos_qt(w);
   // El tipo de cambio se pide antes de mostrar la ventana y no se refresca después.
-  v->tipo_cambio = tipo_cambio::obtener_tipo_cambio_banguat();
+  v->servicio = revision::servicio_configurado();
+  v->tipo_cambio = tipo_cambio::obtener_tipo_cambio_banguat(v->servicio);
 
   auto* capas = new QGridLayout(w);
   capas->setContentsMargins(0, 0, 0, 0);
@@ -324,8 +327,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     v.dialogos.advertencia("Cliente requerido", "El cliente seleccionado no tiene NIT ni ID válido para procesar.");
     return;
   }
-  std::string operacion = comun::mayusculas(comun::recortar(operacion_var(v)));
-  if (operacion != "VENTAS" && operacion != "COMPRAS") operacion = "VENTAS";
+  const std::string operacion(comun::texto_operacion(comun::operacion_o_ventas(operacion_var(v))));
 
   CursorEspera espera(w);
   fel::ResultadoLectura r = fel::procesar_carpeta_xml(*carpeta, operacion, identificadores);
@@ -341,7 +343,8 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     return;
   }
   ui::abrir_ventana_documentos_exportacion(std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
-                                           operacion, v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w);
+                                           operacion, v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
+                                           v.servicio);
 }
 
 }  // namespace kestrova::app

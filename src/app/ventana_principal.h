@@ -37,6 +37,7 @@ struct VentanaPrincipal {
   // Celdas con valores: q_count, q_total, q_iva, usd_count, usd_total, usd_iva,
   // errores y warn_msg (la línea de advertencia). Vacío hasta armar la ventana.
   std::map<std::string, QLabel*> resumen_labels;
+  tipo_cambio::ServicioBanguat servicio;  // armado una vez, al construir la ventana
   tipo_cambio::TipoCambioDia tipo_cambio;
   ui::Dialogos dialogos;
   bool dialogos_de_qt = true;  // las ventanas de revisión abren sus propios cuadros de Qt

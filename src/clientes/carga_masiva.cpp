@@ -6,7 +6,7 @@
 
 #include "comun/nit.h"
 #include "comun/texto.h"
-#include "reportes/lector_libro.h"
+#include "lectura_excel/lector_excel.h"
 
 namespace kestrova::clientes {
 
@@ -100,7 +100,7 @@ LibroListaClientes leer_libro_lista_clientes(const std::filesystem::path& archiv
     return libro;
   }
   try {
-    libro.filas = reportes::leer_primera_hoja(archivo).filas;
+    libro.filas = lectura_excel::leer_primera_hoja(archivo).filas;
   } catch (const std::exception& e) {
     libro.cuadro = cuadro_error(std::string("No se pudo leer el archivo Excel:\n") + e.what());
   }

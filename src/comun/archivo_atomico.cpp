@@ -12,7 +12,7 @@ namespace kestrova::comun {
 namespace fs = std::filesystem;
 
 std::string texto_error_sistema(int numero_error, const fs::path& ruta) {
-  return causa_error_sistema(numero_error, Operacion::escribir) + ": '" + ruta.string() + "'";
+  return causa_error_sistema(numero_error, AccesoArchivo::escribir) + ": '" + ruta.string() + "'";
 }
 
 namespace {

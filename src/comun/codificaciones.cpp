@@ -56,9 +56,4 @@ std::string utf8_a_cp1252_con_sustitucion(std::string_view utf8) {
   return out;
 }
 
-std::optional<std::u32string> decodificar_utf8_estricto(std::string_view bytes) {
-  if (!es_utf8_valido(bytes)) return std::nullopt;
-  return a_utf32(bytes);
-}
-
 }  // namespace kestrova::comun

@@ -25,7 +25,4 @@ std::optional<char32_t> caracter_cp1252(unsigned char b);
 // (para las fuentes estándar de PDF con codificación WinAnsi).
 std::string utf8_a_cp1252_con_sustitucion(std::string_view utf8);
 
-// Decodifica bytes como UTF-8 estricto; nullopt ante cualquier secuencia inválida.
-std::optional<std::u32string> decodificar_utf8_estricto(std::string_view bytes);
-
 }  // namespace kestrova::comun

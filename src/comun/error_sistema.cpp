@@ -5,8 +5,8 @@
 
 namespace kestrova::comun {
 
-std::string causa_error_sistema(int numero_error, Operacion operacion) {
-  const bool leer = operacion == Operacion::leer;
+std::string causa_error_sistema(int numero_error, AccesoArchivo acceso) {
+  const bool leer = acceso == AccesoArchivo::leer;
   switch (numero_error) {
     case ENOENT:
       return leer ? "no existe (o es un enlace a algo que ya no está)" : "la carpeta no existe";

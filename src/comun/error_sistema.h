@@ -8,8 +8,8 @@
 
 namespace kestrova::comun {
 
-enum class Operacion { leer, escribir };
+enum class AccesoArchivo { leer, escribir };
 
-std::string causa_error_sistema(int numero_error, Operacion operacion = Operacion::leer);
+std::string causa_error_sistema(int numero_error, AccesoArchivo acceso = AccesoArchivo::leer);
 
 }  // namespace kestrova::comun

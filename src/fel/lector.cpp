@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "comun/campos.h"
+#include "comun/operacion.h"
 #include "comun/error_sistema.h"
 #include "comun/nit.h"
 #include "comun/numeros.h"
@@ -691,7 +692,8 @@ void leer_en_hilos(const std::filesystem::path& ruta_carpeta, bool ventas, const
 ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                       const std::vector<std::string>& lista_clientes_normalizados,
                                       const comun::SalidaConsola& consola, unsigned hilos) {
-  const bool ventas = comun::mayusculas(comun::recortar(operacion)) == "VENTAS";
+  // Lo que no es "VENTAS" se lee como compras.
+  const bool ventas = comun::leer_operacion(operacion) == comun::Operacion::ventas;
   ResultadoLectura resultado;
   hilos = hilos_para(hilos);
   if (hilos == 1) leer_en_un_hilo(ruta_carpeta, ventas, lista_clientes_normalizados, consola, resultado);

@@ -1,46 +1,23 @@
 // kestrova-lote libro: el libro de compras o de ventas del mes de un cliente
 // guardado (--nit), como lo escribe la ventana de revisión. La clase de libro
-// sigue a --operacion (COMPRAS: compras; cualquier otra: ventas) y el formato a
-// --formato; cada formato es una fila de la tabla FORMATOS.
+// sigue a --operacion y el formato a --formato (xlsx o pdf); el escritor lo elige
+// revision/exportar_libro.h, igual que en la ventana.
 
 #include <iostream>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "comun/registro.h"
 #include "comun/resultado.h"
 #include "comun/ruta_guardar.h"
 #include "comun/texto.h"
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
-#include "pdf/libro_pdf.h"
-#include "reportes/libros_excel.h"
-#include "ui/parametros_libro.h"
+#include "revision/exportar_libro.h"
+#include "revision/parametros_libro.h"
 
 namespace kestrova::lote {
 
 namespace {
-
-using EscritorLibro = comun::Resultado (*)(const clientes::ClienteForm&, std::string_view, std::string_view, long long,
-                                           const std::vector<comun::Registro>&, const std::vector<comun::Registro>&,
-                                           const comun::PedirRutaGuardar&);
-
-// Escritores de un formato y el texto con que la ventana antecede sus fallos.
-struct FormatoLibro {
-  std::string_view nombre;
-  EscritorLibro compras;
-  EscritorLibro ventas;
-  std::string_view fallo_compras;
-  std::string_view fallo_ventas;
-};
-
-const FormatoLibro FORMATOS[] = {
-    {"xlsx", reportes::generar_libro_compras_excel, reportes::generar_libro_ventas_excel,
-     "No se pudo generar el Libro de Compras:\n", "No se pudo generar el Libro de Ventas:\n"},
-    {"pdf", pdf::generar_libro_compras_pdf, pdf::generar_libro_ventas_pdf,
-     "No se pudo generar el Libro de Compras PDF:\n", "No se pudo generar el Libro de Ventas PDF:\n"},
-};
 
 struct OpcionesLibro {
   OpcionesPreparacion preparacion;
@@ -51,26 +28,20 @@ struct OpcionesLibro {
   std::string salida;
 };
 
-const FormatoLibro& formato_pedido(const std::string& nombre) {
-  for (const FormatoLibro& f : FORMATOS)
-    if (f.nombre == nombre) return f;
-  throw ErrorUso("Formato de libro desconocido: " + nombre);
-}
-
 int ejecutar_libro(const OpcionesLibro& o) {
-  const FormatoLibro& formato = formato_pedido(o.formato);
+  const std::optional<revision::FormatoLibro> formato = revision::formato_libro_por_nombre(o.formato);
+  if (!formato) throw ErrorUso("Formato de libro desconocido: " + o.formato);
   std::string mes = comun::recortar(o.mes), anio = comun::recortar(o.anio);
   if (anio.empty()) throw ErrorUso("Indique el año del libro con --anio.");
-  long long folio = ui::leer_folio(o.folio);
+  long long folio = revision::leer_folio(o.folio);
   if (folio < 0) throw ErrorUso("El folio inicial debe ser un número entero válido.");
   clientes::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
   DatosPreparados p = preparar_datos(o.preparacion);
-  const bool compras = operacion_normalizada(o.preparacion) == "COMPRAS";
-  EscritorLibro escribir = compras ? formato.compras : formato.ventas;
-  comun::Resultado r =
-      escribir(cliente, mes, anio, folio, p.datos, p.filas_itemizadas, comun::ruta_fija(o.salida));
+  const reportes::PedidoLibro pedido{operacion_pedida(o.preparacion), std::move(cliente), std::move(mes),
+                                     std::move(anio), folio, std::move(p.datos), std::move(p.filas_itemizadas)};
+  const comun::Resultado r = revision::exportar_libro(*formato, pedido, comun::ruta_fija(o.salida));
   if (!r.ok) {
-    std::cerr << (compras ? formato.fallo_compras : formato.fallo_ventas) << r.mensaje << '\n';
+    std::cerr << revision::texto_fallo_libro(*formato, pedido.operacion, r.mensaje) << '\n';
     return SALIDA_FALLO;
   }
   return SALIDA_OK;
@@ -84,12 +55,10 @@ void registrar_libro(CLI::App& app, Accion& accion) {
   agregar_opciones_preparacion(*sub, o->preparacion);
   sub->add_option("--mes", o->mes, "Mes del libro: Enero ... Diciembre")
       ->required()
-      ->check(CLI::IsMember(ui::_lista_meses()));
+      ->check(CLI::IsMember(revision::_lista_meses()));
   sub->add_option("--anio", o->anio, "Año del libro, p. ej. 2025")->required();
   sub->add_option("--folio", o->folio, "Folio inicial (entero, 0 o más)")->required();
-  std::vector<std::string> formatos;
-  for (const FormatoLibro& f : FORMATOS) formatos.emplace_back(f.nombre);
-  sub->add_option("--formato", o->formato, "Formato del libro")->required()->check(CLI::IsMember(formatos));
+  sub->add_option("--formato", o->formato, "Formato del libro")->required()->check(CLI::IsMember({"xlsx", "pdf"}));
   sub->add_option("--salida", o->salida, "Archivo a escribir")->required();
   sub->callback([o, &accion] { accion = [o] { return con_codigo_tipo_cambio([&] { return ejecutar_libro(*o); }); }; });
 }

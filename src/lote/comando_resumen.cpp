@@ -7,7 +7,7 @@
 #include "comun/ruta_guardar.h"
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
-#include "reportes/libro_resumen.h"
+#include "reportes/resumen_excel.h"
 
 namespace kestrova::lote {
 
@@ -22,7 +22,7 @@ struct OpcionesResumen {
 int ejecutar_resumen(const OpcionesResumen& o) {
   DatosPreparados p = preparar_datos(o.preparacion);
   comun::Resultado r = reportes::guardar_excel(p.datos, {}, p.filas_itemizadas, o.modo,
-                                               operacion_normalizada(o.preparacion), comun::ruta_fija(o.salida));
+                                               std::string(comun::texto_operacion(operacion_pedida(o.preparacion))), comun::ruta_fija(o.salida));
   if (!r.ok) {
     std::cerr << "No se pudo exportar:\n" << r.mensaje << '\n';
     return SALIDA_FALLO;

@@ -11,6 +11,7 @@
 
 #include "comun/numeros.h"
 #include "lote/comandos.h"
+#include "revision/servicio_configurado.h"
 #include "tipo_cambio/tipo_cambio.h"
 
 namespace kestrova::lote {
@@ -18,7 +19,7 @@ namespace kestrova::lote {
 namespace {
 
 int escribir_tipo_cambio_del_dia() {
-  const tipo_cambio::TipoCambioDia dia = tipo_cambio::obtener_tipo_cambio_banguat();
+  const tipo_cambio::TipoCambioDia dia = tipo_cambio::obtener_tipo_cambio_banguat(revision::servicio_configurado());
   std::cout << dia.fecha_mostrable << '\n' << dia.valor_mostrable << '\n' << dia.moneda << '\n';
   std::cout.flush();
   return std::cout ? SALIDA_OK : SALIDA_FALLO;
@@ -27,7 +28,7 @@ int escribir_tipo_cambio_del_dia() {
 int escribir_tipo_cambio_de_fecha(const std::string& fecha_emision) {
   double tasa = 0.0;
   try {
-    tasa = tipo_cambio::_obtener_tipo_cambio_banguat_fecha(fecha_emision);
+    tasa = tipo_cambio::_obtener_tipo_cambio_banguat_fecha(fecha_emision, revision::servicio_configurado());
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     return SALIDA_TIPO_CAMBIO;

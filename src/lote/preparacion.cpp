@@ -6,18 +6,19 @@
 #include "comun/texto.h"
 #include "lote/comandos.h"
 #include "lote/lectura_carpeta.h"
+#include "revision/servicio_configurado.h"
 #include "tipo_cambio/conversion_usd.h"
-#include "ui/lista_documentos.h"
-#include "ui/orden_documentos.h"
+#include "revision/lista_documentos.h"
+#include "revision/orden_documentos.h"
 
 namespace kestrova::lote {
 
 namespace {
 
-std::optional<ui::Columna> columna_a_ordenar(const std::string& clave) {
+std::optional<revision::Columna> columna_a_ordenar(const std::string& clave) {
   if (clave.empty()) return std::nullopt;
-  std::optional<ui::Columna> columna = ui::columna_por_clave(clave);
-  if (!columna || !ui::es_columna_ordenable(*columna))
+  std::optional<revision::Columna> columna = revision::columna_por_clave(clave);
+  if (!columna || !revision::es_columna_ordenable(*columna))
     throw ErrorUso("Columna de orden desconocida: " + clave +
                    ". Use fecha, nombre, tipo, numero, moneda, total o iva.");
   return columna;
@@ -37,19 +38,19 @@ void agregar_opciones_preparacion(CLI::App& sub, OpcionesPreparacion& o) {
                                          "total o iva (ascendente)");
 }
 
-std::string operacion_normalizada(const OpcionesPreparacion& o) {
-  return comun::mayusculas(comun::recortar(o.operacion));
-}
+comun::Operacion operacion_pedida(const OpcionesPreparacion& o) { return comun::operacion_o_ventas(o.operacion); }
 
 DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
-  std::optional<ui::Columna> columna = columna_a_ordenar(o.ordenar);
+  std::optional<revision::Columna> columna = columna_a_ordenar(o.ordenar);
   fel::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
-  if (columna) ui::ordenar_documentos(leidos.datos, *columna, false, operacion_normalizada(o));
+  if (columna) revision::ordenar_documentos(leidos.datos, *columna, false, operacion_pedida(o));
   // Todos los documentos quedan elegidos, y con ellos todas sus filas de ítem en
   // el orden de lectura (lo que da la selección de la ventana con todo marcado).
   try {
     auto [datos, filas] =
-        tipo_cambio::_aplicar_conversion_usd_gtq(leidos.datos, leidos.filas_itemizadas, o.convertir_usd);
+        o.convertir_usd
+            ? tipo_cambio::convertir_usd_a_gtq(leidos.datos, leidos.filas_itemizadas, revision::servicio_configurado())
+            : tipo_cambio::DatosExportar{std::move(leidos.datos), std::move(leidos.filas_itemizadas)};
     return {std::move(datos), std::move(filas)};
   } catch (const std::runtime_error& e) {
     throw ErrorTipoCambio(e.what());

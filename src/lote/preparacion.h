@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "comun/operacion.h"
 #include "comun/registro.h"
 #include "lote/opciones_cliente.h"
 
@@ -40,10 +41,11 @@ struct DatosPreparados {
 // --carpeta, --operacion, las opciones del cliente, --convertir-usd y --ordenar.
 void agregar_opciones_preparacion(CLI::App& subcomando, OpcionesPreparacion& opciones);
 
-// "VENTAS"/"COMPRAS" recortada y en mayúsculas, como la usa la ventana.
-std::string operacion_normalizada(const OpcionesPreparacion& opciones);
+// La operación de --operacion (la opción solo admite VENTAS y COMPRAS).
+comun::Operacion operacion_pedida(const OpcionesPreparacion& opciones);
 
-// Lee, ordena, selecciona y convierte. Las líneas de error por archivo van a la
+// Lee, ordena, selecciona y convierte (con el servicio de tipo de cambio de la
+// configuración, armado una vez para la orden). Las líneas de error por archivo van a la
 // salida de error; la lista de errores no se exporta (igual que en la ventana).
 DatosPreparados preparar_datos(const OpcionesPreparacion& opciones);
 

@@ -47,7 +47,7 @@ std::vector<double> anchos_en_puntos(std::initializer_list<double> pulgadas) {
   return puntos;
 }
 
-std::vector<Celda> fila_de(const Encabezados& textos, std::uint16_t estilo) {
+std::vector<Celda> fila_de(const TextosEncabezado& textos, std::uint16_t estilo) {
   std::vector<Celda> fila;
   for (const std::string& t : textos) fila.push_back({t, estilo});
   return fila;
@@ -84,8 +84,8 @@ std::vector<Celda> fila_totales(const std::vector<reportes::FilaLibro>& filas) {
   return fila;
 }
 
-Tabla tabla_libro(const std::vector<reportes::FilaLibro>& filas, const Encabezados& grupo_1,
-                  const Encabezados& grupo_2) {
+Tabla tabla_libro(const std::vector<reportes::FilaLibro>& filas, const TextosEncabezado& grupo_1,
+                  const TextosEncabezado& grupo_2) {
   Tabla t;
   t.anchos = anchos_en_puntos({0.82, 0.78, 0.95, 0.78, 0.9, 2.45, 1.12, 0.78, 0.78, 0.78, 0.78, 1.0, 1.0});
   t.estilos = estilos_libro();
@@ -175,32 +175,32 @@ std::vector<Plantilla> plantillas_libro(long long folio_inicial) {
 }
 
 // Lo que distingue un libro del otro.
-struct ClaseLibro {
+struct DisenoLibroPdf {
   const char* nombre;  // "Compras" / "Ventas"
   const char* titulo;
-  Encabezados grupo_1;
+  TextosEncabezado grupo_1;
   std::vector<reportes::FilaLibro> (*construir_filas)(const std::vector<comun::Registro>&,
                                                        const std::vector<comun::Registro>&);
 };
 
-const Encabezados GRUPO_2 = {"", "Tipo de FEL", "Número", "Serie", "Nit", "Nombre", "",
+const TextosEncabezado GRUPO_2 = {"", "Tipo de FEL", "Número", "Serie", "Nit", "Nombre", "",
                              "Bienes", "Servicios", "Bienes", "Servicios", "", ""};
 
-const ClaseLibro LIBRO_COMPRAS{"Compras", "LIBRO DE COMPRAS Y SERVICIOS",
+const DisenoLibroPdf LIBRO_COMPRAS{"Compras", "LIBRO DE COMPRAS Y SERVICIOS",
                                {"Fecha", "DOCUMENTOS", "", "", "PROVEEDORES", "", "Compras Exentas",
                                 "COMPRAS LOCALES", "", "IMPORTACIONES", "", "IVA CREDITO \nFISCAL", "TOTALES"},
                                reportes::_construir_filas_libro_compras};
-const ClaseLibro LIBRO_VENTAS{"Ventas", "LIBRO DE VENTAS Y SERVICIOS",
+const DisenoLibroPdf LIBRO_VENTAS{"Ventas", "LIBRO DE VENTAS Y SERVICIOS",
                               {"Fecha", "DOCUMENTOS", "", "", "CLIENTES", "", "Ventas Exentas", "VENTAS LOCALES",
                                "", "EXPORTACION", "", "IVA DEBITO \nFISCAL", "TOTALES"},
                               reportes::_construir_filas_libro_ventas};
 
-comun::Resultado generar_libro(const ClaseLibro& clase, const clientes::ClienteForm& cliente_sel,
+comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::ClienteForm& cliente_sel,
                                std::string_view mes_sel, std::string_view anio_sel, long long folio_inicial,
                                const std::vector<comun::Registro>& datos_sel,
                                const std::vector<comun::Registro>& filas_itemizadas_sel,
                                const comun::PedirRutaGuardar& pedir_ruta) {
-  if (datos_sel.empty()) return {false, MENSAJE_SIN_FACTURAS};
+  if (datos_sel.empty()) return {false, reportes::MENSAJE_SIN_FACTURAS};
   try {
     const std::string libro = std::string("Libro de ") + clase.nombre;
     std::string nombre = libro;
@@ -237,14 +237,19 @@ comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_s
                        pedir_ruta);
 }
 
+comun::Resultado escribir_libro_pdf(const reportes::PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
+  return generar_libro(p.operacion == comun::Operacion::compras ? LIBRO_COMPRAS : LIBRO_VENTAS, p.cliente, p.mes,
+                       p.anio, p.folio_inicial, p.datos, p.filas_itemizadas, pedir_ruta);
+}
+
 comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_destino, const std::string& titulo,
                                          const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
                                          std::string_view anio_sel, long long folio_inicial,
                                          const std::vector<comun::Registro>& datos_sel,
                                          const std::vector<comun::Registro>& filas_itemizadas_sel,
                                          const std::vector<reportes::FilaLibro>& filas_detalle,
-                                         const Encabezados& encabezados_grupo_1,
-                                         const Encabezados& encabezados_grupo_2) {
+                                         const TextosEncabezado& encabezados_grupo_1,
+                                         const TextosEncabezado& encabezados_grupo_2) {
   try {
     const auto resumen = reportes::_build_resumen_clasico_data(datos_sel, filas_itemizadas_sel);
     const auto flujo = flujo_libro(titulo, cliente_sel, mes_sel, anio_sel,

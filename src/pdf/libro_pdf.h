@@ -20,13 +20,17 @@
 #include "comun/ruta_guardar.h"
 #include "pdf/maquetacion.h"
 #include "reportes/filas_libro.h"
+#include "reportes/pedido_libro.h"
 
 namespace kestrova::pdf {
 
-inline constexpr const char* MENSAJE_SIN_FACTURAS = "No hay facturas seleccionadas para generar el libro.";
+// Textos de una fila de encabezado de la tabla del libro, uno por columna.
+using TextosEncabezado = std::array<std::string, 13>;
 
-using Encabezados = std::array<std::string, 13>;
+// El libro del pedido: el de compras o el de ventas según su operación.
+comun::Resultado escribir_libro_pdf(const reportes::PedidoLibro& pedido, const comun::PedirRutaGuardar& pedir_ruta);
 
+// Las mismas escrituras con los argumentos sueltos.
 comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
                                            std::string_view anio_sel, long long folio_inicial,
                                            const std::vector<comun::Registro>& datos_sel,
@@ -49,8 +53,8 @@ comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_de
                                          const std::vector<comun::Registro>& datos_sel,
                                          const std::vector<comun::Registro>& filas_itemizadas_sel,
                                          const std::vector<reportes::FilaLibro>& filas_detalle,
-                                         const Encabezados& encabezados_grupo_1,
-                                         const Encabezados& encabezados_grupo_2);
+                                         const TextosEncabezado& encabezados_grupo_1,
+                                         const TextosEncabezado& encabezados_grupo_2);
 
 // Gancho de las páginas horizontales: "FOLIO: {folio_inicial + página - 1}" en
 // Helvetica-Bold 11, terminando 60 puntos antes del borde derecho, con la línea

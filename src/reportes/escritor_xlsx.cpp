@@ -179,7 +179,7 @@ class VolcadoFilas {
 // solo tiene textos genéricos en inglés; la causa de verdad (disco lleno, sin
 // permiso...) es la del sistema, cuando la dejó en errno.
 std::string causa_fallo_libro(lxw_error error, int numero_error) {
-  if (numero_error != 0) return comun::causa_error_sistema(numero_error, comun::Operacion::escribir);
+  if (numero_error != 0) return comun::causa_error_sistema(numero_error, comun::AccesoArchivo::escribir);
   switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED: return "no hay memoria suficiente";
     case LXW_ERROR_CREATING_XLSX_FILE: return "no se pudo crear el archivo";

@@ -8,7 +8,7 @@
 #include "comun/texto.h"
 #include "comun/numeros.h"
 #include "reportes/campos_resueltos.h"
-#include "reportes/clave_documento.h"
+#include "comun/clave_documento.h"
 #include "reportes/comparacion_tipos.h"
 
 namespace kestrova::reportes {
@@ -80,7 +80,7 @@ double negativo(double x) { return -std::fabs(x); }
 // apuntan a los ítems y a `respaldo`.
 struct SumasPorClave {
   std::deque<std::string> respaldo;
-  std::unordered_map<VistaClave, std::pair<double, double>, HashVistaClave> sumas;
+  std::unordered_map<comun::VistaClave, std::pair<double, double>, comun::HashVistaClave> sumas;
 };
 
 void sumar_por_clave(const std::vector<comun::Registro>& items, SumasPorClave& s) {
@@ -89,10 +89,10 @@ void sumar_por_clave(const std::vector<comun::Registro>& items, SumasPorClave& s
                                 campo::TIPO_FACTURA);
   // Los ítems de un documento vienen juntos: mientras la clave se repite se evita
   // volver a calcular su hash.
-  VistaClave anterior;
+  comun::VistaClave anterior;
   std::pair<double, double>* destino = nullptr;
   for (const comun::Registro& item : items) {
-    VistaClave clave = vista_clave(campos.valor(item, 2), campos.valor(item, 3), campos.valor(item, 4),
+    comun::VistaClave clave = comun::vista_clave(campos.valor(item, 2), campos.valor(item, 3), campos.valor(item, 4),
                                    campos.valor(item, 5), s.respaldo);
     if (!destino || !(clave == anterior)) {
       destino = &s.sumas[clave];
@@ -132,7 +132,7 @@ DatosDocumento datos_documento(const comun::Registro& doc, CamposResueltos<CAMPO
   auto texto = [&](CampoDocumento k) { return comun::como_texto(c.valor(doc, k)); };
   auto numero = [&](std::size_t k) { return comun::_safe_num(c.valor(doc, k)); };
   DatosDocumento d;
-  auto it = sumas.sumas.find(vista_clave(c.valor(doc, CERTIFICACION), c.valor(doc, SERIE), c.valor(doc, NUMERO),
+  auto it = sumas.sumas.find(comun::vista_clave(c.valor(doc, CERTIFICACION), c.valor(doc, SERIE), c.valor(doc, NUMERO),
                                          c.valor(doc, TIPO_FACTURA), sumas.respaldo));
   if (it != sumas.sumas.end()) std::tie(d.suma_bienes, d.suma_servicios) = it->second;
 

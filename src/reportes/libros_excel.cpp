@@ -37,7 +37,7 @@ struct DisenoLibro {
   double ancho_h;
 };
 
-const DisenoLibro& diseno(ClaseLibro clase) {
+const DisenoLibro& diseno(comun::Operacion clase) {
   static const DisenoLibro compras{
       "Libro Compras",
       "LIBRO DE COMPRAS Y SERVICIOS",
@@ -72,7 +72,7 @@ const DisenoLibro& diseno(ClaseLibro clase) {
       {&FilaLibro::bienes_locales, &FilaLibro::servicios_locales, &FilaLibro::bienes_exterior,
        &FilaLibro::servicios_exterior, &FilaLibro::iva, &FilaLibro::total},
       14};
-  return clase == ClaseLibro::compras ? compras : ventas;
+  return clase == comun::Operacion::compras ? compras : ventas;
 }
 
 void negrita(Hoja& ws, int fila, int col) { celda(ws, fila, col).estilo.negrita = true; }
@@ -213,7 +213,7 @@ void escribir_totales_y_formatos(Hoja& ws, const DisenoLibro& d, int n) {
   poner_ancho(ws, H + 1, u, 14);
 }
 
-comun::Resultado generar(ClaseLibro clase, const clientes::ClienteForm& cliente, std::string_view mes,
+comun::Resultado generar(comun::Operacion clase, const clientes::ClienteForm& cliente, std::string_view mes,
                          std::string_view anio, long long folio, const std::vector<comun::Registro>& datos,
                          const std::vector<comun::Registro>& items, const comun::PedirRutaGuardar& pedir_ruta) {
   if (datos.empty()) return {false, MENSAJE_SIN_FACTURAS};
@@ -231,7 +231,7 @@ comun::Resultado generar(ClaseLibro clase, const clientes::ClienteForm& cliente,
 
 }  // namespace
 
-Hoja hoja_libro(ClaseLibro clase, const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+Hoja hoja_libro(comun::Operacion clase, const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
                 std::string_view anio_sel, long long folio_inicial, const std::vector<comun::Registro>& datos_sel,
                 const std::vector<comun::Registro>& filas_itemizadas_sel) {
   const DisenoLibro& d = diseno(clase);
@@ -240,7 +240,7 @@ Hoja hoja_libro(ClaseLibro clase, const clientes::ClienteForm& cliente_sel, std:
   ws.filas.reserve(60);
   escribir_cabecera(ws, d, cliente_sel, mes_sel, anio_sel, folio_inicial);
   escribir_encabezado_tabla(ws, d);
-  std::vector<FilaLibro> filas = clase == ClaseLibro::compras
+  std::vector<FilaLibro> filas = clase == comun::Operacion::compras
                                      ? _construir_filas_libro_compras(datos_sel, filas_itemizadas_sel)
                                      : _construir_filas_libro_ventas(datos_sel, filas_itemizadas_sel);
   const int n = static_cast<int>(filas.size());
@@ -255,7 +255,7 @@ comun::Resultado generar_libro_compras_excel(const clientes::ClienteForm& client
                                              const std::vector<comun::Registro>& datos_sel,
                                              const std::vector<comun::Registro>& filas_itemizadas_sel,
                                              const comun::PedirRutaGuardar& pedir_ruta) {
-  return generar(ClaseLibro::compras, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel, filas_itemizadas_sel,
+  return generar(comun::Operacion::compras, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel, filas_itemizadas_sel,
                  pedir_ruta);
 }
 
@@ -264,8 +264,12 @@ comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente
                                             const std::vector<comun::Registro>& datos_sel,
                                             const std::vector<comun::Registro>& filas_itemizadas_sel,
                                             const comun::PedirRutaGuardar& pedir_ruta) {
-  return generar(ClaseLibro::ventas, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel, filas_itemizadas_sel,
+  return generar(comun::Operacion::ventas, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel, filas_itemizadas_sel,
                  pedir_ruta);
+}
+
+comun::Resultado escribir_libro_excel(const PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
+  return generar(p.operacion, p.cliente, p.mes, p.anio, p.folio_inicial, p.datos, p.filas_itemizadas, pedir_ruta);
 }
 
 }  // namespace kestrova::reportes

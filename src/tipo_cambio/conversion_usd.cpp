@@ -9,7 +9,7 @@
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "fel/clasificacion.h"
-#include "reportes/clave_documento.h"
+#include "comun/clave_documento.h"
 #include "tipo_cambio/redondeo.h"
 #include "tipo_cambio/tipo_cambio.h"
 
@@ -73,7 +73,7 @@ void convertir_item(comun::Registro& fila, double tasa) {
   fila.poner(c::MONEDA, std::string("GTQ"));
 }
 
-using TasasPorClave = std::unordered_map<reportes::ClaveDocumento, double, reportes::HashClaveDocumento>;
+using TasasPorClave = std::unordered_map<comun::ClaveDocumento, double, comun::HashClaveDocumento>;
 
 }  // namespace
 
@@ -91,10 +91,10 @@ DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas
     if (!en_dolares(doc)) continue;
     const double tasa = tasa_con_memo(memo, buscar_tasa, doc.texto(c::FECHA_EMISION));
     convertir_documento(doc, tasa);
-    claves_tc.insert_or_assign(reportes::_clave_doc(doc), tasa);
+    claves_tc.insert_or_assign(comun::_clave_doc(doc), tasa);
   }
   for (comun::Registro& fila : filas) {
-    auto hallada = claves_tc.find(reportes::_clave_doc(fila));
+    auto hallada = claves_tc.find(comun::_clave_doc(fila));
     if (hallada != claves_tc.end())
       convertir_item(fila, hallada->second);
     else if (en_dolares(fila))
@@ -110,14 +110,10 @@ DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas
   });
 }
 
-DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas) {
-  return convertir_usd_a_gtq(datos, filas_itemizadas, servicio_configurado());
-}
-
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
-                                          bool convertir_usd) {
+                                          bool convertir_usd, const ServicioBanguat& servicio) {
   if (!convertir_usd) return {datos_sel, filas_itemizadas_sel};
-  return convertir_usd_a_gtq(datos_sel, filas_itemizadas_sel);
+  return convertir_usd_a_gtq(datos_sel, filas_itemizadas_sel, servicio);
 }
 
 }  // namespace kestrova::tipo_cambio

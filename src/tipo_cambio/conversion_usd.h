@@ -25,20 +25,18 @@ using DatosExportar = std::pair<Registros, Registros>;
 // Tasa (quetzales por dólar) de un texto de fecha de emisión; lanza si no la hay.
 using BuscarTasa = std::function<double(const std::string& fecha_emision)>;
 
-// Punto de entrada de toda exportación con la casilla "Convertir USD a GTQ"
-// marcada: copias convertidas con las tasas del servicio configurado.
-DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas);
-// Igual, contra el servicio indicado.
+// Copias convertidas con las tasas del servicio indicado.
 DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
                                   const ServicioBanguat& servicio);
 // Igual, con las tasas de `buscar_tasa` (llamada una vez por texto de fecha distinto).
 DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas_itemizadas,
                                   const BuscarTasa& buscar_tasa);
 
-// Con `convertir_usd` falso devuelve las listas tal como llegaron, sin buscar tasas;
-// con verdadero, lo mismo que convertir_usd_a_gtq.
+// Punto de entrada de toda exportación: con `convertir_usd` falso devuelve las
+// listas tal como llegaron, sin buscar tasas; con verdadero, lo mismo que
+// convertir_usd_a_gtq contra `servicio`.
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
-                                          bool convertir_usd);
+                                          bool convertir_usd, const ServicioBanguat& servicio);
 
 // ¿Está el registro en dólares? ("Moneda" recortada y en mayúsculas es "USD").
 bool en_dolares(const comun::Registro& registro);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "comun/texto.h"
-#include "fel/xml_dte.h"
+#include "comun/xml.h"
 
 namespace kestrova::tipo_cambio {
 
@@ -34,7 +34,7 @@ const xmlNode* buscar_ruta(const xmlNode* raiz, std::initializer_list<const char
   if (raiz == nullptr || pasos_ruta.size() == 0) return nullptr;
   const std::vector<const char*> pasos(pasos_ruta);
   const xmlNode* hallado = nullptr;
-  fel::recorrer_descendientes(raiz, [&](const xmlNode* n) {
+  comun::recorrer_descendientes(raiz, [&](const xmlNode* n) {
     if (!cierra_ruta(n, pasos, raiz, espacio)) return true;
     hallado = n;
     return false;
@@ -43,7 +43,7 @@ const xmlNode* buscar_ruta(const xmlNode* raiz, std::initializer_list<const char
 }
 
 std::string texto_en_ruta(const xmlNode* raiz, std::initializer_list<const char*> pasos, std::string_view espacio) {
-  auto texto = fel::texto(buscar_ruta(raiz, pasos, espacio));
+  auto texto = comun::texto(buscar_ruta(raiz, pasos, espacio));
   return texto ? comun::recortar(*texto) : std::string{};
 }
 

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "clientes/configuracion.h"
 #include "comun/texto.h"
 
 namespace kestrova::tipo_cambio {
@@ -140,17 +139,6 @@ CURLcode correr(CURL* easy, Transferencia& t, std::chrono::milliseconds espera) 
 }
 
 }  // namespace
-
-ServicioBanguat servicio_configurado() {
-  ServicioBanguat servicio;
-  const nlohmann::ordered_json cfg = clientes::load_config();
-  auto url = cfg.find("tipo_cambio_url");
-  if (url != cfg.end() && url->is_string()) {
-    std::string texto = comun::recortar(url->get_ref<const std::string&>());
-    if (!texto.empty()) servicio.url = std::move(texto);
-  }
-  return servicio;
-}
 
 std::string sobre_soap(std::string_view operacion, std::string_view espacio, std::string_view contenido) {
   std::string sobre = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";

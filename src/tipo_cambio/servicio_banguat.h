@@ -35,11 +35,6 @@ struct ServicioBanguat {
   std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
 };
 
-// El servicio según el archivo de configuración: su miembro de texto
-// "tipo_cambio_url", cuando está y no es vacío, reemplaza el punto de acceso.
-// Se lee de nuevo en cada llamada; no hay variables de entorno que lo cambien.
-ServicioBanguat servicio_configurado();
-
 // Sobre SOAP 1.1 en UTF-8: declaración XML, soap:Envelope con los prefijos xsi, xsd
 // y soap, soap:Body y dentro un único elemento `operacion` sin prefijo que declara
 // el espacio del servicio como espacio por omisión. `contenido` va tal cual dentro

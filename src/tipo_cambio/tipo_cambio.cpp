@@ -8,7 +8,7 @@
 
 #include "comun/numeros.h"
 #include "comun/texto.h"
-#include "fel/xml_dte.h"
+#include "comun/xml.h"
 #include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/redondeo.h"
 #include "tipo_cambio/respuesta_soap.h"
@@ -46,7 +46,7 @@ struct LecturaDia {
 };
 
 LecturaDia leer_valor_y_fecha(std::string_view cuerpo, std::string_view espacio) {
-  const fel::DocumentoXml doc = fel::analizar_xml(cuerpo);
+  const comun::DocumentoXml doc = comun::analizar_xml(cuerpo);
   return {texto_en_ruta(doc.raiz(), {"CambioDolar", "VarDolar", "referencia"}, espacio),
           texto_en_ruta(doc.raiz(), {"CambioDolar", "VarDolar", "fecha"}, espacio)};
 }
@@ -85,7 +85,7 @@ TipoCambioDia leer_respuesta_dia(std::string_view cuerpo, std::string_view espac
 
 std::optional<double> leer_respuesta_rango(std::string_view cuerpo, std::string_view espacio) {
   try {
-    const fel::DocumentoXml doc = fel::analizar_xml(cuerpo);
+    const comun::DocumentoXml doc = comun::analizar_xml(cuerpo);
     return leer_tasa(texto_en_ruta(doc.raiz(), {"TipoCambioRangoResult", "Vars", "Var", "venta"}, espacio));
   } catch (const std::exception&) {
     return std::nullopt;
@@ -102,14 +102,6 @@ TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio) {
     return {hoy, std::string(TEXTO_SIN_TASA), "USD"};
   }
   return leer_respuesta_dia(cuerpo, servicio.espacio, hoy);
-}
-
-TipoCambioDia obtener_tipo_cambio_banguat() {
-  try {
-    return obtener_tipo_cambio_banguat(servicio_configurado());
-  } catch (const std::exception&) {
-    return {formatear_fecha_es(hoy_local()), std::string(TEXTO_SIN_TASA), "USD"};
-  }
 }
 
 std::string _fecha_doc_a_ddmmaaaa(std::string_view fecha_emision) {
@@ -142,10 +134,6 @@ double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision, const 
   }
   throw std::runtime_error("No se pudo obtener tipo de cambio BANGUAT para la fecha " + std::string(fecha_emision) +
                            " ni para los 7 días hábiles anteriores.");
-}
-
-double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision) {
-  return _obtener_tipo_cambio_banguat_fecha(fecha_emision, servicio_configurado());
 }
 
 }  // namespace kestrova::tipo_cambio

@@ -26,8 +26,6 @@ inline constexpr std::string_view TEXTO_SIN_TASA = "Actualiza";
 // Tasa del día con TipoCambioDia (plazo del servicio: espera_dia). Ante cualquier
 // fallo devuelve (fecha de hoy, "Actualiza", "USD").
 TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio);
-// Igual, con el servicio del archivo de configuración (servicio_configurado()).
-TipoCambioDia obtener_tipo_cambio_banguat();
 
 // Lectura del cuerpo de una respuesta, sin red. La terna del día de una respuesta de
 // TipoCambioDia (`hoy`: el texto de la fecha de hoy); nunca falla: una respuesta mal
@@ -49,6 +47,5 @@ std::string _fecha_doc_a_ddmmaaaa(std::string_view fecha_emision);
 // fecha, y "No se pudo obtener tipo de cambio BANGUAT para la fecha {fecha_emision}
 // ni para los 7 días hábiles anteriores." cuando ninguno de los ocho días da tasa.
 double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision, const ServicioBanguat& servicio);
-double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision);
 
 }  // namespace kestrova::tipo_cambio

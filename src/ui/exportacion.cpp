@@ -11,18 +11,17 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <functional>
 
 #include "clientes/registro_clientes.h"
+#include "comun/operacion.h"
 #include "comun/texto.h"
-#include "pdf/libro_pdf.h"
-#include "reportes/libro_resumen.h"
-#include "reportes/libros_excel.h"
+#include "reportes/resumen_excel.h"
+#include "revision/exportar_libro.h"
 #include "tipo_cambio/conversion_usd.h"
 #include "ui/apariencia.h"
 #include "ui/guardia.h"
-#include "ui/parametros_libro.h"
-#include "ui/seleccion.h"
+#include "revision/parametros_libro.h"
+#include "revision/seleccion.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::ui {
@@ -83,10 +82,10 @@ QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
     l->addWidget(x.sin_clientes, 0, Qt::AlignLeft);
   }
   l->addWidget(etiqueta_negra(QStringLiteral("Mes"), arial(10, true), g), 0, Qt::AlignLeft);
-  x.mes = lista_oscura(_lista_meses(), 10, g);
+  x.mes = lista_oscura(revision::_lista_meses(), 10, g);
   l->addWidget(x.mes, 0, Qt::AlignLeft);
   l->addWidget(etiqueta_negra(QStringLiteral("Año"), arial(10, true), g), 0, Qt::AlignLeft);
-  x.anio = lista_oscura(_lista_anios(), 10, g);
+  x.anio = lista_oscura(revision::_lista_anios(), 10, g);
   l->addWidget(x.anio, 0, Qt::AlignLeft);
 
   auto* fila = new QHBoxLayout;
@@ -145,8 +144,8 @@ void conectar(VentanaDocumentos& v) {
 
 // Marcados -> selección -> conversión. Lanza los fallos de la selección o la conversión.
 tipo_cambio::DatosExportar seleccionar_y_convertir(VentanaDocumentos& v, const std::vector<std::size_t>& indices) {
-  auto [datos, filas] = _filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, indices);
-  return tipo_cambio::_aplicar_conversion_usd_gtq(datos, filas, v.exportacion.convertir_usd->isChecked());
+  auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, indices);
+  return tipo_cambio::_aplicar_conversion_usd_gtq(datos, filas, v.exportacion.convertir_usd->isChecked(), v.servicio);
 }
 
 void exportar_resumen(VentanaDocumentos& v, const char* modo) {
@@ -156,7 +155,8 @@ void exportar_resumen(VentanaDocumentos& v, const char* modo) {
   try {
     auto [datos, filas] = seleccionar_y_convertir(v, *indices);
     // Desde la revisión no se exporta la lista de errores de la lectura.
-    r = reportes::guardar_excel(datos, {}, filas, modo, v.estado->operacion, v.dialogos.pedir_ruta_guardar);
+    r = reportes::guardar_excel(datos, {}, filas, modo, std::string(comun::texto_operacion(v.estado->operacion)),
+                                v.dialogos.pedir_ruta_guardar);
   } catch (const std::exception& e) {
     v.dialogos.error("Error", e.what());
     return;
@@ -165,27 +165,13 @@ void exportar_resumen(VentanaDocumentos& v, const char* modo) {
   else v.dialogos.error("Error", "No se pudo exportar:\n" + r.mensaje);
 }
 
-using EscritorLibro = std::function<comun::Resultado(
-    const clientes::ClienteForm&, const std::string&, const std::string&, long long,
-    const std::vector<comun::Registro>&, const std::vector<comun::Registro>&, const comun::PedirRutaGuardar&)>;
-
-// Llama al escritor del libro según la operación y muestra su resultado; `sufijo`
-// es "" para el libro Excel y " PDF" para el PDF.
-void exportar_libro(VentanaDocumentos& v, const EscritorLibro& compras, const EscritorLibro& ventas, const std::string& sufijo) {
+// Escribe el libro en el formato pedido y muestra su resultado.
+void exportar_libro(VentanaDocumentos& v, revision::FormatoLibro formato) {
   auto p = validar_libro(v);
   if (!p) return;
-  bool es_compras = p->operacion == "COMPRAS";
-  std::string nombre = std::string(es_compras ? "Libro de Compras" : "Libro de Ventas") + sufijo;
-  comun::Resultado r;
-  try {
-    r = (es_compras ? compras : ventas)(p->cliente, p->mes, p->anio, p->folio_inicial, p->datos, p->filas_itemizadas,
-                                        v.dialogos.pedir_ruta_guardar);
-  } catch (const std::exception& e) {
-    // Un escritor que falla sin devolver resultado se informa igual que un resultado fallido.
-    r = {false, e.what()};
-  }
-  if (r.ok) v.dialogos.informacion("Éxito", nombre + " generado correctamente.");
-  else v.dialogos.error("Error", "No se pudo generar el " + nombre + ":\n" + r.mensaje);
+  const comun::Resultado r = revision::exportar_libro(formato, *p, v.dialogos.pedir_ruta_guardar);
+  if (r.ok) v.dialogos.informacion("Éxito", revision::texto_libro_generado(formato, p->operacion));
+  else v.dialogos.error("Error", revision::texto_fallo_libro(formato, p->operacion, r.mensaje));
 }
 
 }  // namespace
@@ -223,23 +209,23 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
 void exportar_clasico(VentanaDocumentos& v) { exportar_resumen(v, "clasico"); }
 void exportar_detalle(VentanaDocumentos& v) { exportar_resumen(v, "con_detalle"); }
 
-std::optional<ParametrosLibro> validar_libro(VentanaDocumentos& v) {
+std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v) {
   auto indices = validar_seleccion(v);
   if (!indices) return std::nullopt;
   const ControlesExportacion& x = v.exportacion;
-  auto eleccion = revisar_eleccion_libro(!x.nombres_clientes.empty(), texto_combo(x.cliente), texto_combo(x.mes),
+  auto eleccion = revision::revisar_eleccion_libro(!x.nombres_clientes.empty(), texto_combo(x.cliente), texto_combo(x.mes),
                                          texto_combo(x.anio), x.folio->text().toStdString());
   if (const auto* aviso = std::get_if<std::string>(&eleccion)) {
     v.dialogos.advertencia("Atención", *aviso);
     return std::nullopt;
   }
-  const auto& e = std::get<EleccionLibro>(eleccion);
+  const auto& e = std::get<revision::EleccionLibro>(eleccion);
   auto cliente = clientes::_obtener_cliente_form_por_nombre(e.cliente);
   if (!cliente) {
     v.dialogos.advertencia("Atención", "Cliente no encontrado.");
     return std::nullopt;
   }
-  ParametrosLibro p{*cliente, e.mes, e.anio, e.folio_inicial, {}, {}, comun::mayusculas(comun::recortar(v.estado->operacion))};
+  reportes::PedidoLibro p{v.estado->operacion, *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
   try {
     std::tie(p.datos, p.filas_itemizadas) = seleccionar_y_convertir(v, *indices);
   } catch (const std::exception& ex) {
@@ -249,12 +235,8 @@ std::optional<ParametrosLibro> validar_libro(VentanaDocumentos& v) {
   return p;
 }
 
-void exportar_libro_excel(VentanaDocumentos& v) {
-  exportar_libro(v, reportes::generar_libro_compras_excel, reportes::generar_libro_ventas_excel, "");
-}
+void exportar_libro_excel(VentanaDocumentos& v) { exportar_libro(v, revision::FormatoLibro::excel); }
 
-void exportar_libro_pdf(VentanaDocumentos& v) {
-  exportar_libro(v, pdf::generar_libro_compras_pdf, pdf::generar_libro_ventas_pdf, " PDF");
-}
+void exportar_libro_pdf(VentanaDocumentos& v) { exportar_libro(v, revision::FormatoLibro::pdf); }
 
 }  // namespace kestrova::ui

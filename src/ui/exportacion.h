@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "clientes/cliente.h"
-#include "comun/registro.h"
+#include "reportes/pedido_libro.h"
 
 class QWidget;
 
@@ -23,21 +22,12 @@ struct VentanaDocumentos;
 // sus controles en v.exportacion. Lee una vez los nombres de clientes para los libros.
 QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_previa, QWidget* padre);
 
-struct ParametrosLibro {
-  clientes::ClienteForm cliente;
-  std::string mes;
-  std::string anio;
-  long long folio_inicial = 0;
-  std::vector<comun::Registro> datos;             // seleccionados, quizá convertidos
-  std::vector<comun::Registro> filas_itemizadas;  // sus filas, quizá convertidas
-  std::string operacion;                          // recortada y en mayúsculas
-};
-
 void exportar_clasico(VentanaDocumentos& v);
 void exportar_detalle(VentanaDocumentos& v);
 // Revisa marcas y recuadro "Libros" en orden; ante el primer fallo muestra su aviso
-// (o el error de la conversión) y devuelve nada.
-std::optional<ParametrosLibro> validar_libro(VentanaDocumentos& v);
+// (o el error de la conversión) y devuelve nada; si no, el pedido del libro con
+// los documentos elegidos, quizá convertidos.
+std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v);
 void exportar_libro_excel(VentanaDocumentos& v);
 void exportar_libro_pdf(VentanaDocumentos& v);
 

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <array>
 
-#include "ui/lista_documentos.h"
+#include "revision/lista_documentos.h"
 
 namespace kestrova::ui {
 
 namespace {
 
-constexpr std::array<const char*, NUM_COLUMNAS> ENCABEZADOS = {
+constexpr std::array<const char*, revision::NUM_COLUMNAS> ENCABEZADOS = {
     "", "Fecha", "Nombre", "Tipo de Factura", "Número", "Moneda", "Total", "IVA"};
 
-Qt::Alignment alineacion(Columna c) {
-  if (c == Columna::nombre) return Qt::AlignLeft | Qt::AlignVCenter;
-  if (c == Columna::total || c == Columna::iva) return Qt::AlignRight | Qt::AlignVCenter;
+Qt::Alignment alineacion(revision::Columna c) {
+  if (c == revision::Columna::nombre) return Qt::AlignLeft | Qt::AlignVCenter;
+  if (c == revision::Columna::total || c == revision::Columna::iva) return Qt::AlignRight | Qt::AlignVCenter;
   return Qt::AlignCenter;
 }
 
@@ -29,23 +29,23 @@ QString encabezado_marcar(const std::vector<char>& seleccionados) {
   return todos ? QStringLiteral("Marcar Todo ☑") : QStringLiteral("Marcar Todo ☐");
 }
 
-ModeloDocumentos::ModeloDocumentos(std::shared_ptr<const EstadoRevision> estado, QObject* padre)
+ModeloDocumentos::ModeloDocumentos(std::shared_ptr<const revision::EstadoRevision> estado, QObject* padre)
     : QAbstractTableModel(padre), estado_(std::move(estado)) {}
 
 int ModeloDocumentos::rowCount(const QModelIndex& padre) const {
   return padre.isValid() ? 0 : static_cast<int>(estado_->datos.size());
 }
 
-int ModeloDocumentos::columnCount(const QModelIndex& padre) const { return padre.isValid() ? 0 : NUM_COLUMNAS; }
+int ModeloDocumentos::columnCount(const QModelIndex& padre) const { return padre.isValid() ? 0 : revision::NUM_COLUMNAS; }
 
 QVariant ModeloDocumentos::data(const QModelIndex& indice, int rol) const {
-  if (!indice.isValid() || indice.row() >= rowCount() || indice.column() >= NUM_COLUMNAS) return {};
-  auto columna = static_cast<Columna>(indice.column());
+  if (!indice.isValid() || indice.row() >= rowCount() || indice.column() >= revision::NUM_COLUMNAS) return {};
+  auto columna = static_cast<revision::Columna>(indice.column());
   std::size_t k = static_cast<std::size_t>(indice.row());
   switch (rol) {
     case Qt::DisplayRole: {
       bool marcado = k < estado_->seleccionados.size() && estado_->seleccionados[k];
-      return QString::fromStdString(texto_celda(estado_->datos[k], columna, marcado, estado_->operacion));
+      return QString::fromStdString(revision::texto_celda(estado_->datos[k], columna, marcado, estado_->operacion));
     }
     case Qt::TextAlignmentRole: return QVariant(alineacion(columna));
     case Qt::SizeHintRole: return QSize(-1, ALTO_FILA);
@@ -54,7 +54,7 @@ QVariant ModeloDocumentos::data(const QModelIndex& indice, int rol) const {
 }
 
 QVariant ModeloDocumentos::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
-  if (orientacion != Qt::Horizontal || seccion < 0 || seccion >= NUM_COLUMNAS) return {};
+  if (orientacion != Qt::Horizontal || seccion < 0 || seccion >= revision::NUM_COLUMNAS) return {};
   if (rol == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
   if (rol != Qt::DisplayRole) return {};
   if (seccion == 0) return encabezado_marcar(estado_->seleccionados);
@@ -69,11 +69,11 @@ void ModeloDocumentos::reconstruir() {
 
 void ModeloDocumentos::refrescar_fila(int fila) {
   if (fila < 0 || fila >= rowCount()) return;
-  emit dataChanged(index(fila, 0), index(fila, NUM_COLUMNAS - 1));
+  emit dataChanged(index(fila, 0), index(fila, revision::NUM_COLUMNAS - 1));
 }
 
 void ModeloDocumentos::refrescar_filas_todas() {
-  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, NUM_COLUMNAS - 1));
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, revision::NUM_COLUMNAS - 1));
 }
 
 void ModeloDocumentos::refrescar_encabezado_marcar() { emit headerDataChanged(Qt::Horizontal, 0, 0); }

@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
-#include "ui/estado_revision.h"
+#include "revision/estado_revision.h"
 
 namespace kestrova::ui {
 
 class ModeloDocumentos : public QAbstractTableModel {
  public:
-  ModeloDocumentos(std::shared_ptr<const EstadoRevision> estado, QObject* padre);
+  ModeloDocumentos(std::shared_ptr<const revision::EstadoRevision> estado, QObject* padre);
 
   int rowCount(const QModelIndex& padre = {}) const override;
   int columnCount(const QModelIndex& padre = {}) const override;
@@ -31,7 +31,7 @@ class ModeloDocumentos : public QAbstractTableModel {
   void refrescar_encabezado_marcar();
 
  private:
-  std::shared_ptr<const EstadoRevision> estado_;
+  std::shared_ptr<const revision::EstadoRevision> estado_;
 };
 
 // Título de la columna de marcas según estén todas marcadas o no.

@@ -24,18 +24,19 @@
 #include "comun/numeros.h"
 #include "ui/apariencia.h"
 #include "ui/exportacion.h"
-#include "ui/formatos_vista.h"
+#include "revision/formatos_vista.h"
+#include "revision/servicio_configurado.h"
 #include "ui/guardia.h"
 #include "ui/modelo_documentos.h"
-#include "ui/orden_documentos.h"
-#include "ui/seleccion.h"
+#include "revision/orden_documentos.h"
+#include "revision/seleccion.h"
 
 namespace kestrova::ui {
 
 namespace {
 
 constexpr const char* TITULO = "Lista de Documentos para Exportación";
-constexpr std::array<int, NUM_COLUMNAS> ANCHOS_LISTA = {110, 90, 360, 130, 110, 90, 120, 120};
+constexpr std::array<int, revision::NUM_COLUMNAS> ANCHOS_LISTA = {110, 90, 360, 130, 110, 90, 120, 120};
 constexpr int FILAS_VISIBLES_LISTA = 9;
 constexpr int ALTO_FILA_LISTA = 24;
 
@@ -84,8 +85,8 @@ QTreeView* crear_lista(VentanaDocumentos& v, QWidget* padre) {
   encabezado->setSectionsClickable(true);
   encabezado->setStretchLastSection(false);
   encabezado->setSortIndicatorShown(false);
-  for (int c = 0; c < NUM_COLUMNAS; ++c) encabezado->resizeSection(c, ANCHOS_LISTA[c]);
-  encabezado->setSectionResizeMode(static_cast<int>(Columna::nombre), QHeaderView::Stretch);
+  for (int c = 0; c < revision::NUM_COLUMNAS; ++c) encabezado->resizeSection(c, ANCHOS_LISTA[c]);
+  encabezado->setSectionResizeMode(static_cast<int>(revision::Columna::nombre), QHeaderView::Stretch);
   encabezado->setMinimumSectionSize(20);
   lista->setMinimumHeight(alto_para_filas(lista, FILAS_VISIBLES_LISTA, ALTO_FILA_LISTA));
   return lista;
@@ -131,8 +132,8 @@ QFrame* crear_panel_totales(VentanaDocumentos& v, QWidget* padre) {
   grid->setHorizontalSpacing(0);
   // La columna "Nombre" de la lista se angosta con la ventana hasta el mínimo de su
   // encabezado; la del panel la sigue, para no correr ni cortar las sumas.
-  for (int c = 0; c < NUM_COLUMNAS; ++c) {
-    bool nombre = c == static_cast<int>(Columna::nombre);
+  for (int c = 0; c < revision::NUM_COLUMNAS; ++c) {
+    bool nombre = c == static_cast<int>(revision::Columna::nombre);
     grid->setColumnMinimumWidth(c, nombre ? v.lista->header()->minimumSectionSize() : ANCHOS_LISTA[c]);
     grid->setColumnStretch(c, nombre ? 1 : 0);
   }
@@ -155,7 +156,7 @@ QFrame* crear_panel_totales(VentanaDocumentos& v, QWidget* padre) {
 
 void limpiar_preview(VentanaDocumentos& v) { v.vista_previa->clear(); }
 
-void agregar_linea_preview(QTreeWidget* vista, const LineaVistaPrevia& linea) {
+void agregar_linea_preview(QTreeWidget* vista, const revision::LineaVistaPrevia& linea) {
   auto* item = new QTreeWidgetItem(vista);
   for (int c = 0; c < 6; ++c) {
     item->setText(c, q(linea[c]));
@@ -223,8 +224,8 @@ QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
 void conectar_eventos(VentanaDocumentos& v) {
   VentanaDocumentos* p = &v;
   QObject::connect(v.lista->header(), &QHeaderView::sectionClicked, v.ventana, protegido([p](int seccion) {
-    if (seccion == static_cast<int>(Columna::marcar)) marcar_todo_tree(*p);
-    else if (seccion > 0 && seccion < NUM_COLUMNAS) ordenar_tree(*p, static_cast<Columna>(seccion));
+    if (seccion == static_cast<int>(revision::Columna::marcar)) marcar_todo_tree(*p);
+    else if (seccion > 0 && seccion < revision::NUM_COLUMNAS) ordenar_tree(*p, static_cast<revision::Columna>(seccion));
   }));
   // clicked solo se emite con el botón izquierdo y sobre una celda con datos: los
   // clics en encabezados, separadores o espacio vacío quedan a la lista.
@@ -251,19 +252,19 @@ void repoblar_tree(VentanaDocumentos& v) { v.modelo->reconstruir(); }
 void refrescar_fila(VentanaDocumentos& v, int idx) { v.modelo->refrescar_fila(idx); }
 
 void actualizar_fila_resumen(VentanaDocumentos& v) {
-  TotalesMarcados t = sumar_marcados(v.estado->datos, v.estado->seleccionados);
+  revision::TotalesMarcados t = revision::sumar_marcados(v.estado->datos, v.estado->seleccionados);
   v.cantidad_marcados->setText(QString::number(static_cast<qulonglong>(t.cantidad)));
   v.suma_total->setText(q(comun::formato_monto(t.total)));
   v.suma_iva->setText(q(comun::formato_monto(t.iva)));
 }
 
-void ordenar_tree(VentanaDocumentos& v, Columna columna) {
+void ordenar_tree(VentanaDocumentos& v, revision::Columna columna) {
   auto bandera = v.estado->sort_reverse.find(columna);
   if (bandera == v.estado->sort_reverse.end()) return;
-  EstadoRevision& e = *v.estado;
-  auto orden = orden_por_columna(e.datos, columna, bandera->second, e.operacion);
-  reordenar_en_su_lugar(e.datos, orden);
-  reordenar_en_su_lugar(e.seleccionados, orden);
+  revision::EstadoRevision& e = *v.estado;
+  auto orden = revision::orden_por_columna(e.datos, columna, bandera->second, e.operacion);
+  revision::reordenar_en_su_lugar(e.datos, orden);
+  revision::reordenar_en_su_lugar(e.seleccionados, orden);
   repoblar_tree(v);
   actualizar_preview_concepto(v);
   actualizar_fila_resumen(v);
@@ -284,7 +285,7 @@ void click_tree(VentanaDocumentos& v, const QModelIndex& indice) {
   int fila = indice.row();
   v.lista->selectionModel()->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   v.lista->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
-  if (indice.column() == static_cast<int>(Columna::marcar) && fila < static_cast<int>(v.estado->seleccionados.size())) {
+  if (indice.column() == static_cast<int>(revision::Columna::marcar) && fila < static_cast<int>(v.estado->seleccionados.size())) {
     char& marca = v.estado->seleccionados[fila];
     marca = marca ? 0 : 1;
     refrescar_fila(v, fila);
@@ -304,17 +305,17 @@ void actualizar_preview_concepto(VentanaDocumentos& v) {
     objetivo = std::min_element(seleccion.begin(), seleccion.end(), [](const QModelIndex& a, const QModelIndex& b) {
                  return a.row() < b.row();
                })->row();
-  const EstadoRevision& e = *v.estado;
+  const revision::EstadoRevision& e = *v.estado;
   if (objetivo < 0 || objetivo >= static_cast<int>(e.datos.size())) return limpiar_preview(v);
   const comun::Registro& doc = e.datos[objetivo];
-  const auto& posiciones = reportes::items_de(e.items_por_clave_preview, reportes::_clave_doc(doc));
+  const auto& posiciones = comun::items_de(e.items_por_clave_preview, comun::_clave_doc(doc));
   limpiar_preview(v);
-  if (posiciones.empty()) return agregar_linea_preview(v.vista_previa, linea_vista_previa(doc));
-  for (std::size_t i : posiciones) agregar_linea_preview(v.vista_previa, linea_vista_previa(e.filas_itemizadas[i]));
+  if (posiciones.empty()) return agregar_linea_preview(v.vista_previa, revision::linea_vista_previa(doc));
+  for (std::size_t i : posiciones) agregar_linea_preview(v.vista_previa, revision::linea_vista_previa(e.filas_itemizadas[i]));
 }
 
 std::vector<std::size_t> obtener_indices_marcados(const VentanaDocumentos& v) {
-  return obtener_indices_marcados(v.estado->seleccionados);
+  return revision::obtener_indices_marcados(v.estado->seleccionados);
 }
 
 std::optional<std::vector<std::size_t>> validar_seleccion(VentanaDocumentos& v) {
@@ -330,20 +331,22 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
                                                         std::vector<comun::Registro> filas_itemizadas,
                                                         const std::vector<std::string>& /*errores*/,
                                                         const fel::Resumen& /*resumen*/, std::string operacion,
-                                                        std::optional<Dialogos> dialogos, QWidget* padre) {
+                                                        std::optional<Dialogos> dialogos, QWidget* padre,
+                                                        std::optional<tipo_cambio::ServicioBanguat> servicio) {
   if (datos.empty()) {
     (dialogos ? *dialogos : dialogos_qt(padre)).advertencia("Atención", "No hay facturas para mostrar.");
     return nullptr;
   }
   auto* v = new VentanaDocumentos;
-  v->estado = std::make_shared<EstadoRevision>();
-  EstadoRevision& e = *v->estado;
+  v->servicio = servicio ? std::move(*servicio) : revision::servicio_configurado();
+  v->estado = std::make_shared<revision::EstadoRevision>();
+  revision::EstadoRevision& e = *v->estado;
   e.datos = std::move(datos);
   e.filas_itemizadas = std::move(filas_itemizadas);
   e.seleccionados.assign(e.datos.size(), 1);
-  for (int c = 1; c < NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<Columna>(c)] = false;
-  e.items_por_clave_preview = reportes::_agrupar_items_por_factura(e.filas_itemizadas);
-  e.operacion = std::move(operacion);
+  for (int c = 1; c < revision::NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<revision::Columna>(c)] = false;
+  e.items_por_clave_preview = comun::_agrupar_items_por_factura(e.filas_itemizadas);
+  e.operacion = comun::operacion_o_ventas(operacion);
 
   auto* ventana = new QWidget(padre, Qt::Window);
   v->ventana = ventana;

@@ -18,7 +18,8 @@
 #include "comun/registro.h"
 #include "fel/lector.h"
 #include "ui/dialogos.h"
-#include "ui/estado_revision.h"
+#include "revision/estado_revision.h"
+#include "tipo_cambio/servicio_banguat.h"
 
 class QCheckBox;
 class QComboBox;
@@ -60,24 +61,27 @@ struct VentanaDocumentos {
   QLabel* suma_iva = nullptr;
   ControlesExportacion exportacion;
   Dialogos dialogos;
-  std::shared_ptr<EstadoRevision> estado;
+  tipo_cambio::ServicioBanguat servicio;  // el de las conversiones a quetzales
+  std::shared_ptr<revision::EstadoRevision> estado;
 };
 
 // Abre la ventana (hija de `padre`, que puede ser nulo) y vuelve enseguida. Sin
 // documentos muestra "No hay facturas para mostrar." y devuelve nulo. `errores`
 // y `resumen` se aceptan y no se usan. Sin `dialogos`, los cuadros son los de Qt
-// sobre esta misma ventana. El puntero vale mientras la ventana exista.
+// sobre esta misma ventana. Las conversiones usan `servicio`; sin él, el del
+// archivo de configuración al abrir la ventana. El puntero vale mientras la ventana exista.
 VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
                                                         std::vector<comun::Registro> filas_itemizadas,
                                                         const std::vector<std::string>& errores,
                                                         const fel::Resumen& resumen, std::string operacion,
-                                                        std::optional<Dialogos> dialogos, QWidget* padre);
+                                                        std::optional<Dialogos> dialogos, QWidget* padre,
+                                                        std::optional<tipo_cambio::ServicioBanguat> servicio = std::nullopt);
 
 // Operaciones de la ventana (las usan sus eventos, la sección de exportación y las pruebas).
 void repoblar_tree(VentanaDocumentos& v);
 void refrescar_fila(VentanaDocumentos& v, int idx);
 void actualizar_fila_resumen(VentanaDocumentos& v);
-void ordenar_tree(VentanaDocumentos& v, Columna columna);
+void ordenar_tree(VentanaDocumentos& v, revision::Columna columna);
 void marcar_todo_tree(VentanaDocumentos& v);
 void click_tree(VentanaDocumentos& v, const QModelIndex& indice);
 void actualizar_preview_concepto(VentanaDocumentos& v);

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   dialogos.carpetas.push_back(std::filesystem::path(argv[1]));
   auto v = kestrova::app::construir_ventana_principal(dialogos.costura());
   v->menu_operacion->setCurrentText(QString::fromUtf8(argv[2]));
-  QTest::qWaitForWindowExposed(v->ventana_principal.get());
+  (void)QTest::qWaitForWindowExposed(v->ventana_principal.get());
   QTest::qWait(500);
   if (!v->ventana_principal->grab().save(QString::fromStdString((destino / "ventana_principal_inicio.png").string())))
     return 1;
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == v->ventana_principal.get() || !w->isVisible()) continue;
-    QTest::qWaitForWindowExposed(w);
+    (void)QTest::qWaitForWindowExposed(w);
     QTest::qWait(300);
     if (!w->grab().save(QString::fromStdString((destino / "ventana_revision.png").string()))) return 1;
   }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   v->boton_clientes->click();
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->objectName() != QStringLiteral("ventana_clientes") || !w->isVisible()) continue;
-    QTest::qWaitForWindowExposed(w);
+    (void)QTest::qWaitForWindowExposed(w);
     QTest::qWait(300);
     if (!w->grab().save(QString::fromStdString((destino / "ventana_clientes.png").string()))) return 1;
   }

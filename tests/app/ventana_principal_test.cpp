@@ -53,7 +53,7 @@ class VentanaPrincipalPrueba : public ::testing::Test {
 
   void construir() {
     v = construir_ventana_principal(dialogos.costura());
-    QTest::qWaitForWindowExposed(v->ventana_principal.get());
+    (void)QTest::qWaitForWindowExposed(v->ventana_principal.get());
   }
   std::string celda(const char* clave) const { return v->resumen_labels.at(clave)->text().toStdString(); }
   void procesar(const fs::path& carpeta) {

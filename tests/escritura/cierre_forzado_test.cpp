@@ -30,7 +30,7 @@
 #include "comun/ruta_guardar.h"
 #include "fel/lector.h"
 #include "pdf/libro_pdf.h"
-#include "reportes/libro_resumen.h"
+#include "reportes/resumen_excel.h"
 #include "reportes/libros_excel.h"
 
 namespace kestrova {

@@ -11,7 +11,7 @@
 #include "../clientes/carpeta_prueba.h"
 #include "clientes/registro_clientes.h"
 #include "correr_lote.h"
-#include "reportes/lector_libro.h"
+#include "lectura_excel/lector_excel.h"
 #include "servidor_banguat.h"
 
 namespace kestrova::lote {
@@ -40,7 +40,7 @@ class ReportesLote : public clientes::prueba::CarpetaPrueba {
 };
 
 // Columna de una hoja por su encabezado de la fila 1.
-std::size_t columna(const reportes::HojaLeida& h, const std::string& encabezado) {
+std::size_t columna(const lectura_excel::HojaLeida& h, const std::string& encabezado) {
   for (std::size_t c = 0; c < h.filas[0].size(); ++c)
     if (h.filas[0][c] == encabezado) return c;
   ADD_FAILURE() << "sin columna " << encabezado;
@@ -53,14 +53,14 @@ TEST_F(ReportesLote, ResumenClasicoConTodosLosDocumentos) {
                    "clasico", "--salida", salida("r.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
   EXPECT_EQ(r.salida, "");
-  reportes::HojaLeida h = reportes::leer_primera_hoja(salida("r.xlsx"));
+  lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(salida("r.xlsx"));
   EXPECT_EQ(h.nombre, "Result. por Facturas");
   const std::size_t n = datos.size();
   ASSERT_GT(n, 2u);
   std::size_t num = columna(h, "Número de Certificación");
   for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(h.filas[i + 1][num], datos[i]["Número de Certificación"]) << i;
   const std::string ultima = std::to_string(n + 1);
-  EXPECT_EQ(reportes::formula_en(h, n + 1, columna(h, "Total")), "=SUM(V2:V" + ultima + ")");
+  EXPECT_EQ(lectura_excel::formula_en(h, n + 1, columna(h, "Total")), "=SUM(V2:V" + ultima + ")");
   EXPECT_EQ(h.filas[n + 4][2], "RESUMEN");
   EXPECT_EQ(h.filas[n + 34][3], std::to_string(n));
 }
@@ -69,10 +69,10 @@ TEST_F(ReportesLote, ResumenConDetalleOrdenadoPorTotal) {
   auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
                    "clasico", "--ordenar", "total", "--salida", salida("o.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
-  reportes::HojaLeida h = reportes::leer_primera_hoja(salida("o.xlsx"));
+  lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(salida("o.xlsx"));
   std::size_t total = columna(h, "Total");
   std::vector<double> totales;
-  for (std::size_t f = 1; f < h.filas.size() && !reportes::formula_en(h, f, total).size(); ++f)
+  for (std::size_t f = 1; f < h.filas.size() && !lectura_excel::formula_en(h, f, total).size(); ++f)
     if (!h.filas[f][total].empty()) totales.push_back(std::fabs(std::stod(h.filas[f][total])));
   ASSERT_GT(totales.size(), 2u);
   // La ventana ordena por el importe guardado; las notas se escriben luego en negativo.
@@ -81,7 +81,7 @@ TEST_F(ReportesLote, ResumenConDetalleOrdenadoPorTotal) {
   r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
               "con_detalle", "--salida", salida("d.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
-  EXPECT_EQ(reportes::leer_primera_hoja(salida("d.xlsx")).nombre, "Result. por Items");
+  EXPECT_EQ(lectura_excel::leer_primera_hoja(salida("d.xlsx")).nombre, "Result. por Items");
 }
 
 TEST_F(ReportesLote, UsoIncorrectoYFallos) {
@@ -111,7 +111,7 @@ TEST_F(ReportesLote, ConvertirUsdConLaTasaDelServicio) {
   auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
                    "clasico", "--convertir-usd", "--salida", salida("usd.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
-  reportes::HojaLeida h = reportes::leer_primera_hoja(salida("usd.xlsx"));
+  lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(salida("usd.xlsx"));
   std::size_t moneda = columna(h, "Moneda"), total = columna(h, "Total");
   bool visto = false;
   for (std::size_t f = 1; f < h.filas.size(); ++f)
@@ -152,7 +152,7 @@ TEST_F(LibroLote, ComprasYVentasEnXlsx) {
   auto r = libro(COMPRAS, "COMPRAS", {"--folio", " +41 ", "--salida", salida("c.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
   EXPECT_EQ(r.salida, "");
-  reportes::HojaLeida c = reportes::leer_primera_hoja(salida("c.xlsx"));
+  lectura_excel::HojaLeida c = lectura_excel::leer_primera_hoja(salida("c.xlsx"));
   EXPECT_EQ(c.nombre, "Libro Compras");
   EXPECT_EQ(c.filas[1][3], "Distribuidora El Quetzal, S.A.");
   EXPECT_EQ(c.filas[1][7], "Pequeño Contribuyente");
@@ -161,13 +161,13 @@ TEST_F(LibroLote, ComprasYVentasEnXlsx) {
   const std::size_t n = datos.size(), t = 9 + n;  // fila de totales, desde 0
   for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(c.filas[9 + i][3], datos[i]["Número"]) << i;
   EXPECT_EQ(c.filas[t][2], std::to_string(n));
-  EXPECT_EQ(reportes::formula_en(c, t, 13), "=SUM(N10:N" + std::to_string(9 + n) + ")");
+  EXPECT_EQ(lectura_excel::formula_en(c, t, 13), "=SUM(N10:N" + std::to_string(9 + n) + ")");
   EXPECT_EQ(c.filas[t + 4][2], "Firma y Sello");
   EXPECT_EQ(c.filas[t + 7][2], "RESUMEN");
 
   r = libro(VENTAS, "ventas", {"--folio", "0", "--salida", salida("v.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
-  reportes::HojaLeida v = reportes::leer_primera_hoja(salida("v.xlsx"));
+  lectura_excel::HojaLeida v = lectura_excel::leer_primera_hoja(salida("v.xlsx"));
   EXPECT_EQ(v.nombre, "Libro Ventas");
   EXPECT_EQ(v.filas[3][4], "LIBRO DE VENTAS Y SERVICIOS");
   EXPECT_EQ(v.filas[5][12], "0");

@@ -310,7 +310,7 @@ class LibroBase : public LibroPdf {
  protected:
   comun::Resultado base(const std::vector<reportes::FilaLibro>& filas, const fs::path& destino) {
     const Lote l = facturas(1);
-    Encabezados g1, g2;
+    TextosEncabezado g1, g2;
     g1.fill("X");
     return _generar_pdf_libro_base(destino, "TITULO", cliente(), "Enero", "2025", 1, l.datos, l.items, filas, g1, g2);
   }

@@ -14,7 +14,7 @@
 #include "comun/nit.h"
 #include "fel/lector.h"
 #include "libro_openpyxl.h"
-#include "reportes/libro_resumen.h"
+#include "reportes/resumen_excel.h"
 #include "reportes/libros_excel.h"
 
 namespace kestrova::reportes {

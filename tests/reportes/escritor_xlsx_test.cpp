@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "libro_openpyxl.h"
-#include "reportes/lector_libro.h"
+#include "lectura_excel/lector_excel.h"
 
 namespace kestrova::reportes {
 namespace {
@@ -78,12 +78,12 @@ TEST_F(EscritorXlsx, UnaHojaLargaConservaCadaFilaYElValorDeLaSuma) {
   const std::size_t n = 50000;
   const fs::path ruta = carpeta_ / "larga.xlsx";
   escribir_xlsx(hoja_con_bloque(n), ruta);
-  const HojaLeida h = leer_primera_hoja(ruta);
+  const lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(ruta);
   ASSERT_EQ(h.filas.size(), n + 3);
   EXPECT_EQ(h.filas[1][0], "doc 0");
   EXPECT_EQ(h.filas[n][0], "doc " + std::to_string(n - 1));
   EXPECT_EQ(h.filas[n][1], std::to_string(n - 1));
-  EXPECT_EQ(h.filas[n + 1][1], texto_celda_numerica((n - 1) * n / 2.0));
+  EXPECT_EQ(h.filas[n + 1][1], lectura_excel::texto_celda_numerica((n - 1) * n / 2.0));
   EXPECT_EQ(h.filas[n + 2][0], "fin");
 }
 

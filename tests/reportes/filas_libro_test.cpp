@@ -7,7 +7,7 @@
 
 #include "comun/campos.h"
 #include "fabrica.h"
-#include "reportes/clave_documento.h"
+#include "comun/clave_documento.h"
 #include "reportes/comparacion_tipos.h"
 
 namespace kestrova::reportes {
@@ -78,11 +78,11 @@ TEST(ClaveDocumento, AgrupaPorLosCuatroTextosSinRecortar) {
   std::vector<comun::Registro> items = {item_de(doc, "Bien", 1.0), item_de(doc, "Bien", 2.0)};
   items.push_back(items[0]);
   items[2].poner(campo::SERIE, string("A "));  // un blanco de más ya es otra clave
-  GruposItems grupos = _agrupar_items_por_factura(items);
-  EXPECT_EQ(items_de(grupos, _clave_doc(doc)), (std::vector<std::size_t>{0, 1}));
+  comun::GruposItems grupos = comun::_agrupar_items_por_factura(items);
+  EXPECT_EQ(comun::items_de(grupos, comun::_clave_doc(doc)), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(grupos.size(), 2u);
-  EXPECT_TRUE(items_de(grupos, ClaveDocumento{"otro", "", "", ""}).empty());
-  EXPECT_TRUE(_agrupar_items_por_factura({}).empty());
+  EXPECT_TRUE(comun::items_de(grupos, comun::ClaveDocumento{"otro", "", "", ""}).empty());
+  EXPECT_TRUE(comun::_agrupar_items_por_factura({}).empty());
 }
 
 TEST(SumasItems, SoloBienYServicioRecortadosCuentan) {

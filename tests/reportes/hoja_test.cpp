@@ -10,7 +10,7 @@
 #include "libro_openpyxl.h"
 #include "reportes/escritor_xlsx.h"
 #include "reportes/hoja_resumen.h"
-#include "reportes/libro_resumen.h"
+#include "reportes/resumen_excel.h"
 
 namespace kestrova::reportes {
 namespace {

@@ -8,7 +8,7 @@
 #include "dialogo_prueba.h"
 #include "fabrica.h"
 #include "libro_openpyxl.h"
-#include "reportes/lector_libro.h"
+#include "lectura_excel/lector_excel.h"
 
 namespace kestrova::reportes {
 namespace {
@@ -49,10 +49,10 @@ string ref(const string& col, int fila) { return col + std::to_string(fila); }
 
 class LibrosExcel : public prueba::ConCarpetaTemporal {
  protected:
-  LibroLeido generar(ClaseLibro clase, const std::vector<comun::Registro>& datos,
+  LibroLeido generar(comun::Operacion clase, const std::vector<comun::Registro>& datos,
                      const std::vector<comun::Registro>& items, clientes::ClienteForm c = cliente()) {
     ruta_ = carpeta_ / "libro.xlsx";
-    auto f = clase == ClaseLibro::compras ? generar_libro_compras_excel : generar_libro_ventas_excel;
+    auto f = clase == comun::Operacion::compras ? generar_libro_compras_excel : generar_libro_ventas_excel;
     comun::Resultado r = f(c, "Enero", "2025", 7, datos, items, comun::ruta_fija(ruta_));
     EXPECT_TRUE(r.ok) << r.mensaje;
     return prueba::leer_con_openpyxl(ruta_);
@@ -63,7 +63,7 @@ class LibrosExcel : public prueba::ConCarpetaTemporal {
 
 TEST_F(LibrosExcel, ComprasConUnDocumento) {
   comun::Registro doc = factura("000123", "FACT", 1120, 120);
-  LibroLeido l = generar(ClaseLibro::compras, {doc}, {item_de(doc, "Bien", 800), item_de(doc, "Servicio", 320)});
+  LibroLeido l = generar(comun::Operacion::compras, {doc}, {item_de(doc, "Bien", 800), item_de(doc, "Servicio", 320)});
   EXPECT_EQ(l.datos["hojas"], json::array({"Libro Compras"}));
   // Encabezado del libro.
   EXPECT_EQ(l.valor("B2"), "Nombre o Razón Social:");
@@ -180,17 +180,17 @@ TEST_F(LibrosExcel, ComprasConUnDocumento) {
   EXPECT_FALSE(anchos.contains("O"));
 
   // Nuestro lector ve los mismos valores y el resultado guardado de las fórmulas.
-  HojaLeida propia = leer_primera_hoja(ruta_);
+  lectura_excel::HojaLeida propia = lectura_excel::leer_primera_hoja(ruta_);
   EXPECT_EQ(propia.nombre, "Libro Compras");
   EXPECT_EQ(propia.filas[9][3], "000123");
   EXPECT_EQ(propia.filas[10][13], "1120");
-  EXPECT_EQ(formula_en(propia, 10, 7), "=SUM(H10:H10)");
+  EXPECT_EQ(lectura_excel::formula_en(propia, 10, 7), "=SUM(H10:H10)");
 }
 
 TEST_F(LibrosExcel, VentasConUnDocumento) {
   comun::Registro doc = factura("5", "FACT", 1135, 120);
   doc.poner(campo::TIMBRE_PRENSA, 15.0);  // no tiene columna: solo está en el total
-  LibroLeido l = generar(ClaseLibro::ventas, {doc}, {item_de(doc, "Servicio", 1120)});
+  LibroLeido l = generar(comun::Operacion::ventas, {doc}, {item_de(doc, "Servicio", 1120)});
   EXPECT_EQ(l.datos["hojas"], json::array({"Libro Ventas"}));
   EXPECT_TRUE(l.combinado("H2:K2"));
   EXPECT_EQ(l.valor("L2"), "NIT:");
@@ -228,7 +228,7 @@ TEST_F(LibrosExcel, VentasConUnDocumento) {
 
 TEST_F(LibrosExcel, VentasEncabezadoYTablaConSusFormatos) {
   comun::Registro doc = factura("5", "FACT", 1120, 120);
-  LibroLeido l = generar(ClaseLibro::ventas, {doc}, {item_de(doc, "Bien", 1120)});
+  LibroLeido l = generar(comun::Operacion::ventas, {doc}, {item_de(doc, "Bien", 1120)});
   struct Formato {
     const char* celda;
     bool negrita;
@@ -279,7 +279,7 @@ TEST_F(LibrosExcel, VariosDocumentosNotasYExportaciones) {
   exportada.poner(campo::EXPORTACION, string("Si"));
   std::vector<comun::Registro> items = {item_de(a, "Bien", 1120), item_de(nota, "Bien", 112),
                                         item_de(exportada, "Bien", 300)};
-  LibroLeido v = generar(ClaseLibro::ventas, {a, nota, exportada}, items);
+  LibroLeido v = generar(comun::Operacion::ventas, {a, nota, exportada}, items);
   EXPECT_EQ(v.valor("D10"), "000123");
   EXPECT_EQ(v.valor("H11"), -100);
   EXPECT_EQ(v.valor("L11"), -12);
@@ -292,21 +292,21 @@ TEST_F(LibrosExcel, VariosDocumentosNotasYExportaciones) {
   EXPECT_EQ(v.valor("C20"), "RESUMEN");
   EXPECT_EQ(v.valor("E23"), -112);  // el resumen niega la nota por su cuenta
 
-  LibroLeido c = generar(ClaseLibro::compras, {a, nota, exportada}, items);
+  LibroLeido c = generar(comun::Operacion::compras, {a, nota, exportada}, items);
   EXPECT_EQ(c.valor("H11"), 0);
   EXPECT_EQ(c.valor("I11"), -100);
   EXPECT_EQ(c.valor("K11"), 0);
   EXPECT_EQ(c.valor("K12"), 0);  // en compras la exportación no se mira
   EXPECT_EQ(c.valor("N13"), "=SUM(N10:N12)");
   EXPECT_EQ(c.valor("K13"), "=SUM(K10:K12)");
-  HojaLeida propia = leer_primera_hoja(ruta_);
+  lectura_excel::HojaLeida propia = lectura_excel::leer_primera_hoja(ruta_);
   EXPECT_EQ(propia.filas[12][13], "1308");  // resultado guardado: 1120 - 112 + 300
 }
 
 TEST_F(LibrosExcel, ClienteSinRegimen) {
   clientes::ClienteForm c = cliente();
   c.regimen = "";
-  LibroLeido l = generar(ClaseLibro::compras, {factura("1", "FACT", 1, 0)}, {}, c);
+  LibroLeido l = generar(comun::Operacion::compras, {factura("1", "FACT", 1, 0)}, {}, c);
   EXPECT_TRUE(l.combinado("H2:L2"));
   EXPECT_FALSE(l.tiene_valor("H2"));
   EXPECT_EQ(l.valor("N2"), "1234567K");
@@ -345,8 +345,8 @@ TEST_F(LibrosExcel, DialogoYCancelacion) {
 }
 
 TEST_F(LibrosExcel, ReemplazaUnLibroAnterior) {
-  generar(ClaseLibro::compras, {factura("1", "FACT", 1, 0)}, {});
-  LibroLeido l = generar(ClaseLibro::compras, {factura("1", "FACT", 1, 0), factura("2", "FACT", 2, 0)}, {});
+  generar(comun::Operacion::compras, {factura("1", "FACT", 1, 0)}, {});
+  LibroLeido l = generar(comun::Operacion::compras, {factura("1", "FACT", 1, 0), factura("2", "FACT", 2, 0)}, {});
   EXPECT_EQ(l.valor("C12"), 2);
   EXPECT_EQ(std::distance(fs::directory_iterator(carpeta_), fs::directory_iterator()), 1);
 }

@@ -23,7 +23,7 @@
 #include "comun/ruta_guardar.h"
 #include "fel/documento_prueba.h"
 #include "fel/lector.h"
-#include "reportes/libro_resumen.h"
+#include "reportes/resumen_excel.h"
 
 namespace kestrova::fel {
 namespace {

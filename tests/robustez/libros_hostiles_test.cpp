@@ -14,7 +14,7 @@
 #include "clientes/carpeta_prueba.h"
 #include "clientes/registro_clientes.h"
 #include "lote/correr_lote.h"
-#include "reportes/xls_a_mano.h"
+#include "lectura_excel/xls_a_mano.h"
 
 namespace kestrova::clientes {
 namespace {

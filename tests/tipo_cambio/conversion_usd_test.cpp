@@ -83,7 +83,7 @@ TEST(ConversionUsd, SinCasillaDevuelveLoRecibidoSinConsultar) {
   const Registros filas = {item(datos[0], 50.0)};
   // Sin casilla no se lee la configuración ni se consulta nada: el servicio por
   // omisión (internet) nunca se alcanza.
-  auto [docs, items] = _aplicar_conversion_usd_gtq(datos, filas, false);
+  auto [docs, items] = _aplicar_conversion_usd_gtq(datos, filas, false, ServicioBanguat{});
   EXPECT_EQ(docs, datos);
   EXPECT_EQ(items, filas);
 }
@@ -228,19 +228,6 @@ TEST(ConversionUsd, SinTasaFallaSinResultadoAMedias) {
     datos.push_back(documento({.fecha = c.fecha, .numero = "2"}));
     EXPECT_EQ(mensaje_de([&] { convertir_usd_a_gtq(datos, {}, servidor.servicio()); }), c.mensaje);
   }
-}
-
-class ConversionConfigurada : public clientes::prueba::CarpetaPrueba {};
-
-TEST_F(ConversionConfigurada, LaCasillaUsaElServicioDelArchivoDeConfiguracion) {
-  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
-  poner_config("{\"tipo_cambio_url\": \"" + servidor.url() + "\"}");
-  const Registros datos = {documento({})};
-  auto [docs, items] = _aplicar_conversion_usd_gtq(datos, {}, true);
-  EXPECT_EQ(num(docs[0], c::TOTAL), 780.0);
-  auto [docs2, items2] = convertir_usd_a_gtq(datos, {});
-  EXPECT_EQ(docs2, docs);
-  EXPECT_EQ(servidor.peticiones().size(), 2u);
 }
 
 }  // namespace

@@ -408,31 +408,10 @@ TEST(TipoCambioFecha, FechasQueNoSonDelCalendarioFallanSinConsultar) {
   EXPECT_TRUE(servidor.peticiones().empty());
 }
 
-// ---- Punto de acceso del archivo de configuración ---------------------------
-
-class ServicioConfigurado : public clientes::prueba::CarpetaPrueba {};
-
-TEST_F(ServicioConfigurado, TipoCambioUrlReemplazaElPuntoDeAcceso) {
-  ServidorBanguat servidor([](const PeticionRecibida& p) {
-    if (p.soap_action.find("TipoCambioDia") != std::string::npos)
-      return RespuestaPrueba{200, prueba::respuesta_dia("15/01/2025", "7.81234")};
-    return RespuestaPrueba{200, prueba::respuesta_rango(prueba::fecha_consultada(p), "7.7")};
-  });
-  poner_config("{\n  \"clientes_form\": [],\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
-  EXPECT_EQ(servicio_configurado().url, servidor.url());
-  EXPECT_EQ(obtener_tipo_cambio_banguat().valor_mostrable, "7.81234");
-  EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-15T10:30:00-06:00"), 7.7);
-  EXPECT_EQ(servidor.peticiones().size(), 2u);
-}
-
-TEST_F(ServicioConfigurado, SinMiembroDeTextoUsaElDelBanco) {
-  for (const std::string& cfg : {std::string("{}"), std::string("{\"tipo_cambio_url\": 5}"),
-                                 std::string("{\"tipo_cambio_url\": \"  \"}"), std::string("no es json")}) {
-    poner_config(cfg);
-    EXPECT_EQ(servicio_configurado().url, std::string(URL_BANGUAT)) << cfg;
-    EXPECT_EQ(servicio_configurado().espacio, std::string(ESPACIO_BANGUAT)) << cfg;
-  }
+TEST(ServicioPorOmision, PlazosDelServicio) {
   const ServicioBanguat por_omision;
+  EXPECT_EQ(por_omision.url, std::string(URL_BANGUAT));
+  EXPECT_EQ(por_omision.espacio, std::string(ESPACIO_BANGUAT));
   EXPECT_EQ(por_omision.espera_dia, 10s);
   EXPECT_EQ(por_omision.espera_rango, 15s);
 }

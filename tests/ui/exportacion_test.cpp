@@ -15,11 +15,11 @@
 #include "comun/campos.h"
 #include "entorno_qt.h"
 #include "fel/lector.h"
-#include "reportes/lector_libro.h"
+#include "lectura_excel/lector_excel.h"
 #include "servidor_banguat.h"
 #include "ui/dialogos_grabados.h"
 #include "ui/exportacion.h"
-#include "ui/orden_documentos.h"
+#include "revision/orden_documentos.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::ui {
@@ -91,14 +91,14 @@ TEST_F(Exportacion, SinMarcasTodosLosBotonesAvisanYNoPidenRuta) {
 
 TEST_F(Exportacion, ResumenesEscribenLibrosEnElOrdenDeLaLista) {
   abrir("COMPRAS");
-  ordenar_tree(*v, Columna::nombre);
+  ordenar_tree(*v, revision::Columna::nombre);
   std::vector<std::string> numeros_lista;
   for (const auto& d : v->estado->datos) numeros_lista.push_back(d.texto(campo::NUMERO));
 
   fs::path clasico = destino("clasico.xlsx");
   clic(v->exportacion.exportar_clasico);
   EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
-  auto hoja = reportes::leer_primera_hoja(clasico);
+  auto hoja = lectura_excel::leer_primera_hoja(clasico);
   EXPECT_EQ(hoja.nombre, "Result. por Facturas");
   // Cada número de documento aparece en la hoja en el orden de la lista.
   std::size_t fila = 0;
@@ -115,7 +115,7 @@ TEST_F(Exportacion, ResumenesEscribenLibrosEnElOrdenDeLaLista) {
   fs::path detalle = destino("detalle.xlsx");
   clic(v->exportacion.exportar_detalle);
   EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
-  EXPECT_EQ(reportes::leer_primera_hoja(detalle).nombre, "Result. por Items");
+  EXPECT_EQ(lectura_excel::leer_primera_hoja(detalle).nombre, "Result. por Items");
   ASSERT_EQ(dialogos.guardados.size(), 2u);
 
   clic(v->exportacion.exportar_clasico);  // sin ruta preparada: el usuario cancela
@@ -146,7 +146,7 @@ TEST_F(Exportacion, ValidarLibroAvisaEnOrden) {
   EXPECT_EQ(p->mes, "Marzo");
   EXPECT_EQ(p->anio, "2025");
   EXPECT_EQ(p->folio_inicial, 7);
-  EXPECT_EQ(p->operacion, "COMPRAS");
+  EXPECT_EQ(p->operacion, comun::Operacion::compras);
   EXPECT_EQ(p->datos.size(), v->estado->datos.size());
   // Un cliente borrado después de abrir la ventana se sigue ofreciendo.
   entorno.escribir_clientes({});
@@ -180,7 +180,7 @@ TEST_F(Exportacion, LibrosSegunLaOperacion) {
     fs::path xlsx = destino(c.operacion + ".xlsx");
     clic(v->exportacion.exportar_excel);
     EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " generado correctamente."}));
-    EXPECT_EQ(reportes::leer_primera_hoja(xlsx).nombre, c.operacion == "COMPRAS" ? "Libro Compras" : "Libro Ventas");
+    EXPECT_EQ(lectura_excel::leer_primera_hoja(xlsx).nombre, c.operacion == "COMPRAS" ? "Libro Compras" : "Libro Ventas");
     fs::path pdf = destino(c.operacion + ".pdf");
     clic(v->exportacion.exportar_pdf);
     EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " PDF generado correctamente."}));
@@ -221,7 +221,7 @@ TEST_F(Exportacion, ConversionSinServicioMuestraSoloSuErrorYNoPideRuta) {
 }
 
 // ¿Hay en la hoja alguna celda con exactamente este texto?
-bool hay_celda(const reportes::HojaLeida& hoja, const std::string& texto) {
+bool hay_celda(const lectura_excel::HojaLeida& hoja, const std::string& texto) {
   for (const auto& f : hoja.filas)
     for (const auto& c : f)
       if (c == texto) return true;
@@ -239,16 +239,18 @@ TEST_F(Exportacion, ConversionConServicioLocalConvierteCopiasYLaVentanaNoCambia)
   clic(v->exportacion.exportar_clasico);
   ASSERT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
   EXPECT_FALSE(servidor.peticiones().empty());
-  auto hoja = reportes::leer_primera_hoja(convertido);
+  auto hoja = lectura_excel::leer_primera_hoja(convertido);
   EXPECT_TRUE(hay_celda(hoja, "10764"));
   EXPECT_FALSE(hay_celda(hoja, "1380"));
   for (const auto& d : v->estado->datos)
-    if (d.texto(campo::MONEDA) == "USD") EXPECT_EQ(d.numero(campo::TOTAL), 1380.0);
+    if (d.texto(campo::MONEDA) == "USD") {
+      EXPECT_EQ(d.numero(campo::TOTAL), 1380.0);
+    }
   // Sin la casilla se exportan otra vez los importes guardados.
   v->exportacion.convertir_usd->setChecked(false);
   fs::path original = destino("original.xlsx");
   clic(v->exportacion.exportar_clasico);
-  hoja = reportes::leer_primera_hoja(original);
+  hoja = lectura_excel::leer_primera_hoja(original);
   EXPECT_TRUE(hay_celda(hoja, "1380"));
   EXPECT_FALSE(hay_celda(hoja, "10764"));
 }

@@ -23,8 +23,8 @@ namespace kestrova::ui {
 namespace {
 
 namespace campo = comun::campo;
-using prueba::documento;
-using prueba::item;
+using revision::prueba::documento;
+using revision::prueba::item;
 
 class VentanaRevision : public ::testing::Test {
  protected:
@@ -38,14 +38,14 @@ class VentanaRevision : public ::testing::Test {
     v = abrir_ventana_documentos_exportacion(std::move(datos), std::move(filas), {}, {}, std::move(operacion),
                                              dialogos.costura(), nullptr);
     ASSERT_NE(v, nullptr);
-    QTest::qWaitForWindowExposed(v->ventana);
+    (void)QTest::qWaitForWindowExposed(v->ventana);
   }
 
-  QString celda(int fila, Columna c) const {
+  QString celda(int fila, revision::Columna c) const {
     return v->modelo->data(v->modelo->index(fila, static_cast<int>(c)), Qt::DisplayRole).toString();
   }
   QString encabezado_marcas() const { return v->modelo->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(); }
-  std::vector<std::string> columna(Columna c) const {
+  std::vector<std::string> columna(revision::Columna c) const {
     std::vector<std::string> textos;
     for (int f = 0; f < v->modelo->rowCount(); ++f) textos.push_back(celda(f, c).toStdString());
     return textos;
@@ -56,12 +56,12 @@ class VentanaRevision : public ::testing::Test {
       c.push_back(v->vista_previa->topLevelItem(i)->text(1).toStdString());
     return c;
   }
-  void clic_encabezado(Columna c) {
+  void clic_encabezado(revision::Columna c) {
     QHeaderView* h = v->lista->header();
     int x = h->sectionViewportPosition(static_cast<int>(c)) + h->sectionSize(static_cast<int>(c)) / 2;
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
   }
-  void clic_celda(int fila, Columna c) {
+  void clic_celda(int fila, revision::Columna c) {
     QRect r = v->lista->visualRect(v->modelo->index(fila, static_cast<int>(c)));
     QTest::mouseClick(v->lista->viewport(), Qt::LeftButton, {}, r.center());
   }
@@ -87,11 +87,11 @@ TEST_F(VentanaRevision, UnDocumentoSeleccionadoConSusItemsYTotales) {
          item({{campo::NUMERO_CERTIFICACION, "B"}, {campo::DESCRIPCION, "Ajeno"}})});
   EXPECT_EQ(v->ventana->windowTitle(), QStringLiteral("Lista de Documentos para Exportación"));
   EXPECT_EQ(v->modelo->rowCount(), 1);
-  EXPECT_EQ(columna(Columna::marcar), std::vector<std::string>{"☑"});
-  EXPECT_EQ(columna(Columna::fecha), std::vector<std::string>{"15/01/25"});
-  EXPECT_EQ(columna(Columna::nombre), std::vector<std::string>{"FERRETERIA"});
-  EXPECT_EQ(columna(Columna::numero), std::vector<std::string>{"850478422"});
-  EXPECT_EQ(columna(Columna::total), std::vector<std::string>{"1,234.50"});
+  EXPECT_EQ(columna(revision::Columna::marcar), std::vector<std::string>{"☑"});
+  EXPECT_EQ(columna(revision::Columna::fecha), std::vector<std::string>{"15/01/25"});
+  EXPECT_EQ(columna(revision::Columna::nombre), std::vector<std::string>{"FERRETERIA"});
+  EXPECT_EQ(columna(revision::Columna::numero), std::vector<std::string>{"850478422"});
+  EXPECT_EQ(columna(revision::Columna::total), std::vector<std::string>{"1,234.50"});
   EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☑"));
   EXPECT_EQ(v->modelo->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Tipo de Factura"));
   EXPECT_TRUE(v->lista->selectionModel()->isRowSelected(0, {}));
@@ -109,8 +109,8 @@ TEST_F(VentanaRevision, NotaDeCreditoNegativaEnListaYSumasPeroNoEnVistaPrevia) {
                     {campo::IVA, 32.14}, {campo::MONEDA, "USD"}})},
         {item({{campo::NUMERO_CERTIFICACION, "N"}, {campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 100.0},
                {campo::IVA, 10.71}})});
-  EXPECT_EQ(columna(Columna::total), (std::vector<std::string>{"-100.00", "300.00"}));
-  EXPECT_EQ(columna(Columna::iva), (std::vector<std::string>{"-10.71", "32.14"}));
+  EXPECT_EQ(columna(revision::Columna::total), (std::vector<std::string>{"-100.00", "300.00"}));
+  EXPECT_EQ(columna(revision::Columna::iva), (std::vector<std::string>{"-10.71", "32.14"}));
   EXPECT_EQ(v->suma_total->text(), QStringLiteral("200.00"));
   EXPECT_EQ(v->suma_iva->text(), QStringLiteral("21.43"));
   EXPECT_EQ(v->vista_previa->topLevelItem(0)->text(4), QStringLiteral("100"));
@@ -122,14 +122,14 @@ TEST_F(VentanaRevision, MarcasConClicYEncabezado) {
   for (int i = 0; i < 5; ++i)
     datos.push_back(documento({{campo::NUMERO_CERTIFICACION, std::to_string(i)}, {campo::TOTAL, 10.0 * (i + 1)}}));
   abrir(std::move(datos));
-  clic_celda(2, Columna::marcar);
-  EXPECT_EQ(celda(2, Columna::marcar), QStringLiteral("☐"));
+  clic_celda(2, revision::Columna::marcar);
+  EXPECT_EQ(celda(2, revision::Columna::marcar), QStringLiteral("☐"));
   EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☐"));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
   EXPECT_EQ(v->suma_total->text(), QStringLiteral("120.00"));
   EXPECT_EQ(obtener_indices_marcados(*v), (std::vector<std::size_t>{0, 1, 3, 4}));
   // Un clic en otra columna selecciona sin cambiar marcas.
-  clic_celda(3, Columna::nombre);
+  clic_celda(3, revision::Columna::nombre);
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
   EXPECT_TRUE(v->lista->selectionModel()->isRowSelected(3, {}));
 
@@ -137,21 +137,21 @@ TEST_F(VentanaRevision, MarcasConClicYEncabezado) {
   QRect ultima = v->lista->visualRect(v->modelo->index(4, 0));
   QTest::mouseClick(v->lista->viewport(), Qt::LeftButton, {}, QPoint(ultima.center().x(), ultima.bottom() + 30));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
-  EXPECT_EQ(columna(Columna::marcar), (std::vector<std::string>{"☑", "☑", "☐", "☑", "☑"}));
+  EXPECT_EQ(columna(revision::Columna::marcar), (std::vector<std::string>{"☑", "☑", "☐", "☑", "☑"}));
 
   // Un doble clic son dos clics: la marca cambia dos veces y queda como estaba.
   QRect primera = v->lista->visualRect(v->modelo->index(0, 0));
   QTest::mouseDClick(v->ventana->windowHandle(), Qt::LeftButton, {},
                      v->lista->viewport()->mapTo(v->ventana, primera.center()));
-  EXPECT_EQ(columna(Columna::marcar), (std::vector<std::string>{"☑", "☑", "☐", "☑", "☑"}));
+  EXPECT_EQ(columna(revision::Columna::marcar), (std::vector<std::string>{"☑", "☑", "☐", "☑", "☑"}));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
 
-  clic_encabezado(Columna::marcar);
+  clic_encabezado(revision::Columna::marcar);
   EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☑"));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("5"));
-  clic_encabezado(Columna::marcar);
+  clic_encabezado(revision::Columna::marcar);
   EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☐"));
-  EXPECT_EQ(columna(Columna::marcar), std::vector<std::string>(5, "☐"));
+  EXPECT_EQ(columna(revision::Columna::marcar), std::vector<std::string>(5, "☐"));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("0"));
   EXPECT_EQ(v->suma_total->text(), QStringLiteral("0.00"));
   EXPECT_EQ(v->suma_iva->text(), QStringLiteral("0.00"));
@@ -164,9 +164,9 @@ TEST_F(VentanaRevision, ClicEnColumnaDeMarcasSeleccionaYLaVistaPreviaLaSigue) {
         {item({{campo::NUMERO_CERTIFICACION, "A"}, {campo::DESCRIPCION, "de A"}}),
          item({{campo::NUMERO_CERTIFICACION, "B"}, {campo::DESCRIPCION, "de B"}})});
   EXPECT_EQ(conceptos_vista(), std::vector<std::string>{"de A"});
-  clic_celda(1, Columna::marcar);
+  clic_celda(1, revision::Columna::marcar);
   EXPECT_TRUE(v->lista->selectionModel()->isRowSelected(1, {}));
-  EXPECT_EQ(celda(1, Columna::marcar), QStringLiteral("☐"));
+  EXPECT_EQ(celda(1, revision::Columna::marcar), QStringLiteral("☐"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"de B"}; }));
   // Con el teclado también cambia la selección y la vista previa.
   v->lista->setFocus();
@@ -179,34 +179,34 @@ TEST_F(VentanaRevision, OrdenPorEncabezadosConBanderaPorColumna) {
          documento({{campo::NUMERO, "2"}, {campo::FECHA_EMISION, "2025-01-10T10:00:00"}, {campo::TOTAL, 500.0},
                     {campo::TIPO_FACTURA, "NCRE"}}),
          documento({{campo::NUMERO, "3"}, {campo::FECHA_EMISION, "2025-01-15T08:00:00"}, {campo::TOTAL, 50.0}})});
-  clic_celda(0, Columna::marcar);  // el documento 1 queda sin marca
+  clic_celda(0, revision::Columna::marcar);  // el documento 1 queda sin marca
   using V = std::vector<std::string>;
-  clic_encabezado(Columna::fecha);
-  EXPECT_EQ(columna(Columna::numero), (V{"2", "1", "3"}));
-  clic_encabezado(Columna::fecha);
-  EXPECT_EQ(columna(Columna::numero), (V{"1", "3", "2"}));
-  clic_encabezado(Columna::fecha);
-  EXPECT_EQ(columna(Columna::numero), (V{"2", "1", "3"}));
+  clic_encabezado(revision::Columna::fecha);
+  EXPECT_EQ(columna(revision::Columna::numero), (V{"2", "1", "3"}));
+  clic_encabezado(revision::Columna::fecha);
+  EXPECT_EQ(columna(revision::Columna::numero), (V{"1", "3", "2"}));
+  clic_encabezado(revision::Columna::fecha);
+  EXPECT_EQ(columna(revision::Columna::numero), (V{"2", "1", "3"}));
   // La NCRE de 500 (mostrada -500.00) va después de 400 al ordenar por total.
-  clic_encabezado(Columna::total);
-  EXPECT_EQ(columna(Columna::numero), (V{"3", "1", "2"}));
-  EXPECT_EQ(columna(Columna::total), (V{"50.00", "400.00", "-500.00"}));
+  clic_encabezado(revision::Columna::total);
+  EXPECT_EQ(columna(revision::Columna::numero), (V{"3", "1", "2"}));
+  EXPECT_EQ(columna(revision::Columna::total), (V{"50.00", "400.00", "-500.00"}));
   // La bandera de "Fecha" quedó en descendente; los del mismo día conservan el
   // orden que tenían (3 antes que 1).
-  clic_encabezado(Columna::fecha);
-  EXPECT_EQ(columna(Columna::numero), (V{"3", "1", "2"}));
+  clic_encabezado(revision::Columna::fecha);
+  EXPECT_EQ(columna(revision::Columna::numero), (V{"3", "1", "2"}));
   // Las marcas siguen a su documento y los totales no cambian.
-  EXPECT_EQ(columna(Columna::marcar), (V{"☑", "☐", "☑"}));
+  EXPECT_EQ(columna(revision::Columna::marcar), (V{"☑", "☐", "☑"}));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("2"));
   EXPECT_EQ(v->suma_total->text(), QStringLiteral("-450.00"));
 }
 
 TEST_F(VentanaRevision, NumeroOrdenaPorValorYLuegoComoTexto) {
   abrir({documento({{campo::NUMERO, "10"}}), documento({{campo::NUMERO, "B-7"}}), documento({{campo::NUMERO, "9"}})});
-  clic_encabezado(Columna::numero);
-  EXPECT_EQ(columna(Columna::numero), (std::vector<std::string>{"9", "10", "B-7"}));
-  clic_encabezado(Columna::numero);
-  EXPECT_EQ(columna(Columna::numero), (std::vector<std::string>{"B-7", "10", "9"}));
+  clic_encabezado(revision::Columna::numero);
+  EXPECT_EQ(columna(revision::Columna::numero), (std::vector<std::string>{"9", "10", "B-7"}));
+  clic_encabezado(revision::Columna::numero);
+  EXPECT_EQ(columna(revision::Columna::numero), (std::vector<std::string>{"B-7", "10", "9"}));
 }
 
 TEST_F(VentanaRevision, VistaPreviaDesdeElRegistroYClavesCompartidas) {
@@ -221,16 +221,16 @@ TEST_F(VentanaRevision, VistaPreviaDesdeElRegistroYClavesCompartidas) {
   for (int c = 0; c < 6; ++c) textos.push_back(linea->text(c));
   EXPECT_EQ(textos, (std::vector<QString>{"", "Resumen", "", "1.50", "750", "80.36"}));
   for (int fila : {1, 2}) {
-    clic_celda(fila, Columna::fecha);
+    clic_celda(fila, revision::Columna::fecha);
     EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"uno", "dos"}; }));
-    clic_celda(0, Columna::fecha);
+    clic_celda(0, revision::Columna::fecha);
     EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"Resumen"}; }));
   }
 }
 
 TEST_F(VentanaRevision, NombreDeLaContraparteEnVentas) {
   abrir({documento({{campo::NOMBRE_EMISOR, "NOSOTROS"}, {campo::NOMBRE_RECEPTOR, "COMPRADOR"}})}, {}, "VENTAS");
-  EXPECT_EQ(columna(Columna::nombre), std::vector<std::string>{"COMPRADOR"});
+  EXPECT_EQ(columna(revision::Columna::nombre), std::vector<std::string>{"COMPRADOR"});
 }
 
 TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColumnas) {
@@ -254,8 +254,10 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
   for (auto [ancho, cabe] : {std::pair{1177, true}, std::pair{900, false}}) {
     v->ventana->resize(ancho, 560);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (cabe) EXPECT_LE(v->cuerpo->widget()->width(), v->cuerpo->viewport()->width()) << ancho;
-    for (auto [suma, c] : {std::pair{v->suma_total, Columna::total}, std::pair{v->suma_iva, Columna::iva}}) {
+    if (cabe) {
+      EXPECT_LE(v->cuerpo->widget()->width(), v->cuerpo->viewport()->width()) << ancho;
+    }
+    for (auto [suma, c] : {std::pair{v->suma_total, revision::Columna::total}, std::pair{v->suma_iva, revision::Columna::iva}}) {
       int seccion = static_cast<int>(c);
       QPoint izquierda = h->viewport()->mapTo(v->ventana, QPoint(h->sectionViewportPosition(seccion), 0));
       QPoint celda = suma->parentWidget()->mapTo(v->ventana, suma->geometry().topLeft());

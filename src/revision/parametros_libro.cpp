@@ -1,0 +1,58 @@
+#include "revision/parametros_libro.h"
+
+#include <chrono>
+#include <ctime>
+#include <limits>
+
+#include "comun/plataforma.h"
+#include "comun/texto.h"
+
+namespace kestrova::revision {
+
+std::vector<std::string> _lista_meses() {
+  return {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+          "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
+}
+
+std::vector<std::string> _lista_anios(int anio_actual) {
+  std::vector<std::string> anios;
+  for (int a = anio_actual - 5; a <= anio_actual + 5; ++a) anios.push_back(std::to_string(a));
+  return anios;
+}
+
+std::vector<std::string> _lista_anios() {
+  return _lista_anios(comun::hora_local(std::time(nullptr)).tm_year + 1900);
+}
+
+long long leer_folio(std::string_view texto) {
+  std::string s = comun::recortar(texto);
+  std::size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+  if (i == s.size()) return -1;
+  constexpr long long MAXIMO = std::numeric_limits<long long>::max();
+  long long n = 0;
+  for (std::size_t j = i; j < s.size(); ++j) {
+    if (s[j] < '0' || s[j] > '9') return -1;
+    int d = s[j] - '0';
+    if (n > (MAXIMO - d) / 10) return -1;
+    n = n * 10 + d;
+  }
+  // "-0" es cero: no está por debajo de 0.
+  if (s[0] == '-' && n != 0) return -1;
+  return n;
+}
+
+std::variant<EleccionLibro, std::string> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
+                                                               std::string_view mes, std::string_view anio,
+                                                               std::string_view folio) {
+  if (!hay_clientes) return std::string("No hay clientes guardados.");
+  EleccionLibro e{comun::recortar(cliente), comun::recortar(mes), comun::recortar(anio), 0};
+  if (e.cliente.empty()) return std::string("Seleccione un cliente.");
+  if (e.mes.empty()) return std::string("Seleccione un mes.");
+  if (e.anio.empty()) return std::string("Seleccione un año.");
+  if (comun::recortar(folio).empty()) return std::string("Ingrese el folio inicial.");
+  e.folio_inicial = leer_folio(folio);
+  if (e.folio_inicial < 0) return std::string("El folio inicial debe ser un número entero válido.");
+  return e;
+}
+
+}  // namespace kestrova::revision

@@ -1,0 +1,39 @@
+#pragma once
+// Elecciones del recuadro "Libros" y su revisión antes de exportar un libro:
+// meses, años, folio inicial y los avisos en el orden en que se comprueban.
+// Sin Qt: la ventana muestra el aviso que devuelve esta revisión.
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kestrova::revision {
+
+// "Enero" ... "Diciembre", con mayúscula inicial: se pasan a los libros tal cual.
+std::vector<std::string> _lista_meses();
+
+// Los once años de cinco antes a cinco después de `anio_actual`, como textos.
+std::vector<std::string> _lista_anios(int anio_actual);
+// Igual, con el año del reloj local.
+std::vector<std::string> _lista_anios();
+
+// Folio inicial: recortado, un signo opcional y dígitos decimales, 0 o más.
+// Devuelve -1 cuando no es válido (también si no cabe en un entero de 64 bits).
+long long leer_folio(std::string_view texto);
+
+struct EleccionLibro {
+  std::string cliente;  // razón social elegida, recortada
+  std::string mes;
+  std::string anio;
+  long long folio_inicial = 0;
+};
+
+// Comprueba, en orden, que haya clientes guardados, cliente, mes, año y folio, y
+// que el folio sea un entero válido. Devuelve la elección leída o el texto del
+// primer aviso ("Atención") que corresponde.
+std::variant<EleccionLibro, std::string> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
+                                                               std::string_view mes, std::string_view anio,
+                                                               std::string_view folio);
+
+}  // namespace kestrova::revision

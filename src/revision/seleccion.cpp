@@ -1,0 +1,50 @@
+#include "revision/seleccion.h"
+
+#include <cmath>
+#include <unordered_set>
+
+#include "comun/campos.h"
+#include "comun/clave_documento.h"
+#include "revision/lista_documentos.h"
+
+namespace kestrova::revision {
+
+namespace campo = comun::campo;
+
+std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& seleccionados) {
+  std::vector<std::size_t> indices;
+  for (std::size_t i = 0; i < seleccionados.size(); ++i)
+    if (seleccionados[i]) indices.push_back(i);
+  return indices;
+}
+
+std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> _filtrar_seleccionados(
+    const std::vector<comun::Registro>& datos, const std::vector<comun::Registro>& filas_itemizadas,
+    const std::vector<std::size_t>& indices_marcados) {
+  std::vector<comun::Registro> documentos;
+  std::unordered_set<comun::ClaveDocumento, comun::HashClaveDocumento> claves;
+  for (std::size_t i : indices_marcados) {
+    if (i >= datos.size()) continue;
+    documentos.push_back(datos[i]);
+    claves.insert(comun::_clave_doc(datos[i]));
+  }
+  std::vector<comun::Registro> filas;
+  for (const auto& fila : filas_itemizadas)
+    if (claves.count(comun::_clave_doc(fila))) filas.push_back(fila);
+  return {std::move(documentos), std::move(filas)};
+}
+
+TotalesMarcados sumar_marcados(const std::vector<comun::Registro>& datos, const std::vector<char>& seleccionados) {
+  TotalesMarcados t;
+  for (std::size_t i = 0; i < datos.size() && i < seleccionados.size(); ++i) {
+    if (!seleccionados[i]) continue;
+    ++t.cantidad;
+    double total = datos[i].numero(campo::TOTAL), iva = datos[i].numero(campo::IVA);
+    if (es_nota_credito(datos[i])) total = -std::fabs(total), iva = -std::fabs(iva);
+    t.total += total;
+    t.iva += iva;
+  }
+  return t;
+}
+
+}  // namespace kestrova::revision

@@ -1,0 +1,42 @@
+#include "revision/servicio_configurado.h"
+
+#include <nlohmann/json.hpp>
+
+#include "clientes/configuracion.h"
+#include "comun/texto.h"
+#include "tipo_cambio/fecha_es.h"
+
+namespace kestrova::revision {
+
+tipo_cambio::ServicioBanguat servicio_configurado() {
+  tipo_cambio::ServicioBanguat servicio;
+  const nlohmann::ordered_json cfg = clientes::load_config();
+  auto url = cfg.find("tipo_cambio_url");
+  if (url != cfg.end() && url->is_string()) {
+    std::string texto = comun::recortar(url->get_ref<const std::string&>());
+    if (!texto.empty()) servicio.url = std::move(texto);
+  }
+  return servicio;
+}
+
+tipo_cambio::TipoCambioDia obtener_tipo_cambio_banguat() {
+  // Nunca falla: tampoco cuando no se puede leer la configuración.
+  try {
+    return tipo_cambio::obtener_tipo_cambio_banguat(servicio_configurado());
+  } catch (const std::exception&) {
+    return {tipo_cambio::formatear_fecha_es(tipo_cambio::hoy_local()), std::string(tipo_cambio::TEXTO_SIN_TASA), "USD"};
+  }
+}
+
+double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision) {
+  return tipo_cambio::_obtener_tipo_cambio_banguat_fecha(fecha_emision, servicio_configurado());
+}
+
+tipo_cambio::DatosExportar _aplicar_conversion_usd_gtq(const tipo_cambio::Registros& datos_sel,
+                                                       const tipo_cambio::Registros& filas_itemizadas_sel,
+                                                       bool convertir_usd) {
+  if (!convertir_usd) return {datos_sel, filas_itemizadas_sel};
+  return tipo_cambio::_aplicar_conversion_usd_gtq(datos_sel, filas_itemizadas_sel, true, servicio_configurado());
+}
+
+}  // namespace kestrova::revision

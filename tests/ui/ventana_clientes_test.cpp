@@ -1,0 +1,515 @@
+// La ventana de clientes sin pantalla (offscreen): se escribe en los campos y se pulsan
+// los botones como lo haría el usuario; los cuadros quedan anotados por el doble de la
+// costura de diálogos y el archivo de configuración se lee directamente del disco.
+
+#include "ui/ventana_clientes.h"
+
+#include <QPointer>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ventana_principal.h"
+#include "clientes/carpeta_prueba.h"
+#include "clientes/registro_clientes.h"
+#include "lote/correr_lote.h"
+#include "ui/dialogos_grabados.h"
+
+namespace kestrova::clientes {
+namespace {
+
+namespace fs = std::filesystem;
+using prueba::leer_archivo;
+using ui::CuadroGrabado;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+const char* const CAMPOS[5] = {"ent_razon", "ent_comercial", "ent_nit", "ent_id", "ent_regimen"};
+const fs::path LISTA_XLS = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
+
+// Una QApplication por proceso (ctest pone la plataforma offscreen).
+QApplication& aplicacion() {
+  static int argc = 1;
+  static char nombre[] = "ventana_clientes_test";
+  static char* argv[] = {nombre, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class VentanaClientes : public prueba::CarpetaPrueba {
+ protected:
+  void SetUp() override {
+    prueba::CarpetaPrueba::SetUp();
+    aplicacion();
+  }
+  void TearDown() override {
+    if (ventana_) ventana_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    prueba::CarpetaPrueba::TearDown();
+  }
+
+  QWidget* abrir() {
+    ventana_ = abrir_clientes(nullptr, dialogos_.costura());
+    return ventana_;
+  }
+
+  // Bloques en pantalla, en orden (los destruidos al reconstruir ya no cuentan).
+  std::vector<QGroupBox*> bloques() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<QGroupBox*> lista;
+    for (QGroupBox* b : ventana_->findChildren<QGroupBox*>(QStringLiteral("bloque_cliente"))) lista.push_back(b);
+    return lista;
+  }
+  std::vector<std::string> titulos() {
+    std::vector<std::string> t;
+    for (QGroupBox* b : bloques()) t.push_back(b->title().toStdString());
+    return t;
+  }
+  QLineEdit* campo(std::size_t bloque, int i) {
+    return bloques().at(bloque)->findChild<QLineEdit*>(QString::fromUtf8(CAMPOS[i]));
+  }
+  void escribir(std::size_t bloque, const ClienteForm& c) {
+    const std::string* v[5] = {&c.nombre_razon_social, &c.nombre_comercial, &c.nit, &c.id, &c.regimen};
+    for (int i = 0; i < 5; ++i) campo(bloque, i)->setText(QString::fromStdString(*v[i]));
+  }
+  ClienteForm leer(std::size_t bloque) {
+    auto t = [&](int i) { return campo(bloque, i)->text().toStdString(); };
+    return ClienteForm{t(0), t(1), t(2), t(3), t(4)};
+  }
+  std::vector<ClienteForm> en_pantalla() {
+    std::vector<ClienteForm> lista;
+    for (std::size_t i = 0; i < bloques().size(); ++i) lista.push_back(leer(i));
+    return lista;
+  }
+  static QPushButton* boton_en(QWidget* w, const char* texto) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      if (b->text() == QString::fromUtf8(texto)) return b;
+    return nullptr;
+  }
+  void pulsar_en_bloque(std::size_t bloque, const char* texto) {
+    QTest::mouseClick(boton_en(bloques().at(bloque), texto), Qt::LeftButton);
+  }
+  void pulsar(const char* texto) { QTest::mouseClick(boton_en(ventana_, texto), Qt::LeftButton); }
+
+  void guardar_clientes(const std::vector<ClienteForm>& lista) { ASSERT_TRUE(save_clientes_form(lista, {})); }
+  nlohmann::ordered_json config() { return nlohmann::ordered_json::parse(leer_archivo(archivo_config())); }
+
+  ui::DialogosGrabados dialogos_;
+  QWidget* ventana_ = nullptr;
+};
+
+const ClienteForm A{"Ferretería El Águila", "El Águila", "1234567", "", "General"};
+const ClienteForm B{"Comercial Ejemplo", "Ejemplo", "576K", "123", "Pequeño Contribuyente"};
+
+TEST_F(VentanaClientes, SinClientesMuestraUnBloqueVacio) {
+  abrir();
+  EXPECT_EQ(ventana_->windowTitle(), "CLIENTES");
+  EXPECT_EQ(ventana_->size(), QSize(990, 675));
+  EXPECT_TRUE(ventana_->isVisible());
+  EXPECT_FALSE(ventana_->isModal());
+  EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1"));
+  EXPECT_EQ(leer(0), ClienteForm{});
+  EXPECT_NE(boton_en(ventana_, "Carga Masiva"), nullptr);
+  EXPECT_NE(boton_en(ventana_, "Agregar Formulario"), nullptr);
+  auto* area = ventana_->findChild<QScrollArea*>();
+  EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+TEST_F(VentanaClientes, TextosYFuentes) {
+  abrir();
+  auto etiqueta = [&](const char* texto) -> QLabel* {
+    for (QLabel* l : ventana_->findChildren<QLabel*>())
+      if (l->text() == QString::fromUtf8(texto)) return l;
+    return nullptr;
+  };
+  QGroupBox* bloque = bloques().at(0);
+  std::vector<std::string> rotulos;
+  for (QLabel* l : bloque->findChildren<QLabel*>()) rotulos.push_back(l->text().toStdString());
+  EXPECT_THAT(rotulos, ElementsAre("Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"));
+
+  struct Caso {
+    const char* que;
+    QWidget* w;
+    int puntos;
+    bool negrita;
+  };
+  const Caso casos[] = {
+      {"encabezado", etiqueta("CLIENTES"), 20, true},
+      {"subtítulo", etiqueta("Formulario para registro de clientes autorizados."), 10, false},
+      {"marco del bloque", bloque, 10, true},
+      {"rótulo de campo", bloque->findChildren<QLabel*>().value(0), 9, false},
+      {"campo", campo(0, 0), 10, false},
+      {"Guardar", boton_en(bloque, "Guardar"), 9, true},
+      {"Limpiar", boton_en(bloque, "Limpiar"), 9, true},
+      {"Carga Masiva", boton_en(ventana_, "Carga Masiva"), 10, true},
+      {"Agregar Formulario", boton_en(ventana_, "Agregar Formulario"), 10, true},
+  };
+  for (const Caso& c : casos) {
+    ASSERT_NE(c.w, nullptr) << c.que;
+    EXPECT_EQ(c.w->font().family(), "Arial") << c.que;
+    EXPECT_EQ(c.w->font().pointSize(), c.puntos) << c.que;
+    EXPECT_EQ(c.w->font().bold(), c.negrita) << c.que;
+  }
+}
+
+TEST_F(VentanaClientes, DialogoDeCargaMasivaConSusTiposDeArchivo) {
+  abrir();
+  QString titulo;
+  QStringList filtros;
+  // El diálogo de Qt es modal: un temporizador lo lee y lo cierra como "cancelar".
+  QTimer cerrar;
+  QObject::connect(&cerrar, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+        titulo = d->windowTitle();
+        filtros = d->nameFilters();
+        d->reject();
+        cerrar.stop();
+      }
+  });
+  cerrar.start(10);
+  ui::Dialogos qt = dialogos_clientes_qt(ventana_);
+  EXPECT_EQ(qt.elegir_archivo("Seleccionar archivo Excel para Carga Masiva"), std::nullopt);
+  EXPECT_EQ(titulo, "Seleccionar archivo Excel para Carga Masiva");
+  EXPECT_EQ(filtros, (QStringList{"Archivos Excel (*.xlsx *.xls)", "Excel XLSX (*.xlsx)", "Excel XLS (*.xls)"}));
+}
+
+TEST_F(VentanaClientes, CadaAperturaEsUnaVentanaNuevaConLaListaGuardada) {
+  guardar_clientes({A, B});
+  QWidget* primera = abrir();
+  QWidget* segunda = abrir_clientes(nullptr, dialogos_.costura());
+  EXPECT_NE(primera, segunda);
+  EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1", "CLIENTE 2"));
+  EXPECT_EQ(en_pantalla(), (std::vector<ClienteForm>{A, B}));
+  segunda->close();
+}
+
+TEST_F(VentanaClientes, GuardarLimpiaYNormalizaYReconstruye) {
+  abrir();
+  escribir(0, {"  Ferretería El Águila ", "El Águila", " 123-4567 ", "", "General "});
+  pulsar_en_bloque(0, "Guardar");
+  EXPECT_THAT(dialogos_.cuadros, ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente 1 guardado correctamente."}));
+  EXPECT_EQ(load_clientes_form(), std::vector<ClienteForm>{A});
+  EXPECT_EQ(en_pantalla(), std::vector<ClienteForm>{A});
+}
+
+TEST_F(VentanaClientes, GuardarIncompletoAvisaYNoGuarda) {
+  abrir();
+  escribir(0, {"Ferretería", "", "1234567", "9", "General"});
+  pulsar_en_bloque(0, "Guardar");
+  EXPECT_THAT(dialogos_.cuadros,
+              ElementsAre(CuadroGrabado{"advertencia", "Atención",
+                                        "Debe completar Nombre o Razón Social, Nombre Comercial, NIT y Régimen. "
+                                        "El campo ID puede quedar vacío."}));
+  EXPECT_FALSE(fs::exists(archivo_config()));
+  EXPECT_EQ(leer(0).nombre_razon_social, "Ferretería");  // lo escrito sigue ahí
+}
+
+TEST_F(VentanaClientes, NitDuplicadoAunqueElOtroBloqueNoEsteGuardado) {
+  abrir();
+  escribir(0, {"Uno", "U", "576k", "", "General"});  // nunca guardado
+  pulsar("Agregar Formulario");
+  escribir(1, {"Dos", "D", "576-K", "", "General"});
+  pulsar_en_bloque(1, "Guardar");
+  EXPECT_THAT(dialogos_.cuadros, ElementsAre(CuadroGrabado{"advertencia", "Atención", "No se permite NIT duplicado."}));
+  EXPECT_FALSE(fs::exists(archivo_config()));
+  EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1", "CLIENTE 2"));
+}
+
+TEST_F(VentanaClientes, GuardarUnBloqueEnBlancoLoBorra) {
+  guardar_clientes({A, B});
+  abrir();
+  escribir(1, {" ", "", "", "  ", ""});
+  pulsar_en_bloque(1, "Guardar");
+  EXPECT_THAT(dialogos_.cuadros, ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
+  EXPECT_EQ(load_clientes_form(), std::vector<ClienteForm>{A});
+  EXPECT_EQ(en_pantalla(), std::vector<ClienteForm>{A});
+}
+
+TEST_F(VentanaClientes, LimpiarElUnicoBloqueGuardaListaVaciaYMuestraUnBloqueVacio) {
+  guardar_clientes({A});
+  abrir();
+  pulsar_en_bloque(0, "Limpiar");
+  EXPECT_THAT(dialogos_.cuadros, ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
+  EXPECT_THAT(config()["clientes_form"], IsEmpty());
+  EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1"));
+  EXPECT_EQ(leer(0), ClienteForm{});
+}
+
+TEST_F(VentanaClientes, LimpiarRenumeraYConservaBloquesQueElArchivoNoGuarda) {
+  guardar_clientes({A, B});
+  abrir();
+  pulsar("Agregar Formulario");
+  escribir(2, {"Solo nombre", "", "", "", ""});
+  pulsar_en_bloque(0, "Limpiar");
+  EXPECT_EQ(load_clientes_form(), std::vector<ClienteForm>{B});
+  EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1", "CLIENTE 2"));
+  EXPECT_EQ(en_pantalla(), (std::vector<ClienteForm>{B, {"Solo nombre", "", "", "", ""}}));
+  // Los botones de los bloques reconstruidos actúan sobre su nueva posición.
+  escribir(1, {"Solo nombre", "S", "99", "", "General"});
+  pulsar_en_bloque(1, "Guardar");
+  EXPECT_EQ(dialogos_.cuadros.back(), (CuadroGrabado{"informacion", "Listo", "Cliente 2 guardado correctamente."}));
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{B, {"Solo nombre", "S", "99", "", "General"}}));
+}
+
+TEST_F(VentanaClientes, GuardarLlevaLasEdicionesDeOtrosBloquesSinProbarlas) {
+  guardar_clientes({A, B});
+  abrir();
+  escribir(0, {"Ferretería Nueva", "", "1234567", "", ""});  // incompleto, pero con NIT
+  pulsar("Agregar Formulario");
+  escribir(2, {"Tercero", "T", "5-7-6-k", "", "General"});  // repite el NIT del bloque 2
+  escribir(1, {"Comercial Ejemplo", "Ejemplo", "576K", "123", "General"});
+  pulsar_en_bloque(1, "Guardar");
+  // El bloque 3 repite un NIT: se avisa antes de guardar nada.
+  EXPECT_EQ(dialogos_.cuadros.back().texto, "No se permite NIT duplicado.");
+  escribir(2, {"Tercero", "T", "", "", "General"});  // sin NIT: el archivo no lo guarda
+  pulsar_en_bloque(1, "Guardar");
+  EXPECT_EQ(dialogos_.cuadros.back().texto, "Cliente 2 guardado correctamente.");
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{{"Ferretería Nueva", "", "1234567", "", ""},
+                                                            {"Comercial Ejemplo", "Ejemplo", "576K", "123", "General"}}));
+  EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1", "CLIENTE 2", "CLIENTE 3"));
+  EXPECT_EQ(leer(2), (ClienteForm{"Tercero", "T", "", "", "General"}));
+}
+
+TEST_F(VentanaClientes, AgregarFormularioYCerrarNoTocaElArchivo) {
+  guardar_clientes({A});
+  std::string antes = leer_archivo(archivo_config());
+  abrir();
+  pulsar("Agregar Formulario");
+  EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1", "CLIENTE 2"));
+  escribir(1, B);
+  ventana_->close();
+  ventana_ = nullptr;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(leer_archivo(archivo_config()), antes);
+  EXPECT_THAT(dialogos_.cuadros, IsEmpty());
+}
+
+TEST_F(VentanaClientes, AgregarFormularioDesplazaAlFinal) {
+  std::vector<ClienteForm> muchos;
+  for (int i = 1; i <= 15; ++i) muchos.push_back({"Cliente", "C", std::to_string(i), "", "General"});
+  guardar_clientes(muchos);
+  abrir();
+  auto* barra = ventana_->findChild<QScrollArea*>()->verticalScrollBar();
+  EXPECT_EQ(barra->value(), 0);
+  pulsar("Agregar Formulario");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return barra->maximum() > 0 && barra->value() == barra->maximum(); }));
+  EXPECT_EQ(titulos().back(), "CLIENTE 16");
+}
+
+TEST_F(VentanaClientes, FalloAlGuardarMuestraErrorYDejaLosBloques) {
+  // Las pruebas corren como root, que escribe aun en carpetas de solo lectura: el
+  // guardado se hace fallar con un config.json que es una carpeta.
+  fs::create_directories(archivo_config());
+  abrir();
+  pulsar("Agregar Formulario");
+  escribir(0, A);
+  escribir(1, B);
+  pulsar_en_bloque(0, "Guardar");
+  ASSERT_EQ(dialogos_.cuadros.size(), 1u);
+  EXPECT_EQ(dialogos_.cuadros[0].tipo, "error");
+  EXPECT_EQ(dialogos_.cuadros[0].titulo, "Error");
+  EXPECT_THAT(dialogos_.cuadros[0].texto, StartsWith("No se pudo guardar la configuración:\n"));
+  EXPECT_EQ(en_pantalla(), (std::vector<ClienteForm>{A, B}));
+  pulsar_en_bloque(1, "Limpiar");  // borrar tampoco puede: el bloque queda vacío en pantalla
+  EXPECT_EQ(dialogos_.cuadros.back().titulo, "Error");
+  EXPECT_EQ(en_pantalla(), (std::vector<ClienteForm>{A, {}}));
+}
+
+TEST_F(VentanaClientes, CargaMasivaMezclaConLosBloquesYGuarda) {
+  guardar_clientes({{"Viejo", "V", "999", "", "General"}});
+  abrir();
+  pulsar("Agregar Formulario");
+  escribir(1, {"Sin guardar", "S", "576-k", "", "General"});  // la fila del libro lo actualiza
+  dialogos_.archivos.push_back(LISTA_XLS);
+  pulsar("Carga Masiva");
+  EXPECT_THAT(dialogos_.titulos_pedidos, ElementsAre("Seleccionar archivo Excel para Carga Masiva"));
+  EXPECT_THAT(dialogos_.cuadros,
+              ElementsAre(CuadroGrabado{"informacion", "Éxito", "Carga completada: 1 agregados y 1 actualizados."}));
+  const std::vector<ClienteForm> esperada = {{"Viejo", "V", "999", "", "General"},
+                                             {"Comercial Ejemplo", "Ejemplo", "576K", "123", "Pequeño Contribuyente"},
+                                             {"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General"}};
+  EXPECT_EQ(load_clientes_form(), esperada);
+  EXPECT_EQ(en_pantalla(), esperada);
+}
+
+TEST_F(VentanaClientes, CargaMasivaQueNoSePuedeGuardarDejaLosBloques) {
+  // config.json es una carpeta: la mezcla sale bien pero el guardado falla.
+  fs::create_directories(archivo_config());
+  abrir();
+  escribir(0, A);
+  dialogos_.archivos.push_back(LISTA_XLS);
+  pulsar("Carga Masiva");
+  ASSERT_EQ(dialogos_.cuadros.size(), 1u);
+  EXPECT_EQ(dialogos_.cuadros[0].tipo, "error");
+  EXPECT_EQ(dialogos_.cuadros[0].titulo, "Error");
+  EXPECT_THAT(dialogos_.cuadros[0].texto, StartsWith("No se pudo guardar la configuración:\n"));
+  EXPECT_EQ(en_pantalla(), std::vector<ClienteForm>{A});
+}
+
+TEST_F(VentanaClientes, CargaMasivaCanceladaOFallidaNoCambiaNada) {
+  guardar_clientes({A});
+  std::string antes = leer_archivo(archivo_config());
+  abrir();
+  escribir(0, {"Editado", "", "", "", ""});
+  pulsar("Carga Masiva");  // cancelado: sin cuadros
+  EXPECT_THAT(dialogos_.cuadros, IsEmpty());
+  // Un libro que solo trae los encabezados.
+  fs::create_directories(raiz_ / "solo");
+  lxw_workbook* wb = workbook_new((raiz_ / "solo" / "LISTA DE CLIENTES.xlsx").c_str());
+  lxw_worksheet* hoja = workbook_add_worksheet(wb, nullptr);
+  const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
+  for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 0, c, encabezados[c], nullptr);
+  ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+  for (fs::path ruta : {raiz_ / "clientes.xlsx", raiz_ / "LISTA DE CLIENTES.csv", raiz_ / "LISTA DE CLIENTES.xlsx",
+                        raiz_ / "solo" / "LISTA DE CLIENTES.xlsx"}) {
+    dialogos_.archivos.push_back(ruta);
+    pulsar("Carga Masiva");
+  }
+  ASSERT_EQ(dialogos_.cuadros.size(), 4u);
+  EXPECT_EQ(dialogos_.cuadros[0], (CuadroGrabado{"error", "Error", "El archivo debe llamarse LISTA DE CLIENTES"}));
+  EXPECT_EQ(dialogos_.cuadros[1], (CuadroGrabado{"error", "Error", "El archivo debe ser Excel .xlsx o .xls"}));
+  EXPECT_EQ(dialogos_.cuadros[2].tipo, "error");
+  EXPECT_THAT(dialogos_.cuadros[2].texto, StartsWith("No se pudo leer el archivo Excel:\n"));
+  EXPECT_EQ(dialogos_.cuadros[3],
+            (CuadroGrabado{"advertencia", "Atención", "No se encontraron datos válidos para cargar."}));
+  EXPECT_EQ(leer_archivo(archivo_config()), antes);
+  EXPECT_EQ(leer(0).nombre_razon_social, "Editado");
+}
+
+// Dos ventanas abiertas a la vez: cada una guarda lo suyo sobre lo que la otra guardó,
+// en lugar de reescribir la lista que tenía al abrirse.
+TEST_F(VentanaClientes, GuardarConservaLoQueOtraVentanaGuardoMientrasTanto) {
+  guardar_clientes({A});
+  abrir();
+  QWidget* primera = ventana_;
+  ui::DialogosGrabados otros;
+  QWidget* segunda = abrir_clientes(nullptr, otros.costura());
+  // La segunda cambia A y agrega C; la primera, que aún muestra A sin cambios, agrega B.
+  const ClienteForm A2{"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General"};
+  const ClienteForm C{"Tercero", "T", "77", "", "General"};
+  auto bloques_de = [](QWidget* v) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return v->findChildren<QGroupBox*>(QStringLiteral("bloque_cliente"));
+  };
+  auto escribir_en = [&](QWidget* v, int bloque, const ClienteForm& c) {
+    const std::string* t[5] = {&c.nombre_razon_social, &c.nombre_comercial, &c.nit, &c.id, &c.regimen};
+    for (int i = 0; i < 5; ++i)
+      bloques_de(v).at(bloque)->findChild<QLineEdit*>(QString::fromUtf8(CAMPOS[i]))->setText(QString::fromStdString(*t[i]));
+  };
+  escribir_en(segunda, 0, A2);
+  QTest::mouseClick(boton_en(segunda, "Agregar Formulario"), Qt::LeftButton);
+  escribir_en(segunda, 1, C);
+  QTest::mouseClick(boton_en(bloques_de(segunda).at(1), "Guardar"), Qt::LeftButton);
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{A2, C}));
+  ventana_ = primera;
+  pulsar("Agregar Formulario");
+  escribir(1, B);
+  pulsar_en_bloque(1, "Guardar");
+  EXPECT_EQ(dialogos_.cuadros.back(), (CuadroGrabado{"informacion", "Listo", "Cliente 2 guardado correctamente."}));
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{A2, B, C}));
+  EXPECT_EQ(en_pantalla(), (std::vector<ClienteForm>{A2, B, C}));
+  // Borrar en la segunda (que muestra A2 y C) no pierde B: va después de los que
+  // la segunda muestra.
+  QTest::mouseClick(boton_en(bloques_de(segunda).at(0), "Limpiar"), Qt::LeftButton);
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{C, B}));
+  segunda->close();
+}
+
+// Importaciones de kestrova-lote corriendo mientras la ventana guarda una y otra vez:
+// al final están todos los clientes de todos.
+TEST_F(VentanaClientes, GuardadosEImportacionesSimultaneosNoPierdenNada) {
+  constexpr int PROCESOS = 8, GUARDADOS = 6;
+  const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
+  std::vector<fs::path> libros;
+  for (int p = 0; p < PROCESOS; ++p) {
+    const fs::path carpeta = raiz_ / ("lista" + std::to_string(p));
+    fs::create_directories(carpeta);
+    libros.push_back(carpeta / "LISTA DE CLIENTES.xlsx");
+    lxw_workbook* wb = workbook_new(libros.back().c_str());
+    lxw_worksheet* hoja = workbook_add_worksheet(wb, nullptr);
+    for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 0, c, encabezados[c], nullptr);
+    const std::string nit = std::to_string(5000 + p);
+    const std::string fila[5] = {"Importado " + nit, "I", nit, "", "General"};
+    for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 1, c, fila[c].c_str(), nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+  }
+  guardar_clientes({A});
+  abrir();
+  std::vector<lote::prueba::CorridaEnCurso> corridas;
+  for (int p = 0; p < PROCESOS; ++p)
+    corridas.push_back(lote::prueba::lanzar_lote({"clientes", "importar", libros[p].string()}, raiz_,
+                                                 "importar" + std::to_string(p)));
+  for (int g = 0; g < GUARDADOS; ++g) {
+    pulsar("Agregar Formulario");
+    const std::size_t ultimo = bloques().size() - 1;
+    escribir(ultimo, {"Ventana " + std::to_string(g), "V", std::to_string(900 + g), "", "General"});
+    pulsar_en_bloque(ultimo, "Guardar");
+  }
+  for (const auto& c : corridas) {
+    lote::prueba::CorridaLote r = lote::prueba::esperar_lote(c);
+    EXPECT_EQ(r.codigo, 0) << r.error;
+  }
+  pulsar_en_bloque(0, "Guardar");  // un último guardado de la ventana, ya sin nadie más
+  std::vector<std::string> nits;
+  for (const ClienteForm& c : load_clientes_form()) nits.push_back(c.nit);
+  std::vector<std::string> esperados = {"1234567"};
+  for (int g = 0; g < GUARDADOS; ++g) esperados.push_back(std::to_string(900 + g));
+  for (int p = 0; p < PROCESOS; ++p) esperados.push_back(std::to_string(5000 + p));
+  EXPECT_THAT(nits, ::testing::UnorderedElementsAreArray(esperados));
+  EXPECT_EQ(en_pantalla().size(), esperados.size());
+}
+
+// El botón de la ventana principal abre una ventana nueva en cada clic; se cierran con ella.
+TEST_F(VentanaClientes, ElBotonDeLaVentanaPrincipalAbreUnaVentanaPorClic) {
+  // El servicio de tasas apunta a un puerto cerrado: la ventana principal no espera a la red.
+  poner_config(R"({"tipo_cambio_url": "http://127.0.0.1:9/variables/ws/TipoCambio.asmx"})");
+  guardar_clientes({A});
+  auto principal = app::construir_ventana_principal(dialogos_.costura());
+  ASSERT_EQ(principal->boton_clientes->text(), "CLIENTES (NITs Autorizados)");
+  principal->boton_clientes->click();
+  principal->boton_clientes->click();
+  std::vector<QPointer<QWidget>> abiertas;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QStringLiteral("ventana_clientes") && w->isVisible()) abiertas.emplace_back(w);
+  ASSERT_EQ(abiertas.size(), 2u);
+  for (const auto& w : abiertas) {
+    EXPECT_EQ(w->parentWidget(), principal->ventana_principal.get());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->windowTitle(), "CLIENTES");
+  }
+  principal.reset();
+  for (const auto& w : abiertas) EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(VentanaClientes, UnFalloDentroDeUnManejadorNoEscapa) {
+  abrir();
+  ui::Dialogos d = dialogos_.costura();
+  d.elegir_archivo = [](const std::string&) -> std::optional<fs::path> { throw std::runtime_error("sin diálogo"); };
+  QWidget* otra = abrir_clientes(nullptr, d);
+  QTest::mouseClick(boton_en(otra, "Carga Masiva"), Qt::LeftButton);  // no debe terminar el programa
+  EXPECT_TRUE(otra->isVisible());
+  otra->close();
+}
+
+}  // namespace
+}  // namespace kestrova::clientes
