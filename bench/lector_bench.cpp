@@ -4,8 +4,13 @@
 // al final informa documentos por segundo de ambos, su razón y la memoria pico
 // por cada mil documentos (medida en un proceso aparte para cada uno). El lector se
 // mide con un hilo; al final, también con los hilos que elige en esta máquina.
+//
+// Una segunda carpeta trae los mismos documentos con uno de cada diez dentro de
+// archivos .zip (de 50 documentos cada uno), como llegan por correo: el lector debe
+// seguir dentro de su meta frente al mismo piso.
 
 #include <benchmark/benchmark.h>
+#include <zip.h>
 #include <libxml/parser.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -16,6 +21,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -68,6 +75,57 @@ struct CarpetaGenerada {
 
 const CarpetaGenerada& carpeta() {
   static const CarpetaGenerada c;
+  return c;
+}
+
+// Los mismos documentos, uno de cada diez dentro de archivos .zip de 50 documentos.
+constexpr int POR_ZIP = 50;
+
+struct CarpetaConZips {
+  fs::path ruta;
+  CarpetaConZips() {
+    std::string plantilla = (fs::temp_directory_path() / "kestrova-bench-zip-XXXXXX").string();
+    if (::mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp falló");
+    ruta = plantilla;
+    Azar a(SEMILLA);
+    zip_t* z = nullptr;
+    int en_zip = 0, zips = 0;
+    for (int i = 0; i < DOCUMENTOS; ++i) {
+      std::string x = documento(a);
+      char nombre[32];
+      std::snprintf(nombre, sizeof nombre, "dte-%05d.xml", i);
+      if (i % 10 != 0) {
+        std::ofstream(ruta / nombre, std::ios::binary) << x;
+        continue;
+      }
+      if (z == nullptr) {
+        char archivo[32];
+        std::snprintf(archivo, sizeof archivo, "correo-%03d.zip", zips++);
+        int error = 0;
+        z = zip_open((ruta / archivo).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (z == nullptr) throw std::runtime_error("zip_open falló");
+      }
+      void* copia = std::malloc(x.size());
+      std::memcpy(copia, x.data(), x.size());
+      zip_source_t* fuente = zip_source_buffer(z, copia, x.size(), 1);
+      if (fuente == nullptr || zip_file_add(z, nombre, fuente, ZIP_FL_ENC_UTF_8) < 0)
+        throw std::runtime_error("zip_file_add falló");
+      if (++en_zip == POR_ZIP) {
+        if (zip_close(z) != 0) throw std::runtime_error("zip_close falló");
+        z = nullptr;
+        en_zip = 0;
+      }
+    }
+    if (z != nullptr && zip_close(z) != 0) throw std::runtime_error("zip_close falló");
+  }
+  ~CarpetaConZips() {
+    std::error_code ec;
+    fs::remove_all(ruta, ec);
+  }
+};
+
+const CarpetaConZips& carpeta_con_zips() {
+  static const CarpetaConZips c;
   return c;
 }
 
@@ -126,10 +184,17 @@ void BM_lector_completo(benchmark::State& estado) {
   estado.SetItemsProcessed(estado.iterations() * DOCUMENTOS);
 }
 
+void BM_lector_con_zips(benchmark::State& estado) {
+  const auto& c = carpeta_con_zips();
+  for (auto _ : estado) benchmark::DoNotOptimize(lector_completo(c.ruta));
+  estado.SetItemsProcessed(estado.iterations() * DOCUMENTOS);
+}
+
 // Varias repeticiones alternadas; para la razón vale la más rápida de cada una, que
 // es la menos afectada por otros procesos de la máquina.
 BENCHMARK(BM_solo_analisis_libxml2)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 BENCHMARK(BM_lector_completo)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
+BENCHMARK(BM_lector_con_zips)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(9);
 
 // Guarda el menor tiempo de CPU por iteración de cada medición para calcular la razón
 // al final (el tiempo de CPU sufre menos que el de reloj cuando la máquina está cargada).
@@ -213,6 +278,7 @@ int main(int argc, char** argv) {
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   const auto& c = carpeta();
+  const auto& con_zips = carpeta_con_zips();
   std::printf("Carpeta: %d documentos, %.1f KB en promedio (de %.1f a %.1f KB)\n", DOCUMENTOS,
               static_cast<double>(c.bytes) / DOCUMENTOS / 1024.0, c.minimo / 1024.0, c.maximo / 1024.0);
   // Los hijos de la medición de memoria arrancan con la carpeta ya generada.
@@ -229,7 +295,13 @@ int main(int argc, char** argv) {
     std::printf("\nSolo análisis (libxml2): %.0f documentos/s\n", DOCUMENTOS / piso);
     std::printf("Lector completo:         %.0f documentos/s\n", DOCUMENTOS / lector);
     std::printf("Razón lector / piso:     %.2fx con los mejores tiempos (meta: 1.5x o menos)\n", lector / piso);
+    const double zips = recolector.segundos["BM_lector_con_zips"];
+    if (zips > 0) {
+      std::printf("Lector, 1 de cada 10 en .zip: %.0f documentos/s\n", DOCUMENTOS / zips);
+      std::printf("Razón con .zip / piso:   %.2fx con los mejores tiempos (meta: 1.5x o menos)\n", zips / piso);
+    }
   }
+  (void)con_zips;
   std::printf("Razón en pares seguidos: %.2fx (mediana de 9 pares)\n", razon_por_pares(c.ruta, 9));
   std::printf("Memoria pico por cada mil documentos: piso %.0f KiB, lector %.0f KiB\n",
               kib_piso * 1000.0 / DOCUMENTOS, kib_lector * 1000.0 / DOCUMENTOS);

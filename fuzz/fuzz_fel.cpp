@@ -7,6 +7,11 @@
 // deja nada en el resultado, cada registro tiene su esquema completo, todo texto
 // es UTF-8 válido, y el contexto del analizador que se reutiliza de una entrada a la
 // siguiente (como al leer una carpeta) da lo mismo que uno nuevo.
+//
+// Los mismos bytes se leen también como un archivo .zip de la carpeta (las semillas
+// traen zips con documentos, anulaciones, repetidos y nombres hostiles): cada línea
+// de la consola es una sola línea, sin controles que la terminal interprete, y cada
+// error de la lista salió también por la consola.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +28,7 @@
 #include "comun/nit.h"
 #include "comun/texto.h"
 #include "fel/lector.h"
+#include "fel/lector_detalle.h"
 #include "fel/xml_dte.h"
 
 namespace {
@@ -68,6 +74,42 @@ Lectura leer_con(Leer&& leer) {
   return l;
 }
 
+// Una línea de la consola: una sola, en UTF-8 válido y sin caracteres de control.
+void revisar_linea(std::string_view linea) {
+  exigir(comun::es_utf8_valido(linea));
+  for (char c : linea) {
+    const auto b = static_cast<unsigned char>(c);
+    exigir(b >= 0x20 || b == '\t');
+    exigir(b != 0x7F);
+  }
+}
+
+void leer_como_zip(std::string_view bytes, const std::vector<std::string>& ids) {
+  // Límites chicos: el fuzzing no debe pasarse el tiempo descomprimiendo.
+  fel::detalle::LimitesZip limites;
+  limites.entrada = 1u << 20;
+  limites.total = 4u << 20;
+  for (const char* operacion : {"VENTAS", "COMPRAS"}) {
+    std::vector<std::string> consola;
+    fel::ResultadoLectura r = fel::detalle::procesar_zip_en_memoria(
+        bytes, "lote.zip", operacion, ids, [&](std::string_view l) { consola.emplace_back(l); }, limites);
+    for (const auto& l : consola) revisar_linea(l);
+    exigir(r.resumen.errores == static_cast<long long>(r.errores.size()));
+    std::size_t en_consola = 0;
+    for (const auto& e : r.errores) {
+      revisar_linea(e);
+      for (const auto& l : consola) en_consola += l == e ? 1 : 0;
+    }
+    exigir(en_consola >= r.errores.size());
+    for (const auto& d : r.datos) revisar_registro(d, comun::campo::CAMPOS_DOCUMENTO.size());
+    for (const auto& f : r.filas_itemizadas) revisar_registro(f, comun::campo::CAMPOS_ITEM.size());
+  }
+}
+
+// Los NIT de los documentos que trae un zip no se conocen sin abrirlo: se usan los de
+// los ejemplos y las pruebas.
+const std::vector<std::string> IDS_ZIP = {"1234567K", "4455667"};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
@@ -91,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
     for (const auto& d : r.datos) revisar_registro(d, comun::campo::CAMPOS_DOCUMENTO.size());
     for (const auto& f : r.filas_itemizadas) revisar_registro(f, comun::campo::CAMPOS_ITEM.size());
   }
+  leer_como_zip(bytes, IDS_ZIP);
   return 0;
 }

@@ -32,6 +32,38 @@ shopt -s nullglob
 # Documentos FEL.
 copiar fuzz_fel "$RAIZ"/ejemplos/*/*.xml "$COMPARTIDO"/fel-reales/*.xml "$CASOS"/fel/*
 
+# Archivos .zip como los que llegan por correo: documentos, una anulación, un
+# repetido, una ruta que sale del archivo, un zip dentro de otro y un nombre con
+# controles.
+PY=/usr/bin/python3
+if [ -x "$PY" ]; then
+  "$PY" - "$DESTINO/fuzz_fel" "$RAIZ"/ejemplos/compras/*.xml <<'PYTHON'
+import sys, zipfile, io
+destino, docs = sys.argv[1], sys.argv[2:]
+anulacion = (b'<?xml version="1.0" encoding="UTF-8"?><dte:GTAnulacionDocumento '
+             b'xmlns:dte="http://www.sat.gob.gt/dte/fel/0.1.0"><dte:SAT><dte:AnulacionDTE><dte:DatosGenerales '
+             b'NumeroDocumentoAAnular="X" NITEmisor="4455667" IDReceptor="1234567K"/></dte:AnulacionDTE>'
+             b'</dte:SAT></dte:GTAnulacionDocumento>')
+def zip_de(entradas, metodo=zipfile.ZIP_DEFLATED):
+    b = io.BytesIO()
+    with zipfile.ZipFile(b, "w", metodo) as z:
+        for nombre, datos in entradas:
+            z.writestr(nombre, datos)
+    return b.getvalue()
+contenidos = [open(d, "rb").read() for d in docs[:3]]
+interior = zip_de([("dentro.xml", contenidos[0])])
+casos = {
+    "zip-documentos.zip": zip_de([("a.xml", contenidos[0]), ("b/c.XML", contenidos[1]), ("leame.txt", b"x")]),
+    "zip-guardado.zip": zip_de([("a.xml", contenidos[2]), ("anula.xml", anulacion)], zipfile.ZIP_STORED),
+    "zip-repetido.zip": zip_de([("a.xml", contenidos[0]), ("a (1).xml", contenidos[0])]),
+    "zip-hostil.zip": zip_de([("../fuera.xml", contenidos[1]), ("/abs.xml", b"<a/>"), ("interior.zip", interior),
+                              ("nombre\n\x1b[31m.xml", b"")]),
+}
+for nombre, datos in casos.items():
+    open(destino + "/" + nombre, "wb").write(datos)
+PYTHON
+fi
+
 # Textos para la reparación: nombres y descripciones dañados como llegan en los documentos.
 i=0
 while IFS= read -r linea; do

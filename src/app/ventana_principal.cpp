@@ -18,6 +18,7 @@
 #include "ui/ventana_clientes.h"
 #include "comun/numeros.h"
 #include "comun/operacion.h"
+#include "revision/seleccion.h"
 #include "revision/servicio_configurado.h"
 #include "comun/texto.h"
 #include "ui/apariencia.h"
@@ -189,6 +190,11 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   auto* resumen = bloque_resumen(v, area);
   resumen->setContentsMargins(40, 0, 40, 0);
   col->addWidget(resumen, 1);
+  // Debajo de la cuadrícula, cuántos documentos anulados empiezan sin marcar en la revisión.
+  auto* anuladas = etiqueta(QString(), arial(11, true), AVISO_FG, NAVY_BG, area);
+  anuladas->setAlignment(Qt::AlignCenter);
+  v.resumen_labels["anuladas_msg"] = anuladas;
+  col->addWidget(anuladas);
   col->addSpacing(6 + 6);
   auto* aviso = etiqueta(QString(), arial(11, true), AVISO_FG, NAVY_BG, area);
   aviso->setWordWrap(true);
@@ -298,6 +304,12 @@ void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen) {
                         : std::string());
 }
 
+void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas) {
+  auto it = v.resumen_labels.find("anuladas_msg");
+  if (it == v.resumen_labels.end() || it->second == nullptr) return;
+  it->second->setText(anuladas > 0 ? q(std::to_string(anuladas) + " documentos anulados quedaron sin marcar") : QString());
+}
+
 void abrir_selector_y_procesar(VentanaPrincipal& v) {
   QWidget* w = v.ventana_principal.get();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -332,6 +344,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   CursorEspera espera(w);
   fel::ResultadoLectura r = fel::procesar_carpeta_xml(*carpeta, operacion, identificadores);
   actualizar_resumen_ui(v, r.resumen);
+  actualizar_anuladas_ui(v, revision::contar_anuladas(r.datos));
   if (r.datos.empty() && r.errores.empty()) {
     v.dialogos.advertencia("Atención",
                            "1) Operación no autorizada: Verifique selección OPERACION.\n\n"

@@ -35,7 +35,8 @@ struct VentanaPrincipal {
   QPushButton* boton_clientes = nullptr;
   QPointer<QLabel> aviso_vigentes;      // desaparece a los 7000 ms
   // Celdas con valores: q_count, q_total, q_iva, usd_count, usd_total, usd_iva,
-  // errores y warn_msg (la línea de advertencia). Vacío hasta armar la ventana.
+  // errores, warn_msg (la línea de advertencia) y anuladas_msg (los documentos
+  // anulados que la revisión deja sin marcar). Vacío hasta armar la ventana.
   std::map<std::string, QLabel*> resumen_labels;
   tipo_cambio::ServicioBanguat servicio;  // armado una vez, al construir la ventana
   tipo_cambio::TipoCambioDia tipo_cambio;
@@ -62,5 +63,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v);
 
 // Escribe los contadores de una lectura en la cuadrícula y la línea de advertencia.
 void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen);
+// La línea "N documentos anulados quedaron sin marcar" (vacía cuando no hay ninguno).
+void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas);
 
 }  // namespace kestrova::app

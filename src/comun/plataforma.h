@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
@@ -35,6 +36,10 @@ class ArchivoLectura {
   std::uint64_t tamano() const { return tamano_; }
   // Lee hasta `n` bytes; devuelve 0 al final del archivo.
   std::size_t leer(char* destino, std::size_t n);
+  // Para las bibliotecas que leen de un FILE*: el archivo abierto pasa a ser un
+  // flujo de stdio en lectura binaria, que quien llama cierra con fclose. Después
+  // este objeto ya no sirve para leer.
+  std::FILE* pasar_a_flujo();
 
  private:
   std::intptr_t nativo_;

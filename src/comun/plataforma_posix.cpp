@@ -85,7 +85,16 @@ ArchivoLectura::ArchivoLectura(const fs::path& ruta) {
   }
 }
 
-ArchivoLectura::~ArchivoLectura() { ::close(fd_de(nativo_)); }
+ArchivoLectura::~ArchivoLectura() {
+  if (nativo_ >= 0) ::close(fd_de(nativo_));
+}
+
+std::FILE* ArchivoLectura::pasar_a_flujo() {
+  std::FILE* f = ::fdopen(fd_de(nativo_), "rb");
+  if (f == nullptr) throw std::system_error(errno, std::generic_category());
+  nativo_ = -1;
+  return f;
+}
 
 std::size_t ArchivoLectura::leer(char* destino, std::size_t n) {
   if (tipo_ == TipoArchivo::carpeta) throw std::system_error(EISDIR, std::generic_category());

@@ -130,7 +130,22 @@ ArchivoLectura::ArchivoLectura(const fs::path& ruta) {
   }
 }
 
-ArchivoLectura::~ArchivoLectura() { CloseHandle(h_de(nativo_)); }
+ArchivoLectura::~ArchivoLectura() {
+  if (h_de(nativo_) != INVALID_HANDLE_VALUE) CloseHandle(h_de(nativo_));
+}
+
+std::FILE* ArchivoLectura::pasar_a_flujo() {
+  const int fd = _open_osfhandle(nativo_, _O_RDONLY | _O_BINARY);
+  if (fd < 0) throw std::system_error(EMFILE, std::generic_category());
+  nativo_ = nativo_de(INVALID_HANDLE_VALUE);  // ahora es de `fd`
+  std::FILE* f = _fdopen(fd, "rb");
+  if (f == nullptr) {
+    const int e = errno;
+    _close(fd);
+    throw std::system_error(e, std::generic_category());
+  }
+  return f;
+}
 
 std::size_t ArchivoLectura::leer(char* destino, std::size_t n) {
   if (tipo_ == TipoArchivo::carpeta) throw std::system_error(EISDIR, std::generic_category());

@@ -1,9 +1,25 @@
 #pragma once
-// Lector de documentos FEL: recorre los archivos ".xml" de una carpeta, conserva
-// los documentos del cliente para la operación (emisor en VENTAS, receptor en
-// COMPRAS) y arma un registro por documento y una fila por ítem. Los archivos que
-// fallan se vuelven "Error en {archivo}: {e}", una línea en la consola y una
-// entrada en `errores`; la lectura sigue con el siguiente archivo.
+// Lector de documentos FEL: recorre los archivos ".xml" de una carpeta (y los ".xml"
+// de sus archivos ".zip"), conserva los documentos del cliente para la operación
+// (emisor en VENTAS, receptor en COMPRAS) y arma un registro por documento y una fila
+// por ítem. Los archivos que fallan se vuelven "Error en {archivo}: {e}", una línea
+// en la consola y una entrada en `errores`; la lectura sigue con el siguiente archivo.
+//
+// Además, en la misma pasada:
+// - una anulación (GTAnulacionDocumento) del cliente deja "Estado" "anulada" en el
+//   documento cuyo "Número de Certificación" anula, esté antes o después en la
+//   carpeta; nunca es un registro ni un error ni cuenta en el resumen. La consola
+//   dice "Anulada: {documento} por {anulación}" o "Anulación sin documento en la
+//   carpeta: {anulación} (anula {número})".
+// - un documento cuyo "Número de Certificación" (recortado, sin distinguir
+//   mayúsculas ASCII) ya se leyó es el error "Documento repetido: ya se leyó en
+//   {archivo}"; gana el primero en el orden de la carpeta.
+// - un archivo bien formado que no se puede atribuir a nadie (otra versión del
+//   esquema, sin espacio de nombres, sin Emisor o Receptor) se omite como antes, con
+//   una línea "Omitido: {archivo}: {motivo}" que no cuenta como error.
+// - las entradas de un ".zip" se nombran "{archivo.zip}/{entrada}"; las reglas de
+//   seguridad están en fel/lector_zip.h.
+// Todo nombre y todo motivo llega a la consola en una sola línea, escapado.
 //
 // No guarda estado entre llamadas; quien llama es dueño de los cuatro resultados.
 
@@ -53,8 +69,9 @@ ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta,
                                       unsigned hilos = 0);
 
 // Lee un solo archivo ya cargado en memoria y anexa su documento (si es del
-// cliente) a `resultado`. Lanza ante cualquier fallo del archivo, sin tocar
-// `resultado`. Es el camino por archivo que usan la carpeta y las pruebas.
+// cliente) a `resultado`; una anulación no anexa nada (se aplica al leer la carpeta).
+// Lanza ante cualquier fallo del archivo, sin tocar `resultado`. Es el camino por
+// archivo que usan la carpeta y las pruebas.
 void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
                         ResultadoLectura& resultado);
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view SUFIJO_DTE = "/dte/fel/0.2.0";
 constexpr std::string_view SUFIJO_CNO = "/face2/ComplementoReferenciaNota/0.1.0";
+constexpr std::string_view SUFIJO_ANULACION = "/dte/fel/0.1.0";
 
 bool termina_en(const xmlChar* href, std::string_view sufijo) {
   if (href == nullptr) return false;
@@ -25,7 +26,12 @@ bool es_elemento(const xmlNode* n, const char* nombre, Espacio espacio) {
 
 bool en_espacio(const xmlNode* nodo, Espacio espacio) {
   if (nodo == nullptr || nodo->ns == nullptr) return false;
-  return termina_en(nodo->ns->href, espacio == Espacio::dte ? SUFIJO_DTE : SUFIJO_CNO);
+  switch (espacio) {
+    case Espacio::dte: return termina_en(nodo->ns->href, SUFIJO_DTE);
+    case Espacio::cno: return termina_en(nodo->ns->href, SUFIJO_CNO);
+    case Espacio::anulacion: return termina_en(nodo->ns->href, SUFIJO_ANULACION);
+  }
+  return false;
 }
 
 xmlNode* primer_descendiente(const xmlNode* raiz, const char* nombre, Espacio espacio) {

@@ -3,7 +3,9 @@
 //
 // Los elementos se buscan por URI de espacio de nombres y nombre local, nunca por
 // prefijo. "dte" es el espacio del esquema FEL 0.2.0 (URI que termina en
-// /dte/fel/0.2.0) y "cno" el del complemento ComplementoReferenciaNota 0.1.0.
+// /dte/fel/0.2.0), "cno" el del complemento ComplementoReferenciaNota 0.1.0 y
+// "anulacion" el de las anulaciones (GTAnulacionDocumento, URI que termina en
+// /dte/fel/0.1.0).
 
 #include <optional>
 #include <string>
@@ -22,7 +24,7 @@ using comun::DocumentoXml;
 using comun::recorrer_descendientes;
 using comun::texto;
 
-enum class Espacio { dte, cno };
+enum class Espacio { dte, cno, anulacion };
 
 // ¿Pertenece el elemento al espacio de nombres indicado?
 bool en_espacio(const xmlNode* nodo, Espacio espacio);

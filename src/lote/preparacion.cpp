@@ -10,6 +10,7 @@
 #include "tipo_cambio/conversion_usd.h"
 #include "revision/lista_documentos.h"
 #include "revision/orden_documentos.h"
+#include "revision/seleccion.h"
 
 namespace kestrova::lote {
 
@@ -34,6 +35,8 @@ void agregar_opciones_preparacion(CLI::App& sub, OpcionesPreparacion& o) {
   agregar_opciones_cliente(sub, o.cliente);
   sub.add_flag("--convertir-usd", o.convertir_usd,
                "Convierte los documentos en USD a GTQ con la tasa del Banco de Guatemala de su fecha");
+  sub.add_flag("--incluir-anuladas", o.incluir_anuladas,
+               "Exporta también los documentos anulados (sin esto quedan fuera, como en la ventana de revisión)");
   sub.add_option("--ordenar", o.ordenar, "Ordena como la ventana de revisión: fecha, nombre, tipo, numero, moneda, "
                                          "total o iva (ascendente)");
 }
@@ -44,13 +47,18 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   std::optional<revision::Columna> columna = columna_a_ordenar(o.ordenar);
   fel::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
   if (columna) revision::ordenar_documentos(leidos.datos, *columna, false, operacion_pedida(o));
-  // Todos los documentos quedan elegidos, y con ellos todas sus filas de ítem en
-  // el orden de lectura (lo que da la selección de la ventana con todo marcado).
+  // Los documentos que la ventana deja marcados al abrirse (todos menos los anulados,
+  // o todos con --incluir-anuladas), y con ellos sus filas de ítem en el orden de
+  // lectura: lo mismo que da la selección de la ventana.
+  std::vector<char> marcas = o.incluir_anuladas ? std::vector<char>(leidos.datos.size(), 1)
+                                                : revision::marcas_iniciales(leidos.datos);
+  auto [elegidos, filas_elegidas] = revision::_filtrar_seleccionados(leidos.datos, leidos.filas_itemizadas,
+                                                                     revision::obtener_indices_marcados(marcas));
   try {
     auto [datos, filas] =
         o.convertir_usd
-            ? tipo_cambio::convertir_usd_a_gtq(leidos.datos, leidos.filas_itemizadas, revision::servicio_configurado())
-            : tipo_cambio::DatosExportar{std::move(leidos.datos), std::move(leidos.filas_itemizadas)};
+            ? tipo_cambio::convertir_usd_a_gtq(elegidos, filas_elegidas, revision::servicio_configurado())
+            : tipo_cambio::DatosExportar{std::move(elegidos), std::move(filas_elegidas)};
     return {std::move(datos), std::move(filas)};
   } catch (const std::runtime_error& e) {
     throw ErrorTipoCambio(e.what());

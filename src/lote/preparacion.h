@@ -31,6 +31,7 @@ struct OpcionesPreparacion {
   OpcionesCliente cliente;
   bool convertir_usd = false;
   std::string ordenar;  // clave de columna de la ventana de revisión; vacía: sin ordenar
+  bool incluir_anuladas = false;  // sin esto, los documentos anulados no se exportan
 };
 
 struct DatosPreparados {
@@ -38,14 +39,17 @@ struct DatosPreparados {
   std::vector<comun::Registro> filas_itemizadas;
 };
 
-// --carpeta, --operacion, las opciones del cliente, --convertir-usd y --ordenar.
+// --carpeta, --operacion, las opciones del cliente, --convertir-usd, --ordenar e
+// --incluir-anuladas.
 void agregar_opciones_preparacion(CLI::App& subcomando, OpcionesPreparacion& opciones);
 
 // La operación de --operacion (la opción solo admite VENTAS y COMPRAS).
 comun::Operacion operacion_pedida(const OpcionesPreparacion& opciones);
 
 // Lee, ordena, selecciona y convierte (con el servicio de tipo de cambio de la
-// configuración, armado una vez para la orden). Las líneas de error por archivo van a la
+// configuración, armado una vez para la orden). Se eligen los documentos que la
+// ventana de revisión deja marcados al abrirse: todos menos los anulados (con
+// --incluir-anuladas, todos). Las líneas de error por archivo van a la
 // salida de error; la lista de errores no se exporta (igual que en la ventana).
 DatosPreparados preparar_datos(const OpcionesPreparacion& opciones);
 

@@ -8,6 +8,7 @@
 #include "comun/operacion.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
+#include "revision/seleccion.h"
 
 namespace kestrova::revision {
 
@@ -90,7 +91,11 @@ std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcad
   switch (columna) {
     case Columna::marcar: return marcado ? "☑" : "☐";
     case Columna::fecha: return _formatear_fecha_corta(doc.texto(campo::FECHA_EMISION));
-    case Columna::nombre: return nombre_visible(doc, operacion);
+    case Columna::nombre: {
+      std::string nombre = nombre_visible(doc, operacion);
+      if (es_anulada(doc)) nombre += " (ANULADA)";
+      return nombre;
+    }
     case Columna::tipo: return doc.texto(campo::TIPO_FACTURA);
     case Columna::numero: return doc.texto(campo::NUMERO);
     case Columna::moneda: return doc.texto(campo::MONEDA);

@@ -42,7 +42,8 @@ bool es_nota_credito(const comun::Registro& doc);
 // NCRE/NABN menos su valor absoluto, sea cual sea el signo guardado.
 double monto_firmado(const comun::Registro& doc, std::string_view campo);
 
-// Texto de la celda de un documento (la columna "marcar" depende de la marca).
+// Texto de la celda de un documento (la columna "marcar" depende de la marca). El
+// nombre de un documento anulado lleva " (ANULADA)" detrás.
 std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcado, comun::Operacion operacion);
 
 }  // namespace kestrova::revision

@@ -5,11 +5,35 @@
 
 #include "comun/campos.h"
 #include "comun/clave_documento.h"
+#include "comun/texto.h"
 #include "revision/lista_documentos.h"
 
 namespace kestrova::revision {
 
 namespace campo = comun::campo;
+
+bool es_anulada(const comun::Registro& doc) {
+  const comun::Valor* valor = doc.buscar(campo::ESTADO);
+  const auto* texto = valor == nullptr ? nullptr : std::get_if<std::string>(valor);
+  if (texto == nullptr) return false;
+  std::string estado = comun::recortar(*texto);
+  for (char& c : estado)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return estado == "anulada";
+}
+
+std::vector<char> marcas_iniciales(const std::vector<comun::Registro>& datos) {
+  std::vector<char> marcas;
+  marcas.reserve(datos.size());
+  for (const auto& d : datos) marcas.push_back(es_anulada(d) ? 0 : 1);
+  return marcas;
+}
+
+std::size_t contar_anuladas(const std::vector<comun::Registro>& datos) {
+  std::size_t n = 0;
+  for (const auto& d : datos) n += es_anulada(d) ? 1 : 0;
+  return n;
+}
 
 std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& seleccionados) {
   std::vector<std::size_t> indices;

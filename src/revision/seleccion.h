@@ -12,6 +12,16 @@
 
 namespace kestrova::revision {
 
+// ¿Está anulado el documento ("Estado" "anulada", recortado y sin distinguir mayúsculas)?
+bool es_anulada(const comun::Registro& doc);
+
+// Marcas con que empieza una revisión: todo marcado menos los documentos anulados, para
+// que ninguna exportación los cuente si el contador no los marca a propósito.
+std::vector<char> marcas_iniciales(const std::vector<comun::Registro>& datos);
+
+// Cuántos documentos anulados hay.
+std::size_t contar_anuladas(const std::vector<comun::Registro>& datos);
+
 // Posiciones (desde 0, ascendentes) de los documentos marcados.
 std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& seleccionados);
 

@@ -19,6 +19,7 @@ inline constexpr const char* AVISO_FG = "#ffd166";         // aviso y línea de 
 inline constexpr const char* ENCABEZADO_BG = "#3b3d40";    // celdas de encabezado del resumen
 inline constexpr const char* PANEL_CAMBIO_BG = "#11154f";  // panel del tipo de cambio
 inline constexpr const char* TOTALES_BG = "#b7d99c";       // panel de totales de la revisión
+inline constexpr const char* ANULADA_FG = "#9a9a9a";       // filas de documentos anulados en la revisión
 
 // Fuente Arial del tamaño (puntos) y grosor pedidos.
 inline QFont arial(int puntos, bool negrita = false) {

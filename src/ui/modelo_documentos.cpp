@@ -1,11 +1,14 @@
 #include "ui/modelo_documentos.h"
 
+#include <QColor>
 #include <QSize>
 
 #include <algorithm>
 #include <array>
 
 #include "revision/lista_documentos.h"
+#include "revision/seleccion.h"
+#include "ui/apariencia.h"
 
 namespace kestrova::ui {
 
@@ -48,6 +51,9 @@ QVariant ModeloDocumentos::data(const QModelIndex& indice, int rol) const {
       return QString::fromStdString(revision::texto_celda(estado_->datos[k], columna, marcado, estado_->operacion));
     }
     case Qt::TextAlignmentRole: return QVariant(alineacion(columna));
+    // Un documento anulado se ve apagado: está en la lista, pero empieza sin marcar.
+    case Qt::ForegroundRole:
+      return revision::es_anulada(estado_->datos[k]) ? QVariant(QColor(QString::fromLatin1(ANULADA_FG))) : QVariant();
     case Qt::SizeHintRole: return QSize(-1, ALTO_FILA);
     default: return {};
   }

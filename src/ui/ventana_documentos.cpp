@@ -343,7 +343,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   revision::EstadoRevision& e = *v->estado;
   e.datos = std::move(datos);
   e.filas_itemizadas = std::move(filas_itemizadas);
-  e.seleccionados.assign(e.datos.size(), 1);
+  e.seleccionados = revision::marcas_iniciales(e.datos);
   for (int c = 1; c < revision::NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<revision::Columna>(c)] = false;
   e.items_por_clave_preview = comun::_agrupar_items_por_factura(e.filas_itemizadas);
   e.operacion = comun::operacion_o_ventas(operacion);

@@ -204,6 +204,37 @@ TEST_F(VentanaPrincipalPrueba, LecturaNormalAbreLaRevision) {
   EXPECT_EQ(v->ventana_principal->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(VentanaPrincipalPrueba, AnuladasQuedanSinMarcarYSeDiceCuantas) {
+  construir();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  EXPECT_EQ(celda("anuladas_msg"), "");
+  for (int i = 0; i < 3; ++i) {
+    fel::prueba::Documento d;
+    d.certificacion = fel::prueba::certificacion("AUT-" + std::to_string(i));
+    carpeta.escribir("f" + std::to_string(i) + ".xml", d.xml());
+  }
+  carpeta.escribir("anula-0.xml", fel::prueba::anulacion("AUT-0"));
+  carpeta.escribir("anula-2.xml", fel::prueba::anulacion("AUT-2"));
+  procesar(carpeta.ruta());
+  // Los contadores siguen contando los tres documentos; la línea dice cuántos quedan sin marcar.
+  EXPECT_EQ(celda("q_count"), "3");
+  EXPECT_EQ(celda("errores"), "0");
+  EXPECT_EQ(celda("anuladas_msg"), "2 documentos anulados quedaron sin marcar");
+  auto revisiones = ventanas_revision();
+  ASSERT_EQ(revisiones.size(), 1u);
+  auto* lista = revisiones[0]->findChild<QTreeView*>();
+  ASSERT_NE(lista, nullptr);
+  int sin_marcar = 0;
+  for (int f = 0; f < lista->model()->rowCount(); ++f)
+    sin_marcar += lista->model()->index(f, 0).data().toString() == QStringLiteral("☐") ? 1 : 0;
+  EXPECT_EQ(sin_marcar, 2);
+  // Una lectura sin anuladas borra la línea.
+  fs::remove(carpeta.ruta() / "anula-0.xml");
+  fs::remove(carpeta.ruta() / "anula-2.xml");
+  procesar(carpeta.ruta());
+  EXPECT_EQ(celda("anuladas_msg"), "");
+}
+
 TEST_F(VentanaPrincipalPrueba, CarpetaQueNoSePuedeListarNoMuestraCuadroYRestauraElCursor) {
   construir();
   procesar(carpeta.ruta() / "no-existe");

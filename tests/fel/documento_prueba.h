@@ -41,6 +41,26 @@ inline std::string total_impuesto(std::string_view nombre, std::string_view mont
          std::string(monto) + "\"/>";
 }
 
+// dte:Certificacion con el número de autorización dado (el que identifica al DTE).
+inline std::string certificacion(std::string_view numero, std::string_view serie = "470592F8",
+                                 std::string_view numero_documento = "850478422") {
+  return "<dte:Certificacion><dte:NumeroAutorizacion Numero=\"" + std::string(numero_documento) + "\" Serie=\"" +
+         std::string(serie) + "\">" + std::string(numero) + "</dte:NumeroAutorizacion></dte:Certificacion>";
+}
+
+// Una anulación (GTAnulacionDocumento) del documento con ese número de autorización.
+inline std::string anulacion(std::string_view numero, std::string_view nit_emisor = "4455667",
+                             std::string_view id_receptor = "1234567K") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dte:GTAnulacionDocumento "
+         "xmlns:dte=\"http://www.sat.gob.gt/dte/fel/0.1.0\" Version=\"0.1\"><dte:SAT><dte:AnulacionDTE "
+         "ID=\"DatosCertificados\"><dte:DatosGenerales ID=\"DatosAnulacion\" NumeroDocumentoAAnular=\"" +
+         std::string(numero) + "\" NITEmisor=\"" + std::string(nit_emisor) + "\" IDReceptor=\"" +
+         std::string(id_receptor) +
+         "\" FechaEmisionDocumentoAnular=\"2025-01-08T09:14:27-06:00\" "
+         "FechaHoraAnulacion=\"2025-01-09T10:00:00-06:00\" MotivoAnulacion=\"Error en datos\"/>"
+         "</dte:AnulacionDTE></dte:SAT></dte:GTAnulacionDocumento>\n";
+}
+
 struct Documento {
   std::string declaracion = R"(<?xml version="1.0" encoding="UTF-8"?>)";
   std::string ns_dte = NS_DTE;

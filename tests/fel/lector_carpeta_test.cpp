@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,15 +132,16 @@ TEST(LectorCarpeta, CarpetaQueNoSePuedeListarLlegaAQuienLlama) {
   EXPECT_THROW(leer_carpeta(c.ruta() / "no-existe"), std::filesystem::filesystem_error);
 }
 
-TEST(LectorCarpeta, DosArchivosConElMismoDocumentoDanDosRegistros) {
+TEST(LectorCarpeta, DosArchivosConElMismoDocumentoDanUnRegistroYUnRepetido) {
   CarpetaTemporal c;
   Documento d;
   c.escribir("a.xml", d.xml());
   c.escribir("b.xml", d.xml());
   Lectura l = leer_carpeta(c.ruta());
-  EXPECT_EQ(l.resultado.datos.size(), 2u);
-  EXPECT_EQ(l.resultado.resumen.q_count, 2);
-  EXPECT_EQ(l.resultado.resumen.q_total, 200.0);
+  EXPECT_EQ(l.resultado.datos.size(), 1u);
+  EXPECT_EQ(l.resultado.resumen.q_count, 1);
+  EXPECT_EQ(l.resultado.resumen.q_total, 100.0);
+  EXPECT_EQ(l.resultado.errores.size(), 1u);
 }
 
 // ---------------------------------------------------------------- errores y su orden
@@ -390,8 +392,13 @@ TEST(LectorCarpeta, DocumentosRealesDeLaCarpetaCompartida) {
   }
   Lectura l = leer_carpeta(carpeta, "VENTAS", emisores);
   EXPECT_TRUE(l.resultado.errores.empty()) << ::testing::PrintToString(l.resultado.errores);
-  // La anulación es de otra versión del esquema: no es un DTE de 0.2.0 y no se ve.
+  // La anulación no es un registro: se lee como anulación, y como anula un número que
+  // no tiene ningún documento de la carpeta, la consola lo dice.
   EXPECT_EQ(l.resultado.datos.size(), archivos_xml - 1);
+  EXPECT_EQ(std::count(l.consola.begin(), l.consola.end(),
+                       "Anulación sin documento en la carpeta: anulacion-fixture-01.xml (anula "
+                       "11111111-2222-3333-4444-555555555555)"),
+            1);
 
   for (const auto& r : l.resultado.datos) {
     std::string nit = comun::normalizar_nit(r.texto(campo::NIT_EMISOR));

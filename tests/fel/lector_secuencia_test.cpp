@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "documento_prueba.h"
+#include "zip_prueba.h"
 #include "fel/lector.h"
 #include "fel/xml_dte.h"
 
@@ -50,10 +52,12 @@ std::vector<std::string> documentos_variados() {
   std::vector<std::string> v;
   v.push_back(Documento{}.xml());
   Documento con_entidad;
+  con_entidad.certificacion = prueba::certificacion("VARIADO-1");
   con_entidad.declaracion = "<?xml version=\"1.0\"?><!DOCTYPE dte:GTDocumento [<!ENTITY e \"ABC\">]>";
   con_entidad.items = prueba::item("1", "&e; cemento", "5.00", "5.00", prueba::impuesto("IVA", "0.54"));
   v.push_back(con_entidad.xml());
   Documento bomba;
+  bomba.certificacion = prueba::certificacion("VARIADO-2");
   bomba.declaracion = "<?xml version=\"1.0\"?><!DOCTYPE dte:GTDocumento [<!ENTITY a \"" + std::string(4096, 'x') +
                       "\">]>";
   std::string citas;
@@ -61,6 +65,7 @@ std::vector<std::string> documentos_variados() {
   bomba.receptor = "<dte:Receptor IDReceptor=\"1234567K\" NombreReceptor=\"" + citas + "\"/>";
   v.push_back(bomba.xml());
   Documento latin1;
+  latin1.certificacion = prueba::certificacion("VARIADO-3");
   latin1.declaracion = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
   latin1.items = prueba::item("3", "Ca\xF1" "a de az\xFA" "car", "2.00", "6.00", prueba::impuesto("IVA", "0.64"));
   v.push_back(latin1.xml());
@@ -68,14 +73,17 @@ std::vector<std::string> documentos_variados() {
   v.push_back("<a><b></a>");
   v.push_back("");
   Documento otro_prefijo;
+  otro_prefijo.certificacion = prueba::certificacion("VARIADO-4");
   std::string x = otro_prefijo.xml();
   for (std::size_t p = x.find("dte:"); p != std::string::npos; p = x.find("dte:", p + 1)) x.replace(p, 4, "f:");
   for (std::size_t p = x.find("xmlns:dte"); p != std::string::npos; p = x.find("xmlns:dte", p + 1)) x.replace(p, 9, "xmlns:f");
   v.push_back(x);
   Documento prefijo_sin_declarar;
+  prefijo_sin_declarar.certificacion = prueba::certificacion("VARIADO-5");
   prefijo_sin_declarar.despues = "<zz:Firma>x</zz:Firma>";
   v.push_back(prefijo_sin_declarar.xml());
   Documento grande;
+  grande.certificacion = prueba::certificacion("VARIADO-6");
   grande.despues = "<ds:Signature><ds:SignatureValue>" + std::string(300000, 'Q') +
                    "</ds:SignatureValue></ds:Signature>";
   grande.items = prueba::item("1", "Tasa por Alumbrado Público (Cobro Municipal)", "12.00", "12.00");
@@ -127,16 +135,33 @@ TEST(LecturaSeguida, LaCarpetaDaLoMismoQueCadaArchivoSolo) {
 
 // Varios lectores a la vez dan lo mismo que uno solo: los mismos registros, errores,
 // resumen y líneas de consola, en el mismo orden, aun con más archivos de los que
-// caben en una tanda y con uno grande de los que se leen a solas.
+// caben en una tanda, con uno grande de los que se leen a solas, con documentos
+// repetidos (el primero en el orden de la carpeta gana), anulaciones antes y después
+// de su documento y archivos .zip con documentos, repetidos y anulaciones dentro.
 TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
   const std::vector<std::string> docs = documentos_variados();
   CarpetaTemporal c;
-  for (int i = 0; i < 700; ++i) {
+  auto documento = [](int i) {
     Documento d;
     d.totales = "<dte:Totales><dte:GranTotal>" + std::to_string(i) + ".25</dte:GranTotal></dte:Totales>";
     if (i % 3 == 0) d.datos_generales = R"(<dte:DatosGenerales CodigoMoneda="USD" Tipo="FACT"/>)";
-    const std::string x = i % 7 == 0 ? docs[static_cast<std::size_t>(i / 7) % docs.size()] : d.xml();
+    d.certificacion = prueba::certificacion("AUT-" + std::to_string(i));
+    return d.xml();
+  };
+  for (int i = 0; i < 700; ++i) {
+    const std::string x = i % 7 == 0 ? docs[static_cast<std::size_t>(i / 7) % docs.size()] : documento(i);
     c.escribir("f" + std::to_string(i) + ".xml", x);
+    if (i % 13 == 0) c.escribir("anula" + std::to_string(i) + ".xml", prueba::anulacion("aut-" + std::to_string(i)));
+    if (i % 29 == 0) c.escribir("copia" + std::to_string(i) + ".xml", documento(i));
+  }
+  for (int k = 0; k < 12; ++k) {
+    std::vector<prueba::EntradaPrueba> entradas;
+    for (int j = 0; j < 30; ++j) entradas.push_back({"z/" + std::to_string(j) + ".xml", documento(1000 + 30 * k + j)});
+    entradas.push_back({"repetido.xml", documento(k * 50 + 1)});
+    entradas.push_back({"anulacion.xml", prueba::anulacion("AUT-" + std::to_string(1000 + 30 * k))});
+    entradas.push_back({"../fuera.xml", documento(5000 + k)});
+    entradas.push_back({"sin-documento.xml", prueba::anulacion("NO-ESTA-" + std::to_string(k))});
+    c.escribir("lote" + std::to_string(k) + ".zip", prueba::zip_con(entradas));
   }
   // Uno grande, que se lee sin otros a la vez, en medio de los demás.
   Documento grande;
@@ -155,8 +180,14 @@ TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
     return std::make_pair(std::move(r), std::move(consola));
   };
   const auto [uno, consola_uno] = leer(1);
-  ASSERT_GT(uno.datos.size(), 500u);
+  ASSERT_GT(uno.datos.size(), 900u);
   ASSERT_GT(uno.errores.size(), 10u);
+  auto cuenta = [](const std::vector<std::string>& v, std::string_view parte) {
+    return std::count_if(v.begin(), v.end(), [&](const std::string& t) { return t.find(parte) != std::string::npos; });
+  };
+  EXPECT_GE(cuenta(uno.errores, "Documento repetido"), 12 + 24);
+  EXPECT_GE(cuenta(consola_uno, "Anulada: "), 12 + 40);
+  EXPECT_GE(cuenta(consola_uno, "Anulación sin documento en la carpeta: "), 12);
   for (unsigned hilos : {2u, 3u, 0u}) {
     const auto [varios, consola_varios] = leer(hilos);
     EXPECT_EQ(varios.datos, uno.datos) << hilos << " hilos";

@@ -141,7 +141,8 @@ TEST(LoteLeer, NombreDeArchivoQueNoEsUtf8NoRompeLaSalida) {
   ASSERT_EQ(s.codigo, 0) << s.error;
   Json j = Json::parse(s.estandar);
   ASSERT_EQ(j["errores"].size(), 1u);
-  EXPECT_EQ(j["errores"][0].get<std::string>().rfind("Error en ma\xEF\xBF\xBD" "ana.xml: ", 0), 0u);
+  // El lector ya escapa el byte que no es UTF-8: el JSON lleva el nombre escapado.
+  EXPECT_EQ(j["errores"][0].get<std::string>().rfind("Error en ma\\xf1ana.xml: ", 0), 0u);
 }
 
 TEST(LoteLeer, CodigosDeSalida) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -30,11 +31,15 @@ class ReportesLote : public clientes::prueba::CarpetaPrueba {
   prueba::CorridaLote correr(const std::vector<std::string>& argumentos) {
     return prueba::correr_lote(argumentos, raiz_);
   }
-  // Los documentos que lee `leer` para la misma carpeta y cliente.
-  nlohmann::json leidos() {
+  // Los documentos que lee `leer` para la misma carpeta y cliente; sin
+  // `con_anuladas`, solo los vigentes (los que exportan resumen y libro por defecto).
+  nlohmann::json leidos(bool con_anuladas = false) {
     auto r = correr({"leer", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K"});
     EXPECT_EQ(r.codigo, 0) << r.error;
-    return nlohmann::json::parse(r.salida)["datos"];
+    nlohmann::json todos = nlohmann::json::parse(r.salida)["datos"], elegidos = nlohmann::json::array();
+    for (const auto& d : todos)
+      if (con_anuladas || d["Estado"] != "anulada") elegidos.push_back(d);
+    return elegidos;
   }
   std::string salida(const char* nombre) const { return (raiz_ / nombre).string(); }
 };
@@ -48,21 +53,28 @@ std::size_t columna(const lectura_excel::HojaLeida& h, const std::string& encabe
 }
 
 TEST_F(ReportesLote, ResumenClasicoConTodosLosDocumentos) {
-  nlohmann::json datos = leidos();
-  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "compras", "--id", "1234567-k", "--modo",
-                   "clasico", "--salida", salida("r.xlsx")});
-  ASSERT_EQ(r.codigo, 0) << r.error;
-  EXPECT_EQ(r.salida, "");
-  lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(salida("r.xlsx"));
-  EXPECT_EQ(h.nombre, "Result. por Facturas");
-  const std::size_t n = datos.size();
-  ASSERT_GT(n, 2u);
-  std::size_t num = columna(h, "Número de Certificación");
-  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(h.filas[i + 1][num], datos[i]["Número de Certificación"]) << i;
-  const std::string ultima = std::to_string(n + 1);
-  EXPECT_EQ(lectura_excel::formula_en(h, n + 1, columna(h, "Total")), "=SUM(V2:V" + ultima + ")");
-  EXPECT_EQ(h.filas[n + 4][2], "RESUMEN");
-  EXPECT_EQ(h.filas[n + 34][3], std::to_string(n));
+  // Sin --incluir-anuladas la factura anulada de ejemplos/ queda fuera; con ella, dentro.
+  for (bool con_anuladas : {false, true}) {
+    SCOPED_TRACE(con_anuladas);
+    nlohmann::json datos = leidos(con_anuladas);
+    std::vector<std::string> argumentos = {"resumen", "--carpeta", COMPRAS, "--operacion", "compras", "--id",
+                                           "1234567-k", "--modo", "clasico", "--salida", salida("r.xlsx")};
+    if (con_anuladas) argumentos.push_back("--incluir-anuladas");
+    auto r = correr(argumentos);
+    ASSERT_EQ(r.codigo, 0) << r.error;
+    EXPECT_EQ(r.salida, "");
+    lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(salida("r.xlsx"));
+    EXPECT_EQ(h.nombre, "Result. por Facturas");
+    const std::size_t n = datos.size();
+    ASSERT_GT(n, 2u);
+    ASSERT_EQ(n + (con_anuladas ? 0 : 1), leidos(true).size());
+    std::size_t num = columna(h, "Número de Certificación");
+    for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(h.filas[i + 1][num], datos[i]["Número de Certificación"]) << i;
+    const std::string ultima = std::to_string(n + 1);
+    EXPECT_EQ(lectura_excel::formula_en(h, n + 1, columna(h, "Total")), "=SUM(V2:V" + ultima + ")");
+    EXPECT_EQ(h.filas[n + 4][2], "RESUMEN");
+    EXPECT_EQ(h.filas[n + 34][3], std::to_string(n));
+  }
 }
 
 TEST_F(ReportesLote, ResumenConDetalleOrdenadoPorTotal) {
@@ -148,7 +160,7 @@ class LibroLote : public ReportesLote {
 };
 
 TEST_F(LibroLote, ComprasYVentasEnXlsx) {
-  nlohmann::json datos = leidos();
+  nlohmann::json datos = leidos();  // sin la anulada: el libro la deja fuera
   auto r = libro(COMPRAS, "COMPRAS", {"--folio", " +41 ", "--salida", salida("c.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
   EXPECT_EQ(r.salida, "");
@@ -171,6 +183,46 @@ TEST_F(LibroLote, ComprasYVentasEnXlsx) {
   EXPECT_EQ(v.nombre, "Libro Ventas");
   EXPECT_EQ(v.filas[3][4], "LIBRO DE VENTAS Y SERVICIOS");
   EXPECT_EQ(v.filas[5][12], "0");
+}
+
+TEST_F(LibroLote, AnuladasFueraSalvoConIncluirAnuladas) {
+  // La carpeta del mes: los ejemplos de compras (uno ya anulado por su certificado) y
+  // la anulación de otra de sus facturas, en su propio archivo.
+  const fs::path carpeta = raiz_ / "mes";
+  fs::create_directory(carpeta);
+  for (const auto& e : fs::directory_iterator(COMPRAS)) fs::copy_file(e.path(), carpeta / e.path().filename());
+  const nlohmann::json todos = leidos(true);
+  std::string anular, nit_emisor;
+  for (const auto& d : todos)
+    if (d["Estado"] == "Vigente" && anular.empty()) {
+      anular = d["Número de Certificación"];
+      nit_emisor = d["NIT del Emisor"];
+    }
+  ASSERT_FALSE(anular.empty());
+  std::ofstream(carpeta / "anulacion.xml", std::ios::binary)
+      << ("<dte:GTAnulacionDocumento xmlns:dte=\"http://www.sat.gob.gt/dte/fel/0.1.0\"><dte:SAT>"
+                   "<dte:AnulacionDTE><dte:DatosGenerales NumeroDocumentoAAnular=\"" + anular + "\" NITEmisor=\"" +
+                       nit_emisor + "\" IDReceptor=\"1234567K\" MotivoAnulacion=\"x\"/></dte:AnulacionDTE>"
+          "</dte:SAT></dte:GTAnulacionDocumento>");
+  for (bool con_anuladas : {false, true}) {
+    SCOPED_TRACE(con_anuladas);
+    std::vector<std::string> mas = {"--folio", "1", "--salida", salida("a.xlsx")};
+    if (con_anuladas) mas.push_back("--incluir-anuladas");
+    auto r = libro(carpeta.string(), "COMPRAS", mas);
+    ASSERT_EQ(r.codigo, 0) << r.error;
+    EXPECT_NE(r.error.find("Anulada: "), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(" por anulacion.xml"), std::string::npos) << r.error;
+    lectura_excel::HojaLeida c = lectura_excel::leer_primera_hoja(salida("a.xlsx"));
+    const std::size_t n = con_anuladas ? todos.size() : todos.size() - 2;
+    EXPECT_EQ(c.filas.at(9 + n).at(2), std::to_string(n));
+  }
+  // `leer` informa las anuladas con su Estado.
+  auto r = correr({"leer", "--carpeta", carpeta.string(), "--operacion", "COMPRAS", "--id", "1234567K"});
+  ASSERT_EQ(r.codigo, 0) << r.error;
+  std::size_t anuladas = 0;
+  const nlohmann::json leido = nlohmann::json::parse(r.salida);
+  for (const auto& d : leido["datos"]) anuladas += d["Estado"] == "anulada" ? 1 : 0;
+  EXPECT_EQ(anuladas, 2u);
 }
 
 TEST_F(LibroLote, UsoIncorrecto) {

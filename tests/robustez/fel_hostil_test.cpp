@@ -90,10 +90,13 @@ TEST(FelHostil, CadaArchivoMaloEsUnaLineaYLaLecturaSigue) {
   for (int i = 0; i < 100000; ++i) profundo.items += "<dte:Item>";
   Documento utf8_malo;
   utf8_malo.emisor = "<dte:Emisor NITEmisor=\"4455667\" NombreEmisor=\"Compa\xF1\xED" "a\"/>";
+  // Cada documento bueno con su número de autorización: el mismo número es un repetido.
   Documento utf16_declarado = bueno;
   utf16_declarado.declaracion = R"(<?xml version="1.0" encoding="UTF-16"?>)";
+  utf16_declarado.certificacion = prueba::certificacion("UTF16-LE");
   Documento utf16_sin_declaracion = bueno;
   utf16_sin_declaracion.declaracion = "";
+  utf16_sin_declaracion.certificacion = prueba::certificacion("UTF16-BE");
 
   const std::map<std::string, std::string> malos = {
       {"bomba.xml", bomba.xml()},
@@ -225,6 +228,7 @@ TEST(FelHostil, ArchivosDeCienMegasSeLeenConMemoriaAcotada) {
     // Un texto de 100 MB en la descripción de un ítem: bien formado, se lee y se repara.
     Documento d;
     d.items = prueba::item("1", std::string(CIEN_MB, 'A'), "1", "1");
+    d.certificacion = prueba::certificacion("TEXTO-ENORME");
     c.escribir("texto-enorme.xml", d.xml());
   }
   {
@@ -235,6 +239,7 @@ TEST(FelHostil, ArchivosDeCienMegasSeLeenConMemoriaAcotada) {
     relleno.reserve(CIEN_MB + trozo.size());
     while (relleno.size() < CIEN_MB) relleno += trozo;
     d.despues = relleno;
+    d.certificacion = prueba::certificacion("RELLENO");
     c.escribir("relleno.xml", d.xml());
   }
   c.escribir("siguiente.xml", Documento{}.xml());

@@ -81,7 +81,9 @@ class Exportacion : public ::testing::Test {
 
 TEST_F(Exportacion, SinMarcasTodosLosBotonesAvisanYNoPidenRuta) {
   abrir("COMPRAS");
-  marcar_todo_tree(*v);  // todas marcadas -> ninguna
+  // La factura anulada de ejemplos/ empieza sin marcar: un clic marca todas, otro ninguna.
+  marcar_todo_tree(*v);
+  marcar_todo_tree(*v);
   ControlesExportacion& x = v->exportacion;
   for (QPushButton* b : {x.exportar_clasico, x.exportar_detalle, x.exportar_pdf, x.exportar_excel}) clic(b);
   EXPECT_EQ(dialogos.cuadros,
@@ -93,7 +95,10 @@ TEST_F(Exportacion, ResumenesEscribenLibrosEnElOrdenDeLaLista) {
   abrir("COMPRAS");
   ordenar_tree(*v, revision::Columna::nombre);
   std::vector<std::string> numeros_lista;
-  for (const auto& d : v->estado->datos) numeros_lista.push_back(d.texto(campo::NUMERO));
+  // Los marcados: la anulada empieza sin marcar y no se exporta.
+  for (std::size_t i = 0; i < v->estado->datos.size(); ++i)
+    if (v->estado->seleccionados[i]) numeros_lista.push_back(v->estado->datos[i].texto(campo::NUMERO));
+  ASSERT_EQ(numeros_lista.size() + 1, v->estado->datos.size());
 
   fs::path clasico = destino("clasico.xlsx");
   clic(v->exportacion.exportar_clasico);
@@ -147,7 +152,7 @@ TEST_F(Exportacion, ValidarLibroAvisaEnOrden) {
   EXPECT_EQ(p->anio, "2025");
   EXPECT_EQ(p->folio_inicial, 7);
   EXPECT_EQ(p->operacion, comun::Operacion::compras);
-  EXPECT_EQ(p->datos.size(), v->estado->datos.size());
+  EXPECT_EQ(p->datos.size(), v->estado->datos.size() - 1);  // todos menos la anulada, que empieza sin marcar
   // Un cliente borrado después de abrir la ventana se sigue ofreciendo.
   entorno.escribir_clientes({});
   EXPECT_FALSE(validar_libro(*v).has_value());
@@ -165,7 +170,9 @@ TEST_F(Exportacion, SinClientesGuardados) {
   clic(v->exportacion.exportar_pdf);
   clic(v->exportacion.exportar_excel);
   EXPECT_EQ(dialogos.cuadros, std::vector<CuadroGrabado>(3, {"advertencia", "Atención", "No hay clientes guardados."}));
-  // Sin marcas, el aviso de la selección va antes que el de los clientes.
+  // Sin marcas, el aviso de la selección va antes que el de los clientes (la anulada
+  // empieza sin marcar: un clic marca todas, otro ninguna).
+  marcar_todo_tree(*v);
   marcar_todo_tree(*v);
   clic(v->exportacion.exportar_pdf);
   EXPECT_EQ(ultimo(), (CuadroGrabado{"advertencia", "Atención", "Seleccione al menos una factura"}));

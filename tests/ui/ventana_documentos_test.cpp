@@ -15,6 +15,7 @@
 #include "comun/campos.h"
 #include "documentos_prueba.h"
 #include "entorno_qt.h"
+#include "ui/apariencia.h"
 #include "ui/dialogos_grabados.h"
 #include "ui/modelo_documentos.h"
 #include "ui/ventana_documentos.h"
@@ -157,6 +158,35 @@ TEST_F(VentanaRevision, MarcasConClicYEncabezado) {
   EXPECT_EQ(v->suma_iva->text(), QStringLiteral("0.00"));
   EXPECT_FALSE(validar_seleccion(*v).has_value());
   EXPECT_EQ(dialogos.cuadros.back(), (CuadroGrabado{"advertencia", "Atención", "Seleccione al menos una factura"}));
+}
+
+TEST_F(VentanaRevision, AnuladasEmpiezanSinMarcarApagadasYConSuNombre) {
+  std::vector<comun::Registro> datos;
+  const char* estados[] = {"Vigente", "anulada", "Vigente", "anulada"};
+  for (int i = 0; i < 4; ++i)
+    datos.push_back(documento({{campo::NUMERO_CERTIFICACION, std::to_string(i)},
+                               {campo::NOMBRE_EMISOR, "EMISOR " + std::to_string(i)},
+                               {campo::ESTADO, std::string(estados[i])},
+                               {campo::TOTAL, 10.0 * (i + 1)}}));
+  abrir(std::move(datos));
+  EXPECT_EQ(columna(revision::Columna::marcar), (std::vector<std::string>{"☑", "☐", "☑", "☐"}));
+  EXPECT_EQ(columna(revision::Columna::nombre),
+            (std::vector<std::string>{"EMISOR 0", "EMISOR 1 (ANULADA)", "EMISOR 2", "EMISOR 3 (ANULADA)"}));
+  EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☐"));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("2"));
+  EXPECT_EQ(v->suma_total->text(), QStringLiteral("40.00"));
+  EXPECT_EQ(obtener_indices_marcados(*v), (std::vector<std::size_t>{0, 2}));
+  // Las filas anuladas se dibujan en un color apagado; las demás con el de la lista.
+  for (int f = 0; f < 4; ++f)
+    for (int c = 0; c < revision::NUM_COLUMNAS; ++c) {
+      QVariant color = v->modelo->data(v->modelo->index(f, c), Qt::ForegroundRole);
+      if (f % 2 == 1) EXPECT_EQ(color.value<QColor>(), QColor(QString::fromLatin1(ANULADA_FG))) << f << " " << c;
+      else EXPECT_FALSE(color.isValid()) << f << " " << c;
+    }
+  // El contador puede marcar una anulada a propósito.
+  clic_celda(1, revision::Columna::marcar);
+  EXPECT_EQ(obtener_indices_marcados(*v), (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("3"));
 }
 
 TEST_F(VentanaRevision, ClicEnColumnaDeMarcasSeleccionaYLaVistaPreviaLaSigue) {

@@ -1,0 +1,67 @@
+#pragma once
+// Archivos .zip de la carpeta, leídos en su lugar con libzip: nada se escribe en el
+// disco. Las entradas ".xml" se leen como archivos de la carpeta, en el orden del
+// archivo; las demás no se miran, y un .zip dentro de otro no se abre.
+//
+// Todo fallo es un std::runtime_error con un texto en castellano: abrir_zip y
+// listar_zip fallan por el archivo entero (dañado, no es un zip, demasiado grande),
+// leer_entrada_zip por una sola entrada. Los tamaños se comprueban con los que
+// declara el índice antes de descomprimir, y lo descomprimido nunca pasa de lo
+// declarado.
+
+#include <zip.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fel/lector_detalle.h"
+
+namespace kestrova::fel::detalle {
+
+// Dónde está un .zip: en la carpeta (`ruta`) o ya en memoria (`bytes`, que deben
+// vivir mientras se lea el archivo).
+struct OrigenZip {
+  std::filesystem::path ruta;
+  bool en_memoria = false;
+  std::string_view bytes;
+};
+
+struct CerrarZip {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipAbierto = std::unique_ptr<zip_t, CerrarZip>;
+
+// Abre el archivo para leerlo. Con `revisar`, libzip comprueba además que el índice
+// concuerde con las cabeceras de cada entrada (un archivo dañado falla aquí entero).
+ZipAbierto abrir_zip(const OrigenZip& origen, bool revisar);
+
+// Una entrada que el lector toma en cuenta.
+struct EntradaZip {
+  zip_uint64_t indice = 0;
+  std::string nombre;    // como la nombra el archivo, en UTF-8
+  std::uint64_t tamano = 0;
+  std::string fallo;     // no vacío: la entrada es un error (ruta absoluta o con "..")
+  std::string omision;   // no vacío: se omite con este motivo (un .zip dentro del .zip)
+};
+
+// Las entradas ".xml" (y las que se rechazan o se omiten con su motivo), en el orden
+// del archivo. Falla si el archivo entero no se puede leer o si sus entradas ".xml"
+// suman más que `limites.total`.
+std::vector<EntradaZip> listar_zip(zip_t* zip, const LimitesZip& limites);
+
+// Descomprime una entrada en `buffer` y devuelve sus bytes (valen hasta la siguiente
+// lectura con el mismo buffer). Antes de descomprimir comprueba que la entrada sea la
+// listada, que no esté cifrada, su tamaño y su proporción de compresión.
+std::string_view leer_entrada_zip(zip_t* zip, const EntradaZip& entrada, const LimitesZip& limites,
+                                  BufferArchivo& buffer);
+
+// ¿Termina el nombre en ".zip" (en cualquier caso, letras ASCII)?
+bool termina_en_zip(std::string_view nombre);
+// ¿Termina el nombre en ".xml" (en cualquier caso, letras ASCII)?
+bool termina_en_xml(std::string_view nombre);
+
+}  // namespace kestrova::fel::detalle
