@@ -170,28 +170,57 @@ std::string minusculas(std::string_view s) {
   return cambiar_caja(s, u_strToLower);
 }
 
-std::string sin_marcas_nfkd(std::string_view s) {
-  if (es_ascii(s)) return std::string(s);
+namespace {
+
+// Aplica una forma de normalización de ICU (NFKD, NFKC) a un texto UTF-8.
+std::string normalizar_icu(const UNormalizer2* forma, std::string_view s) {
   UErrorCode err = U_ZERO_ERROR;
-  const UNormalizer2* nfkd = unorm2_getNFKDInstance(&err);
-  if (U_FAILURE(err)) throw std::runtime_error("error de ICU: NFKD no disponible");
   std::u16string origen = a_utf16(s);
   std::u16string destino(origen.size() * 4 + 16, u'\0');
-  int32_t n = unorm2_normalize(nfkd, reinterpret_cast<const UChar*>(origen.data()),
+  int32_t n = unorm2_normalize(forma, reinterpret_cast<const UChar*>(origen.data()),
                                static_cast<int32_t>(origen.size()), reinterpret_cast<UChar*>(destino.data()),
                                static_cast<int32_t>(destino.size()), &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     err = U_ZERO_ERROR;
     destino.assign(static_cast<std::size_t>(n), u'\0');
-    n = unorm2_normalize(nfkd, reinterpret_cast<const UChar*>(origen.data()),
+    n = unorm2_normalize(forma, reinterpret_cast<const UChar*>(origen.data()),
                          static_cast<int32_t>(origen.size()), reinterpret_cast<UChar*>(destino.data()), n, &err);
   }
   if (U_FAILURE(err)) throw std::runtime_error("error de ICU al normalizar");
   destino.resize(static_cast<std::size_t>(n));
+  return desde_utf16(destino);
+}
+
+}  // namespace
+
+std::string sin_marcas_nfkd(std::string_view s) {
+  if (es_ascii(s)) return std::string(s);
+  UErrorCode err = U_ZERO_ERROR;
+  const UNormalizer2* nfkd = unorm2_getNFKDInstance(&err);
+  if (U_FAILURE(err)) throw std::runtime_error("error de ICU: NFKD no disponible");
   std::u32string sin;
-  for (char32_t c : a_utf32(desde_utf16(destino)))
+  for (char32_t c : a_utf32(normalizar_icu(nfkd, s)))
     if ((U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) == 0) sin.push_back(c);
   return a_utf8(sin);
+}
+
+std::string forma_nfkc(std::string_view s) {
+  if (es_ascii(s)) return std::string(s);
+  UErrorCode err = U_ZERO_ERROR;
+  const UNormalizer2* nfkc = unorm2_getNFKCInstance(&err);
+  if (U_FAILURE(err)) throw std::runtime_error("error de ICU: NFKC no disponible");
+  return normalizar_icu(nfkc, s);
+}
+
+bool es_guion_unicode(char32_t c) {
+  if (c < 0x80) return c == '-';
+  auto u = static_cast<UChar32>(c);
+  return u_charType(u) == U_DASH_PUNCTUATION || u_hasBinaryProperty(u, UCHAR_DASH);
+}
+
+bool es_invisible_unicode(char32_t c) {
+  if (c < 0x80) return false;
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 }  // namespace kestrova::comun

@@ -22,6 +22,18 @@ std::string minusculas(std::string_view s);
 // "Ñ" -> "N", "é" -> "e", ligaturas y letras de ancho completo a su forma simple.
 std::string sin_marcas_nfkd(std::string_view s);
 
+// Forma de normalización NFKC: los caracteres de compatibilidad pasan a su forma
+// simple ("１２" -> "12", "Ｋ" -> "K", el espacio no separable al espacio común).
+std::string forma_nfkc(std::string_view s);
+
+// ¿Es el carácter un guion de Unicode (puntuación de guion, Pd, o con la propiedad
+// Dash: "-", "‐", "–", "—", "−"...)?
+bool es_guion_unicode(char32_t c);
+
+// ¿Es un carácter que no se ve (Default_Ignorable_Code_Point: espacio de ancho cero,
+// unión de ancho cero, guion blando, marca de orden de bytes...)?
+bool es_invisible_unicode(char32_t c);
+
 // Conversión entre UTF-8 y código por código (UTF-32).
 std::u32string a_utf32(std::string_view utf8);
 std::string a_utf8(std::u32string_view texto);

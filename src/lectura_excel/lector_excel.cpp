@@ -47,6 +47,8 @@ bool existe_parte(zip_t* z, const string& nombre) {
   return zip_name_locate(z, nombre.c_str(), 0) >= 0;
 }
 
+string texto_parte_grande(const string& parte);
+
 // Lee una parte entera sin fiarse del tamaño declarado: se cuenta lo descomprimido y se
 // corta al pasar el límite (una bomba ZIP no llega a ocupar la memoria).
 string leer_parte(zip_t* z, const string& nombre) {
@@ -63,10 +65,7 @@ string leer_parte(zip_t* z, const string& nombre) {
     zip_int64_t n = zip_fread(f, bloque, sizeof bloque);
     if (n < 0) throw runtime_error("El libro está dañado: no se pudo descomprimir " + nombre + ".");
     if (n == 0) break;
-    if (datos.size() + static_cast<std::size_t>(n) > LIMITE_BYTES_PARTE_XLSX) {
-      throw runtime_error("La parte " + nombre + " del libro pasa del tamaño máximo permitido (" +
-                          std::to_string(LIMITE_BYTES_PARTE_XLSX / (1024 * 1024)) + " MB).");
-    }
+    if (datos.size() + static_cast<std::size_t>(n) > LIMITE_BYTES_PARTE_XLSX) throw runtime_error(texto_parte_grande(nombre));
     datos.append(bloque, static_cast<std::size_t>(n));
   }
   return datos;
@@ -75,14 +74,47 @@ string leer_parte(zip_t* z, const string& nombre) {
 // ---------------------------------------------------------------------------
 // XML (lector en flujo de libxml2). Sin red, sin entidades externas, sin DTD.
 
+// Una parte del ZIP leída a trozos mientras el analizador la pide: no se guarda entera
+// en memoria. Se cuenta lo descomprimido y se corta al pasar el límite.
+struct FuenteZip {
+  zip_file_t* archivo = nullptr;
+  std::size_t leidos = 0;
+  bool pasa_del_limite = false;
+  bool danada = false;
+  ~FuenteZip() {
+    if (archivo != nullptr) zip_fclose(archivo);
+  }
+};
+
+int leer_de_zip(void* contexto, char* destino, int largo) {
+  auto* fuente = static_cast<FuenteZip*>(contexto);
+  const zip_int64_t n = zip_fread(fuente->archivo, destino, static_cast<zip_uint64_t>(largo));
+  if (n < 0) {
+    fuente->danada = true;
+    return -1;
+  }
+  if (fuente->leidos + static_cast<std::size_t>(n) > LIMITE_BYTES_PARTE_XLSX) {
+    fuente->pasa_del_limite = true;
+    return -1;
+  }
+  fuente->leidos += static_cast<std::size_t>(n);
+  return static_cast<int>(n);
+}
+
 struct LectorXml {
   xmlTextReaderPtr r = nullptr;
   string parte;
   string primer_error;
+  std::unique_ptr<FuenteZip> fuente;  // cuando se lee a trozos del ZIP
   ~LectorXml() {
-    if (r != nullptr) xmlFreeTextReader(r);
+    if (r != nullptr) xmlFreeTextReader(r);  // antes de cerrar la parte que lee
   }
 };
+
+string texto_parte_grande(const string& parte) {
+  return "La parte " + parte + " del libro pasa del tamaño máximo permitido (" +
+         std::to_string(LIMITE_BYTES_PARTE_XLSX / (1024 * 1024)) + " MB).";
+}
 
 void anotar_error_xml(void* destino, xmlErrorPtr error) {
   auto* lector = static_cast<LectorXml*>(destino);
@@ -99,9 +131,24 @@ void abrir_xml(LectorXml& lector, const string& datos, const string& parte) {
   xmlTextReaderSetStructuredErrorHandler(lector.r, anotar_error_xml, &lector);
 }
 
+// Abre una parte del ZIP para leerla a trozos (las grandes: cadenas compartidas y hoja).
+void abrir_xml_de_zip(LectorXml& lector, zip_t* z, const string& parte) {
+  lector.parte = parte;
+  lector.fuente = std::make_unique<FuenteZip>();
+  lector.fuente->archivo = zip_fopen(z, parte.c_str(), 0);
+  if (lector.fuente->archivo == nullptr) throw runtime_error("Falta la parte " + parte + " en el libro.");
+  lector.r = xmlReaderForIO(leer_de_zip, nullptr, lector.fuente.get(), parte.c_str(), nullptr,
+                            XML_PARSE_NONET | XML_PARSE_NOCDATA);
+  if (lector.r == nullptr) throw runtime_error("El libro está dañado: no se pudo leer " + parte + ".");
+  xmlTextReaderSetStructuredErrorHandler(lector.r, anotar_error_xml, &lector);
+}
+
 // Avanza un nodo; false al terminar el documento. Un error o una DTD lanzan.
 bool siguiente(LectorXml& lector) {
   int res = xmlTextReaderRead(lector.r);
+  if (lector.fuente && lector.fuente->pasa_del_limite) throw runtime_error(texto_parte_grande(lector.parte));
+  if (lector.fuente && lector.fuente->danada)
+    throw runtime_error("El libro está dañado: no se pudo descomprimir " + lector.parte + ".");
   if (res < 0 || !lector.primer_error.empty()) {
     throw runtime_error("El libro está dañado: XML no válido en " + lector.parte +
                         (lector.primer_error.empty() ? string(".") : ": " + lector.primer_error));
@@ -259,7 +306,10 @@ PrimeraHoja buscar_primera_hoja(zip_t* z, const std::map<string, Relacion>& rela
   throw runtime_error("El libro no contiene ninguna hoja.");
 }
 
-std::vector<string> leer_cadenas_compartidas(zip_t* z, const std::map<string, Relacion>& relaciones) {
+// Cadenas compartidas del libro, una vez cada una (las celdas las nombran por su
+// posición). `bytes` acumula lo que ocupan; pasar de LIMITE_BYTES_HOJA lanza.
+std::vector<string> leer_cadenas_compartidas(zip_t* z, const std::map<string, Relacion>& relaciones,
+                                             std::size_t& bytes) {
   string parte = "xl/sharedStrings.xml";
   for (const auto& [id, rel] : relaciones) {
     string_view tipo = rel.tipo;
@@ -267,11 +317,13 @@ std::vector<string> leer_cadenas_compartidas(zip_t* z, const std::map<string, Re
   }
   std::vector<string> cadenas;
   if (!existe_parte(z, parte)) return cadenas;
-  string datos = leer_parte(z, parte);
   LectorXml l;
-  abrir_xml(l, datos, parte);
+  abrir_xml_de_zip(l, z, parte);
   while (siguiente(l)) {
-    if (es_inicio(l) && nombre_local(l) == "si") cadenas.push_back(texto_cadena(l));
+    if (!es_inicio(l) || nombre_local(l) != "si") continue;
+    string cadena = texto_cadena(l);
+    gastar_bytes(bytes, bytes_de_texto(cadena.size()));
+    cadenas.push_back(std::move(cadena));
   }
   return cadenas;
 }
@@ -299,18 +351,21 @@ string texto_de_valor_numerico(const string& v) {
   return texto_celda_numerica(x);
 }
 
-string texto_de_celda(const CeldaXml& c, const std::vector<string>& cadenas) {
-  if (c.tipo == "s") {
-    if (c.valor.empty()) return {};
-    std::size_t indice = 0;
-    auto [p, ec] = std::from_chars(c.valor.data(), c.valor.data() + c.valor.size(), indice);
-    if (ec != std::errc() || p != c.valor.data() + c.valor.size() || indice >= cadenas.size()) {
-      throw runtime_error("El libro está dañado: la celda " + std::to_string(c.pos.fila + 1) + "/" +
-                          std::to_string(c.pos.columna + 1) + " apunta a una cadena que no existe.");
-    }
-    return cadenas[indice];
+// La cadena compartida de una celda de tipo "s" (vacía si la celda no trae índice).
+string_view cadena_de_celda(const CeldaXml& c, const std::vector<string>& cadenas) {
+  if (c.valor.empty()) return {};
+  std::size_t indice = 0;
+  auto [p, ec] = std::from_chars(c.valor.data(), c.valor.data() + c.valor.size(), indice);
+  if (ec != std::errc() || p != c.valor.data() + c.valor.size() || indice >= cadenas.size()) {
+    throw runtime_error("El libro está dañado: la celda " + std::to_string(c.pos.fila + 1) + "/" +
+                        std::to_string(c.pos.columna + 1) + " apunta a una cadena que no existe.");
   }
-  if (c.tipo == "inlineStr") return c.cadena_en_linea;
+  return cadenas[indice];
+}
+
+// Texto de una celda que no es de tipo "s".
+string texto_de_celda(CeldaXml& c) {
+  if (c.tipo == "inlineStr") return std::move(c.cadena_en_linea);
   if (c.tipo == "str") return decodificar_escapes_ooxml(c.valor);
   if (c.tipo == "b") return c.valor.empty() ? string() : (c.valor == "0" ? "FALSE" : "TRUE");
   if (c.tipo == "e" || c.tipo == "d") return c.valor;
@@ -348,11 +403,12 @@ std::size_t numero_atributo(const LectorXml& l, const char* nombre, std::size_t 
   return n - 1;
 }
 
-void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& cadenas, HojaLeida& hoja) {
-  string datos = leer_parte(z, primera.parte);
+void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& cadenas, std::size_t bytes_cadenas,
+               HojaLeida& hoja) {
   LectorXml l;
-  abrir_xml(l, datos, primera.parte);
+  abrir_xml_de_zip(l, z, primera.parte);
   TablaHoja tabla;
+  tabla.bytes = bytes_cadenas;
   std::size_t fila = 0, siguiente_fila = 0, siguiente_columna = 0;
   while (siguiente(l)) {
     if (!es_inicio(l)) continue;
@@ -367,7 +423,9 @@ void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& 
       siguiente_columna = pos.columna + 1;
       CeldaXml c = leer_celda(l, pos);
       if (c.tiene_formula && !c.formula.empty()) hoja.formulas.push_back({pos.fila, pos.columna, "=" + c.formula});
-      poner_celda(tabla, pos.fila, pos.columna, texto_de_celda(c, cadenas));
+      // Una cadena compartida se copia en la celda solo si cabe en el límite de bytes.
+      if (c.tipo == "s") poner_celda(tabla, pos.fila, pos.columna, cadena_de_celda(c, cadenas));
+      else poner_celda(tabla, pos.fila, pos.columna, texto_de_celda(c));
     } else if (n == "mergeCell") {
       if (auto ref = atributo(l, "ref")) hoja.rangos_combinados.push_back(*ref);
     }
@@ -430,10 +488,11 @@ HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta) {
   Zip zip = abrir_zip(ruta);
   auto relaciones = leer_relaciones(zip.get());
   PrimeraHoja primera = buscar_primera_hoja(zip.get(), relaciones);
-  auto cadenas = leer_cadenas_compartidas(zip.get(), relaciones);
+  std::size_t bytes_cadenas = 0;
+  auto cadenas = leer_cadenas_compartidas(zip.get(), relaciones, bytes_cadenas);
   HojaLeida hoja;
   hoja.nombre = primera.nombre;
-  leer_hoja(zip.get(), primera, cadenas, hoja);
+  leer_hoja(zip.get(), primera, cadenas, bytes_cadenas, hoja);
   return hoja;
 }
 

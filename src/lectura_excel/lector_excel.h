@@ -36,6 +36,12 @@ inline constexpr std::size_t LIMITE_BYTES_PARTE_XLSX = 256u * 1024u * 1024u;
 inline constexpr std::size_t LIMITE_CELDAS_HOJA = 5'000'000;
 inline constexpr std::size_t LIMITE_FILAS_HOJA = 1'048'576;
 inline constexpr std::size_t LIMITE_COLUMNAS_HOJA = 16'384;
+// Bytes que la lectura de una hoja guarda en memoria: sus cadenas compartidas y su tabla
+// (cada celda y el texto que lleva; una celda que usa una cadena compartida lleva su
+// propia copia en la tabla que se devuelve, así que cuenta otra vez). Un libro pequeño
+// en disco puede pedir gigabytes (una cadena de megas en miles de celdas, decenas de
+// millones de cadenas vacías): se rechaza en cuanto pasa de aquí, antes de copiar.
+inline constexpr std::size_t LIMITE_BYTES_HOJA = 256u * 1024u * 1024u;
 
 // Lee la primera hoja según la extensión (".xlsx" o ".xls", en cualquier caja).
 HojaLeida leer_primera_hoja(const std::filesystem::path& ruta);

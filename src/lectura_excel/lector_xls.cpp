@@ -1,6 +1,7 @@
 #include "lectura_excel/lector_xls.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -40,6 +41,7 @@ struct Globales {
   bool fecha_1904 = false;
   PaginaCodigos pagina;  // solo para las cadenas de 8 bits de BIFF5
   std::vector<string> cadenas;
+  std::size_t bytes_cadenas = 0;  // lo que ocupan en memoria (tabla_hoja.h)
   std::vector<std::uint16_t> formato_de_xf;
   std::map<std::uint16_t, ClaseFormato> formatos_propios;
   std::optional<std::size_t> inicio_hoja;
@@ -62,8 +64,13 @@ void leer_sst(Globales& g, const RegistroBiff& r) {
   const std::uint32_t unicas = leer_u32(c);
   std::size_t bytes = 0;
   for (auto t : r.trozos) bytes += t.size();
-  g.cadenas.reserve(std::min<std::size_t>(unicas, bytes / 3));
-  for (std::uint32_t i = 0; i < unicas; ++i) g.cadenas.push_back(leer_cadena_biff8(c));
+  // Tampoco se reserva más de lo que el límite de bytes de la hoja deja guardar.
+  g.cadenas.reserve(std::min<std::size_t>({static_cast<std::size_t>(unicas), bytes / 3, LIMITE_BYTES_HOJA / bytes_de_texto(0)}));
+  for (std::uint32_t i = 0; i < unicas; ++i) {
+    string cadena = leer_cadena_biff8(c);
+    gastar_bytes(g.bytes_cadenas, bytes_de_texto(cadena.size()));
+    g.cadenas.push_back(std::move(cadena));
+  }
 }
 
 void leer_boundsheet(Globales& g, const RegistroBiff& r) {
@@ -295,6 +302,7 @@ void leer_hoja(Hoja& h, std::string_view flujo) {
 HojaLeida hoja_de_flujo_xls(std::string_view flujo) {
   Globales g = leer_globales(flujo);
   Hoja h{g, {}, std::nullopt};
+  h.tabla.bytes = g.bytes_cadenas;
   leer_hoja(h, flujo);
   HojaLeida hoja;
   hoja.nombre = std::move(g.nombre_hoja);

@@ -21,18 +21,61 @@ std::runtime_error error_hoja_grande() {
                             " celdas).");
 }
 
-void poner_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::string valor) {
+std::runtime_error error_hoja_pesada() {
+  return std::runtime_error("La hoja guarda demasiado texto para leerla (más de " +
+                            std::to_string(LIMITE_BYTES_HOJA / (1024 * 1024)) +
+                            " MB entre sus cadenas y sus celdas).");
+}
+
+std::size_t bytes_de_texto(std::size_t largo) {
+  // Un std::string guarda hasta 15 bytes dentro de sí mismo; más, en memoria aparte.
+  const std::string vacio;
+  return sizeof(std::string) + (largo > vacio.capacity() ? largo + 1 : 0);
+}
+
+void gastar_bytes(std::size_t& usados, std::size_t bytes) {
+  if (bytes > LIMITE_BYTES_HOJA || usados > LIMITE_BYTES_HOJA - bytes) throw error_hoja_pesada();
+  usados += bytes;
+}
+
+namespace {
+
+// La celda (fila, columna) existe y cabe en los límites; devuelve su texto.
+std::string& preparar_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna) {
   exigir_dentro_de_excel(fila + 1, columna + 1);
-  if (tabla.filas.size() <= fila) tabla.filas.resize(fila + 1);
+  if (tabla.filas.size() <= fila) {
+    gastar_bytes(tabla.bytes, (fila + 1 - tabla.filas.size()) * sizeof(std::vector<std::string>));
+    tabla.filas.resize(fila + 1);
+  }
   auto& f = tabla.filas[fila];
   if (f.size() <= columna) {
-    if (f.empty()) f.reserve(std::max(tabla.ancho, columna + 1));  // las filas suelen medir lo mismo
     tabla.ancho = std::max(tabla.ancho, columna + 1);
     tabla.celdas += columna + 1 - f.size();
     if (tabla.celdas > LIMITE_CELDAS_HOJA) throw error_hoja_grande();
+    const std::size_t antes = f.capacity();
+    if (columna + 1 > antes) {
+      // Como crecería el vector solo, pero contado antes de reservar.
+      const std::size_t reserva = f.empty() ? std::max(tabla.ancho, columna + 1) : std::max(columna + 1, 2 * antes);
+      gastar_bytes(tabla.bytes, (reserva - antes) * sizeof(std::string));
+      f.reserve(reserva);  // las filas suelen medir lo mismo
+    }
     f.resize(columna + 1);
   }
-  f[columna] = std::move(valor);
+  return f[columna];
+}
+
+}  // namespace
+
+void poner_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::string&& valor) {
+  std::string& celda = preparar_celda(tabla, fila, columna);
+  gastar_bytes(tabla.bytes, bytes_de_texto(valor.size()) - sizeof(std::string));
+  celda = std::move(valor);
+}
+
+void poner_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::string_view valor) {
+  std::string& celda = preparar_celda(tabla, fila, columna);
+  gastar_bytes(tabla.bytes, bytes_de_texto(valor.size()) - sizeof(std::string));
+  celda.assign(valor);
 }
 
 void ampliar_tabla(TablaHoja& tabla, std::size_t filas, std::size_t columnas) {
@@ -46,8 +89,17 @@ std::vector<std::vector<std::string>> tabla_rectangular(TablaHoja&& tabla) {
   for (const auto& f : tabla.filas) ancho = std::max(ancho, f.size());
   const std::size_t alto = std::max(tabla.filas.size(), tabla.filas_minimas);
   if (ancho != 0 && alto > LIMITE_CELDAS_HOJA / ancho) throw error_hoja_grande();
+  // Las celdas y filas que faltan para el rectángulo, antes de reservarlas.
+  std::size_t faltan = 0;
+  for (const auto& f : tabla.filas) faltan += ancho - std::min(ancho, f.capacity());
+  faltan += (alto - tabla.filas.size()) * ancho;
+  gastar_bytes(tabla.bytes, faltan * sizeof(std::string) +
+                                (alto - tabla.filas.size()) * sizeof(std::vector<std::string>));
   tabla.filas.resize(alto);
-  for (auto& f : tabla.filas) f.resize(ancho);
+  for (auto& f : tabla.filas) {
+    if (f.capacity() < ancho) f.reserve(ancho);
+    f.resize(ancho);
+  }
   return std::move(tabla.filas);
 }
 

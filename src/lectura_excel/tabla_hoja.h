@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrova::lectura_excel {
@@ -14,14 +15,26 @@ namespace kestrova::lectura_excel {
 struct TablaHoja {
   std::vector<std::vector<std::string>> filas;
   std::size_t celdas = 0;        // celdas reservadas hasta ahora, para cortar a tiempo
+  std::size_t bytes = 0;         // bytes guardados hasta ahora (con las cadenas compartidas)
   std::size_t ancho = 0;         // la fila más ancha hasta ahora
   std::size_t filas_minimas = 0; // tamaño que la hoja declara o que ocupan sus celdas vacías
   std::size_t ancho_minimo = 0;
 };
 
 std::runtime_error error_hoja_grande();
+std::runtime_error error_hoja_pesada();
 
-void poner_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::string valor);
+// Bytes que ocupa en memoria un texto de `largo` bytes guardado (el objeto y, si no cabe
+// en él, su copia aparte).
+std::size_t bytes_de_texto(std::size_t largo);
+
+// Anota `bytes` más en `usados`; lanza error_hoja_pesada() si pasan de LIMITE_BYTES_HOJA.
+void gastar_bytes(std::size_t& usados, std::size_t bytes);
+
+// Pone el texto en la celda. La versión que recibe una vista (una cadena compartida)
+// cuenta sus bytes y solo copia si caben.
+void poner_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::string&& valor);
+void poner_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::string_view valor);
 
 // Una celda vacía o un tamaño declarado: cuenta para la forma final, sin reservar nada aún.
 void ampliar_tabla(TablaHoja& tabla, std::size_t filas, std::size_t columnas);

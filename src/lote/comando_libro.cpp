@@ -12,6 +12,7 @@
 #include "comun/texto.h"
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
+#include "reportes/folio_libro.h"
 #include "revision/exportar_libro.h"
 #include "revision/parametros_libro.h"
 
@@ -34,7 +35,7 @@ int ejecutar_libro(const OpcionesLibro& o) {
   std::string mes = comun::recortar(o.mes), anio = comun::recortar(o.anio);
   if (anio.empty()) throw ErrorUso("Indique el año del libro con --anio.");
   long long folio = revision::leer_folio(o.folio);
-  if (folio < 0) throw ErrorUso("El folio inicial debe ser un número entero válido.");
+  if (folio < 0) throw ErrorUso(reportes::MENSAJE_FOLIO_INVALIDO);
   clientes::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
   DatosPreparados p = preparar_datos(o.preparacion);
   const reportes::PedidoLibro pedido{operacion_pedida(o.preparacion), std::move(cliente), std::move(mes),
@@ -57,7 +58,8 @@ void registrar_libro(CLI::App& app, Accion& accion) {
       ->required()
       ->check(CLI::IsMember(revision::_lista_meses()));
   sub->add_option("--anio", o->anio, "Año del libro, p. ej. 2025")->required();
-  sub->add_option("--folio", o->folio, "Folio inicial (entero, 0 o más)")->required();
+  sub->add_option("--folio", o->folio, "Folio inicial (entero de 0 a " + std::to_string(reportes::FOLIO_MAXIMO) + ")")
+      ->required();
   sub->add_option("--formato", o->formato, "Formato del libro")->required()->check(CLI::IsMember({"xlsx", "pdf"}));
   sub->add_option("--salida", o->salida, "Archivo a escribir")->required();
   sub->callback([o, &accion] { accion = [o] { return con_codigo_tipo_cambio([&] { return ejecutar_libro(*o); }); }; });

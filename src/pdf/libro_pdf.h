@@ -5,9 +5,16 @@
 //
 // Las dos entradas piden la ruta por la costura del diálogo de guardar, arman las
 // filas del libro y llaman al renderizador común. Devuelven {true, ""} cuando el
-// archivo quedó escrito; {false, texto} si no hay documentos, si el usuario cancela
-// o si algo falla, y entonces el archivo que hubiera en el destino queda intacto.
-// Solo leen sus entradas; no muestran mensajes.
+// archivo quedó escrito; {false, texto} si no hay documentos, si el folio inicial
+// no es válido (reportes/folio_libro.h), si el usuario cancela o si algo falla, y
+// entonces el archivo que hubiera en el destino queda intacto. Solo leen sus
+// entradas; no muestran mensajes.
+//
+// Un texto del documento que no cabe en su celda (un nombre de miles de
+// caracteres, una serie larguísima) se corta con "…" para que ninguna fila pase de
+// una página; el libro de Excel lo lleva completo. Un importe no se corta: si no
+// es un número finito o no cabe en su celda, el libro no se genera y el texto del
+// fallo nombra el documento y la columna (o la suma, o el concepto del resumen).
 
 #include <array>
 #include <filesystem>

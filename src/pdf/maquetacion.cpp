@@ -106,7 +106,9 @@ std::string texto_no_cabe(bool cabe_encabezado, int fila) {
 }
 
 void colocar_tabla(Flujo& f, const Tabla& t) {
-  const TablaMedida m = medir_tabla(t, f.doc.metricas());
+  // La tabla sigue en páginas de la misma plantilla: ninguna fila del cuerpo puede
+  // medir más que su marco bajo el encabezado repetido.
+  const TablaMedida m = medir_tabla(t, f.doc.metricas(), f.arriba - f.abajo);
   const int encabezado = t.filas_encabezado;
   const int total = static_cast<int>(t.filas.size());
   double alto_encabezado = 0;

@@ -96,6 +96,20 @@ struct SaltoPlantilla {
   std::size_t plantilla = 0;
 };
 
+// Qué se hace con el texto de una celda que no cabe en ella.
+enum class Desborde : unsigned char {
+  // Se dibuja tal cual: lo que no cabe a lo ancho se sale de la celda.
+  dibujar,
+  // Se corta a lo que cabe y termina en "…": a lo ancho, cada renglón de una celda
+  // que no se envuelve; a lo alto, los renglones que harían la fila más alta que
+  // una página bajo el encabezado repetido (solo en filas del cuerpo).
+  recortar,
+  // Para lo que no se puede mostrar a medias (importes): un renglón más ancho que
+  // la celda se dibuja en una letra más pequeña, hasta EstiloCelda::tamano_minimo,
+  // y si ni así cabe la maquetación falla con el texto de Tabla::describir_desborde.
+  fallar,
+};
+
 // Cómo se dibuja una celda. Con `envolver` el texto es un párrafo que se parte al
 // ancho de la celda menos sus rellenos; sin él solo un salto de línea empieza un
 // renglón nuevo. El contenido va siempre centrado en vertical.
@@ -107,6 +121,8 @@ struct EstiloCelda {
   bool envolver = false;
   double relleno_izquierdo = 0, relleno_derecho = 0, relleno_superior = 0, relleno_inferior = 0;
   std::optional<Color> fondo;
+  Desborde desborde = Desborde::dibujar;
+  double tamano_minimo = 0;  // con Desborde::fallar; 0: no se achica
 };
 
 struct Celda {
@@ -127,6 +143,9 @@ struct Tabla {
   std::vector<Abarque> abarques;          // no pueden cruzar el fin del encabezado
   int filas_encabezado = 0;               // se repiten arriba en cada página
   double grosor_rejilla = 0.7;            // negra, alrededor de cada celda
+  // Texto del fallo cuando la celda (fila, columna), contadas desde 0 y con estilo
+  // Desborde::fallar, no cabe; si está vacío, un texto que nombra fila y columna.
+  std::function<std::string(std::size_t fila, std::size_t columna)> describir_desborde;
 };
 
 using Elemento = std::variant<Parrafo, Hueco, Tabla, SaltoPlantilla>;

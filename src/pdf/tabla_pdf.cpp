@@ -1,11 +1,16 @@
 #include "pdf/tabla_pdf.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kestrova::pdf {
 
 namespace {
+
+constexpr double HOLGURA = 1e-6;  // tolerancia de redondeo al ver si algo cabe a lo alto
 
 void marcar_abarques(const Tabla& t, TablaMedida& m) {
   const std::size_t filas = t.filas.size();
@@ -30,27 +35,141 @@ void marcar_abarques(const Tabla& t, TablaMedida& m) {
   }
 }
 
-// Renglones de una celda dueña y el alto que necesita su contenido con rellenos.
-double medir_celda(const Tabla& t, TablaMedida& m, std::size_t k, const Metricas& metricas) {
-  const EstiloCelda& e = t.estilos.at(t.filas[k / m.columnas][k % m.columnas].estilo);
-  const double ancho = m.x_columna[m.columna_final[k] + 1] - m.x_columna[k % m.columnas];
-  m.primer_renglon[k] = static_cast<std::uint32_t>(m.renglones.size());
-  const std::size_t n =
-      e.envolver ? partir_renglones(m.textos[k], {e.fuente}, e.tamano,
-                                    ancho - e.relleno_izquierdo - e.relleno_derecho, metricas, m.renglones)
-                 : renglones_simples(m.textos[k], e.fuente, e.tamano, metricas, m.renglones);
-  m.cuantos_renglones[k] = static_cast<std::uint32_t>(n);
-  return n * e.interlinea + e.relleno_superior + e.relleno_inferior;
+constexpr char PUNTOS_SUSPENSIVOS = '\x85';  // "…" en Windows-1252
+constexpr double TOLERANCIA_ANCHO = 1e-3;     // puntos; las anchuras de renglón son float
+
+bool alguno_mas_ancho(const std::vector<Renglon>& renglones, std::size_t desde, double ancho_max) {
+  for (std::size_t i = desde; i < renglones.size(); ++i)
+    if (renglones[i].ancho > ancho_max + TOLERANCIA_ANCHO) return true;
+  return false;
 }
 
-void calcular_altos(const Tabla& t, TablaMedida& m, const Metricas& metricas) {
-  const std::size_t filas = t.filas.size();
+// El renglón cortado para que, con "…" al final, quepa en `ancho_max`. Se quitan
+// los blancos que queden antes de los puntos.
+std::string con_puntos_suspensivos(std::string_view renglon, Fuente fuente, double tamano, double ancho_max,
+                                   const Metricas& metricas) {
+  const double escala = tamano / 1000.0;
+  const double puntos = metricas.ancho_byte(fuente, static_cast<unsigned char>(PUNTOS_SUSPENSIVOS)) * escala;
+  std::size_t fin = renglon.size();
+  double ancho = metricas.ancho(fuente, renglon, tamano);
+  while (fin > 0 && ancho + puntos > ancho_max + TOLERANCIA_ANCHO / 2) {
+    --fin;
+    ancho -= metricas.ancho_byte(fuente, static_cast<unsigned char>(renglon[fin])) * escala;
+  }
+  while (fin > 0 && renglon[fin - 1] == ' ') --fin;
+  std::string cortado(renglon.substr(0, fin));
+  cortado.push_back(PUNTOS_SUSPENSIVOS);
+  return cortado;
+}
+
+// Texto de una celda que no se envuelve, con a lo más `max_renglones` renglones y
+// cada uno cortado al ancho; el último lleva "…" si sobraban renglones.
+std::string recortar_simple(std::string_view texto, const EstiloCelda& e, double ancho_max, std::size_t max_renglones,
+                            const Metricas& metricas) {
+  std::vector<std::string_view> lineas;
+  for (std::size_t inicio = 0;;) {
+    const std::size_t fin = std::min(texto.find('\n', inicio), texto.size());
+    std::string_view linea = texto.substr(inicio, fin - inicio);
+    while (!linea.empty() && linea.back() == ' ') linea.remove_suffix(1);
+    lineas.push_back(linea);
+    if (fin >= texto.size()) break;
+    inicio = fin + 1;
+  }
+  const bool sobran = lineas.size() > max_renglones;
+  if (sobran) lineas.resize(max_renglones);
+  std::string recortado;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const bool ultima = i + 1 == lineas.size();
+    if ((sobran && ultima) || metricas.ancho(e.fuente, lineas[i], e.tamano) > ancho_max + TOLERANCIA_ANCHO)
+      recortado += con_puntos_suspensivos(lineas[i], e.fuente, e.tamano, ancho_max, metricas);
+    else
+      recortado += lineas[i];
+    if (!ultima) recortado.push_back('\n');
+  }
+  return recortado;
+}
+
+// Texto de una celda que se envuelve, hasta su renglón `ultimo` (el último que se
+// queda), que termina en "…".
+std::string recortar_envuelto(std::string_view texto, const Renglon& ultimo, const EstiloCelda& e, double ancho_max,
+                              const Metricas& metricas) {
+  std::string recortado(texto.substr(0, ultimo.inicio));
+  recortado += con_puntos_suspensivos(texto.substr(ultimo.inicio, ultimo.fin - ultimo.inicio), e.fuente, e.tamano,
+                                      ancho_max, metricas);
+  return recortado;
+}
+
+std::string texto_desborde(const Tabla& t, std::size_t fila, std::size_t columna) {
+  if (t.describir_desborde) return t.describir_desborde(fila, columna);
+  return "El texto de la fila " + std::to_string(fila + 1) + ", columna " + std::to_string(columna + 1) +
+         " de la tabla no cabe en su celda; no se pudo armar el documento.";
+}
+
+// Renglones de una celda dueña y el alto que necesita su contenido con rellenos.
+// Con Desborde::recortar el texto de la celda se corta a lo que cabe: a lo ancho
+// y, si `alto_max` lo pide, a lo alto (rellenos incluidos).
+double medir_celda(const Tabla& t, TablaMedida& m, std::size_t k, const Metricas& metricas, double alto_max) {
+  const std::size_t fila = k / m.columnas, columna = k % m.columnas;
+  const EstiloCelda& e = t.estilos.at(t.filas[fila][columna].estilo);
+  const double ancho = m.x_columna[m.columna_final[k] + 1] - m.x_columna[columna];
+  const double util = ancho - e.relleno_izquierdo - e.relleno_derecho;
+  const double rellenos = e.relleno_superior + e.relleno_inferior;
+  const std::size_t primero = m.renglones.size();
+  double tamano = e.tamano;
+  const auto partir = [&] {
+    m.renglones.resize(primero);
+    return e.envolver ? partir_renglones(m.textos[k], {e.fuente}, tamano, util, metricas, m.renglones)
+                      : renglones_simples(m.textos[k], e.fuente, tamano, metricas, m.renglones);
+  };
+  std::size_t n = partir();
+  if (e.desborde == Desborde::fallar && !e.envolver && alguno_mas_ancho(m.renglones, primero, util)) {
+    // El ancho crece con el tamaño de la letra: se achica lo justo para que quepa.
+    double mas_ancho = 0;
+    for (std::size_t i = primero; i < m.renglones.size(); ++i) mas_ancho = std::max<double>(mas_ancho, m.renglones[i].ancho);
+    const double achicado = std::floor(tamano * util / mas_ancho * 100) / 100;
+    if (e.tamano_minimo <= 0 || achicado < e.tamano_minimo) throw std::runtime_error(texto_desborde(t, fila, columna));
+    tamano = achicado;
+    n = partir();
+    if (alguno_mas_ancho(m.renglones, primero, util)) throw std::runtime_error(texto_desborde(t, fila, columna));
+  }
+  if (e.desborde == Desborde::recortar) {
+    std::size_t max_renglones = n;
+    if (n * e.interlinea + rellenos > alto_max + HOLGURA) {
+      const double caben = std::floor((alto_max - rellenos + HOLGURA) / e.interlinea);
+      max_renglones = caben < 1 ? 1 : static_cast<std::size_t>(std::min<double>(caben, n));
+    }
+    // Un corte no da más renglones que los pedidos (el último renglón se acorta y los
+    // anteriores no cambian); se repite por si acaso con el texto ya cortado.
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+      const bool ancho_excede = !e.envolver && alguno_mas_ancho(m.renglones, primero, util);
+      if (n <= max_renglones && !ancho_excede) break;
+      if (e.envolver) {
+        const Renglon ultimo = m.renglones[primero + max_renglones - 1];
+        m.textos[k] = recortar_envuelto(m.textos[k], ultimo, e, util, metricas);
+      } else {
+        m.textos[k] = recortar_simple(m.textos[k], e, util, max_renglones, metricas);
+      }
+      n = partir();
+    }
+  }
+  m.primer_renglon[k] = static_cast<std::uint32_t>(primero);
+  m.cuantos_renglones[k] = static_cast<std::uint32_t>(n);
+  m.tamano[k] = static_cast<float>(tamano);
+  return n * e.interlinea + rellenos;
+}
+
+// Altos de las filas [desde, hasta). Una celda de una sola fila puede cortarse para
+// no pasar de `alto_max` (ver medir_celda).
+void calcular_altos(const Tabla& t, TablaMedida& m, const Metricas& metricas, std::size_t desde, std::size_t hasta,
+                    double alto_max) {
   std::vector<std::pair<std::size_t, double>> altas;  // celdas de varias filas y su alto
-  for (std::size_t k = 0; k < filas * m.columnas; ++k) {
+  for (std::size_t k = desde * m.columnas; k < hasta * m.columnas; ++k) {
     if (m.dueno[k] != k) continue;
-    const double alto = medir_celda(t, m, k, metricas);
     const std::size_t f = k / m.columnas;
-    if (m.fila_final[k] == f) m.alto_fila[f] = std::max(m.alto_fila[f], alto);
+    const bool una_fila = m.fila_final[k] == f;
+    const double alto =
+        medir_celda(t, m, k, metricas, una_fila ? alto_max : std::numeric_limits<double>::infinity());
+    if (una_fila) m.alto_fila[f] = std::max(m.alto_fila[f], alto);
     else altas.emplace_back(k, alto);
   }
   // Una celda de varias filas que no cabe en ellas agranda la última.
@@ -63,7 +182,7 @@ void calcular_altos(const Tabla& t, TablaMedida& m, const Metricas& metricas) {
 
 }  // namespace
 
-TablaMedida medir_tabla(const Tabla& t, const Metricas& metricas) {
+TablaMedida medir_tabla(const Tabla& t, const Metricas& metricas, double alto_pagina) {
   TablaMedida m;
   m.tabla = &t;
   m.columnas = t.anchos.size();
@@ -92,11 +211,18 @@ TablaMedida medir_tabla(const Tabla& t, const Metricas& metricas) {
   }
   m.primer_renglon.resize(celdas);
   m.cuantos_renglones.resize(celdas);
+  m.tamano.resize(celdas);
   m.renglones.reserve(celdas);
   m.alto_fila.assign(filas, 0.0);
   m.se_puede_cortar_antes.assign(filas, true);
   marcar_abarques(t, m);
-  calcular_altos(t, m, metricas);
+  // Primero el encabezado (los abarques no cruzan su fin): lo que queda de la
+  // página bajo él es lo más que puede medir una fila del cuerpo.
+  const auto encabezado = static_cast<std::size_t>(t.filas_encabezado);
+  calcular_altos(t, m, metricas, 0, encabezado, std::numeric_limits<double>::infinity());
+  double alto_encabezado = 0;
+  for (std::size_t f = 0; f < encabezado; ++f) alto_encabezado += m.alto_fila[f];
+  calcular_altos(t, m, metricas, encabezado, filas, alto_pagina - alto_encabezado);
   return m;
 }
 
@@ -156,8 +282,9 @@ void dibujar_textos(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, const
       double xr = izquierda;
       if (e.alineacion == Alineacion::centro) xr = (izquierda + derecha - r.ancho) / 2.0;
       else if (e.alineacion == Alineacion::derecha) xr = derecha - r.ancho;
-      const double base = metricas.linea_base(e.fuente, arriba, e.interlinea, e.tamano);
-      dibujar_renglon(lapiz, m.textos[k], r, {e.fuente}, e.tamano, xr, base, metricas);
+      const double tamano = m.tamano[k];
+      const double base = metricas.linea_base(e.fuente, arriba, e.interlinea, tamano);
+      dibujar_renglon(lapiz, m.textos[k], r, {e.fuente}, tamano, xr, base, metricas);
     }
   });
   lapiz.terminar();

@@ -5,6 +5,7 @@
 // (fondos, textos y rejilla) sin decidir nada de la paginación.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct TablaMedida {
   std::vector<std::uint32_t> columna_final, fila_final;  // extensión, válida en las celdas dueñas
   std::vector<std::uint32_t> primer_renglon;
   std::vector<std::uint32_t> cuantos_renglones;
+  std::vector<float> tamano;              // tamaño de letra con que se dibuja
   std::vector<Renglon> renglones;
   // Por fila:
   std::vector<double> alto_fila;
@@ -31,8 +33,13 @@ struct TablaMedida {
 };
 
 // Lanza std::invalid_argument si la tabla está mal formada (filas de distinto largo,
-// un abarque fuera de la tabla, solapado o que cruza el fin del encabezado).
-TablaMedida medir_tabla(const Tabla& tabla, const Metricas& metricas);
+// un abarque fuera de la tabla, solapado o que cruza el fin del encabezado), y
+// std::runtime_error si una celda con Desborde::fallar no cabe a lo ancho.
+// `alto_pagina` es el alto del marco donde irá la tabla: las celdas de una fila del
+// cuerpo con Desborde::recortar se cortan para que la fila quepa en él bajo el
+// encabezado (sin límite, no se cortan a lo alto).
+TablaMedida medir_tabla(const Tabla& tabla, const Metricas& metricas,
+                        double alto_pagina = std::numeric_limits<double>::infinity());
 
 // Dibuja las filas [desde, hasta) con el borde superior de la primera en `arriba`
 // y el borde izquierdo de la tabla en `x`. Devuelve el alto dibujado.

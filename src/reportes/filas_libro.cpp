@@ -15,6 +15,41 @@ namespace kestrova::reportes {
 
 namespace campo = comun::campo;
 
+namespace {
+
+// Un dato del documento para un mensaje: recortado, con los saltos de línea y
+// tabuladores como blancos y, si es muy largo, abreviado con "…".
+std::string dato_para_mensaje(std::string_view texto) {
+  constexpr std::size_t MAXIMO = 40;  // caracteres
+  std::u32string u = comun::a_utf32(comun::recortar(texto));
+  for (char32_t& c : u)
+    if (c < 0x20 || c == 0x7F) c = U' ';
+  if (u.size() > MAXIMO) {
+    u.resize(MAXIMO - 1);
+    u.push_back(U'\u2026');
+  }
+  return comun::a_utf8(u);
+}
+
+}  // namespace
+
+std::string describir_documento_libro(const FilaLibro& fila) {
+  std::string texto;
+  const auto agregar = [&texto](std::string_view antes, std::string_view dato) {
+    const std::string d = dato_para_mensaje(dato);
+    if (d.empty()) return;
+    if (!texto.empty()) texto += ' ';
+    texto.append(antes);
+    texto += d;
+  };
+  agregar("", fila.tipo);
+  agregar("serie ", fila.serie);
+  agregar("número ", fila.numero);
+  if (texto.empty()) texto = "sin tipo, serie ni número";
+  agregar("del ", fila.fecha);
+  return texto;
+}
+
 std::string _formatear_fecha_libro(std::string_view fecha_emision) {
   std::string recortada = comun::recortar(fecha_emision);
   if (recortada.empty()) return recortada;

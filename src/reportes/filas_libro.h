@@ -38,6 +38,11 @@ std::vector<FilaLibro> _construir_filas_libro_compras(const std::vector<comun::R
 std::vector<FilaLibro> _construir_filas_libro_ventas(const std::vector<comun::Registro>& datos_sel,
                                                      const std::vector<comun::Registro>& filas_itemizadas_sel);
 
+// Cómo se nombra el documento de una fila en un mensaje al usuario: "FACT serie A
+// número 1001 del 15/01/2025" (las partes vacías se omiten y las muy largas se
+// abrevian con "…"); "sin tipo, serie ni número" si todas están vacías.
+std::string describir_documento_libro(const FilaLibro& fila);
+
 // "2024-05-03T10:20:30-06:00" y "2024-05-03" dan "03/05/2024"; lo que antes de la
 // primera "T" no tenga exactamente tres partes separadas por "-" vuelve recortado.
 std::string _formatear_fecha_libro(std::string_view fecha_emision);

@@ -138,7 +138,7 @@ void poner_numero(Hoja& hoja, int fila, int col, double numero) {
   celda(hoja, fila, col).contenido = contenido_numero(numero);
 }
 
-void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta) {
+void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta, std::string_view nombre) {
   double suma = 0.0;
   const FilasGeneradas& g = hoja.generadas;
   for (int f = fila_desde; f <= fila_hasta; ++f) {
@@ -152,9 +152,13 @@ void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta) {
     }
   }
   std::string letra = letra_columna(col);
+  if (!std::isfinite(suma)) {
+    const std::string columna = nombre.empty() ? "la columna " + letra : "«" + std::string(nombre) + "»";
+    throw std::runtime_error("La suma de " + columna +
+                             " pasa del mayor número que se puede representar; no se generó el libro.");
+  }
   celda(hoja, fila, col).contenido =
-      Formula{"=SUM(" + letra + std::to_string(fila_desde) + ":" + letra + std::to_string(fila_hasta) + ")",
-              std::isfinite(suma) ? suma : 0.0};
+      Formula{"=SUM(" + letra + std::to_string(fila_desde) + ":" + letra + std::to_string(fila_hasta) + ")", suma};
 }
 
 void combinar(Hoja& hoja, int fila1, int col1, int fila2, int col2) {

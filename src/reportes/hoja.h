@@ -127,8 +127,10 @@ void poner_texto(Contenido& contenido, std::string_view texto);
 Contenido contenido_numero(double numero);
 void poner_numero(Hoja& hoja, int fila, int col, double numero);
 // "=SUM(Xa:Xb)" en (fila, col) sobre su misma columna; el resultado guardado es la
-// suma de los números de ese rango, generadas incluidas (0 si no es finita).
-void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta);
+// suma de los números de ese rango, generadas incluidas. Una suma que pasa del mayor
+// número representable no tiene resultado que guardar (ni la hoja de cálculo lo
+// tendría): lanza std::runtime_error nombrando la columna (`nombre`, o su letra).
+void poner_suma(Hoja& hoja, int fila, int col, int fila_desde, int fila_hasta, std::string_view nombre = {});
 
 void combinar(Hoja& hoja, int fila1, int col1, int fila2, int col2);
 void poner_ancho(Hoja& hoja, int col1, int col2, double ancho);

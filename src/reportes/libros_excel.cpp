@@ -9,6 +9,7 @@
 #include "comun/texto.h"
 #include "reportes/escritor_xlsx.h"
 #include "reportes/filas_libro.h"
+#include "reportes/folio_libro.h"
 #include "reportes/hoja_resumen.h"
 
 namespace kestrova::reportes {
@@ -179,13 +180,29 @@ void poner_filas_del_libro(Hoja& ws, const DisenoLibro& d, std::vector<FilaLibro
                              {}});
 }
 
+// Nombre de una columna del libro para los mensajes: "COMPRAS LOCALES Bienes", "TOTALES".
+std::string nombre_columna(const DisenoLibro& d, int col) {
+  int c = B;
+  for (const GrupoEncabezado& g : d.encabezados) {
+    const int ancho = g.columnas.empty() ? 1 : static_cast<int>(g.columnas.size());
+    if (col < c + ancho) {
+      std::string nombre;
+      for (const char* p = g.titulo; *p; ++p) nombre += *p == '\n' ? ' ' : *p;
+      if (!g.columnas.empty()) nombre += std::string(" ") + g.columnas[static_cast<std::size_t>(col - c)];
+      return nombre;
+    }
+    c += ancho;
+  }
+  return letra_columna(col);
+}
+
 void escribir_totales_y_formatos(Hoja& ws, const DisenoLibro& d, int n) {
   const int u = d.ultima_col, ultima_datos = FILA_DATOS + n - 1, t = FILA_DATOS + n;
   poner_numero(ws, t, C, n);
   celda(ws, t, C).estilo.negrita = true;
   celda(ws, t, C).estilo.horizontal = AlineacionH::centro;
   for (int c = H; c <= u; ++c) {
-    poner_suma(ws, t, c, FILA_DATOS, ultima_datos);
+    poner_suma(ws, t, c, FILA_DATOS, ultima_datos, nombre_columna(d, c));
     negrita(ws, t, c);
   }
   borde(ws, FILA_DATOS, B, t, u, false);
@@ -217,6 +234,8 @@ comun::Resultado generar(comun::Operacion clase, const clientes::ClienteForm& cl
                          std::string_view anio, long long folio, const std::vector<comun::Registro>& datos,
                          const std::vector<comun::Registro>& items, const comun::PedirRutaGuardar& pedir_ruta) {
   if (datos.empty()) return {false, MENSAJE_SIN_FACTURAS};
+  // La celda del folio es numérica: un folio mayor que el tope saldría redondeado.
+  if (!folio_valido(folio)) return {false, MENSAJE_FOLIO_INVALIDO};
   try {
     const DisenoLibro& d = diseno(clase);
     std::string nombre = std::string(d.nombre_archivo) + " " + std::string(mes) + " " + std::string(anio) + ".xlsx";

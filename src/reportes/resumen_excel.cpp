@@ -176,7 +176,7 @@ int _append_totals_row(Hoja& ws, const ColumnasPorEncabezado& headers, int data_
     auto it = headers.find(nombre);
     if (it == headers.end()) continue;
     int col = it->second;
-    poner_suma(ws, fila, col, data_start_row, data_end_row);
+    poner_suma(ws, fila, col, data_start_row, data_end_row, nombre);
     Estilo& e = celda(ws, fila, col).estilo;
     e.negrita = true;
     e.formato_monto = true;

@@ -6,6 +6,7 @@
 
 #include "comun/plataforma.h"
 #include "comun/texto.h"
+#include "reportes/folio_libro.h"
 
 namespace kestrova::revision {
 
@@ -38,6 +39,9 @@ long long leer_folio(std::string_view texto) {
   }
   // "-0" es cero: no está por debajo de 0.
   if (s[0] == '-' && n != 0) return -1;
+  // Un folio mayor que el tope se redondearía en el libro de Excel o dejaría sin
+  // folio las páginas siguientes del PDF.
+  if (!reportes::folio_valido(n)) return -1;
   return n;
 }
 
@@ -51,7 +55,7 @@ std::variant<EleccionLibro, std::string> revisar_eleccion_libro(bool hay_cliente
   if (e.anio.empty()) return std::string("Seleccione un año.");
   if (comun::recortar(folio).empty()) return std::string("Ingrese el folio inicial.");
   e.folio_inicial = leer_folio(folio);
-  if (e.folio_inicial < 0) return std::string("El folio inicial debe ser un número entero válido.");
+  if (e.folio_inicial < 0) return std::string(reportes::MENSAJE_FOLIO_INVALIDO);
   return e;
 }
 

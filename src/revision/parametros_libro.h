@@ -18,8 +18,9 @@ std::vector<std::string> _lista_anios(int anio_actual);
 // Igual, con el año del reloj local.
 std::vector<std::string> _lista_anios();
 
-// Folio inicial: recortado, un signo opcional y dígitos decimales, 0 o más.
-// Devuelve -1 cuando no es válido (también si no cabe en un entero de 64 bits).
+// Folio inicial: recortado, un signo opcional y dígitos decimales, de 0 a
+// reportes::FOLIO_MAXIMO. Devuelve -1 cuando no es válido (también si pasa del tope,
+// que ningún libro puede llevar sin perder el folio de sus páginas).
 long long leer_folio(std::string_view texto);
 
 struct EleccionLibro {

@@ -186,6 +186,22 @@ TEST_F(RegistroClientes, ValoresDeOtroTipoEscritosAMano) {
   EXPECT_EQ(lista[3].id, "0." + std::string(323, '0') + "5");
 }
 
+// El mismo contribuyente tecleado con un guion de procesador de textos, un espacio
+// no separable o dígitos de ancho completo no se guarda dos veces y se encuentra
+// por su NIT simple.
+TEST_F(RegistroClientes, NitConAdornosUnicodeEsElMismoContribuyente) {
+  ASSERT_TRUE(save_clientes_form({cliente("Primero", "", "1234567\u2013K", "\uFF12\uFF15\u00a0\uFF14"),
+                                  cliente("Repetido", "", "1234\u200B567\u00a0k"),
+                                  cliente("Otro", "", "\uFF11\uFF12\uFF13")},
+                                 SIN_AVISO));
+  auto lista = load_clientes_form();
+  EXPECT_THAT(nits(lista), ElementsAre("1234567K", "123"));
+  ASSERT_FALSE(lista.empty());
+  EXPECT_EQ(lista[0].id, "254");
+  EXPECT_TRUE(existe_nit_duplicado(lista, "1234567\u2014K", std::nullopt));
+  EXPECT_THAT(_obtener_identificadores_cliente_procesar(lista[0]), ElementsAre("1234567K", "254"));
+}
+
 TEST_F(RegistroClientes, DuplicadoDeNit) {
   const std::vector<ClienteForm> pantalla = {cliente("A", "", "576k"), cliente("B", "", " 12-3 "),
                                              cliente("C", "", "")};

@@ -12,7 +12,10 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -281,6 +284,117 @@ TEST_F(LectorLibro, BombaZipSeCortaAlPasarElLimite) {
   guardados_.clear();
   EXPECT_LT(fs::file_size(destino), 2u * 1024 * 1024);
   EXPECT_THAT(error_al_leer(destino), HasSubstr("pasa del tamaño máximo permitido"));
+}
+
+// Una parte de un .xlsx que se genera mientras libzip la comprime: `veces` copias de
+// `pieza` entre `cabeza` y `cola`, sin tenerla entera en memoria.
+struct ParteRepetida {
+  std::string cabeza, pieza, cola;
+  std::uint64_t veces = 0;
+  std::uint64_t pos = 0;
+  std::uint64_t total() const { return cabeza.size() + pieza.size() * veces + cola.size(); }
+};
+
+zip_int64_t generar_parte(void* datos, void* destino, zip_uint64_t largo, zip_source_cmd_t orden) {
+  auto* p = static_cast<ParteRepetida*>(datos);
+  switch (orden) {
+    case ZIP_SOURCE_OPEN: p->pos = 0; return 0;
+    case ZIP_SOURCE_READ: {
+      auto* d = static_cast<char*>(destino);
+      zip_uint64_t n = 0;
+      const std::uint64_t fin_cabeza = p->cabeza.size(), fin_piezas = fin_cabeza + p->pieza.size() * p->veces;
+      while (n < largo && p->pos < p->total()) {
+        if (p->pos < fin_cabeza) {
+          d[n++] = p->cabeza[p->pos++];
+        } else if (p->pos < fin_piezas) {
+          const std::uint64_t dentro = (p->pos - fin_cabeza) % p->pieza.size();
+          const std::uint64_t cuantos = std::min<std::uint64_t>({p->pieza.size() - dentro, largo - n, fin_piezas - p->pos});
+          std::memcpy(d + n, p->pieza.data() + dentro, cuantos);
+          n += cuantos;
+          p->pos += cuantos;
+        } else {
+          d[n++] = p->cola[p->pos++ - fin_piezas];
+        }
+      }
+      return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, destino, largo, nullptr);
+      if (st == nullptr) return -1;
+      zip_stat_init(st);
+      st->size = p->total();
+      st->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      if (largo < 2 * sizeof(int)) return -1;
+      std::memset(destino, 0, 2 * sizeof(int));
+      return 2 * sizeof(int);
+    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default: return -1;
+  }
+}
+
+constexpr const char* LIBRO_MINIMO =
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets><sheet name="H"/></sheets></workbook>)";
+constexpr const char* SST = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+constexpr const char* HOJA = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+
+// Filas de `cuantas` celdas que usan la cadena compartida 0.
+std::string celdas_con_cadena_cero(int cuantas) {
+  std::string filas;
+  for (int i = 1; i <= cuantas; ++i)
+    filas += "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" t=\"s\"><v>0</v></c></row>";
+  return filas;
+}
+
+// Un libro de pocos KB en disco que pediría gigabytes: cada celda que usa una cadena
+// compartida lleva su copia, y una cadena de 9 MB en 2,000 celdas serían 18 GB. Se
+// rechaza al pasar el límite de bytes, antes de copiar; unas pocas copias sí se leen.
+TEST_F(LectorLibro, UnaCadenaCompartidaEnMilesDeCeldasSeRechazaAntesDeCopiarla) {
+  const std::string nueve_megas(9u * 1024 * 1024, 'x');
+  const auto libro = [&](int celdas) {
+    return xlsx_a_mano({{"xl/workbook.xml", LIBRO_MINIMO},
+                        {"xl/sharedStrings.xml", std::string(SST) + "<si><t>" + nueve_megas + "</t></si></sst>"},
+                        {"xl/worksheets/sheet1.xml", HOJA + celdas_con_cadena_cero(celdas) + "</sheetData></worksheet>"}});
+  };
+  const fs::path pocas = libro(3);
+  HojaLeida leida = leer_primera_hoja(pocas);
+  ASSERT_EQ(leida.filas.size(), 3u);
+  for (const auto& fila : leida.filas) EXPECT_EQ(fila.at(0).size(), nueve_megas.size());
+
+  const fs::path miles = libro(2000);
+  EXPECT_LT(fs::file_size(miles), 256u * 1024);
+  EXPECT_EQ(error_al_leer(miles), "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
+}
+
+// Cincuenta millones de cadenas vacías (<si/>): 250 MB descomprimidos y unos cientos
+// de KB en disco. Cada una ocupa memoria aunque esté vacía: se cortan al pasar el límite.
+TEST_F(LectorLibro, CincuentaMillonesDeCadenasVaciasSeRechazan) {
+  fs::path destino = ruta("cadenas_vacias.xlsx");
+  int error = 0;
+  zip_t* z = zip_open(destino.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  for (const auto& [nombre, contenido] :
+       std::vector<std::pair<std::string, std::string>>{{"xl/workbook.xml", LIBRO_MINIMO},
+                                                        {"xl/worksheets/sheet1.xml", std::string(HOJA) + celdas_con_cadena_cero(1) +
+                                                                                         "</sheetData></worksheet>"}}) {
+    guardados_.emplace_back(new std::string(contenido));
+    ASSERT_GE(zip_file_add(z, nombre.c_str(), zip_source_buffer(z, guardados_.back()->data(), guardados_.back()->size(), 0),
+                           ZIP_FL_OVERWRITE),
+              0);
+  }
+  ParteRepetida cadenas{SST, "<si/>", "</sst>", 50'000'000};
+  zip_source_t* fuente = zip_source_function(z, generar_parte, &cadenas);
+  ASSERT_NE(fuente, nullptr);
+  ASSERT_GE(zip_file_add(z, "xl/sharedStrings.xml", fuente, ZIP_FL_OVERWRITE), 0);
+  ASSERT_EQ(zip_close(z), 0);
+  EXPECT_LT(fs::file_size(destino), 2u * 1024 * 1024);
+  EXPECT_EQ(error_al_leer(destino), "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
 }
 
 // Un .xlsx estropeado byte a byte: leerlo da una tabla o un runtime_error, nunca otra cosa.

@@ -79,6 +79,21 @@ TEST(LectorXls, CadenasCompartidasQueCruzanRegistrosContinue) {
   EXPECT_EQ(filas_de(globales, celdas), (Filas{{"Águila", "Ferretería", "NIT"}, {"中文", "ñabc", ""}}));
 }
 
+// Cada celda que usa una cadena compartida lleva su copia: una cadena de 8,000
+// caracteres en 40,000 celdas serían 320 MB. Se rechaza al pasar el límite de bytes de
+// la hoja, antes de copiar; unas pocas celdas con ella sí se leen.
+TEST(LectorXls, UnaCadenaCompartidaEnMilesDeCeldasSeRechaza) {
+  const Registros sst = {{SST, b32(40000) + b32(1) + cadena8(std::string(8000, 'x'))}};
+  Registros pocas, muchas;
+  for (unsigned f = 0; f < 3; ++f) pocas.push_back(etiqueta_sst(f, 0, 0));
+  for (unsigned f = 0; f < 40000; ++f) muchas.push_back(etiqueta_sst(f, 0, 0));
+  const Filas leidas = filas_de(sst, pocas);
+  ASSERT_EQ(leidas.size(), 3u);
+  EXPECT_EQ(leidas[2][0], std::string(8000, 'x'));
+  EXPECT_EQ(kestrova::reportes::prueba::texto_del_error([&] { filas_de(sst, muchas); }),
+            "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
+}
+
 TEST(LectorXls, NumerosDeCadaForma) {
   const std::uint32_t rk_2_5 = 0x40040000;            // double 2.5, 30 bits altos
   const std::uint32_t rk_1_5 = 0x4062C000 | 1;        // double 150 entre 100

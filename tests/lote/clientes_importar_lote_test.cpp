@@ -56,6 +56,27 @@ TEST_F(LoteClientesImportar, MezclaConLaListaGuardada) {
                                                                       {"Nuevo", "N", "991", "", "General"}}));
 }
 
+// NITs pegados desde un procesador de textos u otro teclado: el mismo contribuyente
+// con guion largo, espacio no separable o dígitos de ancho completo no se agrega dos
+// veces, y luego se encuentra por su NIT simple con --nit.
+TEST_F(LoteClientesImportar, NitsConGuionesYEspaciosDeUnicodeSonElMismoContribuyente) {
+  ASSERT_TRUE(clientes::save_clientes_form({{"Viejo", "V", "1234567K", "", "General"}}, {}));
+  fs::path ruta = libro("LISTA DE CLIENTES.xlsx",
+                        {ENCABEZADOS,
+                         {"Viejo bis", "V", "1234567\u2013K", "", "General"},
+                         {"Otro", "O", "\uFF19\uFF18\u00A07\u200B6", "", "General"},
+                         {"Otro repetido", "O", "98-76", "", "General"}});
+  auto r = importar(ruta);
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 1 actualizados.\n");
+  EXPECT_EQ(clientes::load_clientes_form(), (std::vector<ClienteForm>{{"Viejo bis", "V", "1234567K", "", "General"},
+                                                                      {"Otro", "O", "9876", "", "General"}}));
+  auto listado = prueba::correr_lote({"clientes", "listar"}, raiz_);
+  EXPECT_EQ(listado.codigo, 0) << listado.error;
+  EXPECT_THAT(listado.salida, HasSubstr("1234567K"));
+  EXPECT_THAT(listado.salida, HasSubstr("9876"));
+}
+
 TEST_F(LoteClientesImportar, XlsAntiguo) {
   auto r = importar(fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls");
   EXPECT_EQ(r.codigo, 0) << r.error;

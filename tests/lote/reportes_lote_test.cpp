@@ -232,6 +232,8 @@ TEST_F(LibroLote, UsoIncorrecto) {
   };
   for (const Caso& c : {Caso{{"--folio", "-1"}, "El folio inicial debe ser un número entero válido."},
                         Caso{{"--folio", "7.0"}, "El folio inicial debe ser un número entero válido."},
+                        // Las páginas siguientes ya no tendrían folio que escribir.
+                        Caso{{"--folio", "9223372036854775806"}, "El folio inicial debe ser un número entero válido."},
                         Caso{{"--folio", "1", "--mes", "enero"}, ""}, Caso{{"--folio", "1", "--formato", "ods"}, ""}}) {
     std::vector<std::string> mas = c.mas;
     mas.insert(mas.end(), {"--salida", salida("x.xlsx")});

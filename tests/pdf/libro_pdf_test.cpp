@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "comun/campos.h"
 #include "lector_pdf.h"
 #include "reportes/fabrica.h"
+#include "reportes/libro_openpyxl.h"
+#include "reportes/folio_libro.h"
+#include "reportes/libros_excel.h"
 
 namespace kestrova::pdf {
 namespace {
@@ -308,10 +312,11 @@ TEST_F(LibroPdf, UnRegimenVacioDejaSoloElNitYConRegimenHaySeisEspacios) {
 
 class LibroBase : public LibroPdf {
  protected:
-  comun::Resultado base(const std::vector<reportes::FilaLibro>& filas, const fs::path& destino) {
+  comun::Resultado base(const std::vector<reportes::FilaLibro>& filas, const fs::path& destino,
+                        const string& encabezado = "X") {
     const Lote l = facturas(1);
     TextosEncabezado g1, g2;
-    g1.fill("X");
+    g1.fill(encabezado);
     return _generar_pdf_libro_base(destino, "TITULO", cliente(), "Enero", "2025", 1, l.datos, l.items, filas, g1, g2);
   }
   static reportes::FilaLibro fila(string nombre, double importe) {
@@ -355,13 +360,118 @@ TEST_F(LibroBase, UnNombreSinBlancosSeParteDentroDeSuCeldaYLaFilaCrece) {
   EXPECT_NEAR(fecha->y + fecha->alto / 2, centro_nombre, 1.0);
 }
 
+// Los textos de los documentos se cortan para caber (ver abajo); lo que aún puede
+// no caber es un encabezado de la tabla más alto que una página.
 TEST_F(LibroBase, UnaFilaMasAltaQueUnaPaginaFallaSinTocarElArchivoAnterior) {
   prueba::escribir_archivo(pdf(), "contenido anterior");
-  const auto r = base({fila("corta", 1), fila(string(8000, 'W'), 1)}, pdf());
+  string alto;
+  for (int i = 0; i < 60; ++i) alto += "renglón\n";
+  const auto r = base({fila("corta", 1), fila(string(8000, 'W'), 1)}, pdf(), alto);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.mensaje.find("fila 4"), string::npos) << r.mensaje;
+  EXPECT_NE(r.mensaje.find("El encabezado de la tabla es más alto que una página"), string::npos) << r.mensaje;
   EXPECT_EQ(prueba::leer_archivo(pdf()), "contenido anterior");
   EXPECT_EQ(archivos_en_carpeta(), 1u);  // ni temporales ni nada más
+}
+
+// Un nombre de miles de caracteres o una serie larguísima no impiden el libro: el
+// texto se corta a lo que cabe en su celda y termina en "…", y ninguna fila pasa
+// de una página (el marco llega a 16 puntos del borde inferior).
+TEST_F(LibroBase, LosTextosQueNoCabenSeCortanConPuntosSuspensivos) {
+  string nombre_largo;
+  for (int i = 0; i < 200; ++i) nombre_largo += "PROVEEDOR ";
+  string serie_alta;
+  for (int i = 0; i < 80; ++i) serie_alta += "SQ\n";
+  struct Caso {
+    string nombre;
+    string serie;
+    string palabra;  // la que se repite en la celda
+    int columna;
+  };
+  const std::vector<Caso> casos = {
+      {nombre_largo, "A", "PROVEEDOR", 5},
+      {string(8000, 'W'), "A", "W", 5},
+      {"CORTO", string(600, 'Z'), "ZZ", 3},
+      {"CORTO", serie_alta, "SQ", 3},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.palabra);
+    auto f = fila(c.nombre, 3);
+    f.serie = c.serie;
+    const auto r = base({fila("corta", 1), f}, pdf());
+    ASSERT_TRUE(r.ok) << r.mensaje;
+    const PdfLeido leido = leer_pdf(pdf());
+    std::vector<prueba::Caja> trozos;
+    std::size_t pagina = 0;
+    for (std::size_t i = 0; i + 1 < leido.paginas.size(); ++i)
+      for (const auto& caja : leido.paginas[i].cajas)
+        if (caja.texto.find(c.palabra) != string::npos) {
+          trozos.push_back(caja);
+          pagina = i;
+        }
+    ASSERT_FALSE(trozos.empty());
+    for (const auto& t : trozos) {
+      EXPECT_GE(t.x, borde_columna(c.columna) - 0.05) << t.texto;
+      EXPECT_LE(t.derecha(), borde_columna(c.columna + 1) + 0.05) << t.texto;
+      EXPECT_LE(t.y + t.alto, 612 - 16 + 0.05) << t.texto;
+      EXPECT_GE(t.y, 46 - 0.05) << t.texto;
+    }
+    // El corte termina en "…" y no se pierde ni se repite nada antes de él.
+    const string ultimo = trozos.back().texto;
+    ASSERT_GE(ultimo.size(), 3u);
+    EXPECT_EQ(ultimo.substr(ultimo.size() - 3), "\u2026") << ultimo;
+    EXPECT_EQ(leido.paginas[pagina].contar("3.00"), 7) << "la fila entera, en una página";
+  }
+}
+
+// Un importe que no se puede mostrar en su celda (un número absurdo, infinito o
+// NaN) no se dibuja desbordado ni se corta: el libro no se genera y el mensaje
+// nombra el documento y la columna. El archivo anterior queda intacto.
+TEST_F(LibroBase, UnImporteQueNoSePuedeMostrarEsUnErrorQueNombraElDocumento) {
+  struct Caso {
+    double importe;
+    std::vector<string> en_el_mensaje;
+  };
+  const std::vector<Caso> casos = {
+      {1e308, {"1e+308 no cabe en su celda", "«X»", "documento FACT serie A número 1 del 01/01/2025"}},
+      {-1e20, {"-1e+20 no cabe en su celda", "documento FACT serie A número 1"}},
+      {std::numeric_limits<double>::infinity(), {"no es un número finito", "documento FACT serie A número 1"}},
+      {std::nan(""), {"no es un número finito", "documento FACT"}},
+  };
+  prueba::escribir_archivo(pdf(), "contenido anterior");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.importe);
+    const auto r = base({fila("BUENO", 5), fila("MALO", c.importe)}, pdf());
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.mensaje.find("No se puede mostrar en el libro el importe"), string::npos) << r.mensaje;
+    for (const string& parte : c.en_el_mensaje) EXPECT_NE(r.mensaje.find(parte), string::npos) << r.mensaje;
+    EXPECT_LT(r.mensaje.size(), 300u) << r.mensaje;
+    EXPECT_EQ(prueba::leer_archivo(pdf()), "contenido anterior");
+    EXPECT_EQ(archivos_en_carpeta(), 1u);
+  }
+}
+
+// Un importe grande pero legible cabe en su celda con una letra más pequeña; la
+// suma de varios que ya no cabe es un error que nombra la columna.
+TEST_F(LibroBase, UnImporteGrandeSeAchicaYUnaSumaQueNoCabeEsUnError) {
+  ASSERT_TRUE(base({fila("GRANDE", 12345678901234.5)}, pdf()).ok);
+  const auto p = leer_pdf(pdf()).paginas.at(0);
+  int vistos = 0;
+  for (const auto& caja : p.cajas) {
+    if (caja.texto != "12,345,678,901,234.50") continue;
+    ++vistos;
+    int columna = 0;
+    while (columna < 13 && borde_columna(columna + 1) < caja.centro_x()) ++columna;
+    EXPECT_GE(caja.x, borde_columna(columna) + 1.12 - 0.05);
+    EXPECT_LE(caja.derecha(), borde_columna(columna + 1) - 1.12 + 0.05);
+  }
+  EXPECT_EQ(vistos, 14);  // la fila y la de totales
+
+  std::vector<reportes::FilaLibro> muchas(20, fila("GRANDE", 9e13));
+  const auto r = base(muchas, pdf());
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.mensaje.find("No se puede mostrar en el libro la suma de «X»: 1.8e+15 no cabe en su celda."),
+            string::npos)
+      << r.mensaje;
 }
 
 TEST_F(LibroBase, UnDestinoQueNoSePuedeEscribirDaElFallo) {
@@ -496,6 +606,90 @@ TEST_F(LibroPdf, CadaRenglonHuecoYFilaEnSuAltura) {
   ASSERT_TRUE(mes && anio);
   EXPECT_EQ(anio->fuente, "Helvetica-Bold");
   EXPECT_NEAR(anio->x - mes->derecha(), 6 * 2.78, 0.05);
+}
+
+// Un folio inicial tan grande que las páginas siguientes perderían el suyo (o que
+// el libro de Excel guardaría redondeado) se rechaza antes de pedir la ruta; el
+// mayor admitido numera todas las páginas.
+TEST_F(LibroPdf, UnFolioInicialFueraDeRangoSeRechazaYElMayorNumeraTodasLasPaginas) {
+  const Lote l = facturas(40);
+  int pedidas = 0;
+  const comun::PedirRutaGuardar pedir = [&](const comun::PeticionGuardar&) {
+    ++pedidas;
+    return std::optional<fs::path>(pdf());
+  };
+  for (long long folio : {9223372036854775806LL, std::numeric_limits<long long>::max(), reportes::FOLIO_MAXIMO + 1,
+                          -1LL}) {
+    SCOPED_TRACE(folio);
+    for (auto generar : {generar_libro_compras_pdf, generar_libro_ventas_pdf, reportes::generar_libro_compras_excel,
+                         reportes::generar_libro_ventas_excel}) {
+      const auto r = generar(cliente(), "Enero", "2025", folio, l.datos, l.items, pedir);
+      EXPECT_FALSE(r.ok);
+      EXPECT_EQ(r.mensaje, "El folio inicial debe ser un número entero válido.");
+    }
+  }
+  EXPECT_EQ(pedidas, 0);
+  EXPECT_EQ(archivos_en_carpeta(), 0u);
+
+  const PdfLeido leido = compras(l, reportes::FOLIO_MAXIMO);
+  ASSERT_EQ(leido.paginas.size(), 3u);
+  EXPECT_TRUE(leido.paginas[0].contiene("FOLIO: 999999999999999"));
+  EXPECT_TRUE(leido.paginas[1].contiene("FOLIO: 1000000000000000"));
+  const fs::path xlsx = raiz_ / "libro.xlsx";
+  ASSERT_TRUE(reportes::generar_libro_compras_excel(cliente(), "Enero", "2025", reportes::FOLIO_MAXIMO, l.datos,
+                                                    l.items, comun::ruta_fija(xlsx))
+                  .ok);
+  EXPECT_EQ(reportes::prueba::leer_con_openpyxl(xlsx).valor("N6"), 999999999999999LL);
+}
+
+// Un proveedor con un nombre de unos 2,000 caracteres: el libro PDF sale, con el
+// nombre cortado en "…" para que su fila quepa en una página, y el libro de Excel
+// de los mismos documentos lleva el nombre completo.
+TEST_F(LibroPdf, UnNombreDeDosMilCaracteresSeCortaEnElPdfYNoEnElLibroDeExcel) {
+  // Letras anchas: unas cinco palabras por renglón, unos 80 renglones sin cortar.
+  string nombre;
+  while (nombre.size() < 2000) nombre += "WWMM MMWW ";
+  nombre.pop_back();
+  // Las palabras del nombre (y su corte con "…"), en su columna.
+  const auto del_nombre = [](const prueba::Caja& c) {
+    const string& t = c.texto;
+    const string sin_puntos = t.size() >= 3 && t.substr(t.size() - 3) == "\u2026" ? t.substr(0, t.size() - 3) : t;
+    return !sin_puntos.empty() && sin_puntos.find_first_not_of("MW") == string::npos &&
+           c.centro_x() > borde_columna(5) && c.centro_x() < borde_columna(6);
+  };
+  Lote l;
+  l.datos.push_back(factura(1));
+  l.datos.push_back(factura(2, "FACT", 1120, 120, nombre));
+  l.datos.push_back(factura(3));
+  const PdfLeido leido = compras(l);
+  ASSERT_TRUE(leido.abierto);
+  string visto;
+  int paginas_con_nombre = 0;
+  for (std::size_t i = 0; i + 1 < leido.paginas.size(); ++i) {
+    bool aqui = false;
+    for (const auto& c : leido.paginas[i].cajas) {
+      if (!del_nombre(c)) continue;
+      EXPECT_GE(c.x, borde_columna(5) + 5 - 0.05);
+      EXPECT_LE(c.derecha(), borde_columna(6) - 5 + 0.05);
+      visto += (visto.empty() ? "" : " ") + c.texto;
+      aqui = true;
+      EXPECT_LE(c.y + c.alto, 612 - 16 + 0.05);
+    }
+    paginas_con_nombre += aqui;
+  }
+  EXPECT_EQ(paginas_con_nombre, 1);  // la fila no se parte
+  ASSERT_GT(visto.size(), 200u);
+  EXPECT_LT(visto.size(), nombre.size());
+  EXPECT_EQ(visto.substr(visto.size() - 3), "\u2026");
+  const string sin_puntos = visto.substr(0, visto.size() - 3);
+  EXPECT_EQ(nombre.substr(0, sin_puntos.size()), sin_puntos);
+  EXPECT_EQ(en_todas(leido, "15/01/2025"), 3);
+
+  const fs::path xlsx = raiz_ / "libro.xlsx";
+  const auto r = reportes::generar_libro_compras_excel(cliente(), "Enero", "2025", 1, l.datos, l.items,
+                                                       comun::ruta_fija(xlsx));
+  ASSERT_TRUE(r.ok) << r.mensaje;
+  EXPECT_EQ(reportes::prueba::leer_con_openpyxl(xlsx).valor("G11"), nombre);
 }
 
 // Un nombre que ocupa varios renglones de su celda los separa 8.2 puntos.

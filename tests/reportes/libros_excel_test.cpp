@@ -303,6 +303,28 @@ TEST_F(LibrosExcel, VariosDocumentosNotasYExportaciones) {
   EXPECT_EQ(propia.filas[12][13], "1308");  // resultado guardado: 1120 - 112 + 300
 }
 
+// Un total finito pero absurdo (1e308) queda como el número que es en su celda
+// numérica: el libro es válido y la hoja de cálculo lo muestra a su modo. Dos que
+// juntos pasan del mayor número representable no tienen suma que guardar: error
+// que nombra la columna, y no se escribe nada.
+TEST_F(LibrosExcel, UnImporteAbsurdoSeGuardaYUnaSumaQueDesbordaEsUnError) {
+  LibroLeido l = generar(comun::Operacion::compras, {factura("1", "FACT", 1e308, 0)}, {});
+  EXPECT_EQ(l.valor("N10"), 1e308);
+  EXPECT_EQ(l.celda("N10")["fmt"], "#,##0.00");
+  EXPECT_EQ(l.valor("N11"), "=SUM(N10:N10)");
+
+  for (auto f : {generar_libro_compras_excel, generar_libro_ventas_excel}) {
+    const fs::path ruta = carpeta_ / "desborda.xlsx";
+    const comun::Resultado r = f(cliente(), "Enero", "2025", 1,
+                                 {factura("1", "FACT", 1e308, 0), factura("2", "FACT", 1e308, 0)}, {},
+                                 comun::ruta_fija(ruta));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.mensaje.find("La suma de «"), string::npos) << r.mensaje;
+    EXPECT_NE(r.mensaje.find("pasa del mayor número que se puede representar"), string::npos) << r.mensaje;
+    EXPECT_FALSE(fs::exists(ruta));
+  }
+}
+
 TEST_F(LibrosExcel, ClienteSinRegimen) {
   clientes::ClienteForm c = cliente();
   c.regimen = "";

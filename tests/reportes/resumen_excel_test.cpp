@@ -372,6 +372,23 @@ TEST_F(LibroResumen, NumerosNoFinitosVanComoTexto) {
   EXPECT_EQ(l.valor("V4"), "=SUM(V2:V3)");
 }
 
+// Un importe finito pero absurdo se guarda como el número que es; una suma que ya
+// no es un número finito no tiene resultado que guardar (la hoja mostraría 0 o un
+// error): el libro no se genera, con un mensaje que nombra la columna.
+TEST_F(LibroResumen, UnImporteAbsurdoSeGuardaYUnaSumaQueDesbordaEsUnError) {
+  LibroLeido l = exportar({factura(1, "FACT", 1e308, 0), factura(2, "FACT", 10, 1)}, {}, {});
+  EXPECT_EQ(l.valor("V2"), 1e308);
+  EXPECT_EQ(l.valor("V4"), "=SUM(V2:V3)");
+
+  const fs::path ruta = carpeta_ / "desborda.xlsx";
+  const comun::Resultado r = guardar_excel({factura(1, "FACT", 1e308, 0), factura(2, "FACT", 1e308, 0)}, {}, {},
+                                           "clasico", "VENTAS", comun::ruta_fija(ruta));
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.mensaje.find("La suma de «"), string::npos) << r.mensaje;
+  EXPECT_NE(r.mensaje.find("pasa del mayor número que se puede representar"), string::npos) << r.mensaje;
+  EXPECT_FALSE(fs::exists(ruta));
+}
+
 TEST_F(LibroResumen, BytesQueNoSonUtf8NoDanUnLibroIlegible) {
   comun::Registro a = factura(1, "FACT", 1, 0);
   a.poner(campo::NOMBRE_EMISOR, string("Jos\xE9 P\xE9rez"));  // Latin-1, no UTF-8

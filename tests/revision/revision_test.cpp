@@ -244,7 +244,11 @@ TEST(ParametrosLibro, Folio) {
   struct Caso { std::string texto; long long esperado; };
   for (const auto& c : std::vector<Caso>{{"0", 0}, {"+7", 7}, {" 7 ", 7}, {"12", 12}, {"-0", 0},
                                          {"7.0", -1}, {"siete", -1}, {"-1", -1}, {"+", -1}, {"", -1},
-                                         {"1 2", -1}, {"99999999999999999999", -1}})
+                                         {"1 2", -1}, {"99999999999999999999", -1},
+                                         // Hasta el tope: un folio mayor dejaría sin folio las páginas
+                                         // siguientes o saldría redondeado en el libro de Excel.
+                                         {"999999999999999", 999999999999999}, {"1000000000000000", -1},
+                                         {"9223372036854775806", -1}, {"9223372036854775807", -1}})
     EXPECT_EQ(leer_folio(c.texto), c.esperado) << c.texto;
 }
 
@@ -259,6 +263,8 @@ TEST(ParametrosLibro, AvisosEnOrden) {
   EXPECT_EQ(aviso(true, "Cli", "Enero", "", "x"), "Seleccione un año.");
   EXPECT_EQ(aviso(true, "Cli", "Enero", "2025", "  "), "Ingrese el folio inicial.");
   EXPECT_EQ(aviso(true, "Cli", "Enero", "2025", "-1"), "El folio inicial debe ser un número entero válido.");
+  EXPECT_EQ(aviso(true, "Cli", "Enero", "2025", "9223372036854775806"),
+            "El folio inicial debe ser un número entero válido.");
   EXPECT_EQ(aviso(true, "Cli", "Enero", "2025", "+7"), "ok");
   auto e = std::get<EleccionLibro>(revisar_eleccion_libro(true, " Cli ", " Enero ", " 2025 ", " 7 "));
   EXPECT_EQ(e.cliente, "Cli");

@@ -137,6 +137,8 @@ TEST_F(Exportacion, ValidarLibroAvisaEnOrden) {
                                          {nombre, "Enero", "2025", "  ", "Ingrese el folio inicial."},
                                          {nombre, "Enero", "2025", "7.0", "El folio inicial debe ser un número entero válido."},
                                          {nombre, "Enero", "2025", "-1", "El folio inicial debe ser un número entero válido."},
+                                         {nombre, "Enero", "2025", "9223372036854775806",
+                                          "El folio inicial debe ser un número entero válido."},
                                          {nombre, "Enero", "2025", "siete", "El folio inicial debe ser un número entero válido."}}) {
     elegir_libro(c.cliente, c.mes, c.anio, c.folio);
     EXPECT_FALSE(validar_libro(*v).has_value()) << c.aviso;
