@@ -3,15 +3,19 @@
 #   make test   instala lo necesario, compila y pasa todas las pruebas
 #   make bench  mediciones de rendimiento (compilación optimizada)
 #   make fuzz   fuzzing con libFuzzer, 60 s por objetivo (make fuzz FUZZ_SEGUNDOS=10)
+#   make paquete  el paquete de Debian (build/paquete/kestrova_VERSIÓN_amd64.deb)
+#   make windows  compila la capa de plataforma y el núcleo sin Qt para Windows (mingw-w64)
 
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 DEBUG := build/debug
 SANITIZADORES := build/sanitizadores
 FUZZ := build/fuzz
+PAQUETE := build/paquete
+WINDOWS := build/windows
 FUZZ_SEGUNDOS ?= 60
 
-.PHONY: run test bench deps compilar compilar-debug test-san fuzz
+.PHONY: run test bench deps compilar compilar-debug test-san fuzz paquete windows
 
 deps:
 	bash scripts/instalar-dependencias.sh
@@ -46,3 +50,17 @@ fuzz: deps
 	  -DKESTROVA_FUZZ=ON -DKESTROVA_PRUEBAS=OFF -DKESTROVA_BENCH=OFF
 	cmake --build $(FUZZ) --target fuzz_todo -j $(NPROC)
 	bash fuzz/correr.sh $(FUZZ) $(FUZZ_SEGUNDOS)
+
+# El paquete .deb de la compilación optimizada, solo con el programa (sin pruebas ni
+# mediciones): se instala con  sudo apt install ./build/paquete/kestrova_*.deb
+paquete: deps
+	cmake -S . -B $(PAQUETE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_PRUEBAS=OFF -DKESTROVA_BENCH=OFF
+	cmake --build $(PAQUETE) -j $(NPROC)
+	cd $(PAQUETE) && cpack -G DEB
+	@ls $(PAQUETE)/kestrova_*.deb
+
+# La rama de Windows de la capa de plataforma y los archivos del núcleo que no
+# necesitan bibliotecas de terceros, con el compilador cruzado de Debian. Solo se
+# compila (y se enlaza una prueba pequeña de la capa): no hay Windows donde correrla.
+windows: deps
+	bash scripts/compilar-windows.sh $(WINDOWS)

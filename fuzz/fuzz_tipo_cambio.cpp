@@ -1,6 +1,7 @@
 // Lectura de las respuestas del servicio de tipo de cambio: el mismo cuerpo como
-// respuesta de TipoCambioDia y de TipoCambioRango. Nunca debe fallar: una
-// respuesta inservible da "Actualiza" o ninguna tasa.
+// respuesta de TipoCambioDia y de TipoCambioRango (la venta de un día y todas las
+// de un periodo). Nunca debe fallar: una respuesta inservible da "Actualiza" o
+// ninguna tasa, y toda tasa leída es finita y mayor que cero.
 
 #include <cmath>
 #include <cstddef>
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   const TipoCambioDia dia = leer_respuesta_dia(cuerpo, ESPACIO_BANGUAT, hoy);
   exigir(dia.moneda == "USD" && !dia.fecha_mostrable.empty() && !dia.valor_mostrable.empty());
   if (dia.valor_mostrable == TEXTO_SIN_TASA) exigir(dia.fecha_mostrable == hoy);
-  if (auto tasa = leer_respuesta_rango(cuerpo, ESPACIO_BANGUAT)) exigir(std::isfinite(*tasa));
+  if (auto tasa = leer_respuesta_rango(cuerpo, ESPACIO_BANGUAT)) exigir(std::isfinite(*tasa) && *tasa > 0.0);
+  for (const auto& [fecha, tasa] : leer_tasas_rango(cuerpo, ESPACIO_BANGUAT))
+    exigir(fecha.ok() && std::isfinite(tasa) && tasa > 0.0);
   return 0;
 }

@@ -23,6 +23,10 @@ PAQUETES=(
   libxml2-utils
   # fuzzing (make fuzz)
   clang-14 libclang-rt-14-dev
+  # paquete .deb (make paquete y su prueba): dpkg-shlibdeps y desktop-file-validate
+  dpkg-dev desktop-file-utils
+  # compilación cruzada para Windows (make windows)
+  g++-mingw-w64-x86-64-posix
   # tipografías de las ventanas
   fonts-liberation2 fonts-dejavu-core
 )

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/arranque.h"
+#include "app/comprobacion.h"
 #include "app/ventana_principal.h"
 #include "clientes/configuracion.h"
 #include "ui/traducciones.h"
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
         if (auto falta = kestrova::app::falta_de_pantalla(kestrova::app::entorno_pantalla_actual(argc, argv));
             !falta.empty())
           throw std::runtime_error(falta);
+        const bool comprobar = kestrova::app::pide_comprobar_instalacion(argc, argv);
         kestrova::ui::preparar_entorno_espanol();
         QApplication aplicacion(argc, argv);
         kestrova::ui::instalar_espanol(aplicacion);
+        if (comprobar) return kestrova::app::comprobar_instalacion(std::cout, std::cerr);
         return kestrova::app::mostrar_interfaz_principal();
       },
       std::cin, std::cout, std::cerr);

@@ -27,6 +27,7 @@
 #include "revision/servicio_configurado.h"
 #include "comun/texto.h"
 #include "ui/apariencia.h"
+#include "ui/cursor_espera.h"
 #include "ui/exportacion.h"
 #include "ui/guardia.h"
 #include "ui/ventana_documentos.h"
@@ -53,19 +54,6 @@ QLabel* etiqueta(const QString& texto, const QFont& fuente, const char* fg, cons
   l->setStyleSheet(colores(fg, bg));
   return l;
 }
-
-// Cursor de espera sobre la ventana mientras exista el objeto: se restaura al
-// salir del flujo por cualquier camino, también por una excepción.
-struct CursorEspera {
-  QWidget* ventana;
-  explicit CursorEspera(QWidget* w) : ventana(w) {
-    ventana->setCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-  ~CursorEspera() { ventana->unsetCursor(); }
-  CursorEspera(const CursorEspera&) = delete;
-  CursorEspera& operator=(const CursorEspera&) = delete;
-};
 
 // Una celda de la cuadrícula del resumen: `w` caracteres de ancho, borde acanalado.
 QLabel* cell(QGridLayout* grid, int r, int c, const QString& text, int w = 18, bool header = false) {
@@ -416,7 +404,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   }
   const std::string operacion(comun::texto_operacion(comun::operacion_o_ventas(operacion_var(v))));
 
-  CursorEspera espera(w);
+  ui::CursorEspera espera(w);
   fel::ResultadoLectura r = fel::procesar_carpeta_xml(*carpeta, operacion, identificadores);
   v.errores_ultima_lectura = r.errores;
   actualizar_resumen_ui(v, r.resumen);

@@ -93,25 +93,37 @@ ResultadoCargaMasiva mezclar_lista_clientes(const std::vector<ClienteForm>& actu
   return r;
 }
 
-ResultadoCargaMasiva preparar_carga_masiva(const std::filesystem::path& archivo,
-                                           const std::vector<ClienteForm>& actuales_crudos) {
-  ResultadoCargaMasiva r;
+LibroListaClientes leer_libro_lista_clientes(const std::filesystem::path& archivo) {
+  LibroListaClientes libro;
   if (auto error = validar_archivo_lista(archivo)) {
-    r.cuadro = cuadro_error(*error);
-    return r;
+    libro.cuadro = cuadro_error(*error);
+    return libro;
   }
-  Filas filas;
   try {
-    filas = lectura_excel::leer_primera_hoja(archivo).filas;
+    libro.filas = lectura_excel::leer_primera_hoja(archivo).filas;
   } catch (const std::exception& e) {
-    r.cuadro = cuadro_error(std::string("No se pudo leer el archivo Excel:\n") + e.what());
-    return r;
+    libro.cuadro = cuadro_error(std::string("No se pudo leer el archivo Excel:\n") + e.what());
   }
-  r = mezclar_lista_clientes(lista_actual_para_carga(actuales_crudos), filas);
+  return libro;
+}
+
+ResultadoCargaMasiva mezclar_libro_lista_clientes(const Filas& filas, const std::vector<ClienteForm>& actuales_crudos) {
+  ResultadoCargaMasiva r = mezclar_lista_clientes(lista_actual_para_carga(actuales_crudos), filas);
   if (!r.cuadro && r.agregados == 0 && r.actualizados == 0) {
     r.cuadro = CuadroCarga{TipoCuadro::advertencia, "Atención", MENSAJE_SIN_DATOS_LISTA};
   }
   return r;
+}
+
+ResultadoCargaMasiva preparar_carga_masiva(const std::filesystem::path& archivo,
+                                           const std::vector<ClienteForm>& actuales_crudos) {
+  LibroListaClientes libro = leer_libro_lista_clientes(archivo);
+  if (libro.cuadro) {
+    ResultadoCargaMasiva r;
+    r.cuadro = std::move(libro.cuadro);
+    return r;
+  }
+  return mezclar_libro_lista_clientes(libro.filas, actuales_crudos);
 }
 
 std::string texto_carga_completada(std::size_t agregados, std::size_t actualizados) {

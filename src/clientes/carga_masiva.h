@@ -73,6 +73,21 @@ std::vector<ClienteForm> lista_actual_para_carga(const std::vector<ClienteForm>&
 ResultadoCargaMasiva mezclar_lista_clientes(const std::vector<ClienteForm>& actuales,
                                             const std::vector<std::vector<std::string>>& filas);
 
+// El libro leído: con `cuadro`, la carga se detiene ahí (nombre, extensión o lectura).
+struct LibroListaClientes {
+  std::optional<CuadroCarga> cuadro;
+  std::vector<std::vector<std::string>> filas;  // la primera hoja, encabezados incluidos
+};
+
+// Las pruebas del nombre y la extensión y la lectura de la primera hoja. Es la parte
+// lenta de la carga: se hace antes de tomar el cerrojo de la configuración.
+LibroListaClientes leer_libro_lista_clientes(const std::filesystem::path& archivo);
+
+// El resto: encabezados, mezcla con `actuales_crudos` (sin limpiar) y el aviso de "sin
+// datos". Rápido: se hace sobre la lista recién leída con el cerrojo tomado.
+ResultadoCargaMasiva mezclar_libro_lista_clientes(const std::vector<std::vector<std::string>>& filas,
+                                                  const std::vector<ClienteForm>& actuales_crudos);
+
 // Todo el camino: nombre, extensión, lectura de la primera hoja, encabezados, mezcla y el
 // aviso de "sin datos" cuando no hubo nada que agregar ni actualizar. `actuales_crudos`
 // es la lista de partida sin limpiar (los bloques de la ventana o el archivo).

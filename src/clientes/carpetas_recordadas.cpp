@@ -23,12 +23,18 @@ std::filesystem::path carpeta_recordada(CarpetaRecordada cual) {
 
 bool recordar_carpeta(CarpetaRecordada cual, const std::filesystem::path& carpeta) {
   if (carpeta.empty() || config_danada()) return false;
-  nlohmann::ordered_json cfg = load_config();
   const std::string texto = carpeta.string();
-  auto it = cfg.find(clave_carpeta_recordada(cual));
-  if (it != cfg.end() && it->is_string() && it->get<std::string>() == texto) return true;
-  cfg[clave_carpeta_recordada(cual)] = texto;
-  return save_config(cfg, {});
+  // Con el cerrojo de la configuración: se cambia solo este miembro del archivo
+  // recién leído, así no se pisa lo que otra ventana u otro proceso guardó.
+  return modificar_config(
+      [&](nlohmann::ordered_json& cfg) {
+        if (!cfg.is_object()) return false;
+        auto it = cfg.find(clave_carpeta_recordada(cual));
+        if (it != cfg.end() && it->is_string() && it->get<std::string>() == texto) return false;
+        cfg[clave_carpeta_recordada(cual)] = texto;
+        return true;
+      },
+      {});
 }
 
 }  // namespace kestrova::clientes

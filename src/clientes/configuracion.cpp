@@ -1,11 +1,6 @@
 #include "clientes/configuracion.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +10,7 @@
 #include <system_error>
 
 #include "comun/archivo_atomico.h"
+#include "comun/plataforma.h"
 
 namespace kestrova::clientes {
 
@@ -25,6 +21,8 @@ namespace {
 
 constexpr const char* NOMBRE_CARPETA_APP = "Kestrova";
 constexpr const char* NOMBRE_CONFIGURACION = "config.json";
+// El archivo del cerrojo de los cambios de la configuración, al lado de ella.
+constexpr const char* NOMBRE_CERROJO = "config.json.lock";
 constexpr const char* NOMBRE_ICONO = "icono_kestrova.ico";
 constexpr const char* SUFIJO_DANADO = ".danado-";
 // Ninguna configuración de verdad anida tanto. Un archivo que sí (escrito a mano o
@@ -40,29 +38,24 @@ std::string variable_entorno(const char* nombre) {
 fs::path carpeta_personal() {
   std::string home = variable_entorno("HOME");
   if (!home.empty()) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-  return {};
+  return comun::carpeta_personal_cuenta();
 }
 
 // Lee todos los bytes del archivo; lanza con el texto del sistema si no puede.
+// Solo un archivo regular: una tubería con nombre o un dispositivo no se leen
+// (esperarían para siempre o no terminarían nunca).
 std::string leer_bytes(const fs::path& ruta) {
-  int fd = open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(comun::texto_error_sistema(errno, ruta));
-  std::string bytes;
-  char bloque[16384];
-  for (;;) {
-    ssize_t n = read(fd, bloque, sizeof bloque);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      throw std::runtime_error(comun::texto_error_sistema(e, ruta));
-    }
-    bytes.append(bloque, static_cast<std::size_t>(n));
+  try {
+    comun::ArchivoLectura archivo(ruta);
+    if (archivo.tipo() != comun::TipoArchivo::regular)
+      throw std::runtime_error(std::string("no es un archivo normal: '") + ruta.string() + "'");
+    std::string bytes;
+    char bloque[16384];
+    while (std::size_t n = archivo.leer(bloque, sizeof bloque)) bytes.append(bloque, n);
+    return bytes;
+  } catch (const std::system_error& e) {
+    throw std::runtime_error(comun::texto_error_sistema(e.code().value(), ruta));
   }
-  close(fd);
-  return bytes;
 }
 
 // Anidamiento máximo de un texto JSON; los corchetes y llaves dentro de textos no cuentan.
@@ -96,7 +89,8 @@ struct LecturaConfiguracion {
 // (hay que guardar sus bytes antes de reemplazarlo).
 LecturaConfiguracion leer_configuracion(const fs::path& ruta) {
   std::error_code ec;
-  if (!fs::exists(ruta, ec) && !ec) return {};
+  // Sin seguir enlaces: un enlace roto en su lugar no es un archivo que falta.
+  if (fs::symlink_status(ruta, ec).type() == fs::file_type::not_found) return {};
   LecturaConfiguracion lectura;
   lectura.estado = EstadoArchivo::danado;
   try {
@@ -115,8 +109,7 @@ LecturaConfiguracion leer_configuracion(const fs::path& ruta) {
 
 std::string marca_hora_local() {
   std::time_t ahora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&ahora, &local);
+  std::tm local = comun::hora_local(ahora);
   char texto[32];
   std::strftime(texto, sizeof texto, "%Y%m%d-%H%M%S", &local);
   return texto;
@@ -138,8 +131,12 @@ void respaldar_danado(const fs::path& ruta) {
   constexpr int MAX_INTENTOS = 100;
   for (int intento = 1; intento <= MAX_INTENTOS; ++intento) {
     fs::path destino = nombre_respaldo(ruta, intento);
-    if (::link(ruta.c_str(), destino.c_str()) == 0) return;
-    if (errno == EEXIST) continue;
+    try {
+      if (comun::crear_enlace_duro(ruta, destino)) return;
+      continue;  // ya existe uno con ese nombre
+    } catch (const std::system_error&) {
+      // Sin enlaces duros aquí: se copia.
+    }
     std::error_code ec;
     if (fs::exists(destino, ec)) continue;
     comun::escribir_archivo_atomico(destino, leer_bytes(ruta));
@@ -176,9 +173,15 @@ fs::path ruta_configuracion() { return get_app_dir() / NOMBRE_CONFIGURACION; }
 
 fs::path get_asset_path(std::string_view filename) {
   std::error_code ec;
-  fs::path ejecutable = fs::read_symlink("/proc/self/exe", ec);
-  fs::path carpeta = ec ? fs::current_path(ec) : ejecutable.parent_path();
-  return carpeta / fs::path(filename);
+  fs::path ejecutable = comun::ruta_ejecutable();
+  fs::path carpeta = ejecutable.empty() ? fs::current_path(ec) : ejecutable.parent_path();
+  fs::path al_lado = carpeta / fs::path(filename);
+  // Instalado, el ejecutable está en bin/ y sus recursos en share/kestrova/.
+  if (!ejecutable.empty() && !fs::exists(al_lado, ec)) {
+    fs::path instalado = carpeta.parent_path() / "share" / "kestrova" / fs::path(filename);
+    if (fs::exists(instalado, ec)) return instalado;
+  }
+  return al_lado;
 }
 
 fs::path get_icon_path() { return get_asset_path(NOMBRE_ICONO); }
@@ -187,17 +190,53 @@ ordered_json load_config() { return leer_configuracion(ruta_configuracion()).obj
 
 bool config_danada() { return leer_configuracion(ruta_configuracion()).estado == EstadoArchivo::danado; }
 
-bool save_config(const ordered_json& cfg, const AvisoError& aviso) {
+namespace {
+
+// Un ciclo de cambio bajo el cerrojo: lee de nuevo, aplica, escribe.
+bool cambiar_bajo_cerrojo(const std::function<bool(ordered_json&)>& cambio, const AvisoError& aviso) {
   try {
-    std::string texto = texto_configuracion(cfg);
-    fs::path ruta = ruta_configuracion();
-    if (leer_configuracion(ruta).estado == EstadoArchivo::danado) respaldar_danado(ruta);
+    const fs::path carpeta = get_app_dir();
+    const fs::path ruta = carpeta / NOMBRE_CONFIGURACION;
+    comun::Cerrojo cerrojo = [&]() -> comun::Cerrojo {
+      try {
+        return comun::Cerrojo(carpeta / NOMBRE_CERROJO);
+      } catch (const std::system_error& e) {
+        throw std::runtime_error(comun::texto_error_sistema(e.code().value(), carpeta / NOMBRE_CERROJO));
+      }
+    }();
+    LecturaConfiguracion lectura = leer_configuracion(ruta);
+    if (!cambio(lectura.objeto)) return true;
+    std::string texto = texto_configuracion(lectura.objeto);
+    if (lectura.estado == EstadoArchivo::danado) respaldar_danado(ruta);
     comun::escribir_archivo_atomico(ruta, texto);
     return true;
   } catch (const std::exception& e) {
     if (aviso) aviso("Error", std::string("No se pudo guardar la configuración:\n") + e.what());
     return false;
   }
+}
+
+}  // namespace
+
+bool modificar_config(const std::function<bool(ordered_json&)>& cambio, const AvisoError& aviso) {
+  return cambiar_bajo_cerrojo(cambio, aviso);
+}
+
+bool save_config(const ordered_json& cfg, const AvisoError& aviso) {
+  // El texto se arma antes de tomar el cerrojo: un UTF-8 inválido falla sin esperar a nadie.
+  std::string texto;
+  try {
+    texto = texto_configuracion(cfg);
+  } catch (const std::exception& e) {
+    if (aviso) aviso("Error", std::string("No se pudo guardar la configuración:\n") + e.what());
+    return false;
+  }
+  return cambiar_bajo_cerrojo(
+      [&](ordered_json& actual) {
+        actual = cfg;
+        return true;
+      },
+      aviso);
 }
 
 }  // namespace kestrova::clientes

@@ -3,6 +3,13 @@
 // "config.json". No hay caché: cada lectura abre el archivo de nuevo y cada
 // guardado lo reescribe entero, de forma atómica.
 //
+// Varios procesos del programa (ventanas abiertas, corridas de kestrova-lote)
+// pueden cambiar el archivo a la vez: cada cambio es un ciclo bajo un cerrojo
+// exclusivo sobre "config.json.lock" en la misma carpeta (tomado solo durante
+// el ciclo): leer de nuevo, aplicar ese cambio, escribir, soltar. Así ningún
+// cambio de otro proceso se pierde. Leer no toma el cerrojo: la escritura
+// atómica hace que siempre se lea un archivo entero.
+//
 // La ruta se calcula del entorno en cada llamada. El programa no cambia su
 // entorno mientras corre, así que la ruta queda fija desde el arranque; las
 // pruebas cambian APPDATA entre casos y cada llamada ve la carpeta del caso.
@@ -34,14 +41,16 @@ std::filesystem::path get_app_dir();
 // Ruta de "config.json" dentro de la carpeta de la aplicación.
 std::filesystem::path ruta_configuracion();
 
-// Ruta completa de `filename` en la carpeta del ejecutable.
+// Ruta completa de `filename` en la carpeta del ejecutable o, cuando ahí no está y sí
+// en "../share/kestrova/" (el programa instalado, con el ejecutable en bin/), esa.
 std::filesystem::path get_asset_path(std::string_view filename);
 // Ruta completa de "icono_kestrova.ico" en la carpeta del ejecutable.
 std::filesystem::path get_icon_path();
 
 // El objeto de configuración. Un archivo que falta, que no se puede leer, que no
-// es JSON válido o cuyo nivel superior no es un objeto da un objeto vacío, sin
-// ningún mensaje.
+// es un archivo regular (una tubería con nombre no se espera), que no es JSON
+// válido o cuyo nivel superior no es un objeto da un objeto vacío, sin ningún
+// mensaje.
 nlohmann::ordered_json load_config();
 
 // ¿Hay un config.json que no se pudo leer como objeto JSON? Quien guarda algo
@@ -54,6 +63,14 @@ bool config_danada();
 // "config.json.danado-AAAAMMDD-HHMMSS" (hora local), para no perder la lista de
 // clientes sin aviso. Ante cualquier fallo llama a `aviso` con el título "Error"
 // y "No se pudo guardar la configuración:\n{e}" y devuelve false.
+// El reemplazo también pasa por el cerrojo (gana el último que guarda).
 bool save_config(const nlohmann::ordered_json& cfg, const AvisoError& aviso);
+
+// Un cambio de la configuración bajo el cerrojo: `cambio` recibe el objeto recién
+// leído (vacío si el archivo falta o no sirve) y lo modifica; si devuelve false
+// no se escribe nada. Se escribe como save_config (con la copia del archivo
+// dañado) y los fallos se avisan igual. `cambio` corre con el cerrojo tomado:
+// debe ser breve y no puede guardar la configuración por su cuenta.
+bool modificar_config(const std::function<bool(nlohmann::ordered_json&)>& cambio, const AvisoError& aviso);
 
 }  // namespace kestrova::clientes

@@ -102,16 +102,16 @@ std::string _texto_json(const ordered_json* valor) {
   }
 }
 
-std::vector<ClienteForm> load_clientes_form() {
-  ordered_json cfg = load_config();
+namespace {
+
+std::vector<ClienteForm> lista_de(const ordered_json& cfg) {
   const ordered_json* form = miembro(cfg, CLAVE_CLIENTES_FORM);
   if (form != nullptr && form->is_array() && !form->empty()) return desde_clientes_form(*form);
   return migrar_clientes(miembro(cfg, CLAVE_CLIENTES));
 }
 
-bool save_clientes_form(const std::vector<ClienteForm>& clientes_form_list, const AvisoError& aviso) {
-  ordered_json cfg = load_config();
-  std::vector<ClienteForm> limpia = limpiar_lista(clientes_form_list);
+void poner_lista(ordered_json& cfg, const std::vector<ClienteForm>& lista) {
+  std::vector<ClienteForm> limpia = limpiar_lista(lista);
   ordered_json form = ordered_json::array();
   ordered_json nits = ordered_json::array();
   for (const ClienteForm& c : limpia) {
@@ -121,7 +121,30 @@ bool save_clientes_form(const std::vector<ClienteForm>& clientes_form_list, cons
   // Un miembro que ya existe conserva su sitio; uno nuevo va al final.
   cfg[CLAVE_CLIENTES_FORM] = std::move(form);
   cfg[CLAVE_CLIENTES] = std::move(nits);
-  return save_config(cfg, aviso);
+}
+
+}  // namespace
+
+std::vector<ClienteForm> load_clientes_form() { return lista_de(load_config()); }
+
+bool save_clientes_form(const std::vector<ClienteForm>& clientes_form_list, const AvisoError& aviso) {
+  return modificar_config(
+      [&](ordered_json& cfg) {
+        poner_lista(cfg, clientes_form_list);
+        return true;
+      },
+      aviso);
+}
+
+bool modificar_clientes_form(const std::function<bool(std::vector<ClienteForm>&)>& cambio, const AvisoError& aviso) {
+  return modificar_config(
+      [&](ordered_json& cfg) {
+        std::vector<ClienteForm> lista = lista_de(cfg);
+        if (!cambio(lista)) return false;
+        poner_lista(cfg, lista);
+        return true;
+      },
+      aviso);
 }
 
 bool existe_nit_duplicado(const std::vector<ClienteForm>& clientes_form_list, std::string_view nit,

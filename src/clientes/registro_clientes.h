@@ -5,6 +5,7 @@
 // sin NIT repetidos (gana el primero), en el orden de entrada.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +32,16 @@ std::vector<ClienteForm> load_clientes_form();
 // Limpia la lista, la guarda en "clientes_form" y sus NIT en "clientes" (los
 // demás miembros se conservan en su sitio) y reescribe el archivo. Falso cuando
 // no se pudo escribir; `aviso` ya recibió el mensaje.
+// El reemplazo de la lista entera: lo que otro proceso haya guardado desde que
+// se leyó `clientes_form_list` se pierde. Para cambiar la lista que otros también
+// cambian está modificar_clientes_form.
 bool save_clientes_form(const std::vector<ClienteForm>& clientes_form_list, const AvisoError& aviso);
+
+// Un cambio de la lista con el archivo bloqueado (ver modificar_config): `cambio`
+// recibe la lista limpia recién leída (como load_clientes_form) y la modifica; si
+// devuelve false no se escribe nada. Se guarda como save_clientes_form. Falso
+// solo cuando no se pudo escribir; `aviso` ya recibió el mensaje.
+bool modificar_clientes_form(const std::function<bool(std::vector<ClienteForm>&)>& cambio, const AvisoError& aviso);
 
 // ¿Tiene otro elemento (saltando la posición `ignorar_indice`, desde 0) el mismo
 // NIT normalizado? Los elementos pueden traer textos sin normalizar. Un NIT que

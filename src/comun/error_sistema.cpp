@@ -30,8 +30,10 @@ std::string causa_error_sistema(int numero_error, AccesoArchivo acceso) {
       return "no hay memoria suficiente";
     case ENOSPC:
       return "el disco está lleno";
+#ifdef EDQUOT  // no existe en Windows
     case EDQUOT:
       return "se agotó la cuota de disco del usuario";
+#endif
     case EFBIG:
       return "el archivo excede el tamaño permitido";
     case EROFS:
@@ -41,7 +43,9 @@ std::string causa_error_sistema(int numero_error, AccesoArchivo acceso) {
     case EBADF:
       return "no está abierta";
     case EBUSY:
+#if defined(ETXTBSY) && ETXTBSY != EBUSY
     case ETXTBSY:
+#endif
       return "el archivo está en uso";
     default:
       return "error del sistema " + std::to_string(numero_error) + " (" + std::strerror(numero_error) + ")";

@@ -1,11 +1,10 @@
 #include "comun/numeros.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
+#include "comun/plataforma.h"
 #include "comun/texto.h"
 
 namespace kestrova::comun {
@@ -13,13 +12,6 @@ namespace kestrova::comun {
 namespace {
 
 bool es_digito(char c) { return c >= '0' && c <= '9'; }
-
-// strtod depende del locale del proceso (Qt lo cambia al arrancar); usamos
-// siempre el locale "C" para que el punto sea el separador decimal.
-locale_t locale_c() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return c;
-}
 
 // Valida la forma aceptada; el texto ya viene recortado.
 bool forma_valida(std::string_view s) {
@@ -63,7 +55,7 @@ std::optional<double> leer_decimal(std::string_view texto) {
   auto [fin, error] = std::from_chars(cuerpo.data(), cuerpo.data() + cuerpo.size(), valor);
   if (error == std::errc() && fin == cuerpo.data() + cuerpo.size()) return valor;
   std::string buffer(s);
-  return strtod_l(buffer.c_str(), nullptr, locale_c());
+  return decimal_locale_c(buffer.c_str());
 }
 
 double _nfloat(std::string_view texto) {

@@ -1,14 +1,11 @@
 #include "fel/lector.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -27,6 +24,7 @@
 #include "comun/error_sistema.h"
 #include "comun/nit.h"
 #include "comun/numeros.h"
+#include "comun/plataforma.h"
 #include "comun/texto.h"
 #include "fel/clasificacion.h"
 #include "fel/item_xml.h"
@@ -387,22 +385,21 @@ void exigir_finitos(const Registro& doc, const std::vector<Registro>& filas) {
 // que se lee ya dice si el contenido puede ser XML: un archivo que no lo es (un PDF,
 // un zip, ceros) se rechaza sin cargarlo entero, por grande que sea.
 std::string_view leer_archivo(const std::filesystem::path& ruta, detalle::BufferArchivo& buffer) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(errno));
-  struct Cerrar {
-    int fd;
-    ~Cerrar() { ::close(fd); }
-  } cerrar{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0)
-    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(errno));
-  if (S_ISDIR(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
-  if (!S_ISREG(st.st_mode)) throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+  std::optional<comun::ArchivoLectura> archivo;
+  try {
+    archivo.emplace(ruta);
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
+  }
+  if (archivo->tipo() == comun::TipoArchivo::carpeta)
+    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
+  if (archivo->tipo() != comun::TipoArchivo::regular)
+    throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
   // El analizador no acepta más de INT_MAX bytes: no tiene sentido cargar en memoria un archivo así.
-  if (static_cast<std::uint64_t>(st.st_size) > detalle::LIMITE_ARCHIVO)
+  if (archivo->tamano() > detalle::LIMITE_ARCHIVO)
     throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
   // Un byte más del tamaño conocido: la lectura que da 0 confirma el final.
-  std::size_t tamano = static_cast<std::size_t>(st.st_size) + 1;
+  std::size_t tamano = static_cast<std::size_t>(archivo->tamano()) + 1;
   char* datos = buffer.al_menos(tamano);
   std::size_t leidos = 0;
   bool revisado = false;
@@ -413,10 +410,13 @@ std::string_view leer_archivo(const std::filesystem::path& ruta, detalle::Buffer
     }
     // La primera lectura es corta: basta para ver cómo empieza el archivo.
     const std::size_t pedir = revisado ? tamano - leidos : std::min(tamano - leidos, BYTES_INICIALES);
-    ssize_t n = ::read(fd, datos + leidos, pedir);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(errno));
-    leidos += static_cast<std::size_t>(n);
+    std::size_t n = 0;
+    try {
+      n = archivo->leer(datos + leidos, pedir);
+    } catch (const std::system_error& e) {
+      throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(e.code().value()));
+    }
+    leidos += n;
     if (!revisado && (n == 0 || leidos >= BYTES_INICIALES)) {
       revisado = true;
       if (auto motivo = motivo_no_xml({datos, leidos}, n == 0)) throw std::runtime_error(*motivo);

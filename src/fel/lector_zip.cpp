@@ -1,14 +1,13 @@
 #include "fel/lector_zip.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "comun/error_sistema.h"
+#include "comun/plataforma.h"
 
 namespace kestrova::fel::detalle {
 
@@ -61,22 +60,21 @@ std::string causa_zip(const zip_error_t* error) {
 // Solo archivos normales: una carpeta o una tubería con nombre ".zip" son un fallo
 // del archivo, nunca una espera.
 FILE* abrir_archivo(const std::filesystem::path& ruta) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(errno));
-  struct stat st {};
-  const int fallo_stat = ::fstat(fd, &st) != 0 ? errno : 0;
-  std::string fallo;
-  if (fallo_stat != 0) fallo = "no se pudo leer el archivo: " + comun::causa_error_sistema(fallo_stat);
-  else if (S_ISDIR(st.st_mode)) fallo = "no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR);
-  else if (!S_ISREG(st.st_mode)) fallo = "no se pudo leer el archivo: no es un archivo normal";
-  FILE* f = fallo.empty() ? ::fdopen(fd, "rb") : nullptr;
-  if (f == nullptr) {
-    const int e = errno;
-    ::close(fd);
-    if (fallo.empty()) fallo = "no se pudo abrir el archivo: " + comun::causa_error_sistema(e);
-    throw std::runtime_error(fallo);
+  std::optional<comun::ArchivoLectura> archivo;
+  try {
+    archivo.emplace(ruta);
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
   }
-  return f;
+  if (archivo->tipo() == comun::TipoArchivo::carpeta)
+    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
+  if (archivo->tipo() != comun::TipoArchivo::regular)
+    throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+  try {
+    return archivo->pasar_a_flujo();
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
+  }
 }
 
 // ¿Sale la ruta de la entrada fuera del archivo? Absoluta ("/x", "\x", "C:x") o con

@@ -2,10 +2,13 @@
 // de clientes sobre la lista guardada. Mismas pruebas de nombre, extensión y encabezados,
 // misma mezcla y mismos textos: el de éxito sale por la salida estándar; los de error o de
 // "sin datos" por la salida de error, con código 1 y sin tocar el archivo de configuración.
+// El libro se lee primero; la mezcla se hace con la configuración bloqueada, sobre la lista
+// recién leída: dos importaciones a la vez en la misma carpeta guardan las dos listas.
 
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clientes/carga_masiva.h"
 #include "clientes/registro_clientes.h"
@@ -17,12 +20,25 @@ namespace kestrova::lote {
 namespace {
 
 int ejecutar_importar(const std::string& archivo) {
-  clientes::ResultadoCargaMasiva r = clientes::preparar_carga_masiva(archivo, clientes::load_clientes_form());
+  clientes::LibroListaClientes libro = clientes::leer_libro_lista_clientes(archivo);
+  if (libro.cuadro) {
+    std::cerr << libro.cuadro->texto << std::endl;
+    return SALIDA_FALLO;
+  }
+  clientes::ResultadoCargaMasiva r;
+  const bool guardado = clientes::modificar_clientes_form(
+      [&](std::vector<clientes::ClienteForm>& lista) {
+        r = clientes::mezclar_libro_lista_clientes(libro.filas, lista);
+        if (r.cuadro) return false;
+        lista = r.clientes;
+        return true;
+      },
+      clientes::aviso_salida_error());
+  if (!guardado) return SALIDA_FALLO;
   if (r.cuadro) {
     std::cerr << r.cuadro->texto << std::endl;
     return SALIDA_FALLO;
   }
-  if (!clientes::save_clientes_form(r.clientes, clientes::aviso_salida_error())) return SALIDA_FALLO;
   std::cout << clientes::texto_carga_completada(r.agregados, r.actualizados) << std::endl;
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }

@@ -3,21 +3,36 @@
 // línea, tal como los muestra la ventana principal. Con --fecha escribe la tasa
 // que se aplicaría a un documento con esa fecha de emisión, en la forma corta de
 // ida y vuelta; si no se obtiene, el motivo va a la salida de error con código 3.
+// Con --desde y --hasta escribe "DD/MM/AAAA<TAB>venta" por cada día de calendario
+// del periodo que tiene tasa publicada; código 3 si el servicio no da nada.
+// --fecha y el periodo toman del historial de tasas lo que ya tiene y le añaden lo
+// que aprenden; --sin-historial ni lo lee ni lo toca. La tasa del día no se guarda.
 
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "comun/numeros.h"
 #include "lote/comandos.h"
+#include "lote/preparacion.h"
 #include "lote/salida_json.h"
 #include "revision/servicio_configurado.h"
+#include "tipo_cambio/busqueda_tasas.h"
+#include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/tipo_cambio.h"
 
 namespace kestrova::lote {
 
 namespace {
+
+struct OpcionesTipoCambio {
+  std::string fecha;
+  std::string desde;
+  std::string hasta;
+  bool sin_historial = false;
+};
 
 int escribir_tipo_cambio_del_dia() {
   const tipo_cambio::TipoCambioDia dia = tipo_cambio::obtener_tipo_cambio_banguat(revision::servicio_configurado());
@@ -25,10 +40,10 @@ int escribir_tipo_cambio_del_dia() {
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
-int escribir_tipo_cambio_de_fecha(const std::string& fecha_emision) {
+int escribir_tipo_cambio_de_fecha(const OpcionesTipoCambio& o) {
   double tasa = 0.0;
   try {
-    tasa = tipo_cambio::_obtener_tipo_cambio_banguat_fecha(fecha_emision, revision::servicio_configurado());
+    tasa = tipo_cambio::_obtener_tipo_cambio_banguat_fecha(o.fecha, servicio_de_la_orden(o.sin_historial));
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     return SALIDA_TIPO_CAMBIO;
@@ -37,19 +52,53 @@ int escribir_tipo_cambio_de_fecha(const std::string& fecha_emision) {
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
+tipo_cambio::Fecha fecha_de_opcion(const char* opcion, const std::string& texto) {
+  auto fecha = tipo_cambio::leer_fecha(texto, tipo_cambio::FormaFecha::dia_mes_anio_barra);
+  if (!fecha) throw ErrorUso(std::string("Fecha inválida en ") + opcion + ": " + texto + " (use DD/MM/AAAA).");
+  return *fecha;
+}
+
+int escribir_tipos_de_cambio_del_periodo(const OpcionesTipoCambio& o) {
+  const tipo_cambio::Fecha desde = fecha_de_opcion("--desde", o.desde);
+  const tipo_cambio::Fecha hasta = fecha_de_opcion("--hasta", o.hasta);
+  if (hasta < desde) throw ErrorUso("La fecha de --desde es posterior a la de --hasta.");
+  const std::string periodo = tipo_cambio::fecha_ddmmaaaa(desde) + " al " + tipo_cambio::fecha_ddmmaaaa(hasta);
+  tipo_cambio::TasasPorDia tasas;
+  try {
+    tasas = tipo_cambio::tasas_del_periodo(servicio_de_la_orden(o.sin_historial), desde, hasta);
+  } catch (const std::exception& e) {
+    std::cerr << "No se pudo obtener tipo de cambio BANGUAT del " << periodo << ".\n" << e.what() << '\n';
+    return SALIDA_TIPO_CAMBIO;
+  }
+  if (tasas.empty()) {
+    std::cerr << "No se pudo obtener tipo de cambio BANGUAT del " << periodo << ".\n";
+    return SALIDA_TIPO_CAMBIO;
+  }
+  for (const auto& [fecha, tasa] : tasas)
+    std::cout << tipo_cambio::fecha_ddmmaaaa(fecha) << '\t' << comun::texto_numero_corto(tasa) << '\n';
+  return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
+}
+
 }  // namespace
 
 void registrar_tipo_cambio(CLI::App& app, Accion& accion) {
-  auto fecha = std::make_shared<std::string>();
+  auto o = std::make_shared<OpcionesTipoCambio>();
   CLI::App* sub = app.add_subcommand(
-      "tipo-cambio", "Tipo de cambio de referencia del dólar (Banco de Guatemala): el del día o el de una fecha.");
+      "tipo-cambio",
+      "Tipo de cambio de referencia del dólar (Banco de Guatemala): el del día, el de una fecha o los de un periodo.");
   // Se distingue "--fecha ''" (una fecha vacía, que falla como tal) de no darla.
-  CLI::Option* opcion =
-      sub->add_option("--fecha", *fecha, "Fecha de emisión de un documento, p. ej. 2025-01-15T10:30:00-06:00");
-  sub->callback([fecha, opcion, &accion] {
-    const bool con_fecha = opcion->count() > 0;
-    accion = [fecha, con_fecha] {
-      return con_fecha ? escribir_tipo_cambio_de_fecha(*fecha) : escribir_tipo_cambio_del_dia();
+  CLI::Option* fecha =
+      sub->add_option("--fecha", o->fecha, "Fecha de emisión de un documento, p. ej. 2025-01-15T10:30:00-06:00");
+  CLI::Option* desde = sub->add_option("--desde", o->desde, "Primer día del periodo, DD/MM/AAAA");
+  CLI::Option* hasta = sub->add_option("--hasta", o->hasta, "Último día del periodo, DD/MM/AAAA");
+  desde->needs(hasta)->excludes(fecha);
+  hasta->needs(desde)->excludes(fecha);
+  agregar_opcion_sin_historial(*sub, o->sin_historial);
+  sub->callback([o, fecha, desde, &accion] {
+    const bool con_fecha = fecha->count() > 0, con_periodo = desde->count() > 0;
+    accion = [o, con_fecha, con_periodo] {
+      if (con_periodo) return escribir_tipos_de_cambio_del_periodo(*o);
+      return con_fecha ? escribir_tipo_cambio_de_fecha(*o) : escribir_tipo_cambio_del_dia();
     };
   });
 }

@@ -35,10 +35,22 @@ void agregar_opciones_preparacion(CLI::App& sub, OpcionesPreparacion& o) {
   agregar_opciones_cliente(sub, o.cliente);
   sub.add_flag("--convertir-usd", o.convertir_usd,
                "Convierte los documentos en USD a GTQ con la tasa del Banco de Guatemala de su fecha");
+  agregar_opcion_sin_historial(sub, o.sin_historial);
   sub.add_flag("--incluir-anuladas", o.incluir_anuladas,
                "Exporta también los documentos anulados (sin esto quedan fuera, como en la ventana de revisión)");
   sub.add_option("--ordenar", o.ordenar, "Ordena como la ventana de revisión: fecha, nombre, tipo, numero, moneda, "
                                          "total o iva (ascendente)");
+}
+
+void agregar_opcion_sin_historial(CLI::App& sub, bool& sin_historial) {
+  sub.add_flag("--sin-historial", sin_historial,
+               "No usa ni modifica el historial de tasas ya publicadas (tipos_cambio.json): pregunta todo al servicio");
+}
+
+tipo_cambio::ServicioBanguat servicio_de_la_orden(bool sin_historial) {
+  tipo_cambio::ServicioBanguat servicio = revision::servicio_configurado();
+  if (sin_historial) servicio.historial.clear();
+  return servicio;
 }
 
 comun::Operacion operacion_pedida(const OpcionesPreparacion& o) { return comun::operacion_o_ventas(o.operacion); }
@@ -57,7 +69,7 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   try {
     auto [datos, filas] =
         o.convertir_usd
-            ? tipo_cambio::convertir_usd_a_gtq(elegidos, filas_elegidas, revision::servicio_configurado())
+            ? tipo_cambio::convertir_usd_a_gtq(elegidos, filas_elegidas, servicio_de_la_orden(o.sin_historial))
             : tipo_cambio::DatosExportar{std::move(elegidos), std::move(filas_elegidas)};
     return {std::move(datos), std::move(filas)};
   } catch (const std::runtime_error& e) {

@@ -18,6 +18,7 @@
 #include "comun/operacion.h"
 #include "comun/registro.h"
 #include "lote/opciones_cliente.h"
+#include "tipo_cambio/servicio_banguat.h"
 
 namespace kestrova::lote {
 
@@ -30,6 +31,7 @@ struct OpcionesPreparacion {
   std::string operacion;
   OpcionesCliente cliente;
   bool convertir_usd = false;
+  bool sin_historial = false;  // --sin-historial: ni lee ni escribe tipos_cambio.json
   std::string ordenar;  // clave de columna de la ventana de revisión; vacía: sin ordenar
   bool incluir_anuladas = false;  // sin esto, los documentos anulados no se exportan
 };
@@ -39,9 +41,16 @@ struct DatosPreparados {
   std::vector<comun::Registro> filas_itemizadas;
 };
 
-// --carpeta, --operacion, las opciones del cliente, --convertir-usd, --ordenar e
-// --incluir-anuladas.
+// --carpeta, --operacion, las opciones del cliente, --convertir-usd,
+// --sin-historial, --ordenar e --incluir-anuladas.
 void agregar_opciones_preparacion(CLI::App& subcomando, OpcionesPreparacion& opciones);
+
+// --sin-historial: la orden no usa ni toca el historial de tasas publicadas.
+void agregar_opcion_sin_historial(CLI::App& subcomando, bool& sin_historial);
+
+// El servicio de tipo de cambio de la configuración, armado una vez para la orden;
+// con `sin_historial`, sin el historial de tasas.
+tipo_cambio::ServicioBanguat servicio_de_la_orden(bool sin_historial);
 
 // La operación de --operacion (la opción solo admite VENTAS y COMPRAS).
 comun::Operacion operacion_pedida(const OpcionesPreparacion& opciones);

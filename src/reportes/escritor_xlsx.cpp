@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "comun/archivo_atomico.h"
+#include "comun/error_sistema.h"
+#include "comun/plataforma.h"
 #include "reportes/partes_xlsx.h"
 
 namespace kestrova::reportes {
@@ -18,7 +20,12 @@ namespace kestrova::reportes {
 namespace {
 
 struct CerrarLibro {
-  void operator()(lxw_workbook* libro) const { workbook_close(libro); }
+  // Solo se llega aquí cuando el libro se abandona por un fallo: lo que la
+  // biblioteca diga al cerrarlo no le sirve a nadie.
+  void operator()(lxw_workbook* libro) const {
+    comun::SilenciarSalidaError silencio;
+    workbook_close(libro);
+  }
 };
 using LibroXlsx = std::unique_ptr<lxw_workbook, CerrarLibro>;
 
@@ -168,18 +175,42 @@ class VolcadoFilas {
   throw std::runtime_error("No se pudo guardar el libro '" + destino.string() + "': " + causa);
 }
 
+// La causa de un fallo al crear o cerrar el libro, en castellano. libxlsxwriter
+// solo tiene textos genéricos en inglés; la causa de verdad (disco lleno, sin
+// permiso...) es la del sistema, cuando la dejó en errno.
+std::string causa_fallo_libro(lxw_error error, int numero_error) {
+  if (numero_error != 0) return comun::causa_error_sistema(numero_error, comun::AccesoArchivo::escribir);
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "no hay memoria suficiente";
+    case LXW_ERROR_CREATING_XLSX_FILE: return "no se pudo crear el archivo";
+    case LXW_ERROR_CREATING_TMPFILE: return "no se pudo crear un archivo temporal junto al libro";
+    case LXW_ERROR_READING_TMPFILE: return "no se pudo leer un archivo temporal junto al libro";
+    default: return "no se pudo terminar de escribir el archivo";
+  }
+}
+
 void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::filesystem::path& destino) {
   // Los temporales de libxlsxwriter van junto al libro, en su misma carpeta (que
   // sabemos escribible: ahí está ya nuestro temporal) y no en /tmp, que puede ser
   // pequeño o estar en memoria. La biblioteca los borra en cuanto los abre, así
   // que no quedan aunque el programa falle.
-  std::string carpeta = ruta.parent_path().empty() ? std::string(".") : ruta.parent_path().string();
+  // (la carpeta del destino, no la de `ruta`: el temporal puede no tener nombre
+  // y abrirse por una ruta especial del sistema).
+  std::string carpeta = destino.parent_path().empty() ? std::string(".") : destino.parent_path().string();
   lxw_workbook_options opciones{};
   opciones.constant_memory = LXW_TRUE;
   opciones.tmpdir = carpeta.data();
-  LibroXlsx libro(workbook_new_opt(ruta.c_str(), &opciones));
-  if (!libro) throw std::runtime_error("No se pudo crear el libro '" + destino.string() + "'");
-  lxw_worksheet* hoja = workbook_add_worksheet(libro.get(), modelo.nombre.c_str());
+  LibroXlsx libro;
+  lxw_worksheet* hoja = nullptr;
+  {
+    // libxlsxwriter anuncia sus fallos en la salida de error, en inglés y con sus
+    // rutas internas; el mensaje para el usuario lo damos nosotros.
+    comun::SilenciarSalidaError silencio;
+    errno = 0;
+    libro.reset(workbook_new_opt(ruta.c_str(), &opciones));
+    if (!libro) fallar_al_guardar(destino, causa_fallo_libro(LXW_ERROR_CREATING_TMPFILE, errno));
+    hoja = workbook_add_worksheet(libro.get(), modelo.nombre.c_str());
+  }
   if (!hoja) throw std::runtime_error("No se pudo crear la hoja '" + modelo.nombre + "'");
   CacheFormatos formatos(libro.get());
 
@@ -188,14 +219,15 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
                                  a.ancho, nullptr),
             "No se pudo fijar el ancho de una columna");
   VolcadoFilas(modelo, hoja, formatos).escribir_todas();
-  errno = 0;
-  lxw_error error = workbook_close(libro.release());
-  if (error != LXW_NO_ERROR) {
-    // libxlsxwriter da un texto genérico; la causa del sistema (disco lleno, sin
-    // permiso...) se añade cuando la dejó en errno.
-    std::string causa = errno != 0 ? std::string(" (") + std::strerror(errno) + ")" : "";
-    fallar_al_guardar(destino, lxw_strerror(error) + causa);
+  lxw_error error = LXW_NO_ERROR;
+  int causa = 0;
+  {
+    comun::SilenciarSalidaError silencio;
+    errno = 0;
+    error = workbook_close(libro.release());
+    causa = errno;
   }
+  if (error != LXW_NO_ERROR) fallar_al_guardar(destino, causa_fallo_libro(error, causa));
   // libxlsxwriter no revisa sus escrituras intermedias y puede empaquetar partes
   // cortadas diciendo que salió bien: el libro se lee de vuelta antes de reemplazar.
   try {

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 
+#include "comun/plataforma.h"
 #include "comun/texto.h"
 #include "reportes/folio_libro.h"
 
@@ -21,10 +22,7 @@ std::vector<std::string> _lista_anios(int anio_actual) {
 }
 
 std::vector<std::string> _lista_anios() {
-  std::time_t ahora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&ahora, &local);
-  return _lista_anios(local.tm_year + 1900);
+  return _lista_anios(comun::hora_local(std::time(nullptr)).tm_year + 1900);
 }
 
 long long leer_folio(std::string_view texto) {

@@ -8,8 +8,18 @@
 
 namespace kestrova::revision {
 
+namespace {
+
+// Junto a config.json: es del mismo usuario y de la misma instalación.
+constexpr const char* NOMBRE_HISTORIAL = "tipos_cambio.json";
+
+}  // namespace
+
+std::filesystem::path ruta_historial_tasas() { return clientes::get_app_dir() / NOMBRE_HISTORIAL; }
+
 tipo_cambio::ServicioBanguat servicio_configurado() {
   tipo_cambio::ServicioBanguat servicio;
+  servicio.historial = ruta_historial_tasas();
   const nlohmann::ordered_json cfg = clientes::load_config();
   auto url = cfg.find("tipo_cambio_url");
   if (url != cfg.end() && url->is_string()) {

@@ -8,6 +8,7 @@
 // (tipo_cambio/tipo_cambio.h, tipo_cambio/conversion_usd.h), que son las que usa
 // el resto del código y las pruebas.
 
+#include <filesystem>
 #include <string_view>
 
 #include "tipo_cambio/conversion_usd.h"
@@ -18,8 +19,13 @@ namespace kestrova::revision {
 
 // El miembro de texto "tipo_cambio_url" del archivo de configuración, cuando está
 // y no es vacío (recortado), reemplaza el punto de acceso. No hay variables de
-// entorno que lo cambien.
+// entorno que lo cambien. El historial de tasas publicadas es
+// ruta_historial_tasas(); quien no quiera usarlo (kestrova-lote --sin-historial)
+// vacía el miembro `historial` del resultado.
 tipo_cambio::ServicioBanguat servicio_configurado();
+
+// "tipos_cambio.json" en la carpeta de la aplicación, junto a config.json.
+std::filesystem::path ruta_historial_tasas();
 
 tipo_cambio::TipoCambioDia obtener_tipo_cambio_banguat();
 double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision);

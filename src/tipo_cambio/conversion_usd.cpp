@@ -4,12 +4,14 @@
 #include <array>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "comun/campos.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "fel/clasificacion.h"
 #include "comun/clave_documento.h"
+#include "tipo_cambio/busqueda_tasas.h"
 #include "tipo_cambio/redondeo.h"
 #include "tipo_cambio/tipo_cambio.h"
 
@@ -103,11 +105,34 @@ DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas
   return copias;
 }
 
+std::vector<std::string> fechas_a_buscar(const Registros& datos, const Registros& filas_itemizadas) {
+  std::vector<std::string> fechas;
+  std::unordered_set<comun::ClaveDocumento, comun::HashClaveDocumento> claves_usd;
+  for (const comun::Registro& doc : datos) {
+    if (!en_dolares(doc)) continue;
+    fechas.push_back(doc.texto(c::FECHA_EMISION));
+    claves_usd.insert(comun::_clave_doc(doc));
+  }
+  if (fechas.empty()) return fechas;
+  for (const comun::Registro& fila : filas_itemizadas)
+    if (en_dolares(fila) && claves_usd.count(comun::_clave_doc(fila)) == 0) fechas.push_back(fila.texto(c::FECHA_EMISION));
+  return fechas;
+}
+
 DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
                                   const ServicioBanguat& servicio) {
-  return convertir_con_tasas(datos, filas_itemizadas, [&servicio](const std::string& fecha) {
-    return _obtener_tipo_cambio_banguat_fecha(fecha, servicio);
-  });
+  if (std::none_of(datos.begin(), datos.end(), en_dolares)) return {datos, filas_itemizadas};
+  BuscadorTasas buscador(servicio, fechas_a_buscar(datos, filas_itemizadas));
+  try {
+    DatosExportar convertidos = convertir_con_tasas(
+        datos, filas_itemizadas, [&buscador](const std::string& fecha) { return buscador.tasa(fecha); });
+    buscador.guardar_historial();
+    return convertidos;
+  } catch (...) {
+    // Lo aprendido antes del fallo también está publicado: sirve para la próxima vez.
+    buscador.guardar_historial();
+    throw;
+  }
 }
 
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,

@@ -4,9 +4,11 @@
 //
 // Devuelve copias: los registros recibidos (los de la ventana de revisión) nunca
 // cambian, así que cada exportación parte de los importes sin convertir. Cada
-// llamada busca sus tasas de nuevo (una búsqueda por texto de fecha distinto) y no
-// recuerda nada después. Si una tasa no se obtiene lanza std::runtime_error con el
-// texto para el usuario y no devuelve nada a medias: la exportación no escribe nada.
+// llamada busca sus tasas de nuevo (una búsqueda por texto de fecha distinto) con
+// una sola petición de rango para todas sus fechas (tipo_cambio/busqueda_tasas.h),
+// después de mirar el historial del servicio si lo tiene; fuera de ese historial no
+// recuerda nada. Si una tasa no se obtiene lanza std::runtime_error con el texto
+// para el usuario y no devuelve nada a medias: la exportación no escribe nada.
 
 #include <functional>
 #include <string>
@@ -25,12 +27,19 @@ using DatosExportar = std::pair<Registros, Registros>;
 // Tasa (quetzales por dólar) de un texto de fecha de emisión; lanza si no la hay.
 using BuscarTasa = std::function<double(const std::string& fecha_emision)>;
 
-// Copias convertidas con las tasas del servicio indicado.
+// Copias convertidas con las tasas del servicio indicado: a lo sumo una petición
+// de rango (más las de días sueltos que su respuesta no resuelva); ninguna si el
+// historial tiene todas las fechas o si no hay documentos en dólares.
 DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
                                   const ServicioBanguat& servicio);
 // Igual, con las tasas de `buscar_tasa` (llamada una vez por texto de fecha distinto).
 DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas_itemizadas,
                                   const BuscarTasa& buscar_tasa);
+
+// Los textos de fecha de emisión cuya tasa pide la conversión, en el orden en que
+// la pide (con repeticiones): los documentos en dólares y las filas de ítem en
+// dólares sin documento en dólares de su misma clave.
+std::vector<std::string> fechas_a_buscar(const Registros& datos, const Registros& filas_itemizadas);
 
 // Punto de entrada de toda exportación: con `convertir_usd` falso devuelve las
 // listas tal como llegaron, sin buscar tasas; con verdadero, lo mismo que

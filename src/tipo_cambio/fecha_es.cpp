@@ -4,6 +4,8 @@
 #include <charconv>
 #include <ctime>
 
+#include "comun/plataforma.h"
+
 namespace kestrova::tipo_cambio {
 
 namespace {
@@ -90,11 +92,14 @@ std::string fecha_ddmmaaaa(Fecha fecha) {
 }
 
 Fecha hoy_local() {
-  const std::time_t ahora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&ahora, &local);
+  const std::tm local = comun::hora_local(std::time(nullptr));
   return Fecha{std::chrono::year{local.tm_year + 1900}, std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
                std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+Fecha hoy_guatemala() {
+  const auto ahora = std::chrono::system_clock::now() - std::chrono::hours{6};
+  return Fecha{std::chrono::floor<std::chrono::days>(ahora)};
 }
 
 }  // namespace kestrova::tipo_cambio

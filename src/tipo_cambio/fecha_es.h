@@ -2,7 +2,8 @@
 // Fechas del servicio de tipo de cambio: la fecha larga en castellano que muestra
 // la ventana principal ("Miércoles 15 de enero de 2025"), la lectura de las formas
 // día/mes/año que usan el servicio y los documentos, y la forma DD/MM/AAAA que se
-// le envía. Funciones puras: no guardan estado; solo hoy_local() mira el reloj.
+// le envía. Funciones puras: no guardan estado; solo hoy_local() y hoy_guatemala()
+// miran el reloj.
 
 #include <chrono>
 #include <optional>
@@ -35,5 +36,10 @@ std::string fecha_ddmmaaaa(Fecha fecha);
 
 // La fecha de hoy según el reloj y la zona horaria locales.
 Fecha hoy_local();
+
+// La fecha de hoy en Guatemala (UTC-6 todo el año: no hay horario de verano), sea
+// cual sea la zona horaria del equipo. Es la que decide qué tasa ya está publicada
+// para siempre y cuál puede cambiar todavía.
+Fecha hoy_guatemala();
 
 }  // namespace kestrova::tipo_cambio

@@ -115,7 +115,7 @@ CURLcode correr(CURL* easy, Transferencia& t, std::chrono::milliseconds espera) 
   if (!multi) throw fallo("no hay memoria");
   curl_multi_add_handle(multi.get(), easy);
   t.ultima_actividad = Reloj::now();
-  const auto tope = t.ultima_actividad + espera * ESPERAS_POR_PETICION;
+  const auto tope = t.ultima_actividad + espera;
   int corriendo = 1;
   while (true) {
     if (curl_multi_perform(multi.get(), &corriendo) != CURLM_OK) break;

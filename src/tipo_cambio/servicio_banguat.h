@@ -8,6 +8,7 @@
 // error, respuesta demasiado grande. No guarda estado entre llamadas.
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -21,18 +22,20 @@ inline constexpr std::string_view ESPACIO_SOAP = "http://schemas.xmlsoap.org/soa
 // TipoCambioRango ronda 0.7 MB): se corta para que un servidor hostil no agote la memoria.
 inline constexpr std::size_t TAMANO_MAXIMO_RESPUESTA = 8 * 1024 * 1024;
 
-// Una petición entera nunca dura más que este número de plazos: el plazo es por
-// espera de datos, y una respuesta que gotea sin terminar nunca no debe colgar el programa.
-inline constexpr int ESPERAS_POR_PETICION = 3;
-
 // Dónde está el servicio y cuánto se le espera. El plazo vale para establecer la
-// conexión y para cada espera de datos; la petición entera tiene además el tope de
-// ESPERAS_POR_PETICION plazos.
+// conexión y para cada espera de datos, y es también el tope de la petición entera
+// (de la conexión al último byte): un servidor que gotea un byte de cuando en
+// cuando nunca retiene al programa más que un plazo.
+//
+// `historial`: el archivo de tasas publicadas que el borde del programa pone a
+// disposición (vacío: sin historial; ver tipo_cambio/historial_tasas.h). Solo lo
+// usan las búsquedas por fecha de emisión; la tasa del día nunca se guarda.
 struct ServicioBanguat {
   std::string url{URL_BANGUAT};
   std::string espacio{ESPACIO_BANGUAT};
   std::chrono::milliseconds espera_dia{10'000};    // TipoCambioDia
   std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
+  std::filesystem::path historial{};
 };
 
 // Sobre SOAP 1.1 en UTF-8: declaración XML, soap:Envelope con los prefijos xsi, xsd

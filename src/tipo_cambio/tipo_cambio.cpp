@@ -3,12 +3,14 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "comun/xml.h"
+#include "tipo_cambio/busqueda_tasas.h"
 #include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/redondeo.h"
 #include "tipo_cambio/respuesta_soap.h"
@@ -17,17 +19,17 @@ namespace kestrova::tipo_cambio {
 
 namespace {
 
-constexpr int DIAS_HACIA_ATRAS = 7;
-
 // Tasa escrita por el servicio: se quitan las comas y se lee el decimal. Un valor
-// que no es finito (un exponente desbordado) no es una tasa.
+// que no es finito (un exponente desbordado) no es una tasa, ni uno que no sea
+// mayor que cero: un dólar nunca vale cero ni menos quetzales, y usarlo dejaría
+// facturas en 0.00 o negativas.
 std::optional<double> leer_tasa(std::string_view texto) {
   if (texto.empty()) return std::nullopt;
   std::string sin_comas;
   for (char c : texto)
     if (c != ',') sin_comas += c;
   auto tasa = comun::leer_decimal(sin_comas);
-  if (!tasa || !std::isfinite(*tasa)) return std::nullopt;
+  if (!tasa || !std::isfinite(*tasa) || !(*tasa > 0.0)) return std::nullopt;
   return tasa;
 }
 
@@ -37,6 +39,21 @@ std::optional<Fecha> leer_fecha_servicio(std::string_view texto) {
                            FormaFecha::dia_mes_anio_guion})
     if (auto fecha = leer_fecha(texto, forma)) return fecha;
   return std::nullopt;
+}
+
+bool es_elemento(const xmlNode* n, std::string_view nombre, std::string_view espacio) {
+  return n->type == XML_ELEMENT_NODE && n->ns != nullptr && n->ns->href != nullptr &&
+         espacio == reinterpret_cast<const char*>(n->ns->href) && nombre == reinterpret_cast<const char*>(n->name);
+}
+
+// Texto recortado del primer hijo `nombre` (del espacio del servicio) de `padre`.
+std::string hijo_directo(const xmlNode* padre, std::string_view nombre, std::string_view espacio) {
+  for (const xmlNode* n = padre->children; n != nullptr; n = n->next)
+    if (es_elemento(n, nombre, espacio)) {
+      auto texto = comun::texto(n);
+      return texto ? comun::recortar(*texto) : std::string{};
+    }
+  return {};
 }
 
 // Valor y fecha de la respuesta de TipoCambioDia; lanza si no es XML bien formado.
@@ -49,20 +66,6 @@ LecturaDia leer_valor_y_fecha(std::string_view cuerpo, std::string_view espacio)
   const comun::DocumentoXml doc = comun::analizar_xml(cuerpo);
   return {texto_en_ruta(doc.raiz(), {"CambioDolar", "VarDolar", "referencia"}, espacio),
           texto_en_ruta(doc.raiz(), {"CambioDolar", "VarDolar", "fecha"}, espacio)};
-}
-
-// Tasa de un solo día con TipoCambioRango; nullopt por cualquier motivo.
-std::optional<double> tasa_de_un_dia(const ServicioBanguat& servicio, Fecha dia) {
-  std::string cuerpo;
-  try {
-    const std::string fecha = fecha_ddmmaaaa(dia);
-    const std::string contenido = "<fechainit>" + fecha + "</fechainit><fechafin>" + fecha + "</fechafin>";
-    cuerpo = enviar_operacion(servicio, "TipoCambioRango", contenido, servicio.espera_rango);
-  } catch (const std::exception&) {
-    // Un día sin respuesta útil no es un fallo: se prueba el día anterior.
-    return std::nullopt;
-  }
-  return leer_respuesta_rango(cuerpo, servicio.espacio);
 }
 
 }  // namespace
@@ -120,20 +123,72 @@ std::string _fecha_doc_a_ddmmaaaa(std::string_view fecha_emision) {
   return std::string(piezas[2]) + "/" + std::string(piezas[1]) + "/" + std::string(piezas[0]);
 }
 
-double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision, const ServicioBanguat& servicio) {
+Fecha dia_de_emision(std::string_view fecha_emision) {
   const std::string ddmmaaaa = _fecha_doc_a_ddmmaaaa(fecha_emision);
   const auto base = leer_fecha(ddmmaaaa, FormaFecha::dia_mes_anio_barra);
   if (!base)
     throw std::runtime_error("Fecha de emisión inválida: " + std::string(fecha_emision) + " (" + ddmmaaaa +
                              " no es una fecha día/mes/año válida).");
-  const std::chrono::sys_days dia_base{*base};
-  for (int k = 0; k <= DIAS_HACIA_ATRAS; ++k) {
-    const Fecha dia{dia_base - std::chrono::days{k}};
-    if (static_cast<int>(dia.year()) < 1) break;
-    if (auto tasa = tasa_de_un_dia(servicio, dia)) return *tasa;
+  return *base;
+}
+
+std::string texto_sin_tasa_fecha(std::string_view fecha_emision) {
+  return "No se pudo obtener tipo de cambio BANGUAT para la fecha " + std::string(fecha_emision) +
+         " ni para los 7 días hábiles anteriores.";
+}
+
+std::optional<double> tasa_de_un_dia(const ServicioBanguat& servicio, Fecha dia) {
+  std::string cuerpo;
+  try {
+    const std::string fecha = fecha_ddmmaaaa(dia);
+    const std::string contenido = "<fechainit>" + fecha + "</fechainit><fechafin>" + fecha + "</fechafin>";
+    cuerpo = enviar_operacion(servicio, "TipoCambioRango", contenido, servicio.espera_rango);
+  } catch (const std::exception&) {
+    // Un día sin respuesta útil no es un fallo: se prueba el día anterior.
+    return std::nullopt;
   }
-  throw std::runtime_error("No se pudo obtener tipo de cambio BANGUAT para la fecha " + std::string(fecha_emision) +
-                           " ni para los 7 días hábiles anteriores.");
+  return leer_respuesta_rango(cuerpo, servicio.espacio);
+}
+
+TasasPorDia leer_tasas_rango(std::string_view cuerpo, std::string_view espacio) {
+  TasasPorDia tasas;
+  try {
+    const comun::DocumentoXml doc = comun::analizar_xml(cuerpo);
+    const xmlNode* vars = buscar_ruta(doc.raiz(), {"TipoCambioRangoResult", "Vars"}, espacio);
+    if (vars == nullptr) return tasas;
+    std::set<Fecha> vistos;
+    for (const xmlNode* var = vars->children; var != nullptr; var = var->next) {
+      if (!es_elemento(var, "Var", espacio)) continue;
+      const auto fecha = leer_fecha_servicio(hijo_directo(var, "fecha", espacio));
+      if (!fecha || !vistos.insert(*fecha).second) continue;
+      if (auto tasa = leer_tasa(hijo_directo(var, "venta", espacio))) tasas.emplace(*fecha, *tasa);
+    }
+  } catch (const std::exception&) {
+    tasas.clear();
+  }
+  return tasas;
+}
+
+TasasPorDia consultar_rango(const ServicioBanguat& servicio, Fecha desde, Fecha hasta) {
+  const std::string contenido =
+      "<fechainit>" + fecha_ddmmaaaa(desde) + "</fechainit><fechafin>" + fecha_ddmmaaaa(hasta) + "</fechafin>";
+  const std::string cuerpo = enviar_operacion(servicio, "TipoCambioRango", contenido, servicio.espera_rango);
+  TasasPorDia tasas = leer_tasas_rango(cuerpo, servicio.espacio);
+  // Lo que no se pidió no se toma: la respuesta solo responde por su periodo.
+  std::erase_if(tasas, [&](const auto& par) { return par.first < desde || hasta < par.first; });
+  return tasas;
+}
+
+double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision, const ServicioBanguat& servicio) {
+  BuscadorTasas buscador(servicio);
+  try {
+    const double tasa = buscador.tasa(fecha_emision);
+    buscador.guardar_historial();
+    return tasa;
+  } catch (...) {
+    buscador.guardar_historial();
+    throw;
+  }
 }
 
 }  // namespace kestrova::tipo_cambio

@@ -21,6 +21,7 @@
 #include "revision/mes_libro.h"
 #include "tipo_cambio/conversion_usd.h"
 #include "ui/apariencia.h"
+#include "ui/cursor_espera.h"
 #include "ui/guardia.h"
 #include "revision/parametros_libro.h"
 #include "revision/seleccion.h"
@@ -161,9 +162,15 @@ bool confirmar_libro(VentanaDocumentos& v, const std::vector<comun::Registro>& d
 }
 
 // Marcados -> selección -> conversión. Lanza los fallos de la selección o la conversión.
+// La búsqueda de tasas corre aquí mismo, en el hilo de la ventana (a lo sumo una
+// petición, acotada por su plazo): mientras dura, la ventana muestra el cursor de
+// espera, como la principal mientras lee una carpeta.
 tipo_cambio::DatosExportar seleccionar_y_convertir(VentanaDocumentos& v, const std::vector<std::size_t>& indices) {
   auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, indices);
-  return tipo_cambio::_aplicar_conversion_usd_gtq(datos, filas, v.exportacion.convertir_usd->isChecked(), v.servicio);
+  const bool convertir = v.exportacion.convertir_usd->isChecked();
+  if (!convertir) return {std::move(datos), std::move(filas)};
+  CursorEspera espera(v.ventana);
+  return tipo_cambio::_aplicar_conversion_usd_gtq(datos, filas, true, v.servicio);
 }
 
 void exportar_resumen(VentanaDocumentos& v, const char* modo) {

@@ -25,6 +25,7 @@
 
 #include "clientes/carga_masiva.h"
 #include "clientes/configuracion.h"
+#include "clientes/ediciones_ventana.h"
 #include "clientes/registro_clientes.h"
 #include "ui/apariencia.h"
 #include "ui/guardia.h"
@@ -61,6 +62,7 @@ constexpr std::size_t CAMPOS_PRIMER_RENGLON = 3;
 struct Bloque {
   QGroupBox* marco = nullptr;
   std::array<QLineEdit*, 5> entradas{};  // en el orden de CAMPOS
+  ClienteForm original;                   // lo que mostraba al armarse, limpio
 };
 
 // Estado de una ventana, compartido por sus manejadores mientras está abierta.
@@ -164,6 +166,7 @@ void crear_bloque(Estado& e, std::size_t indice, const ClienteForm& cliente) {
   rejilla->addWidget(botones, 3, 2, 1, 2, Qt::AlignRight | Qt::AlignBottom);
   rejilla->setColumnStretch(3, 1);
   poner_valores(b, cliente);
+  b.original = limpiar_cliente(cliente);
   // Cada botón actúa sobre la posición que el bloque tenía al crearse.
   Estado* estado = &e;
   al_pulsar(guardar, b.marco, [estado, indice] { guardar_bloque(*estado, indice); });
@@ -216,27 +219,38 @@ std::vector<ClienteForm> obtener_clientes_desde_ui(const Estado& e) {
   return lista;
 }
 
-std::vector<ClienteForm> obtener_clientes_validos_desde_ui(const Estado& e) {
-  std::vector<ClienteForm> lista;
-  for (const Bloque& b : e.bloques_ui) {
-    ClienteForm limpio = limpiar_cliente(valores_crudos(b));
-    if (!es_cliente_vacio(limpio)) lista.push_back(std::move(limpio));
-  }
-  return lista;
+std::vector<BloqueEditado> bloques_editados(const Estado& e) {
+  std::vector<BloqueEditado> bloques;
+  for (const Bloque& b : e.bloques_ui) bloques.push_back({b.original, valores_crudos(b)});
+  return bloques;
 }
 
-// Guarda la lista y avisa a quien muestra clientes (la ventana principal y las de
-// revisión) para que refresquen sus listas.
-bool guardar_lista(Estado& e, const std::vector<ClienteForm>& lista) {
-  if (!save_clientes_form(lista, e.dialogos.error)) return false;
+// Avisa a quien muestra clientes (la ventana principal y las de revisión) que la
+// lista guardada cambió, para que refresquen las suyas.
+void avisar_cambio(Estado& e) {
   if (e.al_cambiar) e.al_cambiar();
-  return true;
+}
+
+// Guarda con la configuración bloqueada: las ediciones de los bloques se aplican a
+// la lista recién leída (lo que otro proceso guardó mientras tanto se conserva) y
+// `lista` recibe la lista de la ventana, para reconstruirla.
+bool guardar_ediciones(Estado& e, std::vector<ClienteForm>& lista) {
+  const std::vector<BloqueEditado> bloques = bloques_editados(e);
+  const bool guardado = modificar_clientes_form(
+      [&](std::vector<ClienteForm>& guardada) {
+        lista = aplicar_ediciones(bloques, guardada);
+        guardada = lista;
+        return true;
+      },
+      e.dialogos.error);
+  if (guardado) avisar_cambio(e);
+  return guardado;
 }
 
 // Pasos 2 y 3 de borrar un bloque: guardar los no vacíos y, si se pudo, reconstruir.
 void guardar_sin_vacios(Estado& e) {
-  std::vector<ClienteForm> lista = obtener_clientes_validos_desde_ui(e);
-  if (!guardar_lista(e, lista)) return;
+  std::vector<ClienteForm> lista;
+  if (!guardar_ediciones(e, lista)) return;
   reconstruir_formularios_clientes(e, lista);
   e.dialogos.informacion("Listo", "Cliente eliminado correctamente.");
 }
@@ -260,11 +274,7 @@ void guardar_bloque(Estado& e, std::size_t indice) {
     return;
   }
   std::vector<ClienteForm> lista;
-  for (const ClienteForm& crudo : crudos) {
-    ClienteForm c = limpiar_cliente(crudo);
-    if (!es_cliente_vacio(c)) lista.push_back(std::move(c));
-  }
-  if (!guardar_lista(e, lista)) return;
+  if (!guardar_ediciones(e, lista)) return;
   reconstruir_formularios_clientes(e, lista);
   e.dialogos.informacion("Listo", "Cliente " + std::to_string(indice + 1) + " guardado correctamente.");
 }
@@ -278,13 +288,32 @@ void limpiar_bloque(Estado& e, std::size_t indice) {
 void carga_masiva_clientes(Estado& e) {
   std::optional<std::filesystem::path> archivo = e.dialogos.elegir_archivo(TITULO_DIALOGO_CARGA_MASIVA);
   if (!archivo) return;
-  ResultadoCargaMasiva r = preparar_carga_masiva(*archivo, obtener_clientes_desde_ui(e));
-  if (r.cuadro) {
-    const ui::Mensaje& mostrar = r.cuadro->tipo == TipoCuadro::error ? e.dialogos.error : e.dialogos.advertencia;
-    mostrar(r.cuadro->titulo, r.cuadro->texto);
+  auto mostrar = [&e](const CuadroCarga& cuadro) {
+    const ui::Mensaje& m = cuadro.tipo == TipoCuadro::error ? e.dialogos.error : e.dialogos.advertencia;
+    m(cuadro.titulo, cuadro.texto);
+  };
+  LibroListaClientes libro = leer_libro_lista_clientes(*archivo);
+  if (libro.cuadro) {
+    mostrar(*libro.cuadro);
     return;
   }
-  if (!guardar_lista(e, r.clientes)) return;
+  // La mezcla parte de los bloques aplicados a la lista recién leída, con el cerrojo tomado.
+  const std::vector<BloqueEditado> bloques = bloques_editados(e);
+  ResultadoCargaMasiva r;
+  const bool guardado = modificar_clientes_form(
+      [&](std::vector<ClienteForm>& guardada) {
+        r = mezclar_libro_lista_clientes(libro.filas, aplicar_ediciones(bloques, guardada));
+        if (r.cuadro) return false;
+        guardada = r.clientes;
+        return true;
+      },
+      e.dialogos.error);
+  if (!guardado) return;
+  if (r.cuadro) {
+    mostrar(*r.cuadro);
+    return;
+  }
+  avisar_cambio(e);
   reconstruir_formularios_clientes(e, r.clientes);
   e.dialogos.informacion("Éxito", texto_carga_completada(r.agregados, r.actualizados));
 }

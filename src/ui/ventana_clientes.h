@@ -4,8 +4,10 @@
 // añade un bloque vacío y "Carga Masiva" mezcla un libro "LISTA DE CLIENTES".
 //
 // Cada clic abre una ventana nueva, no modal, hija de `padre` (se cierra con él) y que se
-// destruye al cerrarla. Cada guardado, borrado o carga reescribe la lista entera en el
-// archivo de configuración; los cuadros y el diálogo de abrir pasan por `dialogos`.
+// destruye al cerrarla. Cada guardado, borrado o carga aplica lo escrito en los bloques a
+// la lista recién leída del archivo de configuración, con el archivo bloqueado (lo que otro
+// proceso guardó mientras tanto no se pierde; ver clientes/ediciones_ventana.h); los
+// cuadros y el diálogo de abrir pasan por `dialogos`.
 
 #include <QWidget>
 

@@ -298,7 +298,8 @@ TEST_F(FallosEscritura, ArchivoDeConfiguracion) {
     EXPECT_EQ(s.mensaje.rfind("Error|No se pudo guardar la configuración:\n", 0), 0u) << s.mensaje;
     EXPECT_NE(s.mensaje.find("config.json"), string::npos) << s.mensaje;
     EXPECT_TRUE(leer_archivo(config) == antes) << "el archivo de configuración cambió";
-    EXPECT_EQ(nombres_en(config.parent_path()), std::set<string>{"config.json"});
+    // (el archivo del cerrojo de los cambios se queda: no es un temporal)
+    EXPECT_EQ(nombres_en(config.parent_path()), (std::set<string>{"config.json", "config.json.lock"}));
     // Sin tope, la lista queda guardada entera.
     ASSERT_TRUE(en_hijo(0, [&] { return guardar(true); }).ok);
     EXPECT_EQ(fs::file_size(config), tam_nuevo);
@@ -328,7 +329,8 @@ TEST_F(FallosEscritura, ConfiguracionDanadaConservaArchivoYRespaldo) {
   EXPECT_NE(s.mensaje.find("No se pudo guardar la configuración"), string::npos) << s.mensaje;
   EXPECT_EQ(leer_archivo(config), danado);
   const std::set<string> nombres = nombres_en(config.parent_path());
-  ASSERT_EQ(nombres.size(), 2u) << "solo el archivo y su respaldo";
+  ASSERT_EQ(nombres.size(), 3u) << "solo el archivo, su respaldo y el cerrojo";
+  EXPECT_EQ(nombres.count("config.json.lock"), 1u);
   const string respaldo = *std::next(nombres.begin());
   EXPECT_EQ(respaldo.rfind("config.json.danado-", 0), 0u) << respaldo;
   EXPECT_EQ(leer_archivo(config.parent_path() / respaldo), danado);

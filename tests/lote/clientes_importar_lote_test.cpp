@@ -120,6 +120,46 @@ TEST_F(LoteClientesImportar, ConfiguracionQueNoSePuedeEscribir) {
   EXPECT_THAT(r.salida, IsEmpty());
 }
 
+// Muchas importaciones a la vez en la misma carpeta de configuración, cada una con su
+// propia lista: todas dicen "Carga completada" y ninguna lista se pierde. Antes, la
+// última en escribir borraba lo que las demás acababan de guardar.
+TEST_F(LoteClientesImportar, ImportacionesSimultaneasNoPierdenClientes) {
+  constexpr int PROCESOS = 16, POR_LISTA = 5, RONDAS = 3;
+  ASSERT_TRUE(clientes::save_clientes_form({{"Previo", "P", "1", "", "General"}}, {}));
+  std::vector<fs::path> libros;
+  for (int p = 0; p < PROCESOS; ++p) {
+    fs::create_directories(raiz_ / ("lista" + std::to_string(p)));
+    std::vector<std::vector<std::string>> filas = {ENCABEZADOS};
+    for (int i = 0; i < POR_LISTA; ++i) {
+      const std::string nit = std::to_string(1000 + p * 100 + i);
+      filas.push_back({"Cliente " + nit, "C" + nit, nit, "", "General"});
+    }
+    libros.push_back(libro("lista" + std::to_string(p) + "/LISTA DE CLIENTES.xlsx", filas));
+  }
+  for (int ronda = 0; ronda < RONDAS; ++ronda) {
+    SCOPED_TRACE(ronda);
+    std::vector<prueba::CorridaEnCurso> corridas;
+    for (int p = 0; p < PROCESOS; ++p)
+      corridas.push_back(prueba::lanzar_lote({"clientes", "importar", libros[p].string()}, raiz_,
+                                             "importar" + std::to_string(p)));
+    for (const auto& c : corridas) {
+      prueba::CorridaLote r = prueba::esperar_lote(c);
+      EXPECT_EQ(r.codigo, 0) << r.error;
+      // La primera ronda agrega; las siguientes encuentran su lista ya guardada.
+      EXPECT_EQ(r.salida, ronda == 0 ? "Carga completada: 5 agregados y 0 actualizados.\n"
+                                     : "Carga completada: 0 agregados y 5 actualizados.\n");
+    }
+    const std::vector<ClienteForm> lista = clientes::load_clientes_form();
+    ASSERT_EQ(lista.size(), 1u + PROCESOS * POR_LISTA);
+    EXPECT_EQ(lista.front().nit, "1");
+    for (int p = 0; p < PROCESOS; ++p)
+      for (int i = 0; i < POR_LISTA; ++i) {
+        const std::string nit = std::to_string(1000 + p * 100 + i);
+        EXPECT_EQ(clientes::buscar_cliente_por_nit(nit).value_or(ClienteForm{}).nombre_razon_social, "Cliente " + nit);
+      }
+  }
+}
+
 TEST_F(LoteClientesImportar, SinArchivoEsUsoIncorrecto) {
   EXPECT_EQ(prueba::correr_lote({"clientes", "importar"}, raiz_).codigo, 2);
 }

@@ -30,29 +30,46 @@ inline std::string contenido(const std::filesystem::path& ruta) {
   return s.str();
 }
 
-inline CorridaLote correr_lote(const std::vector<std::string>& argumentos, const std::filesystem::path& carpeta) {
+// Una corrida lanzada y aún sin esperar; sus salidas van a archivos con `nombre`.
+struct CorridaEnCurso {
+  pid_t pid = -1;
+  std::filesystem::path salida;
+  std::filesystem::path error;
+};
+
+inline CorridaEnCurso lanzar_lote(const std::vector<std::string>& argumentos, const std::filesystem::path& carpeta,
+                                  const std::string& nombre = "lote") {
   const std::filesystem::path ejecutable = std::filesystem::path(KESTROVA_DIR_BINARIO) / "src" / "lote" / "kestrova-lote";
   std::vector<std::string> todos = {ejecutable.string()};
   todos.insert(todos.end(), argumentos.begin(), argumentos.end());
   std::vector<char*> argv;
   for (auto& a : todos) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const auto salida = carpeta / "lote-salida.txt", error = carpeta / "lote-error.txt";
+  CorridaEnCurso c{-1, carpeta / (nombre + "-salida.txt"), carpeta / (nombre + "-error.txt")};
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&acciones, 2, error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  CorridaLote c;
+  posix_spawn_file_actions_addopen(&acciones, 1, c.salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&acciones, 2, c.error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ) == 0) c.pid = pid;
+  posix_spawn_file_actions_destroy(&acciones);
+  return c;
+}
+
+inline CorridaLote esperar_lote(const CorridaEnCurso& en_curso) {
+  CorridaLote c;
+  if (en_curso.pid > 0) {
     int estado = 0;
-    waitpid(pid, &estado, 0);
+    waitpid(en_curso.pid, &estado, 0);
     c.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
   }
-  posix_spawn_file_actions_destroy(&acciones);
-  c.salida = contenido(salida);
-  c.error = contenido(error);
+  c.salida = contenido(en_curso.salida);
+  c.error = contenido(en_curso.error);
   return c;
+}
+
+inline CorridaLote correr_lote(const std::vector<std::string>& argumentos, const std::filesystem::path& carpeta) {
+  return esperar_lote(lanzar_lote(argumentos, carpeta));
 }
 
 }  // namespace kestrova::lote::prueba

@@ -144,6 +144,55 @@ TEST_F(ReportesLote, SinTasaElCodigoEsTresYNoSeEscribeNada) {
   EXPECT_FALSE(fs::exists(salida("usd.xlsx")));
 }
 
+TEST_F(ReportesLote, ConvertirUsdPreguntaUnaVezYDespuesUsaElHistorial) {
+  ServidorBanguat servidor(tipo_cambio::prueba::responder_tasas([](const std::string&) { return "7.5"; }));
+  poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
+  const fs::path historial = carpeta_app() / "tipos_cambio.json";
+  auto exportar = [&](const char* nombre, std::vector<std::string> mas) {
+    std::vector<std::string> a = {"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K",
+                                  "--modo", "clasico", "--convertir-usd", "--salida", salida(nombre)};
+    a.insert(a.end(), mas.begin(), mas.end());
+    auto r = correr(a);
+    EXPECT_EQ(r.codigo, 0) << r.error;
+    return clientes::prueba::leer_archivo(salida(nombre));
+  };
+  // Sin historial: pregunta y no deja nada.
+  exportar("sin.xlsx", {"--sin-historial"});
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+  EXPECT_FALSE(fs::exists(historial));
+  // Con historial: una petición la primera vez, ninguna la segunda.
+  exportar("primera.xlsx", {});
+  EXPECT_EQ(servidor.peticiones().size(), 2u);
+  ASSERT_TRUE(fs::exists(historial));
+  const std::string guardado = clientes::prueba::leer_archivo(historial);
+  exportar("segunda.xlsx", {});
+  EXPECT_EQ(servidor.peticiones().size(), 2u);
+  const auto total_usd = [&](const char* nombre) {
+    lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(salida(nombre));
+    std::vector<std::string> totales;
+    for (std::size_t f = 1; f < h.filas.size(); ++f) totales.push_back(h.filas[f][columna(h, "Total")]);
+    return totales;
+  };
+  EXPECT_EQ(total_usd("segunda.xlsx"), total_usd("primera.xlsx"));
+  EXPECT_EQ(total_usd("segunda.xlsx"), total_usd("sin.xlsx"));
+  // --sin-historial tampoco lo toca cuando está.
+  exportar("otra.xlsx", {"--sin-historial"});
+  EXPECT_EQ(servidor.peticiones().size(), 3u);
+  EXPECT_EQ(clientes::prueba::leer_archivo(historial), guardado);
+}
+
+TEST_F(ReportesLote, SinRespuestaDelServicioUnaPeticionYNadaEscrito) {
+  ServidorBanguat servidor([](const PeticionRecibida&) { return RespuestaPrueba{503, "no disponible"}; });
+  poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
+                   "clasico", "--convertir-usd", "--salida", salida("usd.xlsx")});
+  EXPECT_EQ(r.codigo, 3) << r.error;
+  EXPECT_EQ(r.error.rfind("No se pudo obtener tipo de cambio BANGUAT para la fecha ", 0), 0u) << r.error;
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+  EXPECT_FALSE(fs::exists(salida("usd.xlsx")));
+  EXPECT_FALSE(fs::exists(carpeta_app() / "tipos_cambio.json"));
+}
+
 class LibroLote : public ReportesLote {
  protected:
   void SetUp() override {

@@ -25,15 +25,17 @@ class TipoCambioLote : public clientes::prueba::CarpetaPrueba {
   }
 };
 
-// Contesta la tasa del día y, para TipoCambioRango, las tasas de `tasas` por fecha.
+// Contesta la tasa del día y, para TipoCambioRango, las tasas de `tasas` por fecha
+// (un Var por día del periodo pedido que la tiene).
 ServidorBanguat servidor_con(std::map<std::string, std::string> tasas) {
   return ServidorBanguat([tasas](const PeticionRecibida& p) {
     if (p.soap_action.find("TipoCambioDia") != std::string::npos)
       return RespuestaPrueba{200, tipo_cambio::prueba::respuesta_dia("15/01/2025", "7.81234")};
-    const std::string fecha = tipo_cambio::prueba::fecha_consultada(p);
-    auto t = tasas.find(fecha);
-    return RespuestaPrueba{200, t == tasas.end() ? tipo_cambio::prueba::respuesta_rango_sin_datos()
-                                                 : tipo_cambio::prueba::respuesta_rango(fecha, t->second)};
+    return tipo_cambio::prueba::responder_tasas([&](const std::string& fecha) -> std::optional<std::string> {
+      auto t = tasas.find(fecha);
+      if (t == tasas.end()) return std::nullopt;
+      return t->second;
+    })(p);
   });
 }
 
@@ -87,6 +89,90 @@ TEST_F(TipoCambioLote, SinTasaElMotivoVaALaSalidaDeErrorConCodigo3) {
     EXPECT_EQ(r.error, c.mensaje);
   }
   EXPECT_EQ(servidor.peticiones().size(), 8u);
+}
+
+// Del 30/12/2024 al 05/01/2025, como el servicio: el fin de semana y el 1 de enero
+// repiten el último día hábil.
+const std::map<std::string, std::string> FIN_DE_ANIO = {
+    {"30/12/2024", "7.70123"}, {"31/12/2024", "7.7015"}, {"01/01/2025", "7.7015"}, {"02/01/2025", "7.71"},
+    {"03/01/2025", "7.7125"},  {"04/01/2025", "7.7125"}, {"05/01/2025", "7.7125"}};
+
+TEST_F(TipoCambioLote, UnPeriodoEsUnaLineaPorDiaConUnaSolaPeticion) {
+  ServidorBanguat servidor = servidor_con(FIN_DE_ANIO);
+  apuntar_a(servidor.url());
+  const std::string esperado =
+      "30/12/2024\t7.70123\n31/12/2024\t7.7015\n01/01/2025\t7.7015\n02/01/2025\t7.71\n03/01/2025\t7.7125\n"
+      "04/01/2025\t7.7125\n05/01/2025\t7.7125\n";
+  auto r = correr({"tipo-cambio", "--desde", "30/12/2024", "--hasta", "05/01/2025"});
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, esperado);
+  ASSERT_EQ(servidor.peticiones().size(), 1u);
+  EXPECT_TRUE(tipo_cambio::prueba::sobre_rango_correcto(servidor.peticiones()[0], "30/12/2024", "05/01/2025"));
+
+  // La segunda vez sale del historial, también una fecha suelta.
+  r = correr({"tipo-cambio", "--desde", "30/12/2024", "--hasta", "05/01/2025"});
+  EXPECT_EQ(r.salida, esperado);
+  r = correr({"tipo-cambio", "--fecha", "2025-01-04T10:00:00-06:00"});
+  EXPECT_EQ(r.salida, "7.7125\n");
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+  // Solo falta el 06/01: se pregunta solo por él (no tiene tasa y no sale).
+  r = correr({"tipo-cambio", "--desde", "05/01/2025", "--hasta", "06/01/2025"});
+  EXPECT_EQ(r.salida, "05/01/2025\t7.7125\n");
+  ASSERT_EQ(servidor.peticiones().size(), 2u);
+  EXPECT_TRUE(tipo_cambio::prueba::sobre_rango_correcto(servidor.peticiones()[1], "06/01/2025", "06/01/2025"));
+  // --sin-historial pregunta todo.
+  r = correr({"tipo-cambio", "--desde", "02/01/2025", "--hasta", "03/01/2025", "--sin-historial"});
+  EXPECT_EQ(r.salida, "02/01/2025\t7.71\n03/01/2025\t7.7125\n");
+  EXPECT_EQ(servidor.peticiones().size(), 3u);
+}
+
+TEST_F(TipoCambioLote, UnaFechaAprendidaQuedaEnElHistorialSalvoSinHistorial) {
+  ServidorBanguat servidor = servidor_con({{"28/02/2025", "7.7100"}});
+  apuntar_a(servidor.url());
+  auto r = correr({"tipo-cambio", "--fecha", "2025-03-02T10:00:00-06:00", "--sin-historial"});
+  EXPECT_EQ(r.salida, "7.71\n");
+  EXPECT_FALSE(std::filesystem::exists(carpeta_app() / "tipos_cambio.json"));
+  EXPECT_EQ(servidor.peticiones().size(), 3u);
+  r = correr({"tipo-cambio", "--fecha", "2025-03-02T10:00:00-06:00"});
+  EXPECT_EQ(servidor.peticiones().size(), 6u);
+  EXPECT_EQ(clientes::prueba::leer_archivo(carpeta_app() / "tipos_cambio.json"), "{\n  \"28/02/2025\": 7.71\n}\n");
+  // Los dos días sin tasa se vuelven a preguntar; el 28 ya no.
+  r = correr({"tipo-cambio", "--fecha", "2025-03-02T10:00:00-06:00"});
+  EXPECT_EQ(r.salida, "7.71\n");
+  EXPECT_EQ(servidor.peticiones().size(), 8u);
+}
+
+TEST_F(TipoCambioLote, UnPeriodoSinNadaDelServicioSaleConCodigo3) {
+  ServidorBanguat servidor = servidor_con({});
+  tipo_cambio::prueba::PuertoSinServicio cerrado(tipo_cambio::prueba::PuertoSinServicio::cerrado);
+  for (const std::string& url : {servidor.url(), cerrado.url()}) {
+    apuntar_a(url);
+    auto r = correr({"tipo-cambio", "--desde", "01/01/2025", "--hasta", "05/01/2025"});
+    EXPECT_EQ(r.codigo, 3) << url;
+    EXPECT_EQ(r.salida, "") << url;
+    EXPECT_EQ(r.error.rfind("No se pudo obtener tipo de cambio BANGUAT del 01/01/2025 al 05/01/2025.\n", 0), 0u)
+        << r.error;
+  }
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+}
+
+TEST_F(TipoCambioLote, UnPeriodoMalEscritoEsUsoIncorrecto) {
+  ServidorBanguat servidor = servidor_con(FIN_DE_ANIO);
+  apuntar_a(servidor.url());
+  const std::vector<std::vector<std::string>> casos = {
+      {"tipo-cambio", "--desde", "01/01/2025"},
+      {"tipo-cambio", "--hasta", "01/01/2025"},
+      {"tipo-cambio", "--desde", "2025-01-01", "--hasta", "05/01/2025"},
+      {"tipo-cambio", "--desde", "01/01/2025", "--hasta", "31/02/2025"},
+      {"tipo-cambio", "--desde", "05/01/2025", "--hasta", "01/01/2025"},
+      {"tipo-cambio", "--fecha", "2025-01-01", "--desde", "01/01/2025", "--hasta", "05/01/2025"},
+  };
+  for (const auto& a : casos) {
+    auto r = correr(a);
+    EXPECT_EQ(r.codigo, 2) << a[2] << " " << r.error;
+    EXPECT_EQ(r.salida, "") << a[2];
+  }
+  EXPECT_TRUE(servidor.peticiones().empty());
 }
 
 }  // namespace

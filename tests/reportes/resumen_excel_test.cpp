@@ -456,7 +456,7 @@ TEST_F(LibroResumen, FalloAlEscribirConservaElLibroAnterior) {
     setrlimit(RLIMIT_FSIZE, &tope);
     comun::Resultado r = guardar_excel(datos, {}, {}, "clasico", "", comun::ruta_fija(ruta));
     _exit(!r.ok && r.mensaje.find("No se pudo guardar el libro") != string::npos &&
-                  r.mensaje.find("resumen.xlsx") != string::npos && r.mensaje.find("File too large") != string::npos
+                  r.mensaje.find("resumen.xlsx") != string::npos && r.mensaje.find("el archivo excede el tamaño permitido") != string::npos
               ? 0
               : 1);
   }

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <ostream>
@@ -47,6 +48,22 @@ std::vector<std::string> claves(const nlohmann::ordered_json& j) {
   std::vector<std::string> k;
   for (auto it = j.begin(); it != j.end(); ++it) k.push_back(it.key());
   return k;
+}
+
+// Un config.json que es una tubería con nombre: leerlo esperaría para siempre a alguien
+// que escriba. Cuenta como inservible, nunca se espera y nunca se escribe a través de
+// ella: el guardado pone un archivo en su lugar y la tubería queda como respaldo.
+TEST_F(ConfiguracionHostil, UnaTuberiaConNombreEsInservibleYNoSeEspera) {
+  fs::create_directories(carpeta_app());
+  ASSERT_EQ(::mkfifo(archivo_config().c_str(), 0644), 0);
+  EXPECT_TRUE(load_config().empty());
+  EXPECT_THAT(load_clientes_form(), IsEmpty());
+  ASSERT_TRUE(save_clientes_form({NUEVO}, {}));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(archivo_config())));
+  EXPECT_THAT(load_clientes_form(), ElementsAre(NUEVO));
+  const std::vector<fs::path> r = respaldos();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(fs::symlink_status(r[0]).type(), fs::file_type::fifo);
 }
 
 TEST_F(ConfiguracionHostil, ArchivoDanadoEsVacioYSuCopiaQuedaAlGuardar) {

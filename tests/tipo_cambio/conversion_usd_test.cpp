@@ -133,7 +133,9 @@ TEST(ConversionUsd, DocumentoEItemsPasanAQuetzales) {
   // Los registros recibidos no cambian: una segunda exportación parte de dólares.
   EXPECT_EQ(datos[0][c::TOTAL], Valor(100.0));
   EXPECT_EQ(filas[0][c::PRECIO_UNITARIO], Valor(50.0));
-  EXPECT_TRUE(prueba::sobre_correcto(servidor.peticiones().at(0), "TipoCambioRango"));
+  // Una sola petición, del séptimo día anterior a la fecha.
+  ASSERT_EQ(servidor.peticiones().size(), 1u);
+  EXPECT_TRUE(prueba::sobre_rango_correcto(servidor.peticiones()[0], "08/01/2025", "15/01/2025"));
 }
 
 TEST(ConversionUsd, RetencionesDeLosImportesEnQuetzales) {
@@ -166,13 +168,17 @@ TEST(ConversionUsd, UnaBusquedaPorTextoDeFechaDistinto) {
       documento({.fecha = "2025-01-16", .numero = "5"}),
   };
   auto [docs, items] = convertir_usd_a_gtq(datos, {}, servidor.servicio());
-  EXPECT_EQ(servidor.peticiones().size(), 3u);
+  // Una petición para todas las fechas; la del documento en quetzales no cuenta.
+  ASSERT_EQ(servidor.peticiones().size(), 1u);
+  EXPECT_TRUE(prueba::sobre_rango_correcto(servidor.peticiones()[0], "08/01/2025", "16/01/2025"));
+  EXPECT_EQ(num(docs[0], c::TOTAL), 780.0);
+  EXPECT_EQ(num(docs[2], c::TOTAL), 780.0);
   EXPECT_EQ(num(docs[4], c::TOTAL), 790.0);
   EXPECT_EQ(docs[3], datos[3]);
 
-  // Cada exportación busca de nuevo y parte de los importes sin convertir.
+  // Sin historial, cada exportación busca de nuevo y parte de los importes sin convertir.
   auto [docs2, items2] = convertir_usd_a_gtq(datos, {}, servidor.servicio());
-  EXPECT_EQ(servidor.peticiones().size(), 6u);
+  EXPECT_EQ(servidor.peticiones().size(), 2u);
   EXPECT_EQ(docs2, docs);
 }
 

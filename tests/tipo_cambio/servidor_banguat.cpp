@@ -1,5 +1,7 @@
 #include "servidor_banguat.h"
 
+#include "tipo_cambio/fecha_es.h"
+
 #include <arpa/inet.h>
 #include <libxml/parser.h>
 #include <netinet/in.h>
@@ -11,6 +13,7 @@
 #include <openssl/x509.h>
 
 #include <fstream>
+#include <chrono>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -84,7 +87,9 @@ std::string texto_nodo(const xmlNode* n) {
 
 using Doc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
-testing::AssertionResult revisar_operacion(const xmlNode* op, const std::string& operacion, const std::string& cuerpo) {
+// `periodo`: las fechas exactas que debe pedir TipoCambioRango; sin él, un solo día.
+testing::AssertionResult revisar_operacion(const xmlNode* op, const std::string& operacion, const std::string& cuerpo,
+                                           const std::optional<std::pair<std::string, std::string>>& periodo) {
   const std::string servicio(ESPACIO_BANGUAT);
   if (nombre(op) != operacion || href(op->ns) != servicio || !prefijo(op->ns).empty() || !declara(op, "", servicio))
     return testing::AssertionFailure() << "elemento de operación incorrecto: " << nombre(op);
@@ -101,6 +106,12 @@ testing::AssertionResult revisar_operacion(const xmlNode* op, const std::string&
     if (href(h->ns) != servicio || !prefijo(h->ns).empty())
       return testing::AssertionFailure() << nombre(h) << " fuera del espacio del servicio";
   const std::string desde = texto_nodo(hijos[0]), hasta = texto_nodo(hijos[1]);
+  if (periodo) {
+    if (desde != periodo->first || hasta != periodo->second)
+      return testing::AssertionFailure() << "periodo " << desde << " - " << hasta << ", se esperaba " << periodo->first
+                                         << " - " << periodo->second;
+    return testing::AssertionSuccess();
+  }
   if (desde != hasta || !std::regex_match(desde, std::regex(R"(\d{2}/\d{2}/\d{4})")))
     return testing::AssertionFailure() << "fechas mal formadas: " << desde << " / " << hasta;
   return testing::AssertionSuccess();
@@ -246,7 +257,10 @@ std::string mensaje_de(const std::function<void()>& f) {
   return "(no falló)";
 }
 
-testing::AssertionResult sobre_correcto(const PeticionRecibida& p, const std::string& operacion) {
+namespace {
+
+testing::AssertionResult revisar_sobre(const PeticionRecibida& p, const std::string& operacion,
+                                       const std::optional<std::pair<std::string, std::string>>& periodo) {
   if (p.metodo != "POST") return testing::AssertionFailure() << "método " << p.metodo;
   if (p.ruta != RUTA_SERVICIO) return testing::AssertionFailure() << "ruta " << p.ruta;
   if (p.content_type != "text/xml; charset=utf-8") return testing::AssertionFailure() << "Content-Type " << p.content_type;
@@ -270,7 +284,49 @@ testing::AssertionResult sobre_correcto(const PeticionRecibida& p, const std::st
     return testing::AssertionFailure() << "soap:Envelope debe tener solo soap:Body";
   auto ops = hijos_elemento(cuerpos[0]);
   if (ops.size() != 1) return testing::AssertionFailure() << "soap:Body debe tener una sola operación";
-  return revisar_operacion(ops[0], operacion, p.cuerpo);
+  return revisar_operacion(ops[0], operacion, p.cuerpo, periodo);
+}
+
+// "DD/MM/AAAA" a fecha; nada si no lo es.
+std::optional<Fecha> fecha_de(const std::string& texto) { return leer_fecha(texto, FormaFecha::dia_mes_anio_barra); }
+
+}  // namespace
+
+testing::AssertionResult sobre_correcto(const PeticionRecibida& p, const std::string& operacion) {
+  return revisar_sobre(p, operacion, std::nullopt);
+}
+
+testing::AssertionResult sobre_rango_correcto(const PeticionRecibida& p, const std::string& desde,
+                                              const std::string& hasta) {
+  return revisar_sobre(p, "TipoCambioRango", std::pair(desde, hasta));
+}
+
+std::string fecha_final_consultada(const PeticionRecibida& p) {
+  std::smatch m;
+  if (std::regex_search(p.cuerpo, m, std::regex("<fechafin>([^<]*)</fechafin>"))) return m[1];
+  return {};
+}
+
+std::string respuesta_rango_varios(const std::vector<std::pair<std::string, std::string>>& vars) {
+  std::string cuerpo =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>"
+      "<TipoCambioRangoResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult><Vars>";
+  for (const auto& [fecha, venta] : vars)
+    cuerpo += "<Var><moneda>2</moneda><fecha>" + fecha + "</fecha><venta>" + venta + "</venta><compra>" + venta +
+              "</compra></Var>";
+  cuerpo += "</Vars><TotalItems>" + std::to_string(vars.size()) +
+            "</TotalItems></TipoCambioRangoResult></TipoCambioRangoResponse></soap:Body></soap:Envelope>";
+  return cuerpo;
+}
+
+std::vector<std::string> dias_del_periodo(const std::string& desde, const std::string& hasta) {
+  std::vector<std::string> dias;
+  const auto a = fecha_de(desde), b = fecha_de(hasta);
+  if (!a || !b) return dias;
+  for (auto d = std::chrono::sys_days{*a}; d <= std::chrono::sys_days{*b} && dias.size() < 100000; d += std::chrono::days{1})
+    dias.push_back(fecha_ddmmaaaa(Fecha{d}));
+  return dias;
 }
 
 std::string fecha_consultada(const PeticionRecibida& p) {
@@ -281,9 +337,15 @@ std::string fecha_consultada(const PeticionRecibida& p) {
 
 Responder responder_tasas(std::function<std::optional<std::string>(const std::string& fecha)> tasas) {
   return [tasas = std::move(tasas)](const PeticionRecibida& p) {
-    const std::string fecha = fecha_consultada(p);
-    auto tasa = tasas(fecha);
-    return RespuestaPrueba{200, tasa ? respuesta_rango(fecha, *tasa) : respuesta_rango_sin_datos()};
+    const std::string fecha = fecha_consultada(p), fin = fecha_final_consultada(p);
+    if (fin.empty() || fin == fecha) {
+      auto tasa = tasas(fecha);
+      return RespuestaPrueba{200, tasa ? respuesta_rango(fecha, *tasa) : respuesta_rango_sin_datos()};
+    }
+    std::vector<std::pair<std::string, std::string>> vars;
+    for (const std::string& dia : dias_del_periodo(fecha, fin))
+      if (auto tasa = tasas(dia)) vars.emplace_back(dia, *tasa);
+    return RespuestaPrueba{200, vars.empty() ? respuesta_rango_sin_datos() : respuesta_rango_varios(vars)};
   };
 }
 

@@ -102,10 +102,25 @@ std::string mensaje_de(const std::function<void()>& f);
 // fechainit y fechafin con la misma fecha.
 testing::AssertionResult sobre_correcto(const PeticionRecibida& p, const std::string& operacion);
 
-// Fecha de "fechainit" del sobre (vacía si no hay).
-std::string fecha_consultada(const PeticionRecibida& p);
+// Lo mismo para un TipoCambioRango de un periodo: el sobre pide exactamente de
+// `desde` a `hasta` (DD/MM/AAAA).
+testing::AssertionResult sobre_rango_correcto(const PeticionRecibida& p, const std::string& desde,
+                                              const std::string& hasta);
 
-// Responde a TipoCambioRango con la tasa de `tasas` para la fecha pedida, o sin datos.
+// Fecha de "fechainit" / "fechafin" del sobre (vacía si no hay).
+std::string fecha_consultada(const PeticionRecibida& p);
+std::string fecha_final_consultada(const PeticionRecibida& p);
+
+// Respuesta de TipoCambioRango con un Var por (fecha, venta), en ese orden.
+std::string respuesta_rango_varios(const std::vector<std::pair<std::string, std::string>>& vars);
+
+// Cada día de calendario de `desde` a `hasta` (DD/MM/AAAA), en orden.
+std::vector<std::string> dias_del_periodo(const std::string& desde, const std::string& hasta);
+
+// Responde a TipoCambioRango con la tasa de `tasas` para la fecha pedida, o sin
+// datos; a un periodo de varios días, con un Var por cada día del periodo que
+// tiene tasa (como el servicio, que repite en el fin de semana la del viernes si
+// `tasas` la da).
 Responder responder_tasas(std::function<std::optional<std::string>(const std::string& fecha)> tasas);
 
 }  // namespace kestrova::tipo_cambio::prueba

@@ -66,6 +66,12 @@ TEST(TipoCambioDia, LeeValorYFechaDeLaRespuesta) {
       {"15/01/2025", "7.8a", "", "Actualiza"},
       {"15/01/2025", "siete", "", "Actualiza"},
       {"15/01/2025", "1e999", "", "Actualiza"},
+      // Un dólar no vale cero ni menos quetzales: eso no es una tasa.
+      {"15/01/2025", "0", "", "Actualiza"},
+      {"15/01/2025", "0.00000", "", "Actualiza"},
+      {"15/01/2025", "-0", "", "Actualiza"},
+      {"15/01/2025", "-7.8", "", "Actualiza"},
+      {"15/01/2025", "1e-400", "", "Actualiza"},
   };
   for (const auto& c : casos) {
     ServidorBanguat servidor(siempre({200, prueba::respuesta_dia(c.fecha, c.referencia)}));
@@ -216,13 +222,15 @@ TEST(TipoCambioDia, VerificaElCertificadoDelServidor) {
   EXPECT_TRUE(autofirmado.peticiones().empty());
 }
 
-TEST(TipoCambioDia, ElPlazoEsPorEsperaNoTotal) {
-  // Ocho trozos con pausas de 150 ms: más de un segundo en total, pero ninguna
-  // espera llega al plazo de 1 s.
-  RespuestaPrueba lenta{200, prueba::respuesta_dia("15/01/2025", "7.81234"), 150ms, 8};
-  ServidorBanguat servidor(siempre(lenta));
-  ConHoy r = consultar_dia(servidor.servicio(1000ms));
-  EXPECT_EQ(r.dia.valor_mostrable, "7.81234");
+TEST(TipoCambioDia, ElPlazoCubreLaPeticionEntera) {
+  // Trozos con pausas de 150 ms, ninguna de las cuales llega al plazo de 1.5 s:
+  // tres trozos terminan dentro del plazo; doce no, y la petición se corta aunque
+  // los datos sigan llegando.
+  const std::string cuerpo = prueba::respuesta_dia("15/01/2025", "7.81234");
+  ServidorBanguat dentro(siempre({200, cuerpo, 150ms, 3}));
+  EXPECT_EQ(consultar_dia(dentro.servicio(1500ms)).dia.valor_mostrable, "7.81234");
+  ServidorBanguat fuera(siempre({200, cuerpo, 150ms, 12}));
+  EXPECT_EQ(consultar_dia(fuera.servicio(1500ms)).dia.valor_mostrable, "Actualiza");
 }
 
 TEST(TipoCambioPlazos, CadaOperacionUsaSuPropioPlazo) {
@@ -342,6 +350,9 @@ TEST(TipoCambioFecha, RespuestasSinTasaPasanAlDiaAnterior) {
       {"primera venta vacía y otra con tasa", {200, primera_vacia}},
       {"venta en blanco", {200, prueba::respuesta_rango("15/01/2025", "   ")}},
       {"venta con letras", {200, prueba::respuesta_rango("15/01/2025", "N/D")}},
+      {"venta cero", {200, prueba::respuesta_rango("15/01/2025", "0")}},
+      {"venta negativa", {200, prueba::respuesta_rango("15/01/2025", "-7.8")}},
+      {"venta -0", {200, prueba::respuesta_rango("15/01/2025", "-0.0")}},
       {"sin Var", {200, prueba::respuesta_rango_sin_datos()}},
       {"falla SOAP con 500", {500, prueba::falla_soap()}},
       {"falla SOAP con 200", {200, prueba::falla_soap()}},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -230,6 +232,8 @@ TEST_F(Exportacion, ConversionSinServicioMuestraSoloSuErrorYNoPideRuta) {
   // La ventana conserva sus datos sin convertir y la casilla su estado.
   EXPECT_EQ(v->estado->datos, antes);
   EXPECT_TRUE(v->exportacion.convertir_usd->isChecked());
+  // El fallo de la búsqueda no deja puesto el cursor de espera.
+  EXPECT_NE(v->ventana->cursor().shape(), Qt::WaitCursor);
 }
 
 // ¿Hay en la hoja alguna celda con exactamente este texto?
@@ -409,6 +413,32 @@ TEST_F(Exportacion, GuardarComoProponeLaUltimaCarpetaDeExportacion) {
   EXPECT_EQ(fs::path(dialogos.guardados[1].nombre_inicial).parent_path(), carpeta);
   EXPECT_FALSE(fs::path(dialogos.guardados[0].nombre_inicial).has_parent_path());
   EXPECT_EQ(config()["ultima_carpeta_exportacion"], entorno.raiz().string());
+}
+
+TEST_F(Exportacion, LaBusquedaMuestraElCursorDeEsperaYLaSegundaNoPregunta) {
+  // El servidor anota el cursor de la ventana mientras la exportación lo espera.
+  std::atomic<int> cursor_durante{-1};
+  VentanaDocumentos** ventana = &v;
+  tipo_cambio::prueba::ServidorBanguat servidor([&](const tipo_cambio::prueba::PeticionRecibida& p) {
+    if (*ventana != nullptr && (*ventana)->ventana) cursor_durante = (*ventana)->ventana->cursor().shape();
+    return tipo_cambio::prueba::responder_tasas([](const std::string&) { return std::optional<std::string>("7.8"); })(p);
+  });
+  entorno.escribir_clientes({QUETZAL}, servidor.url());
+  abrir("COMPRAS");
+  v->exportacion.convertir_usd->setChecked(true);
+  fs::path primera = destino("primera.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  ASSERT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+  EXPECT_EQ(cursor_durante, Qt::WaitCursor);
+  EXPECT_NE(v->ventana->cursor().shape(), Qt::WaitCursor);
+  // Las tasas quedaron en el historial de la carpeta de la aplicación: el libro de
+  // la segunda exportación sale sin preguntar y con los mismos importes.
+  fs::path segunda = destino("segunda.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+  EXPECT_TRUE(hay_celda(lectura_excel::leer_primera_hoja(segunda), "10764"));
+  EXPECT_TRUE(hay_celda(lectura_excel::leer_primera_hoja(primera), "10764"));
 }
 
 }  // namespace

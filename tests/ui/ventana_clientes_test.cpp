@@ -31,6 +31,7 @@
 #include "app/ventana_principal.h"
 #include "clientes/carpeta_prueba.h"
 #include "clientes/registro_clientes.h"
+#include "lote/correr_lote.h"
 #include "ui/dialogos_grabados.h"
 
 namespace kestrova::clientes {
@@ -395,6 +396,89 @@ TEST_F(VentanaClientes, CargaMasivaCanceladaOFallidaNoCambiaNada) {
             (CuadroGrabado{"advertencia", "Atención", "No se encontraron datos válidos para cargar."}));
   EXPECT_EQ(leer_archivo(archivo_config()), antes);
   EXPECT_EQ(leer(0).nombre_razon_social, "Editado");
+}
+
+// Dos ventanas abiertas a la vez: cada una guarda lo suyo sobre lo que la otra guardó,
+// en lugar de reescribir la lista que tenía al abrirse.
+TEST_F(VentanaClientes, GuardarConservaLoQueOtraVentanaGuardoMientrasTanto) {
+  guardar_clientes({A});
+  abrir();
+  QWidget* primera = ventana_;
+  ui::DialogosGrabados otros;
+  QWidget* segunda = abrir_clientes(nullptr, otros.costura());
+  // La segunda cambia A y agrega C; la primera, que aún muestra A sin cambios, agrega B.
+  const ClienteForm A2{"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General"};
+  const ClienteForm C{"Tercero", "T", "77", "", "General"};
+  auto bloques_de = [](QWidget* v) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return v->findChildren<QGroupBox*>(QStringLiteral("bloque_cliente"));
+  };
+  auto escribir_en = [&](QWidget* v, int bloque, const ClienteForm& c) {
+    const std::string* t[5] = {&c.nombre_razon_social, &c.nombre_comercial, &c.nit, &c.id, &c.regimen};
+    for (int i = 0; i < 5; ++i)
+      bloques_de(v).at(bloque)->findChild<QLineEdit*>(QString::fromUtf8(CAMPOS[i]))->setText(QString::fromStdString(*t[i]));
+  };
+  escribir_en(segunda, 0, A2);
+  QTest::mouseClick(boton_en(segunda, "Agregar Formulario"), Qt::LeftButton);
+  escribir_en(segunda, 1, C);
+  QTest::mouseClick(boton_en(bloques_de(segunda).at(1), "Guardar"), Qt::LeftButton);
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{A2, C}));
+  ventana_ = primera;
+  pulsar("Agregar Formulario");
+  escribir(1, B);
+  pulsar_en_bloque(1, "Guardar");
+  EXPECT_EQ(dialogos_.cuadros.back(), (CuadroGrabado{"informacion", "Listo", "Cliente 2 guardado correctamente."}));
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{A2, B, C}));
+  EXPECT_EQ(en_pantalla(), (std::vector<ClienteForm>{A2, B, C}));
+  // Borrar en la segunda (que muestra A2 y C) no pierde B: va después de los que
+  // la segunda muestra.
+  QTest::mouseClick(boton_en(bloques_de(segunda).at(0), "Limpiar"), Qt::LeftButton);
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{C, B}));
+  segunda->close();
+}
+
+// Importaciones de kestrova-lote corriendo mientras la ventana guarda una y otra vez:
+// al final están todos los clientes de todos.
+TEST_F(VentanaClientes, GuardadosEImportacionesSimultaneosNoPierdenNada) {
+  constexpr int PROCESOS = 8, GUARDADOS = 6;
+  const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
+  std::vector<fs::path> libros;
+  for (int p = 0; p < PROCESOS; ++p) {
+    const fs::path carpeta = raiz_ / ("lista" + std::to_string(p));
+    fs::create_directories(carpeta);
+    libros.push_back(carpeta / "LISTA DE CLIENTES.xlsx");
+    lxw_workbook* wb = workbook_new(libros.back().c_str());
+    lxw_worksheet* hoja = workbook_add_worksheet(wb, nullptr);
+    for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 0, c, encabezados[c], nullptr);
+    const std::string nit = std::to_string(5000 + p);
+    const std::string fila[5] = {"Importado " + nit, "I", nit, "", "General"};
+    for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 1, c, fila[c].c_str(), nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+  }
+  guardar_clientes({A});
+  abrir();
+  std::vector<lote::prueba::CorridaEnCurso> corridas;
+  for (int p = 0; p < PROCESOS; ++p)
+    corridas.push_back(lote::prueba::lanzar_lote({"clientes", "importar", libros[p].string()}, raiz_,
+                                                 "importar" + std::to_string(p)));
+  for (int g = 0; g < GUARDADOS; ++g) {
+    pulsar("Agregar Formulario");
+    const std::size_t ultimo = bloques().size() - 1;
+    escribir(ultimo, {"Ventana " + std::to_string(g), "V", std::to_string(900 + g), "", "General"});
+    pulsar_en_bloque(ultimo, "Guardar");
+  }
+  for (const auto& c : corridas) {
+    lote::prueba::CorridaLote r = lote::prueba::esperar_lote(c);
+    EXPECT_EQ(r.codigo, 0) << r.error;
+  }
+  pulsar_en_bloque(0, "Guardar");  // un último guardado de la ventana, ya sin nadie más
+  std::vector<std::string> nits;
+  for (const ClienteForm& c : load_clientes_form()) nits.push_back(c.nit);
+  std::vector<std::string> esperados = {"1234567"};
+  for (int g = 0; g < GUARDADOS; ++g) esperados.push_back(std::to_string(900 + g));
+  for (int p = 0; p < PROCESOS; ++p) esperados.push_back(std::to_string(5000 + p));
+  EXPECT_THAT(nits, ::testing::UnorderedElementsAreArray(esperados));
+  EXPECT_EQ(en_pantalla().size(), esperados.size());
 }
 
 // El botón de la ventana principal abre una ventana nueva en cada clic; se cierran con ella.
