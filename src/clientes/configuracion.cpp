@@ -171,6 +171,8 @@ fs::path get_app_dir() {
 
 fs::path ruta_configuracion() { return get_app_dir() / NOMBRE_CONFIGURACION; }
 
+fs::path ruta_cerrojo_configuracion() { return get_app_dir() / NOMBRE_CERROJO; }
+
 fs::path get_asset_path(std::string_view filename) {
   std::error_code ec;
   fs::path ejecutable = comun::ruta_ejecutable();

@@ -41,6 +41,10 @@ std::filesystem::path get_app_dir();
 // Ruta de "config.json" dentro de la carpeta de la aplicación.
 std::filesystem::path ruta_configuracion();
 
+// El archivo del cerrojo bajo el que se cambian la configuración y los demás
+// archivos de la carpeta de la aplicación ("config.json.lock").
+std::filesystem::path ruta_cerrojo_configuracion();
+
 // Ruta completa de `filename` en la carpeta del ejecutable o, cuando ahí no está y sí
 // en "../share/kestrova/" (el programa instalado, con el ejecutable en bin/), esa.
 std::filesystem::path get_asset_path(std::string_view filename);

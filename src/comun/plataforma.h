@@ -65,6 +65,8 @@ class Cerrojo {
 // Comienzo del nombre de nuestros temporales de escritura. El nombre no depende
 // del destino: así el temporal no acorta los nombres que el usuario puede elegir.
 inline constexpr std::string_view PREFIJO_TEMPORAL = ".kestrova-tmp-";
+// Comienzo del nombre de nuestras carpetas de trabajo (CarpetaDeTrabajo).
+inline constexpr std::string_view PREFIJO_CARPETA_TRABAJO = ".kestrova-trabajo-";
 
 // El temporal de una escritura atómica en la carpeta de `destino`, con los
 // permisos que tendría un archivo nuevo (o los del archivo que va a reemplazar).
@@ -98,8 +100,28 @@ class TemporalAtomico {
   bool confirmado_ = false;
 };
 
-// Borra de `carpeta` los temporales nuestros cuyo escritor ya no vive (nadie
-// tiene su cerrojo). Nunca toca uno que se está escribiendo ni nada que no
+// Una carpeta de trabajo dentro de `carpeta`, con nombre PREFIJO_CARPETA_TRABAJO y un
+// cerrojo mientras vive, para las bibliotecas que crean sus propios temporales
+// con nombre (libxlsxwriter los borra en cuanto los abre, pero un cierre forzado
+// justo entre crear y borrar dejaría uno). Al destruirse se borra con todo lo
+// que tenga; si el proceso muere, la borra el barrido de la siguiente escritura.
+class CarpetaDeTrabajo {
+ public:
+  explicit CarpetaDeTrabajo(const std::filesystem::path& carpeta);
+  ~CarpetaDeTrabajo();
+  CarpetaDeTrabajo(const CarpetaDeTrabajo&) = delete;
+  CarpetaDeTrabajo& operator=(const CarpetaDeTrabajo&) = delete;
+
+  const std::filesystem::path& ruta() const { return ruta_; }
+
+ private:
+  std::filesystem::path ruta_;
+  std::intptr_t nativo_;
+};
+
+// Borra de `carpeta` los temporales nuestros (archivos que empiezan por
+// PREFIJO_TEMPORAL, carpetas que empiezan por PREFIJO_CARPETA_TRABAJO) cuyo
+// escritor ya no vive (nadie tiene su cerrojo). Nunca toca uno que se está escribiendo ni nada que no
 // empiece por PREFIJO_TEMPORAL. No lanza.
 void barrer_temporales(const std::filesystem::path& carpeta) noexcept;
 
@@ -121,6 +143,17 @@ std::tm hora_local(std::time_t instante);
 // strtod en el locale "C" (el punto separa los decimales), sea cual sea el del
 // proceso: Qt lo cambia al arrancar.
 double decimal_locale_c(const char* texto);
+
+// El descriptor de la salida estándar del proceso.
+int descriptor_salida_estandar();
+
+// Escribe de una vez hasta `n` bytes en el descriptor; devuelve cuántos escribió,
+// o -1 con el código errno en `error`. Una interrupción por una señal se reintenta.
+long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, int& error);
+
+// Escribir en una tubería que ya nadie lee da un error de escritura (EPIPE) en
+// lugar de terminar el proceso sin decir nada.
+void ignorar_tuberia_cerrada();
 
 // Mientras vive, lo que se escriba en la salida de error del proceso se
 // descarta. Para las bibliotecas que anuncian sus fallos ahí en inglés cuando

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -55,6 +56,11 @@ void sincronizar_carpeta(const fs::path& carpeta) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// ¿Empieza `nombre` por `prefijo` y tiene algo más?
+bool empieza_con(const std::string& nombre, std::string_view prefijo) {
+  return nombre.size() > prefijo.size() && nombre.compare(0, prefijo.size(), prefijo) == 0;
 }
 
 bool mismo_archivo(int fd, const fs::path& ruta) {
@@ -210,21 +216,53 @@ void TemporalAtomico::confirmar() {
   sincronizar_carpeta(carpeta_);
 }
 
+CarpetaDeTrabajo::CarpetaDeTrabajo(const fs::path& carpeta) {
+  // Como con los temporales con nombre: si un barrido la borró entre crearla y
+  // tomar el cerrojo, el nombre ya no es nuestro y se prueba otro.
+  for (int intento = 0; intento < 100; ++intento) {
+    fs::path nombre = carpeta / (std::string(PREFIJO_CARPETA_TRABAJO) + sufijo_azar());
+    if (::mkdir(nombre.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      fallar(errno, carpeta);
+    }
+    int fd = ::open(nombre.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (!mismo_archivo(fd, nombre)) {
+      ::close(fd);
+      continue;
+    }
+    ruta_ = nombre;
+    nativo_ = fd;
+    return;
+  }
+  fallar(EEXIST, carpeta);
+}
+
+CarpetaDeTrabajo::~CarpetaDeTrabajo() {
+  std::error_code ec;
+  fs::remove_all(ruta_, ec);
+  ::close(fd_de(nativo_));
+}
+
 void barrer_temporales(const fs::path& carpeta) noexcept {
   try {
     std::error_code ec;
     for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
       const std::string nombre = it->path().filename().string();
-      if (nombre.size() <= PREFIJO_TEMPORAL.size() || nombre.compare(0, PREFIJO_TEMPORAL.size(), PREFIJO_TEMPORAL) != 0)
-        continue;
+      const bool archivo = empieza_con(nombre, PREFIJO_TEMPORAL), carpeta_trabajo = empieza_con(nombre, PREFIJO_CARPETA_TRABAJO);
+      if (!archivo && !carpeta_trabajo) continue;
       int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
       if (fd < 0) continue;
       struct stat st {};
       // Un escritor vivo tiene el cerrojo: no se toca. Con el cerrojo en la mano
       // se comprueba que el nombre sigue siendo ese mismo archivo antes de borrarlo.
-      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-          mismo_archivo(fd, it->path())) {
-        ::unlink(it->path().c_str());
+      if (::fstat(fd, &st) == 0 && (archivo ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode)) &&
+          ::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismo_archivo(fd, it->path())) {
+        std::error_code borrado;
+        if (S_ISDIR(st.st_mode)) fs::remove_all(it->path(), borrado);
+        else ::unlink(it->path().c_str());
       }
       ::close(fd);
     }
@@ -292,5 +330,19 @@ SilenciarSalidaError::~SilenciarSalidaError() {
     salida_guardada = -1;
   }
 }
+
+int descriptor_salida_estandar() { return STDOUT_FILENO; }
+
+long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, int& error) {
+  for (;;) {
+    const ssize_t escritos = ::write(descriptor, datos, n);
+    if (escritos >= 0) return escritos;
+    if (errno == EINTR) continue;
+    error = errno;
+    return -1;
+  }
+}
+
+void ignorar_tuberia_cerrada() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace kestrova::comun

@@ -231,13 +231,61 @@ void TemporalAtomico::confirmar() {
   confirmado_ = true;
 }
 
+// La carpeta de trabajo lleva dentro un archivo "cerrojo" con el cerrojo de los
+// temporales: el barrido la borra cuando puede tomarlo (o cuando falta, si quien
+// la creaba murió antes de crearlo).
+CarpetaDeTrabajo::CarpetaDeTrabajo(const fs::path& carpeta) {
+  for (int intento = 0; intento < 100; ++intento) {
+    fs::path nombre = carpeta / (std::string(PREFIJO_CARPETA_TRABAJO) + sufijo_azar());
+    if (!CreateDirectoryW(nombre.c_str(), nullptr)) {
+      DWORD codigo = GetLastError();
+      if (codigo == ERROR_ALREADY_EXISTS) continue;
+      throw std::system_error(errno_de(codigo), std::generic_category(), carpeta.string());
+    }
+    const fs::path cerrojo = nombre / "cerrojo";
+    HANDLE h = CreateFileW(cerrojo.c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIR_TODO, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;  // un barrido se la llevó: se prueba otro nombre
+    bloquear_temporal(h, true);
+    ruta_ = nombre;
+    nativo_ = reinterpret_cast<std::intptr_t>(h);
+    return;
+  }
+  throw std::system_error(EEXIST, std::generic_category(), carpeta.string());
+}
+
+CarpetaDeTrabajo::~CarpetaDeTrabajo() {
+  HANDLE h = reinterpret_cast<HANDLE>(nativo_);
+  soltar_temporal(h);
+  CloseHandle(h);
+  std::error_code ec;
+  fs::remove_all(ruta_, ec);
+}
+
 void barrer_temporales(const fs::path& carpeta) noexcept {
   try {
     std::error_code ec;
     for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
       const std::string nombre = it->path().filename().string();
-      if (nombre.size() <= PREFIJO_TEMPORAL.size() || nombre.compare(0, PREFIJO_TEMPORAL.size(), PREFIJO_TEMPORAL) != 0)
+      auto empieza_con = [&](std::string_view prefijo) {
+        return nombre.size() > prefijo.size() && nombre.compare(0, prefijo.size(), prefijo) == 0;
+      };
+      std::error_code tipo;
+      const bool es_carpeta = fs::is_directory(it->symlink_status(tipo));
+      if (es_carpeta ? !empieza_con(PREFIJO_CARPETA_TRABAJO) : !empieza_con(PREFIJO_TEMPORAL)) continue;
+      if (es_carpeta) {
+        HANDLE c = CreateFileW((it->path() / "cerrojo").c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIR_TODO,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        bool abandonada = c == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND;
+        if (c != INVALID_HANDLE_VALUE) {
+          abandonada = bloquear_temporal(c, false);
+          if (abandonada) soltar_temporal(c);
+          CloseHandle(c);
+        }
+        std::error_code borrado;
+        if (abandonada) fs::remove_all(it->path(), borrado);
         continue;
+      }
       HANDLE h = CreateFileW(it->path().c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, COMPARTIR_TODO, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h == INVALID_HANDLE_VALUE) continue;
@@ -323,5 +371,22 @@ SilenciarSalidaError::~SilenciarSalidaError() {
     salida_guardada = -1;
   }
 }
+
+int descriptor_salida_estandar() { return 1; }
+
+long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, int& error) {
+  // _write toma el tamaño como unsigned int: los bloques grandes van por partes.
+  const unsigned int parte = n > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(n);
+  for (;;) {
+    const int escritos = _write(descriptor, datos, parte);
+    if (escritos >= 0) return escritos;
+    if (errno == EINTR) continue;
+    error = errno;
+    return -1;
+  }
+}
+
+// Windows no tiene la señal de tubería cerrada: la escritura ya falla con EPIPE.
+void ignorar_tuberia_cerrada() {}
 
 }  // namespace kestrova::comun

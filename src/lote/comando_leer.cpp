@@ -3,7 +3,6 @@
 // contadores y las filas por ítem. Las líneas de error por archivo van a la salida
 // de error, para que la salida estándar quede limpia para quien la lea.
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "comun/registro.h"
+#include "comun/plataforma.h"
 #include "fel/lector.h"
 #include "lote/comandos.h"
 #include "lote/lectura_carpeta.h"
@@ -81,7 +81,7 @@ void escribir_resumen(EscritorJson& j, const fel::Resumen& r) {
 int ejecutar_leer(const OpcionesLeer& o) {
   resultado_de_leer = new fel::ResultadoLectura(leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente, o.hilos));
   const fel::ResultadoLectura& res = *resultado_de_leer;
-  SalidaBuffer salida(STDOUT_FILENO);
+  SalidaBuffer salida(comun::descriptor_salida_estandar());
   EscritorJson j(salida);
   j.abrir_objeto();
   j.clave("datos");

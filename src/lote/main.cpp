@@ -2,11 +2,11 @@
 // que procesan el mes de muchos clientes desde un guion, y para nuestras pruebas
 // de punta a punta.
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "comun/plataforma.h"
 #include "lote/ayuda.h"
 #include "lote/comandos.h"
 #include "lote/salida_json.h"
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   using namespace kestrova::lote;
   // Una tubería cerrada (kestrova-lote leer ... | head) debe dar un error de
   // escritura con su mensaje y código 1, no matar el proceso en silencio.
-  std::signal(SIGPIPE, SIG_IGN);
+  kestrova::comun::ignorar_tuberia_cerrada();
   CLI::App app{"Kestrova en lote: lee documentos FEL y genera resúmenes y libros.", "kestrova-lote"};
   preparar_ayuda(app, KESTROVA_VERSION);
   app.require_subcommand(1);

@@ -1,6 +1,5 @@
 #include "lote/salida_json.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "comun/error_sistema.h"
+#include "comun/plataforma.h"
 
 namespace kestrova::lote {
 
@@ -42,10 +42,10 @@ void SalidaBuffer::mandar() {
 
 void SalidaBuffer::mandar_directo(const char* datos, std::size_t n) {
   while (n > 0 && error_ == 0) {
-    const ssize_t escritos = ::write(descriptor_, datos, n);
+    int error = 0;
+    const long long escritos = comun::escribir_descriptor(descriptor_, datos, n, error);
     if (escritos < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
+      error_ = error;
       break;
     }
     if (escritos == 0) {  // no debería pasar con un archivo o una tubería; no se reintenta sin fin
@@ -325,7 +325,7 @@ std::string mensaje_fallo_salida(int numero_error) {
 }
 
 bool escribir_salida_estandar(std::string_view texto) {
-  SalidaBuffer salida(STDOUT_FILENO, 4096);
+  SalidaBuffer salida(comun::descriptor_salida_estandar(), 4096);
   salida.escribir(texto);
   if (salida.vaciar()) return true;
   std::fprintf(stderr, "%s\n", mensaje_fallo_salida(salida.error()).c_str());

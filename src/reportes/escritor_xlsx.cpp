@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <unordered_map>
 
@@ -189,14 +190,26 @@ std::string causa_fallo_libro(lxw_error error, int numero_error) {
   }
 }
 
+// La carpeta de trabajo de libxlsxwriter junto al destino; si no se puede crear,
+// el fallo se dice como cualquier otro al guardar.
+comun::CarpetaDeTrabajo carpeta_de_trabajo(const std::filesystem::path& destino) {
+  try {
+    return comun::CarpetaDeTrabajo(destino.parent_path().empty() ? std::filesystem::path(".") : destino.parent_path());
+  } catch (const std::system_error& e) {
+    fallar_al_guardar(destino, comun::causa_error_sistema(e.code().value(), comun::AccesoArchivo::escribir));
+  }
+}
+
 void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::filesystem::path& destino) {
   // Los temporales de libxlsxwriter van junto al libro, en su misma carpeta (que
   // sabemos escribible: ahí está ya nuestro temporal) y no en /tmp, que puede ser
-  // pequeño o estar en memoria. La biblioteca los borra en cuanto los abre, así
-  // que no quedan aunque el programa falle.
-  // (la carpeta del destino, no la de `ruta`: el temporal puede no tener nombre
-  // y abrirse por una ruta especial del sistema).
-  std::string carpeta = destino.parent_path().empty() ? std::string(".") : destino.parent_path().string();
+  // pequeño o estar en memoria (la carpeta del destino, no la de `ruta`: el
+  // temporal puede no tener nombre y abrirse por una ruta especial del sistema).
+  // La biblioteca los borra en cuanto los abre; para que tampoco quede uno si el
+  // programa muere justo entre crearlo y borrarlo, van en una carpeta de trabajo
+  // nuestra, que se borra al terminar o en el barrido de la siguiente escritura.
+  const comun::CarpetaDeTrabajo trabajo = carpeta_de_trabajo(destino);
+  std::string carpeta = trabajo.ruta().string();
   lxw_workbook_options opciones{};
   opciones.constant_memory = LXW_TRUE;
   opciones.tmpdir = carpeta.data();

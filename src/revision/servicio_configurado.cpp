@@ -20,6 +20,7 @@ std::filesystem::path ruta_historial_tasas() { return clientes::get_app_dir() / 
 tipo_cambio::ServicioBanguat servicio_configurado() {
   tipo_cambio::ServicioBanguat servicio;
   servicio.historial = ruta_historial_tasas();
+  servicio.cerrojo_historial = clientes::ruta_cerrojo_configuracion();
   const nlohmann::ordered_json cfg = clientes::load_config();
   auto url = cfg.find("tipo_cambio_url");
   if (url != cfg.end() && url->is_string()) {

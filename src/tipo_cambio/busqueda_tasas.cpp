@@ -91,7 +91,7 @@ double BuscadorTasas::tasa(std::string_view fecha_emision) {
 
 void BuscadorTasas::guardar_historial() const {
   if (servicio_.historial.empty() || aprendidas_.empty()) return;
-  agregar_al_historial(servicio_.historial, aprendidas_);
+  agregar_al_historial(servicio_.historial, aprendidas_, servicio_.cerrojo_historial);
 }
 
 TasasPorDia tasas_del_periodo(const ServicioBanguat& servicio, Fecha desde, Fecha hasta) {
@@ -109,7 +109,7 @@ TasasPorDia tasas_del_periodo(const ServicioBanguat& servicio, Fecha desde, Fech
   }
   if (!primero_que_falta) return tasas;
   const TasasPorDia nuevas = consultar_rango(servicio, *primero_que_falta, *ultimo_que_falta);
-  agregar_al_historial(servicio.historial, nuevas);
+  agregar_al_historial(servicio.historial, nuevas, servicio.cerrojo_historial);
   // Lo que ya estaba en el historial no cambia (una tasa publicada es para siempre).
   for (const auto& par : nuevas) tasas.insert(par);
   return tasas;

@@ -1,11 +1,5 @@
 #include "tipo_cambio/historial_tasas.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -15,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "comun/archivo_atomico.h"
+#include "comun/plataforma.h"
 
 namespace kestrova::tipo_cambio {
 
@@ -22,40 +17,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Descriptor que se cierra solo.
-struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int f) : fd(f) {}
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-};
-
 // Bytes del archivo si es un archivo regular de a lo sumo TAMANO_MAXIMO_HISTORIAL;
-// vacío en cualquier otro caso. O_NONBLOCK: abrir una FIFO que alguien dejó con
+// vacío en cualquier otro caso. Abrir nunca espera: una FIFO que alguien dejó con
 // este nombre no debe colgar el programa.
 std::string leer_bytes_acotados(const fs::path& archivo) {
-  Descriptor d(open(archivo.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (d.fd < 0) return {};
-  struct stat st {};
-  if (fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  if (static_cast<std::size_t>(st.st_size) > TAMANO_MAXIMO_HISTORIAL) return {};
-  std::string bytes;
-  char bloque[16384];
-  for (;;) {
-    const ssize_t n = read(d.fd, bloque, sizeof bloque);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {};
+  try {
+    comun::ArchivoLectura entrada(archivo);
+    if (entrada.tipo() != comun::TipoArchivo::regular || entrada.tamano() > TAMANO_MAXIMO_HISTORIAL) return {};
+    std::string bytes;
+    char bloque[16384];
+    while (const std::size_t n = entrada.leer(bloque, sizeof bloque)) {
+      bytes.append(bloque, n);
+      // El archivo pudo crecer después de abrirlo.
+      if (bytes.size() > TAMANO_MAXIMO_HISTORIAL) return {};
     }
-    bytes.append(bloque, static_cast<std::size_t>(n));
-    // El archivo pudo crecer después de fstat.
-    if (bytes.size() > TAMANO_MAXIMO_HISTORIAL) return {};
+    return bytes;
+  } catch (const std::exception&) {
+    return {};
   }
-  return bytes;
 }
 
 // Una clave vale solo en la forma exacta que escribimos: "05/01/2025".
@@ -66,25 +45,6 @@ std::optional<Fecha> leer_clave(const std::string& clave) {
 }
 
 bool tasa_valida(double tasa) { return std::isfinite(tasa) && tasa > 0.0; }
-
-// Candado exclusivo sobre el archivo "{archivo}.lock" mientras vive el objeto.
-// flock se suelta solo si el proceso muere, así que un cierre a la fuerza nunca
-// deja el historial bloqueado.
-class Candado {
- public:
-  explicit Candado(const fs::path& archivo)
-      : d_(open((archivo.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644)) {
-    if (d_.fd < 0) throw std::runtime_error("no se pudo abrir el candado del historial");
-    while (flock(d_.fd, LOCK_EX) != 0)
-      if (errno != EINTR) throw std::runtime_error("no se pudo tomar el candado del historial");
-  }
-  ~Candado() { flock(d_.fd, LOCK_UN); }
-  Candado(const Candado&) = delete;
-  Candado& operator=(const Candado&) = delete;
-
- private:
-  Descriptor d_;
-};
 
 }  // namespace
 
@@ -129,7 +89,7 @@ std::string texto_historial(const TasasPorDia& tasas) {
   return j.dump(2) + "\n";
 }
 
-bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas) {
+bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas, const fs::path& cerrojo) {
   if (archivo.empty()) return false;
   const Fecha hoy = hoy_guatemala();
   try {
@@ -137,7 +97,9 @@ bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas) {
     bool alguna = false;
     for (const auto& [fecha, tasa] : nuevas) alguna = alguna || (fecha < hoy && tasa_valida(tasa));
     if (!alguna) return true;
-    Candado candado(archivo);
+    // El cerrojo se suelta solo si el proceso muere: un cierre a la fuerza nunca
+    // deja el historial bloqueado.
+    comun::Cerrojo candado(cerrojo.empty() ? fs::path(archivo.string() + ".lock") : cerrojo);
     TasasPorDia todas = leer_historial(archivo);
     const std::size_t antes = todas.size();
     for (const auto& [fecha, tasa] : nuevas)

@@ -37,7 +37,8 @@ TasasPorDia leer_historial(const std::filesystem::path& archivo);
 // tasas que le faltan (las que ya tiene no se tocan) y se reemplaza de forma
 // atómica. Si no hay nada nuevo no escribe. Nunca lanza: devuelve false si no pudo
 // escribir (carpeta de solo lectura, disco lleno); el historial es solo un atajo.
-bool agregar_al_historial(const std::filesystem::path& archivo, const TasasPorDia& nuevas);
+bool agregar_al_historial(const std::filesystem::path& archivo, const TasasPorDia& nuevas,
+                          const std::filesystem::path& cerrojo = {});
 
 // El texto que se escribe para unas tasas (las que haya, sin filtrar).
 std::string texto_historial(const TasasPorDia& tasas);

@@ -29,13 +29,16 @@ inline constexpr std::size_t TAMANO_MAXIMO_RESPUESTA = 8 * 1024 * 1024;
 //
 // `historial`: el archivo de tasas publicadas que el borde del programa pone a
 // disposición (vacío: sin historial; ver tipo_cambio/historial_tasas.h). Solo lo
-// usan las búsquedas por fecha de emisión; la tasa del día nunca se guarda.
+// usan las búsquedas por fecha de emisión; la tasa del día nunca se guarda. Se
+// cambia bajo el cerrojo `cerrojo_historial` (el de la configuración, que también
+// pone el borde); vacío: "{historial}.lock".
 struct ServicioBanguat {
   std::string url{URL_BANGUAT};
   std::string espacio{ESPACIO_BANGUAT};
   std::chrono::milliseconds espera_dia{10'000};    // TipoCambioDia
   std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
   std::filesystem::path historial{};
+  std::filesystem::path cerrojo_historial{};
 };
 
 // Sobre SOAP 1.1 en UTF-8: declaración XML, soap:Envelope con los prefijos xsi, xsd

@@ -109,14 +109,28 @@ TEST(ArchivoAtomico, ElBarridoSoloBorraTemporalesAbandonados) {
   const std::vector<std::string> ajenos = {".otro.tmp-abc123", "kestrova-tmp-abc123", ".kestrova-tmp-"};
   for (const auto& a : ajenos) std::ofstream(dir.ruta / a) << "ajeno";
   fs::create_directory(dir.ruta / ".kestrova-tmp-carpeta");
+  // Una carpeta de trabajo que quedó de un cierre forzado, con un temporal dentro,
+  // y un archivo ajeno con el nombre que tendría una.
+  const fs::path trabajo_abandonada = dir.ruta / ".kestrova-trabajo-abc123";
+  fs::create_directory(trabajo_abandonada);
+  std::ofstream(trabajo_abandonada / "tmp.XYZ123") << "a medias";
+  std::ofstream(dir.ruta / ".kestrova-trabajo-archivo") << "ajeno";
+  fs::path trabajo_viva;
   {
     Cerrojo escritor_vivo(vivo);  // el mismo cerrojo que tiene un temporal mientras se escribe
+    CarpetaDeTrabajo trabajo(dir.ruta);
+    trabajo_viva = trabajo.ruta();
+    std::ofstream(trabajo_viva / "tmp.ABC456") << "escribiéndose";
     escribir_archivo_atomico(dir.ruta / "config.json", "{}");
     EXPECT_FALSE(fs::exists(abandonado));
+    EXPECT_FALSE(fs::exists(trabajo_abandonada));
     EXPECT_TRUE(fs::exists(vivo));
+    EXPECT_TRUE(fs::exists(trabajo_viva / "tmp.ABC456"));
     for (const auto& a : ajenos) EXPECT_TRUE(fs::exists(dir.ruta / a)) << a;
     EXPECT_TRUE(fs::is_directory(dir.ruta / ".kestrova-tmp-carpeta"));
+    EXPECT_TRUE(fs::exists(dir.ruta / ".kestrova-trabajo-archivo"));
   }
+  EXPECT_FALSE(fs::exists(trabajo_viva));  // la carpeta de trabajo se borra al terminar
   barrer_temporales(dir.ruta);  // el escritor ya no vive
   EXPECT_FALSE(fs::exists(vivo));
   EXPECT_EQ(leer(dir.ruta / "config.json"), "{}");

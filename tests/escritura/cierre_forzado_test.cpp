@@ -26,6 +26,7 @@
 #include "clientes/cliente.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
+#include "comun/plataforma.h"
 #include "comun/resultado.h"
 #include "comun/ruta_guardar.h"
 #include "fel/lector.h"
@@ -160,8 +161,11 @@ class CierreForzado : public ::testing::Test {
 
 // Un hijo escribe el mismo archivo una y otra vez y avisa por el tubo al terminar
 // cada vuelta; el padre lo mata con SIGKILL en algún punto de una vuelta posterior.
-// Después, en la carpeta solo está el destino, entero. Antes quedaban ".NOMBRE.tmp-XXXXXX"
-// del tamaño del archivo.
+// Después, en la carpeta solo está el destino, entero, y a lo sumo lo nuestro que
+// el barrido de la siguiente escritura borra (la carpeta de trabajo de
+// libxlsxwriter, que guarda sus temporales con nombre); tras el barrido, solo el
+// destino. Antes quedaban ".NOMBRE.tmp-XXXXXX" del tamaño del archivo, y a veces un
+// "tmp.XXXXXX" de libxlsxwriter suelto.
 TEST_F(CierreForzado, MatarAlEscritorNoDejaTemporales) {
   constexpr int RONDAS = 6;
   for (const Escritor& e : escritores_) {
@@ -192,6 +196,9 @@ TEST_F(CierreForzado, MatarAlEscritorNoDejaTemporales) {
       ::waitpid(hijo, &estado, 0);
       ::close(tubo[0]);
       EXPECT_TRUE(WIFSIGNALED(estado)) << "el hijo debía morir por la señal";
+      for (const string& n : nombres_en(carpeta))
+        EXPECT_TRUE(n == e.nombre || n.rfind(std::string(comun::PREFIJO_CARPETA_TRABAJO), 0) == 0) << n << ", ronda " << ronda;
+      comun::barrer_temporales(carpeta);
       EXPECT_EQ(nombres_en(carpeta), std::set<string>{e.nombre}) << "ronda " << ronda;
       EXPECT_TRUE(e.entero(leer_archivo(destino))) << "ronda " << ronda;
     }
