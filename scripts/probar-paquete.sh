@@ -33,7 +33,10 @@ depende="$(dpkg-deb -f "$deb" Depends)"
 for lib in libqt6widgets6 libxlsxwriter libhpdf libxml2 libcurl; do
   grep -q "$lib" <<<"$depende" || fallar "las dependencias no nombran $lib: $depende"
 done
-dpkg-deb -f "$deb" Description | grep -q "documentos FEL" || fallar "falta la descripción en castellano"
+# Sin tuberías hacia grep -q: con pipefail, el grep que termina antes de leerlo
+# todo hace fallar al que escribe (SIGPIPE) y la comprobación fallaría al azar.
+descripcion="$(dpkg-deb -f "$deb" Description)"
+[[ "$descripcion" == *"documentos FEL"* ]] || fallar "falta la descripción en castellano"
 
 raiz="$tmp/raiz"
 dpkg -x "$deb" "$raiz"
@@ -46,7 +49,8 @@ if [ -f "$fuentes/src/lote/kestrova-lote.1" ]; then
   [ -f "$raiz/usr/share/man/man1/kestrova-lote.1" ] || fallar "el paquete no instala la página del manual"
 fi
 # Nada de la compilación ni de las pruebas dentro del paquete.
-if find "$raiz" -path '*test*' -o -name '*.a' | grep -q .; then fallar "el paquete trae archivos de pruebas"; fi
+sobrantes="$(find "$raiz" -path '*test*' -o -name '*.a')"
+if [ -n "$sobrantes" ]; then fallar "el paquete trae archivos de pruebas: $sobrantes"; fi
 
 desktop-file-validate "$raiz/usr/share/applications/kestrova.desktop" || fallar "la entrada del menú no es válida"
 
