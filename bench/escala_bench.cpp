@@ -77,11 +77,11 @@ double cpu_segundos() {
 // Lo que un hijo mide y devuelve al padre (bytes planos por un tubo).
 struct Medida {
   bool ok = false;
-  double reloj = 0;        // segundos de reloj
-  double cpu = 0;          // segundos de CPU del proceso
-  long kib_antes = 0;      // memoria residente al empezar
-  long kib_pico = 0;       // pico durante la medición
-  long long filas = 0;     // documentos, filas de ítem o bytes escritos, según la medición
+  double reloj = 0;  // segundos de reloj
+  double cpu = 0;  // segundos de CPU del proceso
+  long kib_antes = 0;  // memoria residente al empezar
+  long kib_pico = 0;  // pico durante la medición
+  long long filas = 0;  // documentos, filas de ítem o bytes escritos, según la medición
   long long otra = 0;
   char mensaje[256] = {};
 };
@@ -153,7 +153,8 @@ void medir_lector(const fs::path& carpeta, const Opciones& o) {
   std::vector<Medida> piso, lector, caliente, con_hilos;
   auto lectura_con = [&](unsigned hilos) {
     return [&carpeta, hilos](Medida& m) {
-      kestrova::fel::ResultadoLectura r = kestrova::fel::procesar_carpeta_xml(carpeta, "COMPRAS", CLIENTE, nullptr, hilos);
+      kestrova::fel::ResultadoLectura r =
+          kestrova::fel::procesar_carpeta_xml(carpeta, "COMPRAS", CLIENTE, nullptr, hilos);
       m.filas = static_cast<long long>(r.datos.size());
       m.otra = static_cast<long long>(r.filas_itemizadas.size());
     };
@@ -164,7 +165,12 @@ void medir_lector(const fs::path& carpeta, const Opciones& o) {
     lector.push_back(en_hijo(sin_preparar, una_lectura));
     // La segunda lectura de un proceso: la memoria que la primera liberó ya está
     // en el montículo (así lee la ventana principal la segunda carpeta del día).
-    caliente.push_back(en_hijo([&] { Medida descartada; una_lectura(descartada); }, una_lectura));
+    caliente.push_back(en_hijo(
+        [&] {
+          Medida descartada;
+          una_lectura(descartada);
+        },
+        una_lectura));
     con_hilos.push_back(en_hijo(sin_preparar, lectura_con(0)));
   }
   auto menor = [](const std::vector<Medida>& v, double Medida::*campo) {
@@ -183,8 +189,8 @@ void medir_lector(const fs::path& carpeta, const Opciones& o) {
   const Medida& l = lector.back();
   const long kib_lector = l.kib_pico - l.kib_antes;
   const long kib_piso = piso.back().kib_pico - piso.back().kib_antes;
-  std::printf("\n== Lector con %d documentos (menor de %d rondas alternadas, un proceso por ronda) ==\n",
-              o.documentos, o.rondas);
+  std::printf("\n== Lector con %d documentos (menor de %d rondas alternadas, un proceso por ronda) ==\n", o.documentos,
+              o.rondas);
   std::printf("Registros: %lld documentos del cliente, %lld filas de ítem\n", l.filas, l.otra);
   std::printf("Piso libxml2:    %.2f s CPU (%.2f s reloj), %.0f documentos/s\n", cpu_piso, reloj_piso,
               o.documentos / cpu_piso);
@@ -198,10 +204,11 @@ void medir_lector(const fs::path& carpeta, const Opciones& o) {
               mib(kib_piso), mib(kib_lector), l.otra > 0 ? kib_lector * 1024.0 / 1000.0 / l.otra : 0.0);
   const Medida& h = con_hilos.back();
   const double reloj_hilos = menor(con_hilos, &Medida::reloj);
-  std::printf("Con los hilos que elige el lector (%u núcleos): %.2f s reloj (%.0f documentos/s, %.2fx más rápido que "
-              "un hilo), memoria pico añadida %.2f KB por fila de ítem\n",
-              std::thread::hardware_concurrency(), reloj_hilos, o.documentos / reloj_hilos, reloj_lector / reloj_hilos,
-              h.otra > 0 ? (h.kib_pico - h.kib_antes) * 1024.0 / 1000.0 / h.otra : 0.0);
+  std::printf(
+      "Con los hilos que elige el lector (%u núcleos): %.2f s reloj (%.0f documentos/s, %.2fx más rápido que "
+      "un hilo), memoria pico añadida %.2f KB por fila de ítem\n",
+      std::thread::hardware_concurrency(), reloj_hilos, o.documentos / reloj_hilos, reloj_lector / reloj_hilos,
+      h.otra > 0 ? (h.kib_pico - h.kib_antes) * 1024.0 / 1000.0 / h.otra : 0.0);
 }
 
 // ---- 2. exportaciones ----
@@ -281,14 +288,16 @@ void medir_exportaciones(const fs::path& carpeta, const Opciones& o) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   };
-  std::printf("\n== Exportación de los documentos leídos de %d archivos (un proceso por libro, mediana de %d rondas "
-              "alternadas) ==\n",
-              o.documentos, o.rondas);
+  std::printf(
+      "\n== Exportación de los documentos leídos de %d archivos (un proceso por libro, mediana de %d rondas "
+      "alternadas) ==\n",
+      o.documentos, o.rondas);
   for (std::size_t i = 0; i < lista.size(); ++i) {
     const std::vector<Medida>& v = medidas[i];
     const auto fallida = std::find_if(v.begin(), v.end(), [](const Medida& m) { return !m.ok; });
     if (fallida != v.end()) {
-      std::printf("%-32s ERROR: %s\n", lista[i].nombre, fallida->mensaje[0] ? fallida->mensaje : "el proceso no terminó");
+      std::printf("%-32s ERROR: %s\n", lista[i].nombre,
+                  fallida->mensaje[0] ? fallida->mensaje : "el proceso no terminó");
       continue;
     }
     std::vector<double> reloj, cpu;
@@ -298,11 +307,12 @@ void medir_exportaciones(const fs::path& carpeta, const Opciones& o) {
       cpu.push_back(m.cpu);
       kib_extra = std::max(kib_extra, m.kib_pico - m.kib_antes);
     }
-    std::printf("%-32s %6.2f s (%5.2f s CPU; reloj de %.2f a %.2f s), pico añadido %7.1f MiB (residente antes "
-                "%.1f MiB), archivo %.1f MB\n",
-                lista[i].nombre, mediana(reloj), mediana(cpu), *std::min_element(reloj.begin(), reloj.end()),
-                *std::max_element(reloj.begin(), reloj.end()), mib(kib_extra), mib(v.back().kib_antes),
-                static_cast<double>(v.back().filas) / 1e6);
+    std::printf(
+        "%-32s %6.2f s (%5.2f s CPU; reloj de %.2f a %.2f s), pico añadido %7.1f MiB (residente antes "
+        "%.1f MiB), archivo %.1f MB\n",
+        lista[i].nombre, mediana(reloj), mediana(cpu), *std::min_element(reloj.begin(), reloj.end()),
+        *std::max_element(reloj.begin(), reloj.end()), mib(kib_extra), mib(v.back().kib_antes),
+        static_cast<double>(v.back().filas) / 1e6);
   }
   std::error_code ec;
   fs::remove_all(salida, ec);
@@ -314,8 +324,8 @@ void medir_resistencia(const Opciones& o) {
   const fs::path carpeta = kestrova::bench::carpeta_generada(SEMILLA, o.documentos_vueltas);
   struct Vueltas {
     long kib_primera = 0;  // residente tras la primera lectura (con sus resultados ya liberados)
-    long kib_mayor = 0;    // la mayor residente tras las demás
-    long kib_mitad = 0;    // tras la mitad de las lecturas: si la segunda mitad no crece, no hay fuga
+    long kib_mayor = 0;  // la mayor residente tras las demás
+    long kib_mitad = 0;  // tras la mitad de las lecturas: si la segunda mitad no crece, no hay fuga
     long kib_ultima = 0;
     double segundos = 0;
   };
@@ -350,8 +360,9 @@ void medir_resistencia(const Opciones& o) {
     std::printf("ERROR: el proceso no terminó\n");
     return;
   }
-  std::printf("Residente tras la 1.ª lectura: %.1f MiB; mayor tras las demás: %.1f MiB (%+.1f MiB); tras la última: %.1f MiB\n",
-              mib(v.kib_primera), mib(v.kib_mayor), mib(v.kib_mayor - v.kib_primera), mib(v.kib_ultima));
+  std::printf(
+      "Residente tras la 1.ª lectura: %.1f MiB; mayor tras las demás: %.1f MiB (%+.1f MiB); tras la última: %.1f MiB\n",
+      mib(v.kib_primera), mib(v.kib_mayor), mib(v.kib_mayor - v.kib_primera), mib(v.kib_ultima));
   std::printf("Segunda mitad de las lecturas: %+.1f MiB\n", mib(v.kib_ultima - v.kib_mitad));
   std::printf("Tiempo total: %.1f s (%.0f documentos/s)\n", v.segundos,
               static_cast<double>(o.vueltas) * o.documentos_vueltas / v.segundos);

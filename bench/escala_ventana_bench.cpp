@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
   QApplication aplicacion(argc, argv);
 
   const auto carpeta = kestrova::bench::carpeta_generada(SEMILLA, documentos);
-  kestrova::fel::ResultadoLectura r =
-      kestrova::fel::procesar_carpeta_xml(carpeta, "COMPRAS", {"1234567K"}, nullptr);
+  kestrova::fel::ResultadoLectura r = kestrova::fel::procesar_carpeta_xml(carpeta, "COMPRAS", {"1234567K"}, nullptr);
   // El 80 % de los archivos es del cliente: la lista se completa hasta tantos
   // documentos como archivos repitiendo los leídos (copias exactas, como un mismo
   // documento descargado dos veces).

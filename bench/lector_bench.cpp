@@ -267,7 +267,8 @@ int main(int argc, char** argv) {
   // medir con otras herramientas) y termina.
   if (argc == 3 && std::string(argv[1]) == "--generar") {
     fs::create_directories(argv[2]);
-    for (const auto& e : fs::directory_iterator(carpeta().ruta)) fs::copy_file(e.path(), fs::path(argv[2]) / e.path().filename());
+    for (const auto& e : fs::directory_iterator(carpeta().ruta))
+      fs::copy_file(e.path(), fs::path(argv[2]) / e.path().filename());
     return 0;
   }
   // Repeticiones alternadas al azar entre las dos mediciones, para que la carga de la
@@ -303,12 +304,13 @@ int main(int argc, char** argv) {
   }
   (void)con_zips;
   std::printf("Razón en pares seguidos: %.2fx (mediana de 9 pares)\n", razon_por_pares(c.ruta, 9));
-  std::printf("Memoria pico por cada mil documentos: piso %.0f KiB, lector %.0f KiB\n",
-              kib_piso * 1000.0 / DOCUMENTOS, kib_lector * 1000.0 / DOCUMENTOS);
+  std::printf("Memoria pico por cada mil documentos: piso %.0f KiB, lector %.0f KiB\n", kib_piso * 1000.0 / DOCUMENTOS,
+              kib_lector * 1000.0 / DOCUMENTOS);
   const double uno = segundos_reloj_menor(lector_completo, c.ruta, 5);
   const double varios = segundos_reloj_menor(lector_con_hilos, c.ruta, 5);
-  std::printf("Reloj (menor de 5): un hilo %.0f documentos/s; con los hilos de la máquina (%u núcleos) %.0f "
-              "documentos/s, %.2fx más rápido\n",
-              DOCUMENTOS / uno, std::thread::hardware_concurrency(), DOCUMENTOS / varios, uno / varios);
+  std::printf(
+      "Reloj (menor de 5): un hilo %.0f documentos/s; con los hilos de la máquina (%u núcleos) %.0f "
+      "documentos/s, %.2fx más rápido\n",
+      DOCUMENTOS / uno, std::thread::hardware_concurrency(), DOCUMENTOS / varios, uno / varios);
   return 0;
 }

@@ -60,7 +60,8 @@ std::size_t recorrer_parte(zip_t* z, const char* nombre) {
   char bloque[64 * 1024];
   for (zip_int64_t n; (n = zip_fread(f, bloque, sizeof bloque)) > 0;) datos.append(bloque, static_cast<std::size_t>(n));
   zip_fclose(f);
-  xmlTextReaderPtr r = xmlReaderForMemory(datos.data(), static_cast<int>(datos.size()), nombre, nullptr, XML_PARSE_NONET);
+  xmlTextReaderPtr r =
+      xmlReaderForMemory(datos.data(), static_cast<int>(datos.size()), nombre, nullptr, XML_PARSE_NONET);
   std::size_t nodos = 0;
   while (xmlTextReaderRead(r) == 1) ++nodos;
   xmlFreeTextReader(r);

@@ -29,7 +29,9 @@ constexpr std::size_t MAXIMO_REGISTRO = 8224;
 
 std::string b16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string b32(std::uint32_t v) { return b16(v & 0xFFFF) + b16(v >> 16); }
-void registro(std::string& flujo, unsigned tipo, const std::string& datos) { flujo += b16(tipo) + b16(datos.size()) + datos; }
+void registro(std::string& flujo, unsigned tipo, const std::string& datos) {
+  flujo += b16(tipo) + b16(datos.size()) + datos;
+}
 
 // SST partida en registros de 8224 bytes como la escribe Excel: el encabezado de una cadena
 // no se parte; sus caracteres sí, y el CONTINUE que los sigue empieza con la marca.
@@ -128,7 +130,8 @@ std::size_t recorrer(std::string_view flujo) {
 
 void contar(benchmark::State& state) {
   state.counters["celdas"] = static_cast<double>(state.range(0) * COLUMNAS);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * libro_de(static_cast<int>(state.range(0))).flujo.size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * libro_de(static_cast<int>(state.range(0))).flujo.size()));
 }
 
 void BM_piso_recorrer_registros(benchmark::State& state) {

@@ -141,10 +141,14 @@ kestrova::reportes::Hoja hoja_de(Libro libro) {
   using namespace kestrova::reportes;
   const Entrada& e = entrada();
   switch (libro) {
-    case Libro::clasico: return hoja_libro_resumen(e.datos, {}, e.items, "clasico");
-    case Libro::detalle: return hoja_libro_resumen(e.datos, {}, e.items, "con_detalle");
-    case Libro::compras: return hoja_libro(kestrova::comun::Operacion::compras, CLIENTE, "Enero", "2025", 1, e.datos, e.items);
-    case Libro::ventas: break;
+    case Libro::clasico:
+      return hoja_libro_resumen(e.datos, {}, e.items, "clasico");
+    case Libro::detalle:
+      return hoja_libro_resumen(e.datos, {}, e.items, "con_detalle");
+    case Libro::compras:
+      return hoja_libro(kestrova::comun::Operacion::compras, CLIENTE, "Enero", "2025", 1, e.datos, e.items);
+    case Libro::ventas:
+      break;
   }
   return hoja_libro(kestrova::comun::Operacion::ventas, CLIENTE, "Enero", "2025", 1, e.datos, e.items);
 }
@@ -155,10 +159,14 @@ kestrova::comun::Resultado escribir(Libro libro, const fs::path& ruta) {
   const Entrada& e = entrada();
   auto fija = kestrova::comun::ruta_fija(ruta);
   switch (libro) {
-    case Libro::clasico: return guardar_excel(e.datos, {}, e.items, "clasico", "COMPRAS", fija);
-    case Libro::detalle: return guardar_excel(e.datos, {}, e.items, "con_detalle", "COMPRAS", fija);
-    case Libro::compras: return generar_libro_compras_excel(CLIENTE, "Enero", "2025", 1, e.datos, e.items, fija);
-    case Libro::ventas: break;
+    case Libro::clasico:
+      return guardar_excel(e.datos, {}, e.items, "clasico", "COMPRAS", fija);
+    case Libro::detalle:
+      return guardar_excel(e.datos, {}, e.items, "con_detalle", "COMPRAS", fija);
+    case Libro::compras:
+      return generar_libro_compras_excel(CLIENTE, "Enero", "2025", 1, e.datos, e.items, fija);
+    case Libro::ventas:
+      break;
   }
   return generar_libro_ventas_excel(CLIENTE, "Enero", "2025", 1, e.datos, e.items, fija);
 }
@@ -177,10 +185,8 @@ void escribir_piso(const kestrova::reportes::Hoja& hoja, const fs::path& ruta, b
     for (std::size_t c = 0; c < celdas.size(); ++c) {
       const auto& contenido = celdas[c].contenido;
       const auto col = static_cast<lxw_col_t>(c);
-      if (const auto* t = std::get_if<string>(&contenido))
-        worksheet_write_string(ws, fila, col, t->c_str(), nullptr);
-      else if (const auto* x = std::get_if<double>(&contenido))
-        worksheet_write_number(ws, fila, col, *x, nullptr);
+      if (const auto* t = std::get_if<string>(&contenido)) worksheet_write_string(ws, fila, col, t->c_str(), nullptr);
+      else if (const auto* x = std::get_if<double>(&contenido)) worksheet_write_number(ws, fila, col, *x, nullptr);
       else if (const auto* fo = std::get_if<kestrova::reportes::Formula>(&contenido))
         worksheet_write_formula_num(ws, fila, col, fo->texto.c_str(), nullptr, fo->resultado);
     }
@@ -279,9 +285,9 @@ BENCHMARK_CAPTURE(BM_escritura, libro_compras, Libro::compras)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_escritura, libro_ventas, Libro::ventas)->Unit(benchmark::kMillisecond)->MinTime(2);
 // Cada libro junto a sus dos pisos, uno tras otro, para que la carga de la máquina
 // pese parecido en los tres.
-#define KESTROVA_LIBRO_Y_PISOS(nombre, libro)                                                              \
-  BENCHMARK_CAPTURE(BM_piso, nombre, libro)->Unit(benchmark::kMillisecond)->MinTime(2);                  \
-  BENCHMARK_CAPTURE(BM_piso_constante, nombre, libro)->Unit(benchmark::kMillisecond)->MinTime(2);        \
+#define KESTROVA_LIBRO_Y_PISOS(nombre, libro)                                                     \
+  BENCHMARK_CAPTURE(BM_piso, nombre, libro)->Unit(benchmark::kMillisecond)->MinTime(2);           \
+  BENCHMARK_CAPTURE(BM_piso_constante, nombre, libro)->Unit(benchmark::kMillisecond)->MinTime(2); \
   BENCHMARK_CAPTURE(BM_libro, nombre, libro)->Unit(benchmark::kMillisecond)->MinTime(2)
 KESTROVA_LIBRO_Y_PISOS(resumen_clasico, Libro::clasico);
 KESTROVA_LIBRO_Y_PISOS(resumen_con_detalle, Libro::detalle);

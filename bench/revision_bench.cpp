@@ -63,7 +63,8 @@ void BM_OrdenarPorColumna(benchmark::State& estado) {
   bool descendente = false;
   for (auto _ : estado) {
     // Como en la ventana: cada clic ordena la lista actual y cambia el sentido.
-    auto orden = kestrova::revision::orden_por_columna(datos, columna, descendente, kestrova::comun::Operacion::compras);
+    auto orden =
+        kestrova::revision::orden_por_columna(datos, columna, descendente, kestrova::comun::Operacion::compras);
     kestrova::revision::reordenar_en_su_lugar(datos, orden);
     kestrova::revision::reordenar_en_su_lugar(marcas, orden);
     descendente = !descendente;
@@ -86,7 +87,8 @@ void BM_TextosDeUnaPantalla(benchmark::State& estado) {
   for (auto _ : estado)
     for (int f = 0; f < 30; ++f)
       for (int c = 0; c < kestrova::revision::NUM_COLUMNAS; ++c)
-        benchmark::DoNotOptimize(kestrova::revision::texto_celda(datos_fijos()[f], static_cast<Columna>(c), true, kestrova::comun::Operacion::compras));
+        benchmark::DoNotOptimize(kestrova::revision::texto_celda(datos_fijos()[f], static_cast<Columna>(c), true,
+                                                                 kestrova::comun::Operacion::compras));
 }
 BENCHMARK(BM_TextosDeUnaPantalla)->Unit(benchmark::kMicrosecond);
 
@@ -95,13 +97,13 @@ void BM_FiltrarSeleccionados(benchmark::State& estado) {
   for (const auto& d : datos_fijos())
     for (int k = 0; k < 3; ++k) {
       auto f = Registro::item();
-      for (auto nombre : {campo::NUMERO_CERTIFICACION, campo::NUMERO, campo::TIPO_FACTURA})
-        f.poner(nombre, d[nombre]);
+      for (auto nombre : {campo::NUMERO_CERTIFICACION, campo::NUMERO, campo::TIPO_FACTURA}) f.poner(nombre, d[nombre]);
       filas.push_back(std::move(f));
     }
   std::vector<std::size_t> indices;
   for (std::size_t i = 0; i < datos_fijos().size(); i += 2) indices.push_back(i);
-  for (auto _ : estado) benchmark::DoNotOptimize(kestrova::revision::_filtrar_seleccionados(datos_fijos(), filas, indices));
+  for (auto _ : estado)
+    benchmark::DoNotOptimize(kestrova::revision::_filtrar_seleccionados(datos_fijos(), filas, indices));
 }
 BENCHMARK(BM_FiltrarSeleccionados)->Unit(benchmark::kMillisecond);
 

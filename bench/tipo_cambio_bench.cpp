@@ -73,9 +73,10 @@ BENCHMARK(BM_ConvertirUsdAGtq)->Unit(benchmark::kMillisecond);
 
 // Una respuesta con el historial de unos 20 años (como la del servicio sin rango).
 std::string respuesta_larga() {
-  std::string r = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                  "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><TipoCambioRangoResponse "
-                  "xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult><Vars>";
+  std::string r =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+      "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><TipoCambioRangoResponse "
+      "xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult><Vars>";
   for (int i = 0; i < 7300; ++i)
     r += "<Var><moneda>2</moneda><fecha>01/01/2006</fecha><venta>7.61933</venta><compra>7.61933</compra></Var>";
   // La venta que se busca está en el último Var: el recorrido entero.

@@ -63,9 +63,10 @@ class ServicioLento {
 
  private:
   static std::string respuesta(const std::string& desde, const std::string& hasta) {
-    std::string r = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><TipoCambioRangoResponse "
-                    "xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult><Vars>";
+    std::string r =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><TipoCambioRangoResponse "
+        "xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult><Vars>";
     const auto a = tc::leer_fecha(desde, tc::FormaFecha::dia_mes_anio_barra);
     const auto b = tc::leer_fecha(hasta, tc::FormaFecha::dia_mes_anio_barra);
     if (a && b)
@@ -114,9 +115,8 @@ void medir(benchmark::State& state, Convertir&& convertir) {
 
 void BM_MesDiaPorDia(benchmark::State& state) {
   medir(state, [](const tc::Registros& docs, const tc::ServicioBanguat& servicio) {
-    return tc::convertir_con_tasas(docs, {}, [&](const std::string& fecha) {
-      return tc::_obtener_tipo_cambio_banguat_fecha(fecha, servicio);
-    });
+    return tc::convertir_con_tasas(
+        docs, {}, [&](const std::string& fecha) { return tc::_obtener_tipo_cambio_banguat_fecha(fecha, servicio); });
   });
 }
 BENCHMARK(BM_MesDiaPorDia)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

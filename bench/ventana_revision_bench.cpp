@@ -43,8 +43,8 @@ kestrova::ui::DialogosGrabados& dialogos() {
 }
 
 kestrova::ui::VentanaDocumentos* abrir(int n) {
-  return kestrova::ui::abrir_ventana_documentos_exportacion(documentos(n), {}, {}, {}, "COMPRAS",
-                                                            dialogos().costura(), nullptr);
+  return kestrova::ui::abrir_ventana_documentos_exportacion(documentos(n), {}, {}, {}, "COMPRAS", dialogos().costura(),
+                                                            nullptr);
 }
 
 void pintar(kestrova::ui::VentanaDocumentos* v) {

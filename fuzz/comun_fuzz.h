@@ -11,10 +11,9 @@
 #include <string>
 #include <string_view>
 
-#define exigir(condicion)                                                                              \
-  ((condicion) ? (void)0                                                                               \
-               : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), \
-                  std::abort()))
+#define exigir(condicion) \
+  ((condicion) ? (void)0  \
+               : (std::fprintf(stderr, "promesa rota: %s (%s:%d)\n", #condicion, __FILE__, __LINE__), std::abort()))
 
 namespace kestrova::fuzz {
 

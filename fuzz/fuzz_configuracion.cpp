@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 fs::path g_config;
 
-
 void revisar_lista(const std::vector<clientes::ClienteForm>& lista) {
   std::set<std::string> nits;
   for (const auto& c : lista) {

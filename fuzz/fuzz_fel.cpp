@@ -40,7 +40,8 @@ std::vector<std::string> identificadores_del_documento(std::string_view bytes) {
   try {
     fel::DocumentoXml doc = fel::analizar_xml(bytes);
     for (auto [elemento, atributo] : {std::pair{"Emisor", "NITEmisor"}, std::pair{"Receptor", "IDReceptor"}}) {
-      std::string id = comun::normalizar_nit(fel::atributo_o_vacio(fel::primer_descendiente(doc.raiz(), elemento), atributo));
+      std::string id =
+          comun::normalizar_nit(fel::atributo_o_vacio(fel::primer_descendiente(doc.raiz(), elemento), atributo));
       if (!id.empty()) ids.push_back(std::move(id));
     }
   } catch (const std::exception&) {
@@ -48,7 +49,6 @@ std::vector<std::string> identificadores_del_documento(std::string_view bytes) {
   if (ids.empty()) ids.push_back("1234567K");
   return ids;
 }
-
 
 void revisar_registro(const comun::Registro& r, std::size_t campos) {
   exigir(r.tamano() == campos);

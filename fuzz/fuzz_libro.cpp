@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 fs::path g_carpeta;
 
-
 constexpr std::string_view SEPARADOR_PARTES = "\n--parte--\n";
 constexpr const char* PARTES_XLSX[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
                                        "xl/worksheets/sheet1.xml"};

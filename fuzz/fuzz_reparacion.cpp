@@ -14,7 +14,6 @@
 
 namespace {
 
-
 #define exigir_utf8(texto) exigir(kestrova::comun::es_utf8_valido(texto))
 
 }  // namespace
@@ -31,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   exigir_utf8(_corregir_palabra_insercion_vocal(texto));
   // Un byte cero parte la entrada en modelo y texto para el cambio de caja.
   const std::size_t corte = texto.find('\0');
-  if (corte != std::string_view::npos) exigir_utf8(_match_case_externo(texto.substr(0, corte), texto.substr(corte + 1)));
+  if (corte != std::string_view::npos)
+    exigir_utf8(_match_case_externo(texto.substr(0, corte), texto.substr(corte + 1)));
   return 0;
 }

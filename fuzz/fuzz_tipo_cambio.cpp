@@ -15,10 +15,7 @@
 #include "tipo_cambio/servicio_banguat.h"
 #include "tipo_cambio/tipo_cambio.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tamano) {
   using namespace kestrova::tipo_cambio;

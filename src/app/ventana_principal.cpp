@@ -151,7 +151,10 @@ QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
   grid->addWidget(titulo, 0, 0, 1, 4);
   const char* encabezados[] = {"CONCEPTO", "CANTIDAD", "MONTO TOTAL", "IVA"};
   for (int c = 0; c < 4; ++c) cell(grid, 1, c, QString::fromUtf8(encabezados[c]), c == 0 ? 24 : 18, true);
-  struct Fila { const char* concepto; const char* claves[3]; };
+  struct Fila {
+    const char* concepto;
+    const char* claves[3];
+  };
   const Fila filas[] = {{"Facturas Extraídas GTQ", {"q_count", "q_total", "q_iva"}},
                         {"Facturas Extraídas USD", {"usd_count", "usd_total", "usd_iva"}},
                         {"Errores detectados", {"errores", nullptr, nullptr}}};
@@ -174,19 +177,22 @@ QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
 QWidget* panel_tipo_cambio(const tipo_cambio::TipoCambioDia& tc, QWidget* padre) {
   auto* panel = new QFrame(padre);
   panel->setObjectName(QStringLiteral("panel_tipo_cambio"));
-  panel->setStyleSheet(QStringLiteral("#panel_tipo_cambio { background-color: %1; border: 1px groove #8a8a8a; }").arg(NAVY_BG));
+  panel->setStyleSheet(
+      QStringLiteral("#panel_tipo_cambio { background-color: %1; border: 1px groove #8a8a8a; }").arg(NAVY_BG));
   auto* col = new QVBoxLayout(panel);
   col->setContentsMargins(10, 8, 10, 8);
   col->setSpacing(0);
   col->addWidget(etiqueta(QStringLiteral("Tipo de Cambio de Referencia BANGUAT"), arial(12, true), TEXT_FG,
-                          PANEL_CAMBIO_BG, panel), 0, Qt::AlignLeft);
+                          PANEL_CAMBIO_BG, panel),
+                 0, Qt::AlignLeft);
   col->addSpacing(6);
   col->addWidget(etiqueta(q(tc.fecha_mostrable), arial(11), TEXT_FG, PANEL_CAMBIO_BG, panel), 0, Qt::AlignLeft);
   col->addSpacing(4);
   auto* linea = new QHBoxLayout;
   linea->setSpacing(0);
   linea->addWidget(etiqueta(q(tc.valor_mostrable), arial(16, true), TEXT_FG, PANEL_CAMBIO_BG, panel));
-  linea->addWidget(etiqueta(q("   " + tc.moneda), arial(12, true), TEXT_FG, PANEL_CAMBIO_BG, panel), 0, Qt::AlignBottom);
+  linea->addWidget(etiqueta(q("   " + tc.moneda), arial(12, true), TEXT_FG, PANEL_CAMBIO_BG, panel), 0,
+                   Qt::AlignBottom);
   linea->addStretch(1);
   col->addLayout(linea);
   return panel;
@@ -217,8 +223,9 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   v.seleccionar_carpeta->setFixedHeight(QFontMetrics(BTN_FONT()).lineSpacing() * 2 + 8);
   col->addWidget(v.seleccionar_carpeta, 0, Qt::AlignHCenter);
   col->addSpacing(12 + 6);
-  col->addWidget(etiqueta(QStringLiteral("Selecciona la carpeta que contiene las facturas para extracción"), LABEL_FONT(),
-                          TEXT_FG, NAVY_BG, area), 0, Qt::AlignHCenter);
+  col->addWidget(etiqueta(QStringLiteral("Selecciona la carpeta que contiene las facturas para extracción"),
+                          LABEL_FONT(), TEXT_FG, NAVY_BG, area),
+                 0, Qt::AlignHCenter);
   col->addSpacing(6 + 18);
   auto* resumen = bloque_resumen(v, area);
   resumen->setContentsMargins(40, 0, 40, 0);
@@ -260,8 +267,8 @@ void conectar(VentanaPrincipal& v) {
   QWidget* w = v.ventana_principal.get();
   QObject::connect(v.seleccionar_carpeta, &QPushButton::clicked, w, protegido([p] { abrir_selector_y_procesar(*p); }));
   QObject::connect(v.boton_clientes, &QPushButton::clicked, w, protegido([p] {
-    if (p->abrir_clientes) p->abrir_clientes(p->ventana_principal.get());
-  }));
+                     if (p->abrir_clientes) p->abrir_clientes(p->ventana_principal.get());
+                   }));
   QObject::connect(v.ver_errores, &QPushButton::clicked, w, protegido([p] { mostrar_errores(*p); }));
 }
 
@@ -368,7 +375,8 @@ void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen) {
 void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas) {
   auto it = v.resumen_labels.find("anuladas_msg");
   if (it == v.resumen_labels.end() || it->second == nullptr) return;
-  it->second->setText(anuladas > 0 ? q(std::to_string(anuladas) + " documentos anulados quedaron sin marcar") : QString());
+  it->second->setText(anuladas > 0 ? q(std::to_string(anuladas) + " documentos anulados quedaron sin marcar")
+                                   : QString());
 }
 
 void abrir_selector_y_procesar(VentanaPrincipal& v) {

@@ -38,17 +38,17 @@ namespace kestrova::app {
 struct VentanaPrincipal {
   std::unique_ptr<QWidget> ventana_principal;
   QComboBox* lista_clientes = nullptr;  // nula cuando no hay clientes guardados
-  QLabel* sin_clientes = nullptr;       // "Sin clientes guardados", en lugar de la lista (nula si hay)
+  QLabel* sin_clientes = nullptr;  // "Sin clientes guardados", en lugar de la lista (nula si hay)
   QGridLayout* rejilla_seleccion = nullptr;  // donde van la lista de clientes y el menú de operación
   QComboBox* menu_operacion = nullptr;
   QPushButton* seleccionar_carpeta = nullptr;
   QPushButton* boton_clientes = nullptr;
-  QPushButton* ver_errores = nullptr;   // junto al contador de errores; visible si la última lectura tuvo
+  QPushButton* ver_errores = nullptr;  // junto al contador de errores; visible si la última lectura tuvo
   std::vector<std::string> errores_ultima_lectura;
-  QPointer<QDialog> lista_errores;      // la ventana de "Ver errores", mientras esté abierta
+  QPointer<QDialog> lista_errores;  // la ventana de "Ver errores", mientras esté abierta
   // Ventanas de revisión abiertas, para refrescar su lista de clientes.
   std::vector<std::pair<QPointer<QWidget>, ui::VentanaDocumentos*>> revisiones;
-  QPointer<QLabel> aviso_vigentes;      // desaparece a los 7000 ms
+  QPointer<QLabel> aviso_vigentes;  // desaparece a los 7000 ms
   // Celdas con valores: q_count, q_total, q_iva, usd_count, usd_total, usd_iva,
   // errores, warn_msg (la línea de advertencia) y anuladas_msg (los documentos
   // anulados que la revisión deja sin marcar). Vacío hasta armar la ventana.

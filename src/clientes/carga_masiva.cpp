@@ -32,8 +32,7 @@ ClienteForm cliente_de_fila(const std::vector<std::string>& fila) {
 
 ClienteForm limpiar_cliente(const ClienteForm& crudo) {
   return ClienteForm{comun::recortar(crudo.nombre_razon_social), comun::recortar(crudo.nombre_comercial),
-                     comun::normalizar_nit(crudo.nit), comun::normalizar_nit(crudo.id),
-                     comun::recortar(crudo.regimen)};
+                     comun::normalizar_nit(crudo.nit), comun::normalizar_nit(crudo.id), comun::recortar(crudo.regimen)};
 }
 
 bool es_cliente_vacio(const ClienteForm& limpio) {

@@ -8,10 +8,10 @@ namespace kestrova::clientes {
 
 struct ClienteForm {
   std::string nombre_razon_social;  // "Nombre o Razón Social"
-  std::string nombre_comercial;     // "Nombre Comercial"
-  std::string nit;                  // normalizado; nunca vacío en un registro guardado
-  std::string id;                   // identificador alterno normalizado; puede ser vacío
-  std::string regimen;              // texto libre; se imprime en los libros
+  std::string nombre_comercial;  // "Nombre Comercial"
+  std::string nit;  // normalizado; nunca vacío en un registro guardado
+  std::string id;  // identificador alterno normalizado; puede ser vacío
+  std::string regimen;  // texto libre; se imprime en los libros
 
   bool operator==(const ClienteForm&) const = default;
 };

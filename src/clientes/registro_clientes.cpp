@@ -27,9 +27,7 @@ const ordered_json* miembro(const ordered_json& objeto, const char* clave) {
   return it == objeto.end() ? nullptr : &*it;
 }
 
-std::string texto_miembro(const ordered_json& objeto, const char* clave) {
-  return _texto_json(miembro(objeto, clave));
-}
+std::string texto_miembro(const ordered_json& objeto, const char* clave) { return _texto_json(miembro(objeto, clave)); }
 
 // Las reglas comunes a toda lectura y escritura: nombres y régimen tal cual, NIT
 // e ID normalizados, fuera los registros sin NIT y los NIT ya vistos.

@@ -37,7 +37,6 @@ VistaClave vista_clave(const comun::Valor* certificacion, const comun::Valor* se
   return {vista(certificacion, respaldo), vista(serie, respaldo), vista(numero, respaldo), vista(tipo, respaldo)};
 }
 
-
 ClaveDocumento _clave_doc(const comun::Registro& doc) {
   return {doc.texto(campo::NUMERO_CERTIFICACION), doc.texto(campo::SERIE), doc.texto(campo::NUMERO),
           doc.texto(campo::TIPO_FACTURA)};
@@ -45,8 +44,7 @@ ClaveDocumento _clave_doc(const comun::Registro& doc) {
 
 GruposItems _agrupar_items_por_factura(const std::vector<comun::Registro>& filas_itemizadas) {
   GruposItems grupos;
-  for (std::size_t i = 0; i < filas_itemizadas.size(); ++i)
-    grupos[_clave_doc(filas_itemizadas[i])].push_back(i);
+  for (std::size_t i = 0; i < filas_itemizadas.size(); ++i) grupos[_clave_doc(filas_itemizadas[i])].push_back(i);
   return grupos;
 }
 

@@ -42,8 +42,7 @@ std::optional<double> leer_decimal(std::string_view texto) {
   // Camino rápido: recorte ASCII; si quedan bytes no ASCII en los bordes, recorte Unicode.
   while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || (s.back() >= '\t' && s.back() <= '\r'))) s.remove_suffix(1);
-  if (!s.empty() && (static_cast<unsigned char>(s.front()) >= 0x80 ||
-                     static_cast<unsigned char>(s.back()) >= 0x80)) {
+  if (!s.empty() && (static_cast<unsigned char>(s.front()) >= 0x80 || static_cast<unsigned char>(s.back()) >= 0x80)) {
     recortado = recortar(s);
     s = recortado;
   }

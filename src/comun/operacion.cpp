@@ -13,8 +13,6 @@ std::optional<Operacion> leer_operacion(std::string_view texto) {
 
 Operacion operacion_o_ventas(std::string_view texto) { return leer_operacion(texto).value_or(Operacion::ventas); }
 
-std::string_view texto_operacion(Operacion operacion) {
-  return operacion == Operacion::compras ? "COMPRAS" : "VENTAS";
-}
+std::string_view texto_operacion(Operacion operacion) { return operacion == Operacion::compras ? "COMPRAS" : "VENTAS"; }
 
 }  // namespace kestrova::comun

@@ -64,7 +64,8 @@ bool empieza_con(const std::string& nombre, std::string_view prefijo) {
 }
 
 bool mismo_archivo(int fd, const fs::path& ruta) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return ::fstat(fd, &a) == 0 && ::lstat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -251,7 +252,8 @@ void barrer_temporales(const fs::path& carpeta) noexcept {
     std::error_code ec;
     for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
       const std::string nombre = it->path().filename().string();
-      const bool archivo = empieza_con(nombre, PREFIJO_TEMPORAL), carpeta_trabajo = empieza_con(nombre, PREFIJO_CARPETA_TRABAJO);
+      const bool archivo = empieza_con(nombre, PREFIJO_TEMPORAL),
+                 carpeta_trabajo = empieza_con(nombre, PREFIJO_CARPETA_TRABAJO);
       if (!archivo && !carpeta_trabajo) continue;
       int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
       if (fd < 0) continue;

@@ -274,8 +274,8 @@ void barrer_temporales(const fs::path& carpeta) noexcept {
       const bool es_carpeta = fs::is_directory(it->symlink_status(tipo));
       if (es_carpeta ? !empieza_con(PREFIJO_CARPETA_TRABAJO) : !empieza_con(PREFIJO_TEMPORAL)) continue;
       if (es_carpeta) {
-        HANDLE c = CreateFileW((it->path() / "cerrojo").c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIR_TODO,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE c = CreateFileW((it->path() / "cerrojo").c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIR_TODO, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         bool abandonada = c == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND;
         if (c != INVALID_HANDLE_VALUE) {
           abandonada = bloquear_temporal(c, false);

@@ -11,8 +11,7 @@ namespace kestrova::comun {
 int Esquema::indice(std::string_view campo) const {
   // Camino rápido: quien usa las constantes de campos.h pasa el mismo puntero.
   for (std::size_t i = 0; i < campos.size(); ++i)
-    if (campos[i].data() == campo.data() && campos[i].size() == campo.size())
-      return static_cast<int>(i);
+    if (campos[i].data() == campo.data() && campos[i].size() == campo.size()) return static_cast<int>(i);
   for (std::size_t i = 0; i < campos.size(); ++i)
     if (campos[i] == campo) return static_cast<int>(i);
   return -1;

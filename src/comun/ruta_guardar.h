@@ -11,15 +11,14 @@
 namespace kestrova::comun {
 
 struct PeticionGuardar {
-  std::string titulo;          // título del diálogo
-  std::string tipo_nombre;     // nombre del tipo de archivo ("Excel files")
-  std::string patron;          // patrón del tipo ("*.xlsx")
-  std::string extension;       // extensión por defecto (".xlsx")
+  std::string titulo;  // título del diálogo
+  std::string tipo_nombre;  // nombre del tipo de archivo ("Excel files")
+  std::string patron;  // patrón del tipo ("*.xlsx")
+  std::string extension;  // extensión por defecto (".xlsx")
   std::string nombre_inicial;  // nombre sugerido
 };
 
-using PedirRutaGuardar =
-    std::function<std::optional<std::filesystem::path>(const PeticionGuardar& peticion)>;
+using PedirRutaGuardar = std::function<std::optional<std::filesystem::path>(const PeticionGuardar& peticion)>;
 
 // Una costura que siempre responde la misma ruta (línea de órdenes, pruebas).
 inline PedirRutaGuardar ruta_fija(std::filesystem::path ruta) {

@@ -54,8 +54,7 @@ std::string cambiar_caja(std::string_view s, F f) {
   std::u16string destino(origen.size() + 8, u'\0');
   UErrorCode err = U_ZERO_ERROR;
   int32_t n = f(reinterpret_cast<UChar*>(destino.data()), static_cast<int32_t>(destino.size()),
-                reinterpret_cast<const UChar*>(origen.data()), static_cast<int32_t>(origen.size()), "",
-                &err);
+                reinterpret_cast<const UChar*>(origen.data()), static_cast<int32_t>(origen.size()), "", &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     destino.assign(static_cast<std::size_t>(n), u'\0');
     err = U_ZERO_ERROR;
@@ -129,8 +128,7 @@ bool es_espacio_unicode(char32_t c) {
 }
 
 bool es_caracter_palabra(char32_t c) {
-  if (c < 0x80)
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   // Letras y números de cualquier escritura (categorías L y N de Unicode).
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
@@ -177,14 +175,14 @@ std::string normalizar_icu(const UNormalizer2* forma, std::string_view s) {
   UErrorCode err = U_ZERO_ERROR;
   std::u16string origen = a_utf16(s);
   std::u16string destino(origen.size() * 4 + 16, u'\0');
-  int32_t n = unorm2_normalize(forma, reinterpret_cast<const UChar*>(origen.data()),
-                               static_cast<int32_t>(origen.size()), reinterpret_cast<UChar*>(destino.data()),
-                               static_cast<int32_t>(destino.size()), &err);
+  int32_t n =
+      unorm2_normalize(forma, reinterpret_cast<const UChar*>(origen.data()), static_cast<int32_t>(origen.size()),
+                       reinterpret_cast<UChar*>(destino.data()), static_cast<int32_t>(destino.size()), &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     err = U_ZERO_ERROR;
     destino.assign(static_cast<std::size_t>(n), u'\0');
-    n = unorm2_normalize(forma, reinterpret_cast<const UChar*>(origen.data()),
-                         static_cast<int32_t>(origen.size()), reinterpret_cast<UChar*>(destino.data()), n, &err);
+    n = unorm2_normalize(forma, reinterpret_cast<const UChar*>(origen.data()), static_cast<int32_t>(origen.size()),
+                         reinterpret_cast<UChar*>(destino.data()), n, &err);
   }
   if (U_FAILURE(err)) throw std::runtime_error("error de ICU al normalizar");
   destino.resize(static_cast<std::size_t>(n));

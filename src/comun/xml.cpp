@@ -151,8 +151,7 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   ctxt->_private = &cuenta;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, OPCIONES);
   ctxt->_private = nullptr;
-  if (doc != nullptr && ctxt->wellFormed && primero.codigo == XML_ERR_OK && !cuenta.excedida)
-    return DocumentoXml(doc);
+  if (doc != nullptr && ctxt->wellFormed && primero.codigo == XML_ERR_OK && !cuenta.excedida) return DocumentoXml(doc);
   // Un archivo con fallos no deja nada para el siguiente: su contexto se descarta.
   if (cuenta.excedida) {
     analizador.ctxt.reset();

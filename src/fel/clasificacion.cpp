@@ -80,8 +80,7 @@ std::optional<long long> leer_entero(std::string_view texto) {
     negativo = v.front() == '-';
     v.remove_prefix(1);
   }
-  if (v.empty() || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
+  if (v.empty() || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   while (v.size() > 1 && v.front() == '0') v.remove_prefix(1);
   if (v.size() > MAX_DIGITOS_CODIGO) return negativo ? -CODIGO_FUERA_DE_TABLA : CODIGO_FUERA_DE_TABLA;
   long long n = 0;
@@ -111,12 +110,12 @@ constexpr double CUOTA_ISR_SEGUNDO_TRAMO = 1500.0;
 constexpr double TASA_ISR_SEGUNDO_TRAMO = 0.07;
 
 constexpr std::array<std::string_view, 2> GRUPO_TRIMESTRAL = {"TRIMESTRAL", "TRIMESTRAL(COMBUSTIBLES)"};
-constexpr std::array<std::string_view, 3> GRUPO_PEQUENO = {
-    "PEQUENO CONTRIBUYENTE", "PEQUENO CONTRIBUYENTE ELECTRONICO", "PEQUENO CONTRIBUYENTE(COMBUSTIBLES)"};
+constexpr std::array<std::string_view, 3> GRUPO_PEQUENO = {"PEQUENO CONTRIBUYENTE", "PEQUENO CONTRIBUYENTE ELECTRONICO",
+                                                           "PEQUENO CONTRIBUYENTE(COMBUSTIBLES)"};
 constexpr std::array<std::string_view, 2> GRUPO_ISR_DEFINITIVA = {"RETENCION DEFINITIVA ISR",
                                                                   "SUJETO A RETENCION DEFINITIVA ISR"};
-constexpr std::array<std::string_view, 3> GRUPO_PAGO_DIRECTO = {
-    "MENSUAL ISR PAGO DIRECTO", "SUJETO PAGO DIRECTO ISR", "SUJETO A PAGO DIRECTO ISR"};
+constexpr std::array<std::string_view, 3> GRUPO_PAGO_DIRECTO = {"MENSUAL ISR PAGO DIRECTO", "SUJETO PAGO DIRECTO ISR",
+                                                                "SUJETO A PAGO DIRECTO ISR"};
 
 template <std::size_t N>
 bool en_grupo(const std::array<std::string_view, N>& grupo, std::string_view clave) {
@@ -256,7 +255,8 @@ std::string deducir_regimen(const std::vector<xmlNode*>& frases) {
 Retenciones calcular_retenciones(std::string_view regimen, double total_factura, double iva_total) {
   const std::string clave = clave_regimen(regimen);
   const bool isr_definitiva = en_grupo(GRUPO_ISR_DEFINITIVA, clave);
-  const bool retiene_sobre_iva = isr_definitiva || en_grupo(GRUPO_TRIMESTRAL, clave) || en_grupo(GRUPO_PAGO_DIRECTO, clave);
+  const bool retiene_sobre_iva =
+      isr_definitiva || en_grupo(GRUPO_TRIMESTRAL, clave) || en_grupo(GRUPO_PAGO_DIRECTO, clave);
   const bool alcanza_umbral = total_factura >= UMBRAL_RETENCION;
   Retenciones r;
   if (retiene_sobre_iva && alcanza_umbral) r.ret_iva = TASA_RET_IVA * iva_total;

@@ -15,7 +15,7 @@
 namespace kestrova::fel {
 
 struct Clasificacion {
-  std::string tipo;         // "Bien", "Servicio", "Mixto {s}s, {b}b, {p}" o "sin clasificar"
+  std::string tipo;  // "Bien", "Servicio", "Mixto {s}s, {b}b, {p}" o "sin clasificar"
   std::string descripcion;  // descripción armada con los ítems (antes de su segunda reparación)
   // Para cada ítem, en orden, el texto de su primera Descripcion ("" si no hay)
   // ya pasado por _reparar_texto_descriptivo y sin recortar: lo que lleva la fila

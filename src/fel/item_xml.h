@@ -23,8 +23,8 @@ struct ItemXml {
   std::optional<std::string> total;
   std::optional<std::string> precio_total;
   std::optional<std::string> precio_total_atributo;  // atributo PrecioTotal del ítem
-  std::string bien_o_servicio;                       // atributo BienOServicio ("" si falta)
-  std::vector<const xmlNode*> impuestos;             // los dte:Impuesto, en orden de documento
+  std::string bien_o_servicio;  // atributo BienOServicio ("" si falta)
+  std::vector<const xmlNode*> impuestos;  // los dte:Impuesto, en orden de documento
 };
 
 ItemXml reunir_item(const xmlNode* item);

@@ -219,7 +219,8 @@ double gran_total(const xmlNode* nodo) {
   if (!t) return 0.0;
   std::optional<double> v = comun::leer_decimal(*t);
   if (!v) throw std::runtime_error("el GranTotal \"" + *t + "\" no es un número válido");
-  if (!std::isfinite(*v)) throw std::runtime_error("el GranTotal \"" + *t + "\" no es un número finito (es demasiado grande)");
+  if (!std::isfinite(*v))
+    throw std::runtime_error("el GranTotal \"" + *t + "\" no es un número finito (es demasiado grande)");
   return *v;
 }
 
@@ -439,7 +440,6 @@ void sumar_contadores(Resumen& r, std::string_view moneda, double total, double 
   }
 }
 
-
 }  // namespace
 
 std::string _norma(std::string_view s) { return comun::mayusculas(comun::recortar(s)); }
@@ -465,9 +465,9 @@ bool es_raiz_anulacion(const xmlNode* raiz) {
 // anula y los NIT de su emisor y su receptor, con los que pasa el mismo filtro de
 // cliente que un documento. Nunca es un registro ni cuenta en el resumen.
 Aporte leer_anulacion(const xmlNode* raiz, bool ventas, const std::vector<std::string>& clientes) {
-  const xmlNode* datos = primer_hijo(primer_hijo(primer_hijo(raiz, "SAT", Espacio::anulacion), "AnulacionDTE",
-                                                 Espacio::anulacion),
-                                     "DatosGenerales", Espacio::anulacion);
+  const xmlNode* datos =
+      primer_hijo(primer_hijo(primer_hijo(raiz, "SAT", Espacio::anulacion), "AnulacionDTE", Espacio::anulacion),
+                  "DatosGenerales", Espacio::anulacion);
   if (datos == nullptr) throw std::runtime_error("la anulación no tiene SAT/AnulacionDTE/DatosGenerales");
   const std::string id = comun::normalizar_nit(atributo_o_vacio(datos, ventas ? "NITEmisor" : "IDReceptor"));
   if (!es_cliente(id, clientes)) return {};
@@ -663,10 +663,10 @@ struct Lector {
 // que dio al leerlo (para unirlo en orden aunque lo haya leído otro hilo).
 struct Unidad {
   std::filesystem::path ruta;  // el archivo de la carpeta (o el .zip que lo contiene)
-  std::string nombre;          // para los mensajes, sin escapar: "f.xml" o "a.zip/x.xml"
+  std::string nombre;  // para los mensajes, sin escapar: "f.xml" o "a.zip/x.xml"
   std::shared_ptr<const detalle::OrigenZip> zip;  // nulo: un archivo de la carpeta
   detalle::EntradaZip entrada;
-  std::string fallo;    // ya conocido al listar: la unidad es un error sin leer nada
+  std::string fallo;  // ya conocido al listar: la unidad es un error sin leer nada
   std::string omision;  // ya conocido al listar: la unidad se omite con este motivo
 
   ResultadoLectura parcial;
@@ -779,7 +779,7 @@ struct Union {
     std::string nombre;
   };
   std::unordered_map<std::string, std::size_t> por_autorizacion;  // clave -> índice en `leidos`
-  std::vector<Leido> leidos;                                       // uno por registro de resultado.datos
+  std::vector<Leido> leidos;  // uno por registro de resultado.datos
   std::vector<Anulacion> anulaciones;
 
   void linea(std::string texto) const {
@@ -808,10 +808,15 @@ bool suma_finita(const Resumen& r, const Resumen& p) {
 void unir(Union& u, Unidad& a) {
   if (a.linea_error) return u.error(std::move(*a.linea_error));
   switch (a.aporte.clase) {
-    case Clase::ninguna: return;
-    case Clase::omitido: return u.linea("Omitido: " + en_una_linea(a.nombre) + ": " + en_una_linea(a.aporte.detalle));
-    case Clase::anulacion: u.anulaciones.push_back({a.aporte.detalle, a.nombre}); return;
-    case Clase::documento: break;
+    case Clase::ninguna:
+      return;
+    case Clase::omitido:
+      return u.linea("Omitido: " + en_una_linea(a.nombre) + ": " + en_una_linea(a.aporte.detalle));
+    case Clase::anulacion:
+      u.anulaciones.push_back({a.aporte.detalle, a.nombre});
+      return;
+    case Clase::documento:
+      break;
   }
   if (a.parcial.datos.empty()) return;
   ResultadoLectura& resultado = u.resultado;
@@ -825,7 +830,8 @@ void unir(Union& u, Unidad& a) {
       return u.error(linea_error(a.nombre, "Documento repetido: ya se leyó en " + u.leidos[hallado->second].nombre));
   }
   if (!suma_finita(r, p))
-    return u.error(linea_error(a.nombre, "con este documento los totales de la carpeta pasan de lo que se puede sumar"));
+    return u.error(
+        linea_error(a.nombre, "con este documento los totales de la carpeta pasan de lo que se puede sumar"));
   if (!clave.empty()) u.por_autorizacion.emplace(clave, u.leidos.size());
   u.leidos.push_back({a.nombre, resultado.filas_itemizadas.size(), a.parcial.filas_itemizadas.size()});
   r.q_count += p.q_count;
@@ -989,8 +995,8 @@ ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std
 }
 
 ResultadoLectura procesar_zip_en_memoria(std::string_view bytes, const std::string& nombre, std::string_view operacion,
-                                         const std::vector<std::string>& clientes,
-                                         const comun::SalidaConsola& consola, const LimitesZip& limites) {
+                                         const std::vector<std::string>& clientes, const comun::SalidaConsola& consola,
+                                         const LimitesZip& limites) {
   const Contexto ctx{comun::leer_operacion(operacion) == comun::Operacion::ventas, clientes, limites};
   ResultadoLectura resultado;
   Union u{resultado, consola, {}, {}, {}};

@@ -45,8 +45,8 @@ struct Resumen {
 };
 
 struct ResultadoLectura {
-  std::vector<comun::Registro> datos;             // datos_extraidos: registros de documento
-  std::vector<std::string> errores;               // "Error en {archivo}: {e}", en orden de lectura
+  std::vector<comun::Registro> datos;  // datos_extraidos: registros de documento
+  std::vector<std::string> errores;  // "Error en {archivo}: {e}", en orden de lectura
   Resumen resumen;
   std::vector<comun::Registro> filas_itemizadas;  // una fila por ítem, en orden
 };

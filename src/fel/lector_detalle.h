@@ -64,7 +64,7 @@ ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std
 // con el nombre `nombre` (anulaciones, repetidos, errores y líneas de consola como
 // en la carpeta). Lo usa el fuzzing, que no escribe en el disco.
 ResultadoLectura procesar_zip_en_memoria(std::string_view bytes, const std::string& nombre, std::string_view operacion,
-                                         const std::vector<std::string>& clientes,
-                                         const comun::SalidaConsola& consola, const LimitesZip& limites = {});
+                                         const std::vector<std::string>& clientes, const comun::SalidaConsola& consola,
+                                         const LimitesZip& limites = {});
 
 }  // namespace kestrova::fel::detalle

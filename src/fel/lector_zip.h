@@ -42,10 +42,10 @@ ZipAbierto abrir_zip(const OrigenZip& origen, bool revisar);
 // Una entrada que el lector toma en cuenta.
 struct EntradaZip {
   zip_uint64_t indice = 0;
-  std::string nombre;    // como la nombra el archivo, en UTF-8
+  std::string nombre;  // como la nombra el archivo, en UTF-8
   std::uint64_t tamano = 0;
-  std::string fallo;     // no vacío: la entrada es un error (ruta absoluta o con "..")
-  std::string omision;   // no vacío: se omite con este motivo (un .zip dentro del .zip)
+  std::string fallo;  // no vacío: la entrada es un error (ruta absoluta o con "..")
+  std::string omision;  // no vacío: se omite con este motivo (un .zip dentro del .zip)
 };
 
 // Las entradas ".xml" (y las que se rechazan o se omiten con su motivo), en el orden

@@ -25,7 +25,7 @@ using comun::anexar_utf8;
 // Caracteres que delatan UTF-8 leído como un código de un byte, escritos en
 // UTF-8: Ã, Â, â, Ð y el carácter de reemplazo U+FFFD.
 constexpr std::array<std::string_view, 5> MARCAS_MOJIBAKE = {"\xC3\x83", "\xC3\x82", "\xC3\xA2", "\xC3\x90",
-                                                            "\xEF\xBF\xBD"};
+                                                             "\xEF\xBF\xBD"};
 
 struct Reemplazo {
   std::string_view buscado;
@@ -89,23 +89,101 @@ static_assert(un_solo_signo(REEMPLAZOS_FRECUENTES) && un_solo_signo(REEMPLAZOS_F
 
 // Palabras de descripciones frecuentes, en minúsculas y sin acentos.
 constexpr auto LEXICO_DESC_BASE = std::to_array<std::string_view>({
-    "de", "del", "la", "el", "los", "las", "por", "para", "con", "sin", "una", "un", "segun", "instalacion",
-    "especificaciones", "documento", "ambiente", "cliente", "puesta", "marcha", "consumo", "alimentos",
-    "servicio", "transporte", "sobres", "paquetes", "toda", "republica", "detalle", "guias", "adjunto",
-    "periodo", "apoyo", "traslado", "mueble", "bodega", "centro", "comercial", "realizado", "febrero",
-    "enero", "factura", "credito", "tarifa", "normal", "parqueo", "vehiculos", "vehiculo", "hospedaje",
-    "habitacion", "sencilla", "deluxe", "tecnico", "reparacion", "electronica", "clasica", "clasico", "linea",
-    "blanca", "afiches", "dangler", "energia", "electrica", "administrativo", "cargo", "arrendamiento",
-    "oficina", "contador", "correlativo", "profesionales", "legales", "mes", "claro", "espiga", "gran",
-    "total", "promocion", "promociones", "dia", "dias", "ano", "anos", "estano", "tecnica", "instalaciones",
+    "de",
+    "del",
+    "la",
+    "el",
+    "los",
+    "las",
+    "por",
+    "para",
+    "con",
+    "sin",
+    "una",
+    "un",
+    "segun",
+    "instalacion",
+    "especificaciones",
+    "documento",
+    "ambiente",
+    "cliente",
+    "puesta",
+    "marcha",
+    "consumo",
+    "alimentos",
+    "servicio",
+    "transporte",
+    "sobres",
+    "paquetes",
+    "toda",
+    "republica",
+    "detalle",
+    "guias",
+    "adjunto",
+    "periodo",
+    "apoyo",
+    "traslado",
+    "mueble",
+    "bodega",
+    "centro",
+    "comercial",
+    "realizado",
+    "febrero",
+    "enero",
+    "factura",
+    "credito",
+    "tarifa",
+    "normal",
+    "parqueo",
+    "vehiculos",
+    "vehiculo",
+    "hospedaje",
+    "habitacion",
+    "sencilla",
+    "deluxe",
+    "tecnico",
+    "reparacion",
+    "electronica",
+    "clasica",
+    "clasico",
+    "linea",
+    "blanca",
+    "afiches",
+    "dangler",
+    "energia",
+    "electrica",
+    "administrativo",
+    "cargo",
+    "arrendamiento",
+    "oficina",
+    "contador",
+    "correlativo",
+    "profesionales",
+    "legales",
+    "mes",
+    "claro",
+    "espiga",
+    "gran",
+    "total",
+    "promocion",
+    "promociones",
+    "dia",
+    "dias",
+    "ano",
+    "anos",
+    "estano",
+    "tecnica",
+    "instalaciones",
 });
 static_assert(LEXICO_DESC_BASE.size() == 85);
-static_assert([] {
-  for (std::size_t i = 0; i < LEXICO_DESC_BASE.size(); ++i)
-    for (std::size_t j = i + 1; j < LEXICO_DESC_BASE.size(); ++j)
-      if (LEXICO_DESC_BASE[i] == LEXICO_DESC_BASE[j]) return false;
-  return true;
-}(), "el léxico no repite palabras");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < LEXICO_DESC_BASE.size(); ++i)
+        for (std::size_t j = i + 1; j < LEXICO_DESC_BASE.size(); ++j)
+          if (LEXICO_DESC_BASE[i] == LEXICO_DESC_BASE[j]) return false;
+      return true;
+    }(),
+    "el léxico no repite palabras");
 
 constexpr std::string_view VOCALES = "aeiou";
 
@@ -135,23 +213,78 @@ bool iguales_sin_caja(std::string_view a, std::string_view b) {
 // simple da igualmente NFKD); 0 cuando el carácter no está.
 char letra_simple(char32_t c) {
   switch (c) {
-    case U'Á': case U'À': case U'Â': case U'Ä': case U'Ã': case U'Å': return 'A';
-    case U'á': case U'à': case U'â': case U'ä': case U'ã': case U'å': return 'a';
-    case U'É': case U'È': case U'Ê': case U'Ë': return 'E';
-    case U'é': case U'è': case U'ê': case U'ë': return 'e';
-    case U'Í': case U'Ì': case U'Î': case U'Ï': return 'I';
-    case U'í': case U'ì': case U'î': case U'ï': return 'i';
-    case U'Ó': case U'Ò': case U'Ô': case U'Ö': case U'Õ': return 'O';
-    case U'ó': case U'ò': case U'ô': case U'ö': case U'õ': return 'o';
-    case U'Ú': case U'Ù': case U'Û': case U'Ü': return 'U';
-    case U'ú': case U'ù': case U'û': case U'ü': return 'u';
-    case U'Ý': case U'Ÿ': return 'Y';
-    case U'ý': case U'ÿ': return 'y';
-    case U'Ñ': return 'N';
-    case U'ñ': return 'n';
-    case U'Ç': return 'C';
-    case U'ç': return 'c';
-    default: return 0;
+    case U'Á':
+    case U'À':
+    case U'Â':
+    case U'Ä':
+    case U'Ã':
+    case U'Å':
+      return 'A';
+    case U'á':
+    case U'à':
+    case U'â':
+    case U'ä':
+    case U'ã':
+    case U'å':
+      return 'a';
+    case U'É':
+    case U'È':
+    case U'Ê':
+    case U'Ë':
+      return 'E';
+    case U'é':
+    case U'è':
+    case U'ê':
+    case U'ë':
+      return 'e';
+    case U'Í':
+    case U'Ì':
+    case U'Î':
+    case U'Ï':
+      return 'I';
+    case U'í':
+    case U'ì':
+    case U'î':
+    case U'ï':
+      return 'i';
+    case U'Ó':
+    case U'Ò':
+    case U'Ô':
+    case U'Ö':
+    case U'Õ':
+      return 'O';
+    case U'ó':
+    case U'ò':
+    case U'ô':
+    case U'ö':
+    case U'õ':
+      return 'o';
+    case U'Ú':
+    case U'Ù':
+    case U'Û':
+    case U'Ü':
+      return 'U';
+    case U'ú':
+    case U'ù':
+    case U'û':
+    case U'ü':
+      return 'u';
+    case U'Ý':
+    case U'Ÿ':
+      return 'Y';
+    case U'ý':
+    case U'ÿ':
+      return 'y';
+    case U'Ñ':
+      return 'N';
+    case U'ñ':
+      return 'n';
+    case U'Ç':
+      return 'C';
+    case U'ç':
+      return 'c';
+    default:
+      return 0;
   }
 }
 
@@ -316,7 +449,8 @@ FormaCaja forma_caja(std::u32string_view m) {
 std::string caja_del_caracter(char32_t c, bool mayuscula) {
   if (c < 0x80) {
     const char a = static_cast<char>(c);
-    return std::string(1, mayuscula ? static_cast<char>(a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) : a_minuscula_ascii(a));
+    return std::string(1,
+                       mayuscula ? static_cast<char>(a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) : a_minuscula_ascii(a));
   }
   std::string uno;
   anexar_utf8(uno, c);
@@ -331,8 +465,7 @@ std::string caja_posicion_por_posicion(std::u32string_view modelo, std::u32strin
     const bool mayuscula = ref < 0x80 ? (ref >= 'A' && ref <= 'Z') : u_isUUppercase(static_cast<UChar32>(ref));
     if (texto[i] < 0x80 ? es_letra_ascii(static_cast<char>(texto[i])) : u_isalpha(static_cast<UChar32>(texto[i])))
       out += caja_del_caracter(texto[i], mayuscula);
-    else
-      anexar_utf8(out, texto[i]);
+    else anexar_utf8(out, texto[i]);
   }
   return out;
 }

@@ -13,8 +13,7 @@ constexpr std::string_view SUFIJO_ANULACION = "/dte/fel/0.1.0";
 bool termina_en(const xmlChar* href, std::string_view sufijo) {
   if (href == nullptr) return false;
   std::size_t n = std::strlen(reinterpret_cast<const char*>(href));
-  return n >= sufijo.size() &&
-         std::memcmp(href + n - sufijo.size(), sufijo.data(), sufijo.size()) == 0;
+  return n >= sufijo.size() && std::memcmp(href + n - sufijo.size(), sufijo.data(), sufijo.size()) == 0;
 }
 
 }  // namespace
@@ -27,9 +26,12 @@ bool es_elemento(const xmlNode* n, const char* nombre, Espacio espacio) {
 bool en_espacio(const xmlNode* nodo, Espacio espacio) {
   if (nodo == nullptr || nodo->ns == nullptr) return false;
   switch (espacio) {
-    case Espacio::dte: return termina_en(nodo->ns->href, SUFIJO_DTE);
-    case Espacio::cno: return termina_en(nodo->ns->href, SUFIJO_CNO);
-    case Espacio::anulacion: return termina_en(nodo->ns->href, SUFIJO_ANULACION);
+    case Espacio::dte:
+      return termina_en(nodo->ns->href, SUFIJO_DTE);
+    case Espacio::cno:
+      return termina_en(nodo->ns->href, SUFIJO_CNO);
+    case Espacio::anulacion:
+      return termina_en(nodo->ns->href, SUFIJO_ANULACION);
   }
   return false;
 }

@@ -252,8 +252,8 @@ std::string leer_flujo_libro_ole(const std::filesystem::path& ruta) {
   std::string archivo = leer_archivo_acotado(ruta);
   revisar_directorio_ole(archivo);  // antes de libgsf, que recorre el árbol con recursión
   GError* error = nullptr;
-  Objeto<GsfInput> entrada(
-      gsf_input_memory_new(reinterpret_cast<const guint8*>(archivo.data()), static_cast<gsf_off_t>(archivo.size()), FALSE));
+  Objeto<GsfInput> entrada(gsf_input_memory_new(reinterpret_cast<const guint8*>(archivo.data()),
+                                                static_cast<gsf_off_t>(archivo.size()), FALSE));
   if (!entrada) throw std::runtime_error("no hay memoria suficiente");
   Objeto<GsfInfile> ole(gsf_infile_msole_new(entrada.get(), &error));
   if (error != nullptr) g_clear_error(&error);
@@ -267,8 +267,8 @@ std::string leer_flujo_libro_ole(const std::filesystem::path& ruta) {
                              std::to_string(LIMITE_BYTES_PARTE_XLSX / (1024 * 1024)) + " MB)");
   }
   std::string datos(static_cast<std::size_t>(tam), '\0');
-  if (tam > 0 && gsf_input_read(flujo.get(), static_cast<std::size_t>(tam),
-                                reinterpret_cast<guint8*>(datos.data())) == nullptr) {
+  if (tam > 0 &&
+      gsf_input_read(flujo.get(), static_cast<std::size_t>(tam), reinterpret_cast<guint8*>(datos.data())) == nullptr) {
     throw std::runtime_error("el archivo está dañado");
   }
   return datos;

@@ -29,7 +29,7 @@ std::uint32_t u32(std::string_view d, std::size_t i) {
 struct Contenedor {
   std::string_view bytes;
   std::size_t tam_sector = 512;
-  std::size_t sectores = 0;                 // sectores enteros tras la cabecera
+  std::size_t sectores = 0;  // sectores enteros tras la cabecera
   std::vector<std::uint32_t> sectores_fat;  // dónde está cada sector de la tabla de asignación
 };
 
@@ -50,7 +50,8 @@ void leer_sectores_fat(Contenedor& c) {
   for (std::size_t vueltas = 0; c.sectores_fat.size() < cuantos; ++vueltas) {
     if (vueltas > c.sectores) danado("la cadena DIFAT no termina");
     const std::string_view s = sector(c, difat);
-    for (std::size_t i = 0; i < por_sector && c.sectores_fat.size() < cuantos; ++i) c.sectores_fat.push_back(u32(s, i * 4));
+    for (std::size_t i = 0; i < por_sector && c.sectores_fat.size() < cuantos; ++i)
+      c.sectores_fat.push_back(u32(s, i * 4));
     difat = u32(s, por_sector * 4);
   }
 }
@@ -93,7 +94,8 @@ void revisar_arbol(std::string_view archivo, const std::vector<std::size_t>& ent
     visto[n] = true;
     const std::string_view e = archivo.substr(entradas[n], ENTRADA);
     const auto tipo = static_cast<std::uint8_t>(e[0x42]);
-    if (n != 0 && tipo != TIPO_ALMACEN && tipo != TIPO_FLUJO) danado("una entrada del directorio es de un tipo desconocido");
+    if (n != 0 && tipo != TIPO_ALMACEN && tipo != TIPO_FLUJO)
+      danado("una entrada del directorio es de un tipo desconocido");
     // Un enlace a sí misma no se sigue (libgsf tampoco lo sigue).
     auto seguir = [&](std::uint32_t enlace) {
       if (enlace != n) pendientes.push_back(enlace);
@@ -114,7 +116,8 @@ void revisar_directorio_ole(std::string& archivo) {
   }
   Contenedor c;
   c.bytes = archivo;
-  const unsigned desplazamiento = static_cast<unsigned char>(archivo[0x1E]) | (static_cast<unsigned char>(archivo[0x1F]) << 8);
+  const unsigned desplazamiento =
+      static_cast<unsigned char>(archivo[0x1E]) | (static_cast<unsigned char>(archivo[0x1F]) << 8);
   if (desplazamiento != 9 && desplazamiento != 12) danado("tamaño de sector imposible");
   c.tam_sector = std::size_t{1} << desplazamiento;
   if (archivo.size() < 2 * c.tam_sector) danado("el contenedor está cortado");

@@ -43,9 +43,7 @@ Zip abrir_zip(const std::filesystem::path& ruta) {
                       ruta.filename().string());
 }
 
-bool existe_parte(zip_t* z, const string& nombre) {
-  return zip_name_locate(z, nombre.c_str(), 0) >= 0;
-}
+bool existe_parte(zip_t* z, const string& nombre) { return zip_name_locate(z, nombre.c_str(), 0) >= 0; }
 
 string texto_parte_grande(const string& parte);
 
@@ -65,7 +63,8 @@ string leer_parte(zip_t* z, const string& nombre) {
     zip_int64_t n = zip_fread(f, bloque, sizeof bloque);
     if (n < 0) throw runtime_error("El libro está dañado: no se pudo descomprimir " + nombre + ".");
     if (n == 0) break;
-    if (datos.size() + static_cast<std::size_t>(n) > LIMITE_BYTES_PARTE_XLSX) throw runtime_error(texto_parte_grande(nombre));
+    if (datos.size() + static_cast<std::size_t>(n) > LIMITE_BYTES_PARTE_XLSX)
+      throw runtime_error(texto_parte_grande(nombre));
     datos.append(bloque, static_cast<std::size_t>(n));
   }
   return datos;
@@ -438,7 +437,8 @@ void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& 
 
 // "No se pudo leer el libro .xls {archivo}: {motivo}.", con el motivo en minúscula tras los dos puntos.
 runtime_error error_xls(const std::filesystem::path& ruta, string motivo) {
-  if (!motivo.empty() && motivo.front() >= 'A' && motivo.front() <= 'Z') motivo.front() = static_cast<char>(motivo.front() - 'A' + 'a');
+  if (!motivo.empty() && motivo.front() >= 'A' && motivo.front() <= 'Z')
+    motivo.front() = static_cast<char>(motivo.front() - 'A' + 'a');
   if (motivo.empty() || motivo.back() != '.') motivo += '.';
   return runtime_error("No se pudo leer el libro .xls " + ruta.filename().string() + ": " + motivo);
 }

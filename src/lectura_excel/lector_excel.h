@@ -19,16 +19,16 @@ namespace kestrova::lectura_excel {
 // Fórmula de una celda de un .xlsx, tal como se guardó, con "=" delante ("=SUM(V2:V15)").
 // Las celdas que siguen a una fórmula compartida no traen texto propio y no aparecen.
 struct FormulaCelda {
-  std::size_t fila = 0;     // desde 0
+  std::size_t fila = 0;  // desde 0
   std::size_t columna = 0;  // desde 0
   std::string texto;
 };
 
 struct HojaLeida {
-  std::string nombre;                                // nombre de la hoja
-  std::vector<std::vector<std::string>> filas;       // todas del mismo ancho
-  std::vector<FormulaCelda> formulas;                // solo .xlsx, en orden de lectura
-  std::vector<std::string> rangos_combinados;        // solo .xlsx: "A1:M1", como se guardaron
+  std::string nombre;  // nombre de la hoja
+  std::vector<std::vector<std::string>> filas;  // todas del mismo ancho
+  std::vector<FormulaCelda> formulas;  // solo .xlsx, en orden de lectura
+  std::vector<std::string> rangos_combinados;  // solo .xlsx: "A1:M1", como se guardaron
 };
 
 // Límites: un libro que los pase se rechaza con un error claro en lugar de agotar la memoria.

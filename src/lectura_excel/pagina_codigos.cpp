@@ -18,11 +18,15 @@ std::runtime_error no_se_puede_leer() {
 // Nombres de ICU de las páginas que no se llaman "windows-N" ni "cpN".
 const char* nombre_conversor(std::uint16_t pagina) {
   switch (pagina) {
-    case 367: return "US-ASCII";
-    case 1200: return "ISO-8859-1";  // UTF-16 declarado: las cadenas de 8 bits son Latin-1
+    case 367:
+      return "US-ASCII";
+    case 1200:
+      return "ISO-8859-1";  // UTF-16 declarado: las cadenas de 8 bits son Latin-1
     case 10000:
-    case 32768: return "macintosh";
-    default: return nullptr;
+    case 32768:
+      return "macintosh";
+    default:
+      return nullptr;
   }
 }
 
@@ -65,9 +69,9 @@ std::string decodificar_pagina(PaginaCodigos& pagina, std::string_view bytes) {
   if (!pagina.conversor) pagina.conversor.reset(abrir_conversor(pagina.numero));
   std::u16string utf16(bytes.size() * 2 + 2, u'\0');  // una página de doble byte no pasa de 2 por byte
   UErrorCode estado = U_ZERO_ERROR;
-  const int32_t n = ucnv_toUChars(pagina.conversor.get(), reinterpret_cast<UChar*>(utf16.data()),
-                                  static_cast<int32_t>(utf16.size()), bytes.data(), static_cast<int32_t>(bytes.size()),
-                                  &estado);
+  const int32_t n =
+      ucnv_toUChars(pagina.conversor.get(), reinterpret_cast<UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()),
+                    bytes.data(), static_cast<int32_t>(bytes.size()), &estado);
   if (U_FAILURE(estado)) throw no_se_puede_leer();
   std::u32string texto;
   for (int32_t i = 0; i < n; ++i) {

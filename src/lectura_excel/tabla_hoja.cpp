@@ -23,8 +23,7 @@ std::runtime_error error_hoja_grande() {
 
 std::runtime_error error_hoja_pesada() {
   return std::runtime_error("La hoja guarda demasiado texto para leerla (más de " +
-                            std::to_string(LIMITE_BYTES_HOJA / (1024 * 1024)) +
-                            " MB entre sus cadenas y sus celdas).");
+                            std::to_string(LIMITE_BYTES_HOJA / (1024 * 1024)) + " MB entre sus cadenas y sus celdas).");
 }
 
 std::size_t bytes_de_texto(std::size_t largo) {
@@ -93,8 +92,8 @@ std::vector<std::vector<std::string>> tabla_rectangular(TablaHoja&& tabla) {
   std::size_t faltan = 0;
   for (const auto& f : tabla.filas) faltan += ancho - std::min(ancho, f.capacity());
   faltan += (alto - tabla.filas.size()) * ancho;
-  gastar_bytes(tabla.bytes, faltan * sizeof(std::string) +
-                                (alto - tabla.filas.size()) * sizeof(std::vector<std::string>));
+  gastar_bytes(tabla.bytes,
+               faltan * sizeof(std::string) + (alto - tabla.filas.size()) * sizeof(std::vector<std::string>));
   tabla.filas.resize(alto);
   for (auto& f : tabla.filas) {
     if (f.capacity() < ancho) f.reserve(ancho);

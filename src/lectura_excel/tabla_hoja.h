@@ -14,10 +14,10 @@ namespace kestrova::lectura_excel {
 
 struct TablaHoja {
   std::vector<std::vector<std::string>> filas;
-  std::size_t celdas = 0;        // celdas reservadas hasta ahora, para cortar a tiempo
-  std::size_t bytes = 0;         // bytes guardados hasta ahora (con las cadenas compartidas)
-  std::size_t ancho = 0;         // la fila más ancha hasta ahora
-  std::size_t filas_minimas = 0; // tamaño que la hoja declara o que ocupan sus celdas vacías
+  std::size_t celdas = 0;  // celdas reservadas hasta ahora, para cortar a tiempo
+  std::size_t bytes = 0;  // bytes guardados hasta ahora (con las cadenas compartidas)
+  std::size_t ancho = 0;  // la fila más ancha hasta ahora
+  std::size_t filas_minimas = 0;  // tamaño que la hoja declara o que ocupan sus celdas vacías
   std::size_t ancho_minimo = 0;
 };
 

@@ -277,7 +277,9 @@ const std::vector<Traduccion>& traducciones() {
          return "No se puede usar " + citar(m[1]) + " junto con " + citar(m[2]);
        }},
       {CLI::ExitCodes::RequiresError, std::regex("^(.+) requires (.+)$"),
-       [](const std::smatch& m, const Cadena&) { return "La opción " + citar(m[1]) + " necesita también " + citar(m[2]); }},
+       [](const std::smatch& m, const Cadena&) {
+         return "La opción " + citar(m[1]) + " necesita también " + citar(m[2]);
+       }},
       {CLI::ExitCodes::FileError, std::regex("^(.+) was not readable \\(missing\\?\\)$"),
        [](const std::smatch& m, const Cadena&) { return "No se puede leer " + m[1].str(); }},
   };

@@ -3,7 +3,6 @@
 // contadores y las filas por ítem. Las líneas de error por archivo van a la salida
 // de error, para que la salida estándar quede limpia para quien la lea.
 
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -42,10 +41,8 @@ void escribir_registro(EscritorJson& j, const comun::Registro& r) {
   for (std::size_t i = 0; i < r.tamano(); ++i) {
     j.clave(r.nombre(i));
     const comun::Valor& v = r.valor(i);
-    if (const double* d = std::get_if<double>(&v))
-      j.numero(*d);
-    else
-      j.texto(std::get<std::string>(v));
+    if (const double* d = std::get_if<double>(&v)) j.numero(*d);
+    else j.texto(std::get<std::string>(v));
   }
   j.cerrar_objeto();
 }

@@ -53,8 +53,9 @@ int ejecutar_libro(const OpcionesLibro& o) {
       return SALIDA_FALLO;
     }
   }
-  const reportes::PedidoLibro pedido{operacion_pedida(o.preparacion), std::move(cliente), std::move(mes),
-                                     std::move(anio), folio, std::move(p.datos), std::move(p.filas_itemizadas)};
+  const reportes::PedidoLibro pedido{
+      operacion_pedida(o.preparacion), std::move(cliente), std::move(mes), std::move(anio), folio, std::move(p.datos),
+      std::move(p.filas_itemizadas)};
   const comun::Resultado r = revision::exportar_libro(*formato, pedido, comun::ruta_fija(o.salida));
   if (!r.ok) {
     std::cerr << revision::texto_fallo_libro(*formato, pedido.operacion, r.mensaje) << '\n';
@@ -67,7 +68,8 @@ int ejecutar_libro(const OpcionesLibro& o) {
 
 void registrar_libro(CLI::App& app, Accion& accion) {
   auto o = std::make_shared<OpcionesLibro>();
-  CLI::App* sub = app.add_subcommand("libro", "Escribe el libro de compras o de ventas del mes de un cliente guardado.");
+  CLI::App* sub =
+      app.add_subcommand("libro", "Escribe el libro de compras o de ventas del mes de un cliente guardado.");
   agregar_opciones_preparacion(*sub, o->preparacion);
   sub->add_option("--mes", o->mes, "Mes del libro: Enero ... Diciembre")
       ->required()

@@ -22,7 +22,8 @@ struct OpcionesResumen {
 int ejecutar_resumen(const OpcionesResumen& o) {
   DatosPreparados p = preparar_datos(o.preparacion);
   comun::Resultado r = reportes::guardar_excel(p.datos, {}, p.filas_itemizadas, o.modo,
-                                               std::string(comun::texto_operacion(operacion_pedida(o.preparacion))), comun::ruta_fija(o.salida));
+                                               std::string(comun::texto_operacion(operacion_pedida(o.preparacion))),
+                                               comun::ruta_fija(o.salida));
   if (!r.ok) {
     std::cerr << "No se pudo exportar:\n" << r.mensaje << '\n';
     return SALIDA_FALLO;
@@ -34,13 +35,15 @@ int ejecutar_resumen(const OpcionesResumen& o) {
 
 void registrar_resumen(CLI::App& app, Accion& accion) {
   auto o = std::make_shared<OpcionesResumen>();
-  CLI::App* sub = app.add_subcommand("resumen", "Escribe el libro de resumen (.xlsx) de los documentos de una carpeta.");
+  CLI::App* sub =
+      app.add_subcommand("resumen", "Escribe el libro de resumen (.xlsx) de los documentos de una carpeta.");
   agregar_opciones_preparacion(*sub, o->preparacion);
   sub->add_option("--modo", o->modo, "clasico (una fila por documento) o con_detalle (una por ítem)")
       ->required()
       ->check(CLI::IsMember({"clasico", "con_detalle"}));
   sub->add_option("--salida", o->salida, "Archivo .xlsx a escribir")->required();
-  sub->callback([o, &accion] { accion = [o] { return con_codigo_tipo_cambio([&] { return ejecutar_resumen(*o); }); }; });
+  sub->callback(
+      [o, &accion] { accion = [o] { return con_codigo_tipo_cambio([&] { return ejecutar_resumen(*o); }); }; });
 }
 
 }  // namespace kestrova::lote

@@ -15,7 +15,8 @@ fel::ResultadoLectura leer_carpeta_del_cliente(const std::string& carpeta, const
   try {
     return fel::procesar_carpeta_xml(carpeta, operacion, clientes, comun::salida_error(), hilos);
   } catch (const std::filesystem::filesystem_error& e) {
-    throw std::runtime_error("No se pudo leer la carpeta \"" + carpeta + "\": " + comun::causa_error_sistema(e.code().value()));
+    throw std::runtime_error("No se pudo leer la carpeta \"" + carpeta +
+                             "\": " + comun::causa_error_sistema(e.code().value()));
   }
 }
 

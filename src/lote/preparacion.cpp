@@ -38,8 +38,9 @@ void agregar_opciones_preparacion(CLI::App& sub, OpcionesPreparacion& o) {
   agregar_opcion_sin_historial(sub, o.sin_historial);
   sub.add_flag("--incluir-anuladas", o.incluir_anuladas,
                "Exporta también los documentos anulados (sin esto quedan fuera, como en la ventana de revisión)");
-  sub.add_option("--ordenar", o.ordenar, "Ordena como la ventana de revisión: fecha, nombre, tipo, numero, moneda, "
-                                         "total o iva (ascendente)");
+  sub.add_option("--ordenar", o.ordenar,
+                 "Ordena como la ventana de revisión: fecha, nombre, tipo, numero, moneda, "
+                 "total o iva (ascendente)");
 }
 
 void agregar_opcion_sin_historial(CLI::App& sub, bool& sin_historial) {
@@ -62,15 +63,14 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   // Los documentos que la ventana deja marcados al abrirse (todos menos los anulados,
   // o todos con --incluir-anuladas), y con ellos sus filas de ítem en el orden de
   // lectura: lo mismo que da la selección de la ventana.
-  std::vector<char> marcas = o.incluir_anuladas ? std::vector<char>(leidos.datos.size(), 1)
-                                                : revision::marcas_iniciales(leidos.datos);
+  std::vector<char> marcas =
+      o.incluir_anuladas ? std::vector<char>(leidos.datos.size(), 1) : revision::marcas_iniciales(leidos.datos);
   auto [elegidos, filas_elegidas] = revision::_filtrar_seleccionados(leidos.datos, leidos.filas_itemizadas,
                                                                      revision::obtener_indices_marcados(marcas));
   try {
-    auto [datos, filas] =
-        o.convertir_usd
-            ? tipo_cambio::convertir_usd_a_gtq(elegidos, filas_elegidas, servicio_de_la_orden(o.sin_historial))
-            : tipo_cambio::DatosExportar{std::move(elegidos), std::move(filas_elegidas)};
+    auto [datos, filas] = o.convertir_usd ? tipo_cambio::convertir_usd_a_gtq(elegidos, filas_elegidas,
+                                                                             servicio_de_la_orden(o.sin_historial))
+                                          : tipo_cambio::DatosExportar{std::move(elegidos), std::move(filas_elegidas)};
     return {std::move(datos), std::move(filas)};
   } catch (const std::runtime_error& e) {
     throw ErrorTipoCambio(e.what());

@@ -1,6 +1,5 @@
 #include "lote/salida_json.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>

@@ -178,7 +178,7 @@ Tabla tabla_libro(const std::vector<reportes::FilaLibro>& filas, const TextosEnc
   t.estilos = estilos_libro();
   t.filas_encabezado = 2;
   // Fecha, DOCUMENTOS, contraparte, exentas, locales, exterior, IVA y TOTALES.
-  t.abarques = {{0, 0, 0, 1}, {1, 0, 3, 0}, {4, 0, 5, 0}, {6, 0, 6, 1},
+  t.abarques = {{0, 0, 0, 1}, {1, 0, 3, 0},  {4, 0, 5, 0},   {6, 0, 6, 1},
                 {7, 0, 8, 0}, {9, 0, 10, 0}, {11, 0, 11, 1}, {12, 0, 12, 1}};
   t.filas.reserve(filas.size() + 3);
   t.filas.push_back(fila_de(grupo_1, ENCABEZADO));
@@ -226,7 +226,8 @@ Tabla tabla_resumen(const reportes::ResumenClasico& r) {
     return importe_resumen_no_se_muestra(concepto, valor ? no_cabe(*valor) : std::string("no cabe en su celda"));
   };
   t.filas_encabezado = 1;
-  t.filas.push_back({{"CONCEPTO", CABECERA}, {"Documentos", CABECERA}, {"Totales con IVA", CABECERA}, {"IVA", CABECERA}});
+  t.filas.push_back(
+      {{"CONCEPTO", CABECERA}, {"Documentos", CABECERA}, {"Totales con IVA", CABECERA}, {"IVA", CABECERA}});
   for (const auto& linea : r.rows) {
     t.filas.push_back({{linea.concepto, CONCEPTO},
                        {linea.documentos ? std::to_string(*linea.documentos) : "", CELDA},
@@ -257,15 +258,17 @@ std::vector<Tramo> linea_regimen_nit(const clientes::ClienteForm& cliente) {
   return tramos;
 }
 
-std::vector<Elemento> flujo_libro(const std::string& titulo, const clientes::ClienteForm& cliente,
-                                  std::string_view mes, std::string_view anio, Tabla tabla, Tabla resumen) {
+std::vector<Elemento> flujo_libro(const std::string& titulo, const clientes::ClienteForm& cliente, std::string_view mes,
+                                  std::string_view anio, Tabla tabla, Tabla resumen) {
   std::vector<Elemento> flujo;
-  flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Nombre o Razón Social:", true}, tras_blanco(cliente.nombre_razon_social)}});
+  flujo.emplace_back(
+      Parrafo{NORMAL_CUSTOM, {{"Nombre o Razón Social:", true}, tras_blanco(cliente.nombre_razon_social)}});
   flujo.emplace_back(Parrafo{NIT_CUSTOM, linea_regimen_nit(cliente)});
   flujo.emplace_back(Hueco{5});
   flujo.emplace_back(Parrafo{TITLE_CUSTOM, {{titulo}}});
   flujo.emplace_back(Hueco{5});
-  flujo.emplace_back(Parrafo{NORMAL_CUSTOM, {{"Mes:", true}, tras_blanco(std::string(mes) + SEPARACION), {"Año:", true}, tras_blanco(anio)}});
+  flujo.emplace_back(Parrafo{
+      NORMAL_CUSTOM, {{"Mes:", true}, tras_blanco(std::string(mes) + SEPARACION), {"Año:", true}, tras_blanco(anio)}});
   flujo.emplace_back(Hueco{1});
   flujo.emplace_back(std::move(tabla));
   flujo.emplace_back(Hueco{35});
@@ -279,12 +282,14 @@ std::vector<Elemento> flujo_libro(const std::string& titulo, const clientes::Cli
 }
 
 std::vector<Plantilla> plantillas_libro(long long folio_inicial) {
-  Plantilla horizontal{"LibroHorizontal", OFICIO_LARGO, OFICIO_CORTO, 3, 3, 40, 10, 6,
-                       [folio_inicial](PaginaEnCurso& p) { _dibujar_folio(p, folio_inicial); }};
+  Plantilla horizontal{
+      "LibroHorizontal", OFICIO_LARGO, OFICIO_CORTO, 3, 3, 40, 10, 6, [folio_inicial](PaginaEnCurso& p) {
+        _dibujar_folio(p, folio_inicial);
+      }};
   Plantilla vertical{"ResumenVertical", OFICIO_CORTO, OFICIO_LARGO, 3, 3, 40, 10, 6, {}};
   std::vector<Plantilla> plantillas;
   plantillas.push_back(std::move(horizontal));  // HORIZONTAL
-  plantillas.push_back(std::move(vertical));    // VERTICAL
+  plantillas.push_back(std::move(vertical));  // VERTICAL
   return plantillas;
 }
 
@@ -294,20 +299,22 @@ struct DisenoLibroPdf {
   const char* titulo;
   TextosEncabezado grupo_1;
   std::vector<reportes::FilaLibro> (*construir_filas)(const std::vector<comun::Registro>&,
-                                                       const std::vector<comun::Registro>&);
+                                                      const std::vector<comun::Registro>&);
 };
 
-const TextosEncabezado GRUPO_2 = {"", "Tipo de FEL", "Número", "Serie", "Nit", "Nombre", "",
-                             "Bienes", "Servicios", "Bienes", "Servicios", "", ""};
+const TextosEncabezado GRUPO_2 = {"",       "Tipo de FEL", "Número", "Serie",     "Nit", "Nombre", "",
+                                  "Bienes", "Servicios",   "Bienes", "Servicios", "",    ""};
 
-const DisenoLibroPdf LIBRO_COMPRAS{"Compras", "LIBRO DE COMPRAS Y SERVICIOS",
-                               {"Fecha", "DOCUMENTOS", "", "", "PROVEEDORES", "", "Compras Exentas",
-                                "COMPRAS LOCALES", "", "IMPORTACIONES", "", "IVA CREDITO \nFISCAL", "TOTALES"},
-                               reportes::_construir_filas_libro_compras};
-const DisenoLibroPdf LIBRO_VENTAS{"Ventas", "LIBRO DE VENTAS Y SERVICIOS",
-                              {"Fecha", "DOCUMENTOS", "", "", "CLIENTES", "", "Ventas Exentas", "VENTAS LOCALES",
-                               "", "EXPORTACION", "", "IVA DEBITO \nFISCAL", "TOTALES"},
-                              reportes::_construir_filas_libro_ventas};
+const DisenoLibroPdf LIBRO_COMPRAS{"Compras",
+                                   "LIBRO DE COMPRAS Y SERVICIOS",
+                                   {"Fecha", "DOCUMENTOS", "", "", "PROVEEDORES", "", "Compras Exentas",
+                                    "COMPRAS LOCALES", "", "IMPORTACIONES", "", "IVA CREDITO \nFISCAL", "TOTALES"},
+                                   reportes::_construir_filas_libro_compras};
+const DisenoLibroPdf LIBRO_VENTAS{"Ventas",
+                                  "LIBRO DE VENTAS Y SERVICIOS",
+                                  {"Fecha", "DOCUMENTOS", "", "", "CLIENTES", "", "Ventas Exentas", "VENTAS LOCALES",
+                                   "", "EXPORTACION", "", "IVA DEBITO \nFISCAL", "TOTALES"},
+                                  reportes::_construir_filas_libro_ventas};
 
 comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::ClienteForm& cliente_sel,
                                std::string_view mes_sel, std::string_view anio_sel, long long folio_inicial,
@@ -369,9 +376,9 @@ comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_de
   if (!reportes::folio_valido(folio_inicial)) return {false, reportes::MENSAJE_FOLIO_INVALIDO};
   try {
     const auto resumen = reportes::_build_resumen_clasico_data(datos_sel, filas_itemizadas_sel);
-    const auto flujo = flujo_libro(titulo, cliente_sel, mes_sel, anio_sel,
-                                   tabla_libro(filas_detalle, encabezados_grupo_1, encabezados_grupo_2),
-                                   tabla_resumen(resumen));
+    const auto flujo =
+        flujo_libro(titulo, cliente_sel, mes_sel, anio_sel,
+                    tabla_libro(filas_detalle, encabezados_grupo_1, encabezados_grupo_2), tabla_resumen(resumen));
     return maquetar_y_guardar(plantillas_libro(folio_inicial), flujo, archivo_destino);
   } catch (const std::exception& e) {
     return {false, e.what()};

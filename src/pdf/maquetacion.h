@@ -126,7 +126,7 @@ struct EstiloCelda {
 };
 
 struct Celda {
-  std::string texto;        // UTF-8
+  std::string texto;  // UTF-8
   std::uint16_t estilo = 0;  // posición en Tabla::estilos
 };
 
@@ -137,12 +137,12 @@ struct Abarque {
 };
 
 struct Tabla {
-  std::vector<double> anchos;             // uno por columna, en puntos
+  std::vector<double> anchos;  // uno por columna, en puntos
   std::vector<EstiloCelda> estilos;
   std::vector<std::vector<Celda>> filas;  // cada fila con una celda por columna
-  std::vector<Abarque> abarques;          // no pueden cruzar el fin del encabezado
-  int filas_encabezado = 0;               // se repiten arriba en cada página
-  double grosor_rejilla = 0.7;            // negra, alrededor de cada celda
+  std::vector<Abarque> abarques;  // no pueden cruzar el fin del encabezado
+  int filas_encabezado = 0;  // se repiten arriba en cada página
+  double grosor_rejilla = 0.7;  // negra, alrededor de cada celda
   // Texto del fallo cuando la celda (fila, columna), contadas desde 0 y con estilo
   // Desborde::fallar, no cabe; si está vacío, un texto que nombra fila y columna.
   std::function<std::string(std::size_t fila, std::size_t columna)> describir_desborde;

@@ -36,7 +36,7 @@ void marcar_abarques(const Tabla& t, TablaMedida& m) {
 }
 
 constexpr char PUNTOS_SUSPENSIVOS = '\x85';  // "…" en Windows-1252
-constexpr double TOLERANCIA_ANCHO = 1e-3;     // puntos; las anchuras de renglón son float
+constexpr double TOLERANCIA_ANCHO = 1e-3;  // puntos; las anchuras de renglón son float
 
 bool alguno_mas_ancho(const std::vector<Renglon>& renglones, std::size_t desde, double ancho_max) {
   for (std::size_t i = desde; i < renglones.size(); ++i)
@@ -82,8 +82,7 @@ std::string recortar_simple(std::string_view texto, const EstiloCelda& e, double
     const bool ultima = i + 1 == lineas.size();
     if ((sobran && ultima) || metricas.ancho(e.fuente, lineas[i], e.tamano) > ancho_max + TOLERANCIA_ANCHO)
       recortado += con_puntos_suspensivos(lineas[i], e.fuente, e.tamano, ancho_max, metricas);
-    else
-      recortado += lineas[i];
+    else recortado += lineas[i];
     if (!ultima) recortado.push_back('\n');
   }
   return recortado;
@@ -125,7 +124,8 @@ double medir_celda(const Tabla& t, TablaMedida& m, std::size_t k, const Metricas
   if (e.desborde == Desborde::fallar && !e.envolver && alguno_mas_ancho(m.renglones, primero, util)) {
     // El ancho crece con el tamaño de la letra: se achica lo justo para que quepa.
     double mas_ancho = 0;
-    for (std::size_t i = primero; i < m.renglones.size(); ++i) mas_ancho = std::max<double>(mas_ancho, m.renglones[i].ancho);
+    for (std::size_t i = primero; i < m.renglones.size(); ++i)
+      mas_ancho = std::max<double>(mas_ancho, m.renglones[i].ancho);
     const double achicado = std::floor(tamano * util / mas_ancho * 100) / 100;
     if (e.tamano_minimo <= 0 || achicado < e.tamano_minimo) throw std::runtime_error(texto_desborde(t, fila, columna));
     tamano = achicado;
@@ -167,8 +167,7 @@ void calcular_altos(const Tabla& t, TablaMedida& m, const Metricas& metricas, st
     if (m.dueno[k] != k) continue;
     const std::size_t f = k / m.columnas;
     const bool una_fila = m.fila_final[k] == f;
-    const double alto =
-        medir_celda(t, m, k, metricas, una_fila ? alto_max : std::numeric_limits<double>::infinity());
+    const double alto = medir_celda(t, m, k, metricas, una_fila ? alto_max : std::numeric_limits<double>::infinity());
     if (una_fila) m.alto_fila[f] = std::max(m.alto_fila[f], alto);
     else altas.emplace_back(k, alto);
   }
@@ -300,7 +299,8 @@ void trazar(DocumentoHpdf& doc, HPDF_Page p, double x0, double y0, double x1, do
 // muchas menos operaciones para libharu y el dibujo es el mismo.
 void dibujar_rejilla(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, const std::vector<double>& arriba_fila,
                      double x, int desde, int hasta) {
-  doc.comprobar(HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(m.tabla->grosor_rejilla)), "fijar el grosor de la rejilla");
+  doc.comprobar(HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(m.tabla->grosor_rejilla)),
+                "fijar el grosor de la rejilla");
   doc.comprobar(HPDF_Page_SetLineCap(p, HPDF_PROJECTING_SCUARE_END), "fijar los extremos de la rejilla");
   doc.comprobar(HPDF_Page_SetRGBStroke(p, 0, 0, 0), "elegir el color de la rejilla");
   const auto dueno = [&](int fila, std::size_t c) { return m.dueno[fila * m.columnas + c]; };
@@ -312,7 +312,10 @@ void dibujar_rejilla(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, cons
       const auto hay = [&](std::size_t col) {
         return borde == desde || borde == hasta || dueno(borde - 1, col) != dueno(borde, col);
       };
-      if (!hay(c)) { ++c; continue; }
+      if (!hay(c)) {
+        ++c;
+        continue;
+      }
       std::size_t fin = c + 1;
       while (fin < m.columnas && hay(fin)) ++fin;
       trazar(doc, p, x + m.x_columna[c], y, x + m.x_columna[fin], y);
@@ -328,7 +331,10 @@ void dibujar_rejilla(DocumentoHpdf& doc, HPDF_Page p, const TablaMedida& m, cons
       const auto hay = [&](int f) {
         return borde == 0 || borde == m.columnas || dueno(f, borde - 1) != dueno(f, borde);
       };
-      if (!hay(fila)) { ++fila; continue; }
+      if (!hay(fila)) {
+        ++fila;
+        continue;
+      }
       int fin = fila + 1;
       while (fin < hasta && hay(fin)) ++fin;
       trazar(doc, p, xb, arriba_fila[fila - desde], xb, arriba_fila[fin - desde]);

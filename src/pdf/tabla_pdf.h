@@ -20,12 +20,12 @@ struct TablaMedida {
   std::vector<double> x_columna;  // borde izquierdo de cada columna y el derecho de la última
   double ancho = 0;
   // Por celda (fila × columnas + columna):
-  std::vector<std::string> textos;        // Windows-1252
-  std::vector<std::uint32_t> dueno;       // celda que la abarca (ella misma si no está cubierta)
+  std::vector<std::string> textos;  // Windows-1252
+  std::vector<std::uint32_t> dueno;  // celda que la abarca (ella misma si no está cubierta)
   std::vector<std::uint32_t> columna_final, fila_final;  // extensión, válida en las celdas dueñas
   std::vector<std::uint32_t> primer_renglon;
   std::vector<std::uint32_t> cuantos_renglones;
-  std::vector<float> tamano;              // tamaño de letra con que se dibuja
+  std::vector<float> tamano;  // tamaño de letra con que se dibuja
   std::vector<Renglon> renglones;
   // Por fila:
   std::vector<double> alto_fila;

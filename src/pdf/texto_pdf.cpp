@@ -37,15 +37,18 @@ std::size_t partir_renglones(std::string_view t, FuentesTexto fuentes, double ta
     while (i < n && es_blanco(t[i])) ++i;  // los blancos donde se cortó no empiezan renglón
     if (i >= n) break;
     const std::uint32_t inicio = i;
-    double ancho = 0;                     // de inicio a i
-    std::uint32_t fin_palabra = inicio;   // fin del último carácter no blanco
-    double ancho_palabra = 0;             // ancho hasta fin_palabra
-    std::uint32_t corte = inicio;         // fin del renglón si se corta en un blanco
+    double ancho = 0;  // de inicio a i
+    std::uint32_t fin_palabra = inicio;  // fin del último carácter no blanco
+    double ancho_palabra = 0;  // ancho hasta fin_palabra
+    std::uint32_t corte = inicio;  // fin del renglón si se corta en un blanco
     double ancho_corte = 0;
     for (; i < n; ++i) {
       const char c = t[i];
       if (es_blanco(c)) {
-        if (corte != fin_palabra) { corte = fin_palabra; ancho_corte = ancho_palabra; }
+        if (corte != fin_palabra) {
+          corte = fin_palabra;
+          ancho_corte = ancho_palabra;
+        }
         ancho += metricas.ancho_byte(fuentes.en(i), ' ');
         continue;
       }
@@ -86,8 +89,8 @@ std::size_t renglones_simples(std::string_view t, Fuente fuente, double tamano, 
   return cuantos;
 }
 
-void dibujar_renglon(Lapiz& lapiz, std::string_view texto, const Renglon& r, FuentesTexto fuentes,
-                     double tamano, double x, double y, const Metricas& metricas) {
+void dibujar_renglon(Lapiz& lapiz, std::string_view texto, const Renglon& r, FuentesTexto fuentes, double tamano,
+                     double x, double y, const Metricas& metricas) {
   std::uint32_t i = r.inicio;
   while (i < r.fin) {
     const Fuente f = fuentes.en(i);

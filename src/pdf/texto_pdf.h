@@ -37,17 +37,17 @@ struct FuentesTexto {
 // devuelve cuántos añadió. Corta en un blanco cuando puede y dentro de una palabra
 // cuando debe. Los blancos donde se corta no se dibujan. Un texto vacío o de solo
 // blancos no da renglones.
-std::size_t partir_renglones(std::string_view texto, FuentesTexto fuentes, double tamano,
-                             double ancho_max, const Metricas& metricas, std::vector<Renglon>& salida);
+std::size_t partir_renglones(std::string_view texto, FuentesTexto fuentes, double tamano, double ancho_max,
+                             const Metricas& metricas, std::vector<Renglon>& salida);
 
 // Renglones de un texto que no se envuelve (solo un salto de línea empieza uno
 // nuevo), añadidos a `salida`; devuelve cuántos. Siempre al menos uno.
-std::size_t renglones_simples(std::string_view texto, Fuente fuente, double tamano,
-                              const Metricas& metricas, std::vector<Renglon>& salida);
+std::size_t renglones_simples(std::string_view texto, Fuente fuente, double tamano, const Metricas& metricas,
+                              std::vector<Renglon>& salida);
 
 // Dibuja el renglón `r` de `texto` con su línea base empezando en (x, y),
 // cambiando de fuente donde cambia la fuente de los bytes.
-void dibujar_renglon(Lapiz& lapiz, std::string_view texto, const Renglon& r, FuentesTexto fuentes,
-                     double tamano, double x, double y, const Metricas& metricas);
+void dibujar_renglon(Lapiz& lapiz, std::string_view texto, const Renglon& r, FuentesTexto fuentes, double tamano,
+                     double x, double y, const Metricas& metricas);
 
 }  // namespace kestrova::pdf

@@ -40,9 +40,12 @@ void revisar(lxw_error error, const char* que) {
 
 uint8_t borde_lxw(Borde b) {
   switch (b) {
-    case Borde::fino: return LXW_BORDER_THIN;
-    case Borde::medio: return LXW_BORDER_MEDIUM;
-    case Borde::ninguno: break;
+    case Borde::fino:
+      return LXW_BORDER_THIN;
+    case Borde::medio:
+      return LXW_BORDER_MEDIUM;
+    case Borde::ninguno:
+      break;
   }
   return LXW_BORDER_NONE;
 }
@@ -87,15 +90,27 @@ class CacheFormatos {
     if (e.ajustar_texto) format_set_text_wrap(f);
     if (e.formato_monto) format_set_num_format(f, "#,##0.00");
     switch (e.horizontal) {
-      case AlineacionH::izquierda: format_set_align(f, LXW_ALIGN_LEFT); break;
-      case AlineacionH::centro: format_set_align(f, LXW_ALIGN_CENTER); break;
-      case AlineacionH::derecha: format_set_align(f, LXW_ALIGN_RIGHT); break;
-      case AlineacionH::general: break;
+      case AlineacionH::izquierda:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+      case AlineacionH::centro:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        break;
+      case AlineacionH::derecha:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+      case AlineacionH::general:
+        break;
     }
     switch (e.vertical) {
-      case AlineacionV::arriba: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
-      case AlineacionV::centro: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
-      case AlineacionV::general: break;
+      case AlineacionV::arriba:
+        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        break;
+      case AlineacionV::centro:
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        break;
+      case AlineacionV::general:
+        break;
     }
     for (const LadoBorde& lado : LADOS_BORDE) {
       Borde b = e.*lado.borde;
@@ -118,8 +133,7 @@ void escribir_celda(lxw_worksheet* hoja, lxw_row_t fila, lxw_col_t col, const Ce
     e = worksheet_write_number(hoja, fila, col, *numero, formato);
   else if (const auto* formula = std::get_if<Formula>(&c.contenido))
     e = worksheet_write_formula_num(hoja, fila, col, formula->texto.c_str(), formato, formula->resultado);
-  else if (formato)
-    e = worksheet_write_blank(hoja, fila, col, formato);
+  else if (formato) e = worksheet_write_blank(hoja, fila, col, formato);
   revisar(e, "No se pudo escribir una celda del libro");
 }
 
@@ -151,10 +165,10 @@ class VolcadoFilas {
   void combinar_hasta(int fila) {
     for (; siguiente_ < combinados_.size() && combinados_[siguiente_]->fila1 <= fila; ++siguiente_) {
       const Rango& r = *combinados_[siguiente_];
-      revisar(worksheet_merge_range(hoja_, static_cast<lxw_row_t>(r.fila1 - 1), static_cast<lxw_col_t>(r.col1 - 1),
-                                    static_cast<lxw_row_t>(r.fila2 - 1), static_cast<lxw_col_t>(r.col2 - 1), "",
-                                    nullptr),
-              "No se pudo combinar un rango de celdas");
+      revisar(
+          worksheet_merge_range(hoja_, static_cast<lxw_row_t>(r.fila1 - 1), static_cast<lxw_col_t>(r.col1 - 1),
+                                static_cast<lxw_row_t>(r.fila2 - 1), static_cast<lxw_col_t>(r.col2 - 1), "", nullptr),
+          "No se pudo combinar un rango de celdas");
     }
   }
 
@@ -182,11 +196,16 @@ class VolcadoFilas {
 std::string causa_fallo_libro(lxw_error error, int numero_error) {
   if (numero_error != 0) return comun::causa_error_sistema(numero_error, comun::AccesoArchivo::escribir);
   switch (error) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "no hay memoria suficiente";
-    case LXW_ERROR_CREATING_XLSX_FILE: return "no se pudo crear el archivo";
-    case LXW_ERROR_CREATING_TMPFILE: return "no se pudo crear un archivo temporal junto al libro";
-    case LXW_ERROR_READING_TMPFILE: return "no se pudo leer un archivo temporal junto al libro";
-    default: return "no se pudo terminar de escribir el archivo";
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "no hay memoria suficiente";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+      return "no se pudo crear el archivo";
+    case LXW_ERROR_CREATING_TMPFILE:
+      return "no se pudo crear un archivo temporal junto al libro";
+    case LXW_ERROR_READING_TMPFILE:
+      return "no se pudo leer un archivo temporal junto al libro";
+    default:
+      return "no se pudo terminar de escribir el archivo";
   }
 }
 
@@ -228,8 +247,8 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
   CacheFormatos formatos(libro.get());
 
   for (const AnchoColumna& a : modelo.anchos)
-    revisar(worksheet_set_column(hoja, static_cast<lxw_col_t>(a.col1 - 1), static_cast<lxw_col_t>(a.col2 - 1),
-                                 a.ancho, nullptr),
+    revisar(worksheet_set_column(hoja, static_cast<lxw_col_t>(a.col1 - 1), static_cast<lxw_col_t>(a.col2 - 1), a.ancho,
+                                 nullptr),
             "No se pudo fijar el ancho de una columna");
   VolcadoFilas(modelo, hoja, formatos).escribir_todas();
   lxw_error error = LXW_NO_ERROR;
@@ -257,7 +276,8 @@ void escribir_xlsx(const Hoja& hoja, const std::filesystem::path& destino) {
     throw std::runtime_error("La hoja tendría " + std::to_string(numero_filas(hoja)) +
                              " filas y una hoja de cálculo admite como máximo " + std::to_string(MAX_FILAS_HOJA) +
                              ": exporte menos documentos a la vez.");
-  comun::reemplazar_atomicamente(destino, [&](const std::filesystem::path& temporal) { volcar(hoja, temporal, destino); });
+  comun::reemplazar_atomicamente(destino,
+                                 [&](const std::filesystem::path& temporal) { volcar(hoja, temporal, destino); });
 }
 
 }  // namespace kestrova::reportes

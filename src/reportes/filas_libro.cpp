@@ -73,17 +73,16 @@ namespace {
 
 // La regla de un ítem: su "Total" va a bienes o a servicios según su "Tipo".
 void sumar_item(const comun::Valor* tipo, const comun::Valor* total, std::pair<double, double>& sumas) {
-  if (valor_igual_recortado_en_mayusculas(tipo, "BIEN"))
-    sumas.first += comun::_safe_num(total);
-  else if (valor_igual_recortado_en_mayusculas(tipo, "SERVICIO"))
-    sumas.second += comun::_safe_num(total);
+  if (valor_igual_recortado_en_mayusculas(tipo, "BIEN")) sumas.first += comun::_safe_num(total);
+  else if (valor_igual_recortado_en_mayusculas(tipo, "SERVICIO")) sumas.second += comun::_safe_num(total);
 }
 
 }  // namespace
 
 std::pair<double, double> _sumar_bienes_servicios_items(const std::vector<const comun::Registro*>& items_doc) {
   std::pair<double, double> sumas{0.0, 0.0};
-  for (const comun::Registro* item : items_doc) sumar_item(item->buscar(campo::TIPO), item->buscar(campo::TOTAL), sumas);
+  for (const comun::Registro* item : items_doc)
+    sumar_item(item->buscar(campo::TIPO), item->buscar(campo::TOTAL), sumas);
   return sumas;
 }
 
@@ -128,7 +127,7 @@ void sumar_por_clave(const std::vector<comun::Registro>& items, SumasPorClave& s
   std::pair<double, double>* destino = nullptr;
   for (const comun::Registro& item : items) {
     comun::VistaClave clave = comun::vista_clave(campos.valor(item, 2), campos.valor(item, 3), campos.valor(item, 4),
-                                   campos.valor(item, 5), s.respaldo);
+                                                 campos.valor(item, 5), s.respaldo);
     if (!destino || !(clave == anterior)) {
       destino = &s.sumas[clave];
       anterior = clave;
@@ -139,8 +138,19 @@ void sumar_por_clave(const std::vector<comun::Registro>& items, SumasPorClave& s
 
 // Campos del documento que lee el libro, resueltos una vez por esquema.
 enum CampoDocumento : std::size_t {
-  FECHA, TIPO_FACTURA, NUMERO, SERIE, CERTIFICACION, NIT_EMISOR, NOMBRE_EMISOR, NIT_RECEPTOR, NOMBRE_RECEPTOR,
-  IVA, TOTAL, EXPORTACION, PRIMER_OTRO_IMPUESTO
+  FECHA,
+  TIPO_FACTURA,
+  NUMERO,
+  SERIE,
+  CERTIFICACION,
+  NIT_EMISOR,
+  NOMBRE_EMISOR,
+  NIT_RECEPTOR,
+  NOMBRE_RECEPTOR,
+  IVA,
+  TOTAL,
+  EXPORTACION,
+  PRIMER_OTRO_IMPUESTO
 };
 constexpr std::size_t CAMPOS_LEIDOS = PRIMER_OTRO_IMPUESTO + campo::OTROS_IMPUESTOS.size();
 
@@ -168,7 +178,7 @@ DatosDocumento datos_documento(const comun::Registro& doc, CamposResueltos<CAMPO
   auto numero = [&](std::size_t k) { return comun::_safe_num(c.valor(doc, k)); };
   DatosDocumento d;
   auto it = sumas.sumas.find(comun::vista_clave(c.valor(doc, CERTIFICACION), c.valor(doc, SERIE), c.valor(doc, NUMERO),
-                                         c.valor(doc, TIPO_FACTURA), sumas.respaldo));
+                                                c.valor(doc, TIPO_FACTURA), sumas.respaldo));
   if (it != sumas.sumas.end()) std::tie(d.suma_bienes, d.suma_servicios) = it->second;
 
   FilaLibro& f = d.fila;
@@ -202,8 +212,7 @@ std::vector<FilaLibro> construir_filas(const std::vector<comun::Registro>& datos
     // llena las columnas de exportación.
     if (ventas && _es_exportacion_si(comun::como_texto(campos.valor(doc, EXPORTACION))))
       std::tie(f.bienes_exterior, f.servicios_exterior) = brutos;
-    else if (d.tipo_normalizado == "FPEQ")
-      std::tie(f.bienes_locales, f.servicios_locales) = brutos;
+    else if (d.tipo_normalizado == "FPEQ") std::tie(f.bienes_locales, f.servicios_locales) = brutos;
     else
       std::tie(f.bienes_locales, f.servicios_locales) = _dividir_base_gravada(d.suma_bienes, d.suma_servicios, f.iva);
     if (es_nota_credito(d.tipo_normalizado)) {

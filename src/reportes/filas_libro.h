@@ -18,11 +18,11 @@ namespace kestrova::reportes {
 // Los 13 campos de la fila del libro. En compras, "exterior" son importaciones
 // (siempre 0.0); en ventas, exportaciones.
 struct FilaLibro {
-  std::string fecha;   // fecha de emisión en la forma del libro (dd/mm/aaaa)
-  std::string tipo;    // "Tipo de Factura" tal cual
+  std::string fecha;  // fecha de emisión en la forma del libro (dd/mm/aaaa)
+  std::string tipo;  // "Tipo de Factura" tal cual
   std::string numero;  // "Número" (texto aunque sean solo dígitos)
   std::string serie;
-  std::string nit;     // del emisor (compras) o del receptor (ventas)
+  std::string nit;  // del emisor (compras) o del receptor (ventas)
   std::string nombre;  // ídem
   double exento = 0.0;
   double bienes_locales = 0.0;

@@ -13,8 +13,7 @@ std::uint32_t Estilo::clave() const {
   auto b = [](bool x) { return static_cast<std::uint32_t>(x ? 1 : 0); };
   auto e = [](auto x) { return static_cast<std::uint32_t>(x); };
   return b(negrita) | b(rojo) << 1 | b(ajustar_texto) << 2 | b(formato_monto) << 3 | e(horizontal) << 4 |
-         e(vertical) << 6 | e(arriba) << 8 | e(abajo) << 10 | e(izquierda) << 12 | e(derecha) << 14 |
-         e(tamano) << 16;
+         e(vertical) << 6 | e(arriba) << 8 | e(abajo) << 10 | e(izquierda) << 12 | e(derecha) << 14 | e(tamano) << 16;
 }
 
 namespace {

@@ -25,10 +25,10 @@ enum class AlineacionV : std::uint8_t { general, arriba, centro };
 // predeterminada, sin bordes, formato numérico general. Los bordes son negros.
 struct Estilo {
   bool negrita = false;
-  bool rojo = false;           // fuente FF0000
+  bool rojo = false;  // fuente FF0000
   bool ajustar_texto = false;  // ajuste de texto (varias líneas)
   bool formato_monto = false;  // "#,##0.00"
-  std::uint8_t tamano = 0;     // 0: tamaño predeterminado
+  std::uint8_t tamano = 0;  // 0: tamaño predeterminado
   AlineacionH horizontal = AlineacionH::general;
   AlineacionV vertical = AlineacionV::general;
   Borde arriba = Borde::ninguno, abajo = Borde::ninguno, izquierda = Borde::ninguno, derecha = Borde::ninguno;
@@ -39,7 +39,7 @@ struct Estilo {
 };
 
 struct Formula {
-  std::string texto;       // "=SUM(V2:V15)"
+  std::string texto;  // "=SUM(V2:V15)"
   double resultado = 0.0;  // valor calculado que se guarda junto a la fórmula
 };
 
@@ -64,7 +64,7 @@ struct AnchoColumna {
 // orden, justo al escribirlas, y no las retiene. Así cientos de miles de filas de
 // datos no se copian enteras en memoria antes de escribir el libro.
 struct FilasGeneradas {
-  int primera = 0;          // fila de la primera (desde 1)
+  int primera = 0;  // fila de la primera (desde 1)
   std::size_t cuantas = 0;  // 0: la hoja no tiene bloque
   // Deja en `celdas` (celdas[0] es la columna A) la fila `i` del bloque. Recibe el
   // mismo vector de la fila anterior, con el estilo de cada celda ya vuelto al de

@@ -13,10 +13,8 @@ void centrar(Estilo& e) {
 }
 
 void poner_opcional(Hoja& ws, int fila, int col, const std::optional<double>& x) {
-  if (x)
-    poner_numero(ws, fila, col, *x);
-  else
-    celda(ws, fila, col).contenido = std::monostate{};
+  if (x) poner_numero(ws, fila, col, *x);
+  else celda(ws, fila, col).contenido = std::monostate{};
 }
 
 }  // namespace
@@ -41,7 +39,8 @@ void escribir_bloque_resumen(Hoja& ws, const ResumenClasico& datos, int s) {
     const LineaResumen& l = datos.rows[i];
     int fila = s + 3 + static_cast<int>(i);
     poner_texto(ws, fila, C, l.concepto);
-    poner_opcional(ws, fila, D, l.documentos ? std::optional<double>(static_cast<double>(*l.documentos)) : std::nullopt);
+    poner_opcional(ws, fila, D,
+                   l.documentos ? std::optional<double>(static_cast<double>(*l.documentos)) : std::nullopt);
     poner_opcional(ws, fila, E, l.monto);
     poner_opcional(ws, fila, F, l.iva);
   }

@@ -14,7 +14,7 @@ namespace kestrova::reportes {
 
 // Columnas y alto del bloque.
 inline constexpr int COL_RESUMEN_PRIMERA = 3;  // C
-inline constexpr int COL_RESUMEN_ULTIMA = 6;   // F
+inline constexpr int COL_RESUMEN_ULTIMA = 6;  // F
 inline constexpr int FILAS_BLOQUE_RESUMEN = 31;
 
 void escribir_bloque_resumen(Hoja& ws, const ResumenClasico& datos, int start_row);

@@ -32,7 +32,7 @@ struct DisenoLibro {
   const char* titulo;
   const char* titulo_dialogo;
   const char* nombre_archivo;  // "Libro de Compras"
-  int ultima_col;              // N en compras, M en ventas
+  int ultima_col;  // N en compras, M en ventas
   std::vector<GrupoEncabezado> encabezados;  // desde la columna B
   std::vector<double FilaLibro::*> importes;  // columnas H en adelante
   double ancho_h;
@@ -135,10 +135,8 @@ void escribir_encabezado_tabla(Hoja& ws, const DisenoLibro& d) {
   int col = B;
   for (const GrupoEncabezado& g : d.encabezados) {
     const int ancho = g.columnas.empty() ? 1 : static_cast<int>(g.columnas.size());
-    if (g.columnas.empty())
-      combinar(ws, 8, col, 9, col);
-    else if (ancho > 1)
-      combinar(ws, 8, col, 8, col + ancho - 1);
+    if (g.columnas.empty()) combinar(ws, 8, col, 9, col);
+    else if (ancho > 1) combinar(ws, 8, col, 8, col + ancho - 1);
     titulo_encabezado(ws, 8, col, g.titulo);
     for (int i = 0; i < static_cast<int>(g.columnas.size()); ++i) titulo_encabezado(ws, 9, col + i, g.columnas[i]);
     col += ancho;
@@ -175,9 +173,12 @@ struct FilasDelLibro {
 void poner_filas_del_libro(Hoja& ws, const DisenoLibro& d, std::vector<FilaLibro> filas) {
   const std::size_t n = filas.size();
   auto datos = std::make_shared<const FilasDelLibro>(FilasDelLibro{std::move(filas), d});
-  poner_filas_generadas(ws, {FILA_DATOS, n, [datos](std::size_t i, std::vector<Celda>& celdas) { datos->llenar(i, celdas); },
-                             [datos](int col, std::size_t desde, std::size_t hasta) { return datos->sumar(col, desde, hasta); },
-                             {}});
+  poner_filas_generadas(
+      ws, {FILA_DATOS,
+           n,
+           [datos](std::size_t i, std::vector<Celda>& celdas) { datos->llenar(i, celdas); },
+           [datos](int col, std::size_t desde, std::size_t hasta) { return datos->sumar(col, desde, hasta); },
+           {}});
 }
 
 // Nombre de una columna del libro para los mensajes: "COMPRAS LOCALES Bienes", "TOTALES".
@@ -239,7 +240,8 @@ comun::Resultado generar(comun::Operacion clase, const clientes::ClienteForm& cl
   try {
     const DisenoLibro& d = diseno(clase);
     std::string nombre = std::string(d.nombre_archivo) + " " + std::string(mes) + " " + std::string(anio) + ".xlsx";
-    std::optional<std::filesystem::path> ruta = pedir_ruta({d.titulo_dialogo, "Excel files", "*.xlsx", ".xlsx", nombre});
+    std::optional<std::filesystem::path> ruta =
+        pedir_ruta({d.titulo_dialogo, "Excel files", "*.xlsx", ".xlsx", nombre});
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     escribir_xlsx(hoja_libro(clase, cliente, mes, anio, folio, datos, items), *ruta);
     return {true, ""};
@@ -274,8 +276,8 @@ comun::Resultado generar_libro_compras_excel(const clientes::ClienteForm& client
                                              const std::vector<comun::Registro>& datos_sel,
                                              const std::vector<comun::Registro>& filas_itemizadas_sel,
                                              const comun::PedirRutaGuardar& pedir_ruta) {
-  return generar(comun::Operacion::compras, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel, filas_itemizadas_sel,
-                 pedir_ruta);
+  return generar(comun::Operacion::compras, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel,
+                 filas_itemizadas_sel, pedir_ruta);
 }
 
 comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
@@ -283,8 +285,8 @@ comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente
                                             const std::vector<comun::Registro>& datos_sel,
                                             const std::vector<comun::Registro>& filas_itemizadas_sel,
                                             const comun::PedirRutaGuardar& pedir_ruta) {
-  return generar(comun::Operacion::ventas, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel, filas_itemizadas_sel,
-                 pedir_ruta);
+  return generar(comun::Operacion::ventas, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel,
+                 filas_itemizadas_sel, pedir_ruta);
 }
 
 comun::Resultado escribir_libro_excel(const PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {

@@ -20,7 +20,7 @@ struct CerrarParte {
 };
 
 constexpr std::size_t CABEZA = 1024;  // basta para la declaración y la etiqueta raíz
-constexpr std::size_t COLA = 256;     // el cierre de la raíz y los blancos finales
+constexpr std::size_t COLA = 256;  // el cierre de la raíz y los blancos finales
 
 bool es_parte_xml(std::string_view nombre) { return nombre.ends_with(".xml") || nombre.ends_with(".rels"); }
 

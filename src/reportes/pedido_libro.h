@@ -22,7 +22,7 @@ struct PedidoLibro {
   std::string mes;
   std::string anio;
   long long folio_inicial = 0;
-  std::vector<comun::Registro> datos;             // documentos elegidos, quizá convertidos
+  std::vector<comun::Registro> datos;  // documentos elegidos, quizá convertidos
   std::vector<comun::Registro> filas_itemizadas;  // sus filas de ítem, quizá convertidas
 };
 

@@ -77,7 +77,8 @@ int indice_tipo(const comun::Valor* tipo_factura) {
   if (ascii) {
     if (tipo.size() != 4) return -1;
     char mayus[4];
-    for (std::size_t i = 0; i < 4; ++i) mayus[i] = tipo[i] >= 'a' && tipo[i] <= 'z' ? static_cast<char>(tipo[i] - 32) : tipo[i];
+    for (std::size_t i = 0; i < 4; ++i)
+      mayus[i] = tipo[i] >= 'a' && tipo[i] <= 'z' ? static_cast<char>(tipo[i] - 32) : tipo[i];
     for (std::size_t i = 0; i < LINEAS_POR_TIPO.size(); ++i)
       if (std::string_view(mayus, 4) == LINEAS_POR_TIPO[i].codigo) return static_cast<int>(i);
     return -1;
@@ -100,10 +101,8 @@ SumasItems sumar_items(const std::vector<comun::Registro>& items) {
       s.idp += petroleo;
     } else {
       const comun::Valor* tipo = campos.valor(item, 1);
-      if (valor_igual_en_mayusculas(tipo, "BIEN"))
-        clase = &s.bienes;
-      else if (valor_igual_en_mayusculas(tipo, "SERVICIO"))
-        clase = &s.servicios;
+      if (valor_igual_en_mayusculas(tipo, "BIEN")) clase = &s.bienes;
+      else if (valor_igual_en_mayusculas(tipo, "SERVICIO")) clase = &s.servicios;
     }
     if (clase) {
       clase->monto += total;
@@ -148,8 +147,8 @@ ResumenClasico _build_resumen_clasico_data(const std::vector<comun::Registro>& d
     const Suma& s = por_tipo[i];
     // Se suma primero y luego se niega el valor absoluto: sin notas queda un cero negativo.
     bool negativa = i < 2;
-    r.rows.push_back({std::string(LINEAS_POR_TIPO[i].concepto), s.documentos,
-                      negativa ? -std::fabs(s.monto) : s.monto, negativa ? -std::fabs(s.iva) : s.iva});
+    r.rows.push_back({std::string(LINEAS_POR_TIPO[i].concepto), s.documentos, negativa ? -std::fabs(s.monto) : s.monto,
+                      negativa ? -std::fabs(s.iva) : s.iva});
   }
   r.rows.push_back({});
   r.rows.push_back(linea_montos("Suma de Bienes", items.bienes.monto, items.bienes.iva));

@@ -23,18 +23,41 @@ constexpr std::string_view CLASICO = "clasico";
 constexpr std::string_view CON_DETALLE = "con_detalle";
 
 // Campos que se niegan en las filas de notas de crédito (los que la hoja del modo tenga).
-constexpr std::array<std::string_view, 18> CAMPOS_NEGADOS = {
-    campo::CANTIDAD, campo::PRECIO_UNITARIO, campo::DESCUENTOS, campo::TOTAL, campo::IVA, campo::RET_IVA,
-    campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE, campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA,
-    campo::BOMBEROS, campo::TASA_MUNICIPAL, campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO,
-    campo::BEBIDAS_NO_ALCOHOLICAS, campo::TARIFA_PORTUARIA};
+constexpr std::array<std::string_view, 18> CAMPOS_NEGADOS = {campo::CANTIDAD,
+                                                             campo::PRECIO_UNITARIO,
+                                                             campo::DESCUENTOS,
+                                                             campo::TOTAL,
+                                                             campo::IVA,
+                                                             campo::RET_IVA,
+                                                             campo::RET_ISR,
+                                                             campo::PETROLEO,
+                                                             campo::TURISMO_HOSPEDAJE,
+                                                             campo::TURISMO_PASAJE,
+                                                             campo::TIMBRE_PRENSA,
+                                                             campo::BOMBEROS,
+                                                             campo::TASA_MUNICIPAL,
+                                                             campo::BEBIDAS_ALCOHOLICAS,
+                                                             campo::TABACO,
+                                                             campo::CEMENTO,
+                                                             campo::BEBIDAS_NO_ALCOHOLICAS,
+                                                             campo::TARIFA_PORTUARIA};
 
 // Campos que suma la fila de totales, cuando tienen columna.
-constexpr std::array<std::string_view, 15> CAMPOS_SUMADOS = {
-    campo::TOTAL, campo::IVA, campo::RET_IVA, campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE,
-    campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA, campo::BOMBEROS, campo::TASA_MUNICIPAL,
-    campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO, campo::BEBIDAS_NO_ALCOHOLICAS,
-    campo::TARIFA_PORTUARIA};
+constexpr std::array<std::string_view, 15> CAMPOS_SUMADOS = {campo::TOTAL,
+                                                             campo::IVA,
+                                                             campo::RET_IVA,
+                                                             campo::RET_ISR,
+                                                             campo::PETROLEO,
+                                                             campo::TURISMO_HOSPEDAJE,
+                                                             campo::TURISMO_PASAJE,
+                                                             campo::TIMBRE_PRENSA,
+                                                             campo::BOMBEROS,
+                                                             campo::TASA_MUNICIPAL,
+                                                             campo::BEBIDAS_ALCOHOLICAS,
+                                                             campo::TABACO,
+                                                             campo::CEMENTO,
+                                                             campo::BEBIDAS_NO_ALCOHOLICAS,
+                                                             campo::TARIFA_PORTUARIA};
 
 bool contiene(std::span<const std::string_view> lista, std::string_view x) {
   for (std::string_view y : lista)
@@ -126,12 +149,9 @@ struct FilasDeDatos {
     for (std::size_t i = 0; i < columnas.nombres.size(); ++i) {
       const comun::Valor* valor = columnas.valor_mostrado(r, nota, i, negado);
       Celda& c = celdas[i];
-      if (!valor)
-        c.contenido = std::monostate{};
-      else if (const double* x = std::get_if<double>(valor))
-        c.contenido = contenido_numero(*x);
-      else
-        poner_texto(c.contenido, std::get<std::string>(*valor));
+      if (!valor) c.contenido = std::monostate{};
+      else if (const double* x = std::get_if<double>(valor)) c.contenido = contenido_numero(*x);
+      else poner_texto(c.contenido, std::get<std::string>(*valor));
       c.estilo.rojo = nota;
     }
   }
@@ -197,12 +217,9 @@ std::string nombre_sugerido_resumen(std::string_view modo_salida, std::string_vi
   if (!op.empty())
     op_txt = comun::mayusculas(comun::a_utf8(op.substr(0, 1))) + comun::minusculas(comun::a_utf8(op.substr(1)));
   std::string base;
-  if (modo_salida == CLASICO)
-    base = "Resultado por facturas";
-  else if (modo_salida == CON_DETALLE)
-    base = "Resultado por items";
-  else
-    return "Resultado.xlsx";
+  if (modo_salida == CLASICO) base = "Resultado por facturas";
+  else if (modo_salida == CON_DETALLE) base = "Resultado por items";
+  else return "Resultado.xlsx";
   return op_txt.empty() ? base + ".xlsx" : base + "-" + op_txt + ".xlsx";
 }
 
@@ -221,9 +238,12 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
   escribir_encabezados(ws, columnas);
   auto datos_filas = std::make_shared<FilasDeDatos>(filas, columnas);
   poner_filas_generadas(
-      ws, {2, filas.size(), [datos_filas](std::size_t i, std::vector<Celda>& celdas) { datos_filas->llenar(i, celdas); },
-           [datos_filas](int col, std::size_t desde, std::size_t hasta) { return datos_filas->sumar(col, desde, hasta); },
-           {}});
+      ws,
+      {2,
+       filas.size(),
+       [datos_filas](std::size_t i, std::vector<Celda>& celdas) { datos_filas->llenar(i, celdas); },
+       [datos_filas](int col, std::size_t desde, std::size_t hasta) { return datos_filas->sumar(col, desde, hasta); },
+       {}});
 
   int n = static_cast<int>(filas.size());
   if (!errores.empty()) {

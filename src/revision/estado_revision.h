@@ -17,7 +17,7 @@ namespace kestrova::revision {
 struct EstadoRevision {
   std::vector<comun::Registro> datos;
   std::vector<comun::Registro> filas_itemizadas;
-  std::vector<char> seleccionados;       // 1 marcado, 0 no
+  std::vector<char> seleccionados;  // 1 marcado, 0 no
   std::map<Columna, bool> sort_reverse;  // siguiente orden descendente, por columna ordenable
   comun::GruposItems items_por_clave_preview;
   comun::Operacion operacion = comun::Operacion::ventas;

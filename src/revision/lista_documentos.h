@@ -18,8 +18,8 @@ enum class Columna { marcar, fecha, nombre, tipo, numero, moneda, total, iva };
 inline constexpr int NUM_COLUMNAS = 8;
 
 // Clave de cada columna ("marcar", "fecha", ...), en el orden de Columna.
-inline constexpr std::array<std::string_view, NUM_COLUMNAS> CLAVES_COLUMNAS = {
-    "marcar", "fecha", "nombre", "tipo", "numero", "moneda", "total", "iva"};
+inline constexpr std::array<std::string_view, NUM_COLUMNAS> CLAVES_COLUMNAS = {"marcar", "fecha",  "nombre", "tipo",
+                                                                               "numero", "moneda", "total",  "iva"};
 
 // La columna de una clave, o nada si la clave no existe.
 std::optional<Columna> columna_por_clave(std::string_view clave);

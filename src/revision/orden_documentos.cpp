@@ -100,8 +100,8 @@ std::tuple<long long, long long, long long> clave_fecha(std::string_view fecha_c
   return {a, *mes, *dia};
 }
 
-std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& datos, Columna columna,
-                                           bool descendente, comun::Operacion operacion) {
+std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& datos, Columna columna, bool descendente,
+                                           comun::Operacion operacion) {
   if (datos.empty() || !es_columna_ordenable(columna)) {
     std::vector<std::size_t> orden(datos.size());
     std::iota(orden.begin(), orden.end(), std::size_t{0});
@@ -109,32 +109,32 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
   }
   switch (columna) {
     case Columna::fecha:
-      return ordenar_claves(claves_de(datos, [](const comun::Registro& d) {
-        return clave_fecha(_formatear_fecha_corta(d.texto(campo::FECHA_EMISION)));
-      }), descendente);
+      return ordenar_claves(claves_de(datos,
+                                      [](const comun::Registro& d) {
+                                        return clave_fecha(_formatear_fecha_corta(d.texto(campo::FECHA_EMISION)));
+                                      }),
+                            descendente);
     case Columna::nombre:
-      return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) {
-        return texto_mayusculas(nombre_visible(d, operacion));
-      }), descendente);
+      return ordenar_claves(
+          claves_de(datos, [&](const comun::Registro& d) { return texto_mayusculas(nombre_visible(d, operacion)); }),
+          descendente);
     case Columna::tipo:
     case Columna::moneda: {
       std::string_view nombre = columna == Columna::tipo ? campo::TIPO_FACTURA : campo::MONEDA;
-      return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) {
-        return texto_mayusculas(d.texto(nombre));
-      }), descendente);
+      return ordenar_claves(
+          claves_de(datos, [&](const comun::Registro& d) { return texto_mayusculas(d.texto(nombre)); }), descendente);
     }
     case Columna::numero:
-      return ordenar_claves(claves_de(datos, [](const comun::Registro& d) {
-        return clave_numero(d.texto(campo::NUMERO));
-      }), descendente);
+      return ordenar_claves(
+          claves_de(datos, [](const comun::Registro& d) { return clave_numero(d.texto(campo::NUMERO)); }), descendente);
     case Columna::total:
     case Columna::iva: {
       std::string_view nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;
-      return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) {
-        return ClaveMonto{d.numero(nombre)};
-      }), descendente);
+      return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) { return ClaveMonto{d.numero(nombre)}; }),
+                            descendente);
     }
-    case Columna::marcar: break;
+    case Columna::marcar:
+      break;
   }
   return {};
 }

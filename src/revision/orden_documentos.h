@@ -25,8 +25,8 @@ std::tuple<long long, long long, long long> clave_fecha(std::string_view fecha_c
 // estable. Una columna sin orden devuelve las posiciones tal como están.
 // "Número": los números hechos solo de dígitos van primero, comparados por su
 // valor; los demás después, como texto (punto de código a punto de código).
-std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& datos, Columna columna,
-                                           bool descendente, comun::Operacion operacion);
+std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& datos, Columna columna, bool descendente,
+                                           comun::Operacion operacion);
 
 // Aplica un orden de posiciones a una lista (documentos o marcas).
 template <typename T>

@@ -11,7 +11,7 @@
 namespace kestrova::revision {
 
 std::vector<std::string> _lista_meses() {
-  return {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+  return {"Enero", "Febrero", "Marzo",      "Abril",   "Mayo",      "Junio",
           "Julio", "Agosto",  "Septiembre", "Octubre", "Noviembre", "Diciembre"};
 }
 
@@ -21,9 +21,7 @@ std::vector<std::string> _lista_anios(int anio_actual) {
   return anios;
 }
 
-std::vector<std::string> _lista_anios() {
-  return _lista_anios(comun::hora_local(std::time(nullptr)).tm_year + 1900);
-}
+std::vector<std::string> _lista_anios() { return _lista_anios(comun::hora_local(std::time(nullptr)).tm_year + 1900); }
 
 long long leer_folio(std::string_view texto) {
   std::string s = comun::recortar(texto);
@@ -46,8 +44,8 @@ long long leer_folio(std::string_view texto) {
 }
 
 std::variant<EleccionLibro, std::string> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
-                                                               std::string_view mes, std::string_view anio,
-                                                               std::string_view folio) {
+                                                                std::string_view mes, std::string_view anio,
+                                                                std::string_view folio) {
   if (!hay_clientes) return std::string("No hay clientes guardados.");
   EleccionLibro e{comun::recortar(cliente), comun::recortar(mes), comun::recortar(anio), 0};
   if (e.cliente.empty()) return std::string("Seleccione un cliente.");

@@ -34,7 +34,7 @@ struct EleccionLibro {
 // que el folio sea un entero válido. Devuelve la elección leída o el texto del
 // primer aviso ("Atención") que corresponde.
 std::variant<EleccionLibro, std::string> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
-                                                               std::string_view mes, std::string_view anio,
-                                                               std::string_view folio);
+                                                                std::string_view mes, std::string_view anio,
+                                                                std::string_view folio);
 
 }  // namespace kestrova::revision

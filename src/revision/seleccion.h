@@ -34,7 +34,7 @@ std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> _filtrar_s
 struct TotalesMarcados {
   std::size_t cantidad = 0;
   double total = 0.0;  // suma de los totales con signo (NCRE/NABN negativos)
-  double iva = 0.0;    // suma de los IVA con signo
+  double iva = 0.0;  // suma de los IVA con signo
 };
 
 // Cuenta y suma los documentos marcados, monedas mezcladas tal como están.

@@ -56,8 +56,8 @@ class BuscadorTasas {
 
   const ServicioBanguat& servicio_;
   TasasPorDia historial_;
-  TasasPorDia aprendidas_;     // lo que dio el servicio en esta búsqueda
-  std::set<Fecha> sin_tasa_;   // días sueltos ya pedidos sin tasa
+  TasasPorDia aprendidas_;  // lo que dio el servicio en esta búsqueda
+  std::set<Fecha> sin_tasa_;  // días sueltos ya pedidos sin tasa
   std::vector<std::string> pendientes_;  // fechas de emisión para el rango
   bool rango_hecho_ = true;
   int peticiones_ = 0;

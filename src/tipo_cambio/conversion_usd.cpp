@@ -22,19 +22,40 @@ namespace {
 namespace c = comun::campo;
 
 // Importes de un documento que se pasan a quetzales.
-constexpr std::array<std::string_view, 16> CAMPOS_CONVERTIR_DOCUMENTO = {
-    c::DESCUENTOS,    c::TOTAL,    c::IVA,       c::RET_IVA,           c::RET_ISR,
-    c::PETROLEO,      c::TURISMO_HOSPEDAJE,      c::TURISMO_PASAJE,    c::TIMBRE_PRENSA,
-    c::BOMBEROS,      c::TASA_MUNICIPAL,         c::BEBIDAS_ALCOHOLICAS, c::TABACO,
-    c::CEMENTO,       c::BEBIDAS_NO_ALCOHOLICAS, c::TARIFA_PORTUARIA};
+constexpr std::array<std::string_view, 16> CAMPOS_CONVERTIR_DOCUMENTO = {c::DESCUENTOS,
+                                                                         c::TOTAL,
+                                                                         c::IVA,
+                                                                         c::RET_IVA,
+                                                                         c::RET_ISR,
+                                                                         c::PETROLEO,
+                                                                         c::TURISMO_HOSPEDAJE,
+                                                                         c::TURISMO_PASAJE,
+                                                                         c::TIMBRE_PRENSA,
+                                                                         c::BOMBEROS,
+                                                                         c::TASA_MUNICIPAL,
+                                                                         c::BEBIDAS_ALCOHOLICAS,
+                                                                         c::TABACO,
+                                                                         c::CEMENTO,
+                                                                         c::BEBIDAS_NO_ALCOHOLICAS,
+                                                                         c::TARIFA_PORTUARIA};
 
 // Importes de una fila de ítem: sin las retenciones (vacías en los ítems) y con el
 // precio unitario. Las cantidades no son importes y no cambian.
-constexpr std::array<std::string_view, 15> CAMPOS_CONVERTIR_ITEM = {
-    c::PRECIO_UNITARIO, c::DESCUENTOS, c::TOTAL,          c::IVA,
-    c::PETROLEO,        c::TURISMO_HOSPEDAJE,             c::TURISMO_PASAJE,
-    c::TIMBRE_PRENSA,   c::BOMBEROS,   c::TASA_MUNICIPAL, c::BEBIDAS_ALCOHOLICAS,
-    c::TABACO,          c::CEMENTO,    c::BEBIDAS_NO_ALCOHOLICAS, c::TARIFA_PORTUARIA};
+constexpr std::array<std::string_view, 15> CAMPOS_CONVERTIR_ITEM = {c::PRECIO_UNITARIO,
+                                                                    c::DESCUENTOS,
+                                                                    c::TOTAL,
+                                                                    c::IVA,
+                                                                    c::PETROLEO,
+                                                                    c::TURISMO_HOSPEDAJE,
+                                                                    c::TURISMO_PASAJE,
+                                                                    c::TIMBRE_PRENSA,
+                                                                    c::BOMBEROS,
+                                                                    c::TASA_MUNICIPAL,
+                                                                    c::BEBIDAS_ALCOHOLICAS,
+                                                                    c::TABACO,
+                                                                    c::CEMENTO,
+                                                                    c::BEBIDAS_NO_ALCOHOLICAS,
+                                                                    c::TARIFA_PORTUARIA};
 
 // "usd", " USD " y "USD" valen.
 bool es_usd(const std::string& moneda) { return comun::mayusculas(comun::recortar(moneda)) == "USD"; }
@@ -97,10 +118,8 @@ DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas
   }
   for (comun::Registro& fila : filas) {
     auto hallada = claves_tc.find(comun::_clave_doc(fila));
-    if (hallada != claves_tc.end())
-      convertir_item(fila, hallada->second);
-    else if (en_dolares(fila))
-      convertir_item(fila, tasa_con_memo(memo, buscar_tasa, fila.texto(c::FECHA_EMISION)));
+    if (hallada != claves_tc.end()) convertir_item(fila, hallada->second);
+    else if (en_dolares(fila)) convertir_item(fila, tasa_con_memo(memo, buscar_tasa, fila.texto(c::FECHA_EMISION)));
   }
   return copias;
 }
@@ -115,7 +134,8 @@ std::vector<std::string> fechas_a_buscar(const Registros& datos, const Registros
   }
   if (fechas.empty()) return fechas;
   for (const comun::Registro& fila : filas_itemizadas)
-    if (en_dolares(fila) && claves_usd.count(comun::_clave_doc(fila)) == 0) fechas.push_back(fila.texto(c::FECHA_EMISION));
+    if (en_dolares(fila) && claves_usd.count(comun::_clave_doc(fila)) == 0)
+      fechas.push_back(fila.texto(c::FECHA_EMISION));
   return fechas;
 }
 

@@ -22,9 +22,9 @@ std::string formatear_fecha_es(Fecha fecha_dt);
 // Orden de las partes y separador de una forma de fecha. Día y mes llevan una o
 // dos cifras ASCII; el año, exactamente cuatro.
 enum class FormaFecha {
-  dia_mes_anio_barra,   // 15/01/2025
-  anio_mes_dia_guion,   // 2025-01-15
-  dia_mes_anio_guion,   // 15-01-2025
+  dia_mes_anio_barra,  // 15/01/2025
+  anio_mes_dia_guion,  // 2025-01-15
+  dia_mes_anio_guion,  // 15-01-2025
 };
 
 // Lee el texto entero con la forma dada; nullopt si no calza o si las partes no

@@ -60,10 +60,17 @@ std::string escapar_atributo(std::string_view s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -157,8 +164,8 @@ std::string sobre_soap(std::string_view operacion, std::string_view espacio, std
   return sobre;
 }
 
-std::string enviar_operacion(const ServicioBanguat& servicio, std::string_view operacion,
-                             std::string_view contenido, std::chrono::milliseconds espera) {
+std::string enviar_operacion(const ServicioBanguat& servicio, std::string_view operacion, std::string_view contenido,
+                             std::chrono::milliseconds espera) {
   preparar_curl();
   Easy easy(curl_easy_init(), &curl_easy_cleanup);
   if (!easy) throw fallo("no hay memoria");

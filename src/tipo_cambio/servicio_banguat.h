@@ -35,7 +35,7 @@ inline constexpr std::size_t TAMANO_MAXIMO_RESPUESTA = 8 * 1024 * 1024;
 struct ServicioBanguat {
   std::string url{URL_BANGUAT};
   std::string espacio{ESPACIO_BANGUAT};
-  std::chrono::milliseconds espera_dia{10'000};    // TipoCambioDia
+  std::chrono::milliseconds espera_dia{10'000};  // TipoCambioDia
   std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
   std::filesystem::path historial{};
   std::filesystem::path cerrojo_historial{};
@@ -48,7 +48,7 @@ struct ServicioBanguat {
 std::string sobre_soap(std::string_view operacion, std::string_view espacio, std::string_view contenido);
 
 // Envía el sobre de `operacion` y devuelve el cuerpo de la respuesta (bytes tal cual).
-std::string enviar_operacion(const ServicioBanguat& servicio, std::string_view operacion,
-                             std::string_view contenido, std::chrono::milliseconds espera);
+std::string enviar_operacion(const ServicioBanguat& servicio, std::string_view operacion, std::string_view contenido,
+                             std::chrono::milliseconds espera);
 
 }  // namespace kestrova::tipo_cambio

@@ -35,8 +35,8 @@ std::optional<double> leer_tasa(std::string_view texto) {
 
 // Fecha del servicio en la primera forma que calce con el texto entero.
 std::optional<Fecha> leer_fecha_servicio(std::string_view texto) {
-  for (FormaFecha forma : {FormaFecha::dia_mes_anio_barra, FormaFecha::anio_mes_dia_guion,
-                           FormaFecha::dia_mes_anio_guion})
+  for (FormaFecha forma :
+       {FormaFecha::dia_mes_anio_barra, FormaFecha::anio_mes_dia_guion, FormaFecha::dia_mes_anio_guion})
     if (auto fecha = leer_fecha(texto, forma)) return fecha;
   return std::nullopt;
 }

@@ -20,7 +20,7 @@ namespace kestrova::tipo_cambio {
 struct TipoCambioDia {
   std::string fecha_mostrable;  // "Miércoles 15 de enero de 2025"
   std::string valor_mostrable;  // "7.81234", o "Actualiza" si no se obtuvo
-  std::string moneda;           // siempre "USD"
+  std::string moneda;  // siempre "USD"
 };
 
 inline constexpr std::string_view TEXTO_SIN_TASA = "Actualiza";

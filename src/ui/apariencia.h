@@ -17,11 +17,11 @@ inline constexpr const char* NAVY_BG = "#0B0C3F";
 inline constexpr const char* TEXT_FG = "white";
 inline constexpr const char* BTN_BG = "#1E1E2B";
 inline constexpr const char* BTN_FG = "white";
-inline constexpr const char* AVISO_FG = "#ffd166";         // aviso y línea de advertencia
-inline constexpr const char* ENCABEZADO_BG = "#3b3d40";    // celdas de encabezado del resumen
+inline constexpr const char* AVISO_FG = "#ffd166";  // aviso y línea de advertencia
+inline constexpr const char* ENCABEZADO_BG = "#3b3d40";  // celdas de encabezado del resumen
 inline constexpr const char* PANEL_CAMBIO_BG = "#11154f";  // panel del tipo de cambio
-inline constexpr const char* TOTALES_BG = "#b7d99c";       // panel de totales de la revisión
-inline constexpr const char* ANULADA_FG = "#9a9a9a";       // filas de documentos anulados en la revisión
+inline constexpr const char* TOTALES_BG = "#b7d99c";  // panel de totales de la revisión
+inline constexpr const char* ANULADA_FG = "#9a9a9a";  // filas de documentos anulados en la revisión
 
 // Fuente Arial del tamaño (puntos) y grosor pedidos.
 inline QFont arial(int puntos, bool negrita = false) {
@@ -42,9 +42,11 @@ inline int ancho_caracteres(const QFont& fuente, int caracteres) {
 // Hoja de estilo de los botones oscuros (también al pulsarlos). Sin marco de foco
 // propio del estilo: el foco de teclado solo cambia el color del borde.
 inline QString estilo_boton_oscuro() {
-  return QStringLiteral("QPushButton, QToolButton, QComboBox { background-color: %1; color: %2; border: 1px solid #000000; padding: 2px 6px; }"
-                        "QPushButton:pressed, QToolButton:pressed { background-color: %1; color: %2; }"
-                        "QComboBox QAbstractItemView { background-color: %1; color: %2; selection-background-color: #3b3d40; }")
+  return QStringLiteral(
+             "QPushButton, QToolButton, QComboBox { background-color: %1; color: %2; border: 1px solid #000000; "
+             "padding: 2px 6px; }"
+             "QPushButton:pressed, QToolButton:pressed { background-color: %1; color: %2; }"
+             "QComboBox QAbstractItemView { background-color: %1; color: %2; selection-background-color: #3b3d40; }")
              .arg(BTN_BG, BTN_FG) +
          estilo_foco(QStringLiteral("QPushButton, QToolButton, QComboBox"));
 }

@@ -19,9 +19,7 @@ std::optional<std::filesystem::path> ruta_de(const QString& elegida) {
 }
 
 // Filtro de Qt para un tipo de archivo: "Excel files (*.xlsx)".
-QString filtro(const comun::PeticionGuardar& p) {
-  return q(p.tipo_nombre) + " (" + q(p.patron) + ")";
-}
+QString filtro(const comun::PeticionGuardar& p) { return q(p.tipo_nombre) + " (" + q(p.patron) + ")"; }
 
 // La columna "Tipo" del diálogo de archivos de Qt: las traducciones de Qt no traen
 // "Folder" ni "Drive"; los archivos llevan el nombre de su tipo MIME, que sí sale
@@ -64,7 +62,8 @@ Dialogos dialogos_qt(QWidget* padre) {
   };
   d.elegir_carpeta = [p](const std::string& titulo, const std::filesystem::path& propuesta) {
     std::error_code ec;
-    QString inicio = !propuesta.empty() && std::filesystem::is_directory(propuesta, ec) ? q(propuesta.string()) : QString();
+    QString inicio =
+        !propuesta.empty() && std::filesystem::is_directory(propuesta, ec) ? q(propuesta.string()) : QString();
     QFileDialog dialogo(p, q(titulo), inicio);
     dialogo.setFileMode(QFileDialog::Directory);
     dialogo.setOption(QFileDialog::ShowDirsOnly);

@@ -26,10 +26,10 @@ using ElegirCarpeta = std::function<std::optional<std::filesystem::path>(const s
 using Preguntar = std::function<bool(const std::string& titulo, const std::string& texto)>;
 
 struct Dialogos {
-  Mensaje informacion;   // "Éxito", "Listo"
-  Mensaje advertencia;   // "Atención", "Cliente requerido"
-  Mensaje error;         // "Error"
-  Preguntar preguntar;   // Sí/No; "No" es la respuesta por omisión
+  Mensaje informacion;  // "Éxito", "Listo"
+  Mensaje advertencia;  // "Atención", "Cliente requerido"
+  Mensaje error;  // "Error"
+  Preguntar preguntar;  // Sí/No; "No" es la respuesta por omisión
   ElegirCarpeta elegir_carpeta;  // solo carpetas existentes
   ElegirRuta elegir_archivo;  // un archivo existente
   comun::PedirRutaGuardar pedir_ruta_guardar;

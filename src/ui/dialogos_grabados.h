@@ -32,11 +32,11 @@ inline std::ostream& operator<<(std::ostream& os, const CuadroGrabado& c) {
 
 struct DialogosGrabados {
   std::vector<CuadroGrabado> cuadros;
-  std::vector<std::string> titulos_pedidos;        // títulos de los diálogos de archivo abiertos
+  std::vector<std::string> titulos_pedidos;  // títulos de los diálogos de archivo abiertos
   std::vector<std::filesystem::path> carpetas_propuestas;  // la propuesta de cada selector de carpeta
-  std::vector<CuadroGrabado> preguntas;            // tipo "pregunta"
+  std::vector<CuadroGrabado> preguntas;  // tipo "pregunta"
   std::deque<bool> respuestas;
-  std::vector<comun::PeticionGuardar> guardados;   // peticiones de "Guardar como"
+  std::vector<comun::PeticionGuardar> guardados;  // peticiones de "Guardar como"
   std::deque<std::optional<std::filesystem::path>> carpetas;
   std::deque<std::optional<std::filesystem::path>> archivos;
   std::deque<std::optional<std::filesystem::path>> rutas_guardar;

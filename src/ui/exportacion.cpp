@@ -126,9 +126,11 @@ QWidget* bloque_izquierdo(ControlesExportacion& x, QWidget* vista_previa, QWidge
   izquierda->setColumnStretch(1, 1);
   izquierda->setHorizontalSpacing(8);
   izquierda->setVerticalSpacing(4);
-  izquierda->addWidget(recuadro_resumen(QStringLiteral("Clásico (1 fila por factura)"), x.exportar_clasico, bloque), 0, 0);
+  izquierda->addWidget(recuadro_resumen(QStringLiteral("Clásico (1 fila por factura)"), x.exportar_clasico, bloque), 0,
+                       0);
   izquierda->addWidget(
-      recuadro_resumen(QStringLiteral("Clásico + Detalle por ítems (1 fila por ítem)"), x.exportar_detalle, bloque), 0, 1);
+      recuadro_resumen(QStringLiteral("Clásico + Detalle por ítems (1 fila por ítem)"), x.exportar_detalle, bloque), 0,
+      1);
   izquierda->addWidget(vista_previa, 1, 0, 1, 2);
   izquierda->setRowStretch(1, 1);
   return bloque;
@@ -218,8 +220,9 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
   x.convertir_usd = new QCheckBox(QStringLiteral("Convertir USD a GTQ según fecha de emisión (BANGUAT)"), seccion);
   x.convertir_usd->setFont(arial(10, true));
   // El borde blanco deja sitio al del foco, que así no mueve nada al aparecer.
-  x.convertir_usd->setStyleSheet(QStringLiteral("QCheckBox { color: black; background: white; border: 1px solid white; }") +
-                                 estilo_foco(QStringLiteral("QCheckBox")));
+  x.convertir_usd->setStyleSheet(
+      QStringLiteral("QCheckBox { color: black; background: white; border: 1px solid white; }") +
+      estilo_foco(QStringLiteral("QCheckBox")));
   accesible_con_teclado(x.convertir_usd);
   x.convertir_usd->setChecked(false);
   // Los 10 píxeles bajo la casilla van en la fila: los márgenes de contenido de un
@@ -241,8 +244,9 @@ std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v) {
   auto indices = validar_seleccion(v);
   if (!indices) return std::nullopt;
   const ControlesExportacion& x = v.exportacion;
-  auto eleccion = revision::revisar_eleccion_libro(!x.nombres_clientes.empty(), texto_combo(x.cliente), texto_combo(x.mes),
-                                         texto_combo(x.anio), x.folio->text().toStdString());
+  auto eleccion =
+      revision::revisar_eleccion_libro(!x.nombres_clientes.empty(), texto_combo(x.cliente), texto_combo(x.mes),
+                                       texto_combo(x.anio), x.folio->text().toStdString());
   if (const auto* aviso = std::get_if<std::string>(&eleccion)) {
     v.dialogos.advertencia("Atención", *aviso);
     return std::nullopt;

@@ -26,10 +26,8 @@ auto protegido(Funcion funcion) {
   return [funcion = std::move(funcion)](auto&&... args) mutable {
     try {
       // Las señales pueden traer argumentos que el manejador no usa (clicked(bool)).
-      if constexpr (std::is_invocable_v<Funcion&, decltype(args)...>)
-        funcion(std::forward<decltype(args)>(args)...);
-      else
-        funcion();
+      if constexpr (std::is_invocable_v<Funcion&, decltype(args)...>) funcion(std::forward<decltype(args)>(args)...);
+      else funcion();
     } catch (...) {
       informar_fallo_manejador();
     }

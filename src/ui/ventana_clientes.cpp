@@ -62,7 +62,7 @@ constexpr std::size_t CAMPOS_PRIMER_RENGLON = 3;
 struct Bloque {
   QGroupBox* marco = nullptr;
   std::array<QLineEdit*, 5> entradas{};  // en el orden de CAMPOS
-  ClienteForm original;                   // lo que mostraba al armarse, limpio
+  ClienteForm original;  // lo que mostraba al armarse, limpio
 };
 
 // Estado de una ventana, compartido por sus manejadores mientras está abierta.
@@ -72,7 +72,7 @@ struct Estado {
   QVBoxLayout* columna = nullptr;  // donde se apilan los bloques
   std::vector<Bloque> bloques_ui;
   ui::Dialogos dialogos;
-  QPushButton* carga = nullptr;    // "Carga Masiva" y "Agregar Formulario": tras los bloques al pulsar Tab
+  QPushButton* carga = nullptr;  // "Carga Masiva" y "Agregar Formulario": tras los bloques al pulsar Tab
   QPushButton* agregar = nullptr;
   std::function<void()> al_cambiar;  // tras cada lista guardada
 };
@@ -81,8 +81,9 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
 
 QString estilo_boton(const char* fondo, const char* texto) {
-  return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %1; padding: 3px 6px; }"
-                        "QPushButton:pressed { background-color: %1; color: %2; }")
+  return QStringLiteral(
+             "QPushButton { background-color: %1; color: %2; border: 1px solid %1; padding: 3px 6px; }"
+             "QPushButton:pressed { background-color: %1; color: %2; }")
              .arg(fondo, texto) +
          ui::estilo_foco(QStringLiteral("QPushButton"));
 }
@@ -108,8 +109,7 @@ ClienteForm valores_crudos(const Bloque& b) {
 }
 
 void poner_valores(const Bloque& b, const ClienteForm& c) {
-  const std::array<const std::string*, 5> v = {&c.nombre_razon_social, &c.nombre_comercial, &c.nit, &c.id,
-                                               &c.regimen};
+  const std::array<const std::string*, 5> v = {&c.nombre_razon_social, &c.nombre_comercial, &c.nit, &c.id, &c.regimen};
   for (std::size_t i = 0; i < 5; ++i) {
     b.entradas[i]->setText(q(*v[i]));
     b.entradas[i]->setCursorPosition(0);  // un texto largo se ve desde su comienzo
@@ -437,7 +437,8 @@ QWidget* abrir_con(QWidget* padre, const std::function<ui::Dialogos(QWidget*)>& 
 }  // namespace
 
 QWidget* abrir_clientes(QWidget* padre, const ui::Dialogos& dialogos, std::function<void()> al_cambiar) {
-  return abrir_con(padre, [&dialogos](QWidget*) { return dialogos; }, std::move(al_cambiar));
+  return abrir_con(
+      padre, [&dialogos](QWidget*) { return dialogos; }, std::move(al_cambiar));
 }
 
 QWidget* abrir_clientes(QWidget* padre, std::function<void()> al_cambiar) {

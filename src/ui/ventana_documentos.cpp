@@ -136,8 +136,9 @@ QLabel* etiqueta(const QString& texto, const QFont& fuente, QWidget* padre) {
 QFrame* crear_panel_totales(VentanaDocumentos& v, QWidget* padre) {
   auto* panel = new QFrame(padre);
   panel->setObjectName(QStringLiteral("panel_totales"));
-  panel->setStyleSheet(QStringLiteral("#panel_totales { background-color: %1; } QLabel { background: transparent; color: black; }")
-                           .arg(TOTALES_BG));
+  panel->setStyleSheet(
+      QStringLiteral("#panel_totales { background-color: %1; } QLabel { background: transparent; color: black; }")
+          .arg(TOTALES_BG));
   auto* grid = new QGridLayout(panel);
   // Los márgenes de la lista a los lados de sus filas: así las columnas del panel
   // quedan justo bajo las de la lista.
@@ -191,7 +192,8 @@ void poner_iconos(QWidget* ventana) {
 }
 
 QSize tamano_pantalla(QWidget* padre) {
-  QScreen* pantalla = padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
+  QScreen* pantalla =
+      padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
   if (pantalla == nullptr || pantalla->size().isEmpty()) return {1200, 760};
   return pantalla->size();
 }
@@ -281,9 +283,8 @@ struct TeclasLista : QObject {
 void ordenar_tab(VentanaDocumentos& v) {
   const ControlesExportacion& x = v.exportacion;
   QWidget* cliente = x.cliente != nullptr ? static_cast<QWidget*>(x.cliente) : x.sin_clientes;
-  QWidget* orden[] = {v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa,
-                      cliente,  x.mes,          x.anio,             x.folio,            x.exportar_pdf,
-                      x.exportar_excel};
+  QWidget* orden[] = {v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa, cliente, x.mes,
+                      x.anio,  x.folio,         x.exportar_pdf,     x.exportar_excel};
   for (std::size_t i = 1; i < std::size(orden); ++i)
     if (orden[i - 1] != nullptr && orden[i] != nullptr) QWidget::setTabOrder(orden[i - 1], orden[i]);
 }
@@ -291,10 +292,11 @@ void ordenar_tab(VentanaDocumentos& v) {
 void conectar_eventos(VentanaDocumentos& v) {
   VentanaDocumentos* p = &v;
   QObject::connect(v.lista->header(), &QHeaderView::sectionClicked, v.ventana, protegido([p](int seccion) {
-    if (seccion == static_cast<int>(revision::Columna::marcar)) marcar_todo_tree(*p);
-    else if (seccion > 0 && seccion < revision::NUM_COLUMNAS) ordenar_tree(*p, static_cast<revision::Columna>(seccion));
-    mostrar_indicador_orden(*p);
-  }));
+                     if (seccion == static_cast<int>(revision::Columna::marcar)) marcar_todo_tree(*p);
+                     else if (seccion > 0 && seccion < revision::NUM_COLUMNAS)
+                       ordenar_tree(*p, static_cast<revision::Columna>(seccion));
+                     mostrar_indicador_orden(*p);
+                   }));
   v.lista->installEventFilter(new TeclasLista(p, v.lista));
   // clicked solo se emite con el botón izquierdo y sobre una celda con datos: los
   // clics en encabezados, separadores o espacio vacío quedan a la lista.
@@ -333,7 +335,8 @@ int ancho_minimo_revision(const VentanaDocumentos& v) {
 
 Dialogos recordando_carpeta_exportacion(Dialogos dialogos) {
   comun::PedirRutaGuardar pedir = std::move(dialogos.pedir_ruta_guardar);
-  dialogos.pedir_ruta_guardar = [pedir](const comun::PeticionGuardar& peticion) -> std::optional<std::filesystem::path> {
+  dialogos.pedir_ruta_guardar =
+      [pedir](const comun::PeticionGuardar& peticion) -> std::optional<std::filesystem::path> {
     if (!pedir) return std::nullopt;
     comun::PeticionGuardar propuesta = peticion;
     const std::filesystem::path carpeta = clientes::carpeta_recordada(clientes::CarpetaRecordada::exportacion);
@@ -341,7 +344,8 @@ Dialogos recordando_carpeta_exportacion(Dialogos dialogos) {
     if (!carpeta.empty() && !std::filesystem::path(peticion.nombre_inicial).has_parent_path())
       propuesta.nombre_inicial = (carpeta / peticion.nombre_inicial).string();
     auto ruta = pedir(propuesta);
-    if (ruta && ruta->has_parent_path()) clientes::recordar_carpeta(clientes::CarpetaRecordada::exportacion, ruta->parent_path());
+    if (ruta && ruta->has_parent_path())
+      clientes::recordar_carpeta(clientes::CarpetaRecordada::exportacion, ruta->parent_path());
     return ruta;
   };
   return dialogos;
@@ -429,7 +433,8 @@ void actualizar_preview_concepto(VentanaDocumentos& v) {
   const auto& posiciones = comun::items_de(e.items_por_clave_preview, comun::_clave_doc(doc));
   limpiar_preview(v);
   if (posiciones.empty()) return agregar_linea_preview(v.vista_previa, revision::linea_vista_previa(doc));
-  for (std::size_t i : posiciones) agregar_linea_preview(v.vista_previa, revision::linea_vista_previa(e.filas_itemizadas[i]));
+  for (std::size_t i : posiciones)
+    agregar_linea_preview(v.vista_previa, revision::linea_vista_previa(e.filas_itemizadas[i]));
 }
 
 std::vector<std::size_t> obtener_indices_marcados(const VentanaDocumentos& v) {

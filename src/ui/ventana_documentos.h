@@ -41,8 +41,8 @@ struct ControlesExportacion {
   QCheckBox* convertir_usd = nullptr;
   QPushButton* exportar_clasico = nullptr;
   QPushButton* exportar_detalle = nullptr;
-  QComboBox* cliente = nullptr;          // nulo cuando no hay clientes guardados
-  QPushButton* sin_clientes = nullptr;   // nulo cuando hay clientes
+  QComboBox* cliente = nullptr;  // nulo cuando no hay clientes guardados
+  QPushButton* sin_clientes = nullptr;  // nulo cuando hay clientes
   QComboBox* mes = nullptr;
   QComboBox* anio = nullptr;
   QLineEdit* folio = nullptr;
@@ -76,12 +76,11 @@ struct VentanaDocumentos {
 // y `resumen` se aceptan y no se usan. Sin `dialogos`, los cuadros son los de Qt
 // sobre esta misma ventana. Las conversiones usan `servicio`; sin él, el del
 // archivo de configuración al abrir la ventana. El puntero vale mientras la ventana exista.
-VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
-                                                        std::vector<comun::Registro> filas_itemizadas,
-                                                        const std::vector<std::string>& errores,
-                                                        const fel::Resumen& resumen, std::string operacion,
-                                                        std::optional<Dialogos> dialogos, QWidget* padre,
-                                                        std::optional<tipo_cambio::ServicioBanguat> servicio = std::nullopt);
+VentanaDocumentos* abrir_ventana_documentos_exportacion(
+    std::vector<comun::Registro> datos, std::vector<comun::Registro> filas_itemizadas,
+    const std::vector<std::string>& errores, const fel::Resumen& resumen, std::string operacion,
+    std::optional<Dialogos> dialogos, QWidget* padre,
+    std::optional<tipo_cambio::ServicioBanguat> servicio = std::nullopt);
 
 // Operaciones de la ventana (las usan sus eventos, la sección de exportación y las pruebas).
 void repoblar_tree(VentanaDocumentos& v);

@@ -137,8 +137,7 @@ TEST(Arranque, ElProgramaSinPantallaExplicaYEsperaEnter) {
   std::vector<std::string> variables;
   for (char** v = environ; *v != nullptr; ++v) {
     std::string_view par = *v;
-    if (par.rfind("DISPLAY=", 0) == 0 || par.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-        par.rfind("QT_QPA_PLATFORM=", 0) == 0)
+    if (par.rfind("DISPLAY=", 0) == 0 || par.rfind("WAYLAND_DISPLAY=", 0) == 0 || par.rfind("QT_QPA_PLATFORM=", 0) == 0)
       continue;
     variables.emplace_back(par);
   }

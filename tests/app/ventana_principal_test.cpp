@@ -91,7 +91,8 @@ TEST_F(VentanaPrincipalPrueba, ArmadoInicial) {
   // El servicio de tasas no responde (puerto cerrado): el panel dice "Actualiza".
   EXPECT_EQ(v->tipo_cambio.valor_mostrable, "Actualiza");
   bool hay_actualiza = false;
-  for (QLabel* l : w->findChildren<QLabel*>()) hay_actualiza = hay_actualiza || l->text() == QStringLiteral("Actualiza");
+  for (QLabel* l : w->findChildren<QLabel*>())
+    hay_actualiza = hay_actualiza || l->text() == QStringLiteral("Actualiza");
   EXPECT_TRUE(hay_actualiza);
   EXPECT_EQ(v->boton_clientes->text(), QStringLiteral("CLIENTES (NITs Autorizados)"));
   // El botón va al lado derecho (este) de su fila, a media altura del panel del tipo de cambio.
@@ -110,8 +111,8 @@ TEST_F(VentanaPrincipalPrueba, PanelConLaTasaDelDia) {
   EXPECT_EQ(servidor.peticiones().size(), 1u);  // se pide una sola vez, al armar la ventana
   std::vector<QString> textos;
   for (QLabel* l : v->ventana_principal->findChildren<QLabel*>()) textos.push_back(l->text());
-  for (const std::string& t : {v->tipo_cambio.fecha_mostrable, v->tipo_cambio.valor_mostrable,
-                               "   " + v->tipo_cambio.moneda})
+  for (const std::string& t :
+       {v->tipo_cambio.fecha_mostrable, v->tipo_cambio.valor_mostrable, "   " + v->tipo_cambio.moneda})
     EXPECT_NE(std::find(textos.begin(), textos.end(), QString::fromStdString(t)), textos.end()) << t;
   EXPECT_EQ(v->tipo_cambio.valor_mostrable, "7.71234");
   EXPECT_EQ(v->tipo_cambio.moneda, "USD");
@@ -154,9 +155,10 @@ TEST_F(VentanaPrincipalPrueba, DocumentosDeOtrosClientes) {
   v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
   carpeta.escribir("otro.xml", factura("500.00", "53.57", "7654321"));
   procesar(carpeta.ruta());
-  EXPECT_EQ(dialogos.cuadros, (std::vector<CuadroGrabado>{{"advertencia", "Atención",
-                                                           "1) Operación no autorizada: Verifique selección OPERACION.\n\n"
-                                                           "2) Comuníquese a soporte para agregar CLIENTES."}}));
+  EXPECT_EQ(dialogos.cuadros,
+            (std::vector<CuadroGrabado>{{"advertencia", "Atención",
+                                         "1) Operación no autorizada: Verifique selección OPERACION.\n\n"
+                                         "2) Comuníquese a soporte para agregar CLIENTES."}}));
   EXPECT_EQ(celda("q_count"), "0");
   EXPECT_EQ(celda("q_total"), "0.00");
   EXPECT_TRUE(ventanas_revision().empty());
@@ -168,11 +170,13 @@ TEST_F(VentanaPrincipalPrueba, SoloArchivosDefectuososYLuegoUnaLecturaSinErrores
   carpeta.escribir("roto1.xml", "<no es xml");
   carpeta.escribir("roto2.xml", "");
   procesar(carpeta.ruta());
-  EXPECT_EQ(dialogos.cuadros,
-            (std::vector<CuadroGrabado>{{"advertencia", "Atención", "No se encontraron facturas válidas para mostrar."}}));
+  EXPECT_EQ(
+      dialogos.cuadros,
+      (std::vector<CuadroGrabado>{{"advertencia", "Atención", "No se encontraron facturas válidas para mostrar."}}));
   EXPECT_EQ(celda("errores"), "2");
-  EXPECT_EQ(celda("warn_msg"), "⚠ ATENCIÓN: No se pudieron leer 2 facturas correctamente. Vuelva a descargar los XML y "
-                               "ejecute el proceso de nuevo.");
+  EXPECT_EQ(celda("warn_msg"),
+            "⚠ ATENCIÓN: No se pudieron leer 2 facturas correctamente. Vuelva a descargar los XML y "
+            "ejecute el proceso de nuevo.");
   EXPECT_TRUE(ventanas_revision().empty());
   // La línea se corta a 900 píxeles (no más angosta) y se ve entera, sin recortes.
   QLabel* aviso = v->resumen_labels.at("warn_msg");
@@ -294,8 +298,8 @@ TEST_F(VentanaPrincipalPrueba, TabEnOrdenNaturalYEspacioORetornoActivan) {
   v->abrir_clientes = [&](QWidget*) { ++clientes_abiertos; };
   QApplication::setActiveWindow(v->ventana_principal.get());
   v->lista_clientes->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(recorrido_tab(4), (std::vector<QWidget*>{v->menu_operacion, v->seleccionar_carpeta, v->boton_clientes,
-                                                      v->lista_clientes}));
+  EXPECT_EQ(recorrido_tab(4),
+            (std::vector<QWidget*>{v->menu_operacion, v->seleccionar_carpeta, v->boton_clientes, v->lista_clientes}));
   // Tras una lectura con errores, "Ver errores" entra en su lugar, junto al contador.
   v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
   carpeta.escribir("roto.xml", "<x");

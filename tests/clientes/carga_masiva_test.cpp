@@ -91,19 +91,18 @@ TEST(MezclarListaClientes, EncabezadosConBlancosYColumnasDeMas) {
 }
 
 TEST(MezclarListaClientes, ReglasDeMezcla) {
-  const std::vector<ClienteForm> actuales = {{"Uno", "U", "111", "X1", "General"},
-                                             {"Dos", "D", "222", "", "General"},
-                                             {"Tres", "T", "333", "", "General"}};
+  const std::vector<ClienteForm> actuales = {
+      {"Uno", "U", "111", "X1", "General"}, {"Dos", "D", "222", "", "General"}, {"Tres", "T", "333", "", "General"}};
   auto r = mezclar_lista_clientes(actuales, con_encabezados({
-                                                {"Nuevo", "N", "444", "", "Pequeño"},        // se agrega
+                                                {"Nuevo", "N", "444", "", "Pequeño"},  // se agrega
                                                 {" Uno bis ", "U2", " 111 ", "", "General"},  // actualiza; ID vacío
                                                 {"Sin comercial", "", "555", "", "General"},  // incompleta
-                                                {"Sin NIT", "s", "", "", "General"},          // incompleta
-                                                {"Sin régimen", "s", "666", "", " "},         // incompleta
-                                                {"Repetido", "R", "4-4-4", "", "General"},    // NIT ya visto
-                                                {"Dos", "D", "222", "", "General"},          // igual: actualizado
-                                                {"", "", "", "", ""},                         // fila vacía
-                                                {"Otro", "O", "777", "7 7", "General"},       // se agrega
+                                                {"Sin NIT", "s", "", "", "General"},  // incompleta
+                                                {"Sin régimen", "s", "666", "", " "},  // incompleta
+                                                {"Repetido", "R", "4-4-4", "", "General"},  // NIT ya visto
+                                                {"Dos", "D", "222", "", "General"},  // igual: actualizado
+                                                {"", "", "", "", ""},  // fila vacía
+                                                {"Otro", "O", "777", "7 7", "General"},  // se agrega
                                             }));
   ASSERT_FALSE(r.cuadro.has_value());
   EXPECT_EQ(r.agregados, 2u);
@@ -123,7 +122,6 @@ TEST(MezclarListaClientes, SoloEncabezadosNoCambiaNada) {
 
 class CargaMasivaDeLibros : public prueba::CarpetaPrueba {
  protected:
-
   // Libro con encabezados (NIT con un blanco al final) y las filas dadas; las celdas
   // numéricas se escriben como números.
   fs::path libro(const std::string& nombre, const std::vector<std::vector<std::optional<std::string>>>& filas,

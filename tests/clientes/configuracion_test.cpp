@@ -43,10 +43,8 @@ TEST_F(Configuracion, CarpetaDentroDeAppdataSeCreaConSusPadres) {
 TEST_F(Configuracion, SinAppdataUsaLaCarpetaPersonal) {
   setenv("HOME", raiz_.c_str(), 1);
   for (bool vacia : {true, false}) {
-    if (vacia)
-      setenv("APPDATA", "", 1);
-    else
-      unsetenv("APPDATA");
+    if (vacia) setenv("APPDATA", "", 1);
+    else unsetenv("APPDATA");
     EXPECT_EQ(get_app_dir(), raiz_ / "Kestrova");
     EXPECT_TRUE(fs::is_directory(raiz_ / "Kestrova"));
   }
@@ -133,8 +131,7 @@ TEST_F(Configuracion, GuardarSobreArchivoDanadoDejaCopiaDeSusBytes) {
     ASSERT_TRUE(save_config({{"clientes_form", ordered_json::array()}}, anotado.seam()));
     auto copias = respaldos(carpeta_app());
     ASSERT_EQ(copias.size(), 1u) << bytes;
-    EXPECT_TRUE(std::regex_match(copias[0].filename().string(),
-                                 std::regex(R"(config\.json\.danado-\d{8}-\d{6})")))
+    EXPECT_TRUE(std::regex_match(copias[0].filename().string(), std::regex(R"(config\.json\.danado-\d{8}-\d{6})")))
         << copias[0];
     EXPECT_EQ(leer_archivo(copias[0]), bytes);
     EXPECT_EQ(leer_archivo(archivo_config()), "{\n  \"clientes_form\": []\n}");

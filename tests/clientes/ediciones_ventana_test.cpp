@@ -25,18 +25,27 @@ TEST(EdicionesVentana, TablaDeCasos) {
   const ClienteForm a2 = c("A cambiado", "1");
   const std::vector<Caso> casos = {
       {"sin nadie más: lo escrito, en el orden de los bloques", {{a, a2}, {b, b}, {{}, x}}, {a, b}, {a2, b, x}},
-      {"un bloque sin tocar toma lo que otro guardó", {{a, a}, {b, c("B nuevo", "2")}}, {a2, b}, {a2, c("B nuevo", "2")}},
+      {"un bloque sin tocar toma lo que otro guardó",
+       {{a, a}, {b, c("B nuevo", "2")}},
+       {a2, b},
+       {a2, c("B nuevo", "2")}},
       {"lo que otro agregó va al final", {{a, a}}, {a, x, b}, {a, x, b}},
       {"lo que otro borró y aquí nadie tocó no vuelve", {{a, a}, {b, b}}, {b}, {b}},
       {"lo editado aquí vuelve aunque otro lo borrara", {{a, a2}}, {}, {a2}},
       {"un bloque vaciado borra su cliente", {{a, {}}, {b, b}}, {a, b}, {b}},
       {"cambiar el NIT quita el viejo", {{a, c("A", "3")}}, {a}, {c("A", "3")}},
       {"lo escrito gana a lo que otro agregó con el mismo NIT", {{{}, x}}, {c("Otro X", "9")}, {x}},
-      {"un bloque sin NIT se queda para la ventana", {{{}, {"Solo nombre", "", "", "", ""}}}, {a},
+      {"un bloque sin NIT se queda para la ventana",
+       {{{}, {"Solo nombre", "", "", "", ""}}},
+       {a},
        {{"Solo nombre", "", "", "", ""}, a}},
-      {"los valores se limpian", {{{}, {" Z ", "z", " 12-3 ", "", "General "}}}, {}, {{"Z", "z", "123", "", "General"}}},
+      {"los valores se limpian",
+       {{{}, {" Z ", "z", " 12-3 ", "", "General "}}},
+       {},
+       {{"Z", "z", "123", "", "General"}}},
   };
-  for (const Caso& caso : casos) EXPECT_EQ(aplicar_ediciones(caso.bloques, caso.guardada), caso.esperada) << caso.nombre;
+  for (const Caso& caso : casos)
+    EXPECT_EQ(aplicar_ediciones(caso.bloques, caso.guardada), caso.esperada) << caso.nombre;
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 namespace kestrova::clientes {
 namespace {
 
-using ::testing::ElementsAre;
 using prueba::leer_archivo;
+using ::testing::ElementsAre;
 
 }  // namespace
 
@@ -41,9 +41,10 @@ std::vector<std::string> nits(const std::vector<ClienteForm>& lista) {
 class RegistroClientes : public prueba::CarpetaPrueba {};
 
 TEST_F(RegistroClientes, ArchivoNuevoConDosClientesByteAByte) {
-  ASSERT_TRUE(save_clientes_form({cliente("Panadería Núñez, S.A.", "El Pan de Ávila", " 576-k ", "", "Pequeño Contribuyente"),
-                                  cliente("Óptica Peña", "Visión Clara", "1234567-8", "12 3", "General")},
-                                 SIN_AVISO));
+  ASSERT_TRUE(
+      save_clientes_form({cliente("Panadería Núñez, S.A.", "El Pan de Ávila", " 576-k ", "", "Pequeño Contribuyente"),
+                          cliente("Óptica Peña", "Visión Clara", "1234567-8", "12 3", "General")},
+                         SIN_AVISO));
   const std::string esperado =
       "{\n"
       "  \"clientes_form\": [\n"
@@ -71,11 +72,10 @@ TEST_F(RegistroClientes, ArchivoNuevoConDosClientesByteAByte) {
 }
 
 TEST_F(RegistroClientes, GuardarNormalizaYDescartaSinNitORepetidos) {
-  ASSERT_TRUE(save_clientes_form({cliente("  Primero  ", "P", " 576-k ", "12 3"),
-                                  cliente("Sin NIT", "Con todo", "  ", "999", "General"),
-                                  cliente("Segundo", "S", "576-K"), cliente("Tercero", "T", "576 k"),
-                                  cliente("Cuarto", "C", "99-1", "-")},
-                                 SIN_AVISO));
+  ASSERT_TRUE(save_clientes_form(
+      {cliente("  Primero  ", "P", " 576-k ", "12 3"), cliente("Sin NIT", "Con todo", "  ", "999", "General"),
+       cliente("Segundo", "S", "576-K"), cliente("Tercero", "T", "576 k"), cliente("Cuarto", "C", "99-1", "-")},
+      SIN_AVISO));
   auto lista = load_clientes_form();
   ASSERT_EQ(lista.size(), 2u);
   // Los nombres se guardan como llegan (sin recortar); NIT e ID normalizados.
@@ -140,15 +140,18 @@ TEST_F(RegistroClientes, LecturaLimpiaYMigra) {
   };
   const std::vector<Caso> casos = {
       {"sin archivo de clientes", "{}", {}},
-      {"lista antigua", R"({"clientes": ["576-k", " 576K ", "", "  ", 123, true, null, [1], "9 9"]})",
+      {"lista antigua",
+       R"({"clientes": ["576-k", " 576K ", "", "  ", 123, true, null, [1], "9 9"]})",
        {"576K", "123", "99"}},
       {"lista antigua nula", R"({"clientes": null})", {}},
       {"lista antigua que no es arreglo", R"({"clientes": "576K"})", {}},
-      {"clientes_form sin ningún NIT no migra", R"({"clientes_form": [{"nit": ""}, {"id": "5"}, 3], "clientes": ["576K"]})",
+      {"clientes_form sin ningún NIT no migra",
+       R"({"clientes_form": [{"nit": ""}, {"id": "5"}, 3], "clientes": ["576K"]})",
        {}},
       {"clientes_form vacío migra", R"({"clientes_form": [], "clientes": ["576K"]})", {"576K"}},
       {"clientes_form que no es arreglo migra", R"({"clientes_form": {"nit": "1"}, "clientes": ["576K"]})", {"576K"}},
-      {"clientes_form con repetidos", R"({"clientes_form": [{"nit": "576-K"}, {"nit": "576 k"}, {"nit": "1"}]})",
+      {"clientes_form con repetidos",
+       R"({"clientes_form": [{"nit": "576-K"}, {"nit": "576 k"}, {"nit": "1"}]})",
        {"576K", "1"}},
   };
   for (const Caso& caso : casos) {
@@ -190,10 +193,10 @@ TEST_F(RegistroClientes, ValoresDeOtroTipoEscritosAMano) {
 // no separable o dígitos de ancho completo no se guarda dos veces y se encuentra
 // por su NIT simple.
 TEST_F(RegistroClientes, NitConAdornosUnicodeEsElMismoContribuyente) {
-  ASSERT_TRUE(save_clientes_form({cliente("Primero", "", "1234567\u2013K", "\uFF12\uFF15\u00a0\uFF14"),
-                                  cliente("Repetido", "", "1234\u200B567\u00a0k"),
-                                  cliente("Otro", "", "\uFF11\uFF12\uFF13")},
-                                 SIN_AVISO));
+  ASSERT_TRUE(
+      save_clientes_form({cliente("Primero", "", "1234567\u2013K", "\uFF12\uFF15\u00a0\uFF14"),
+                          cliente("Repetido", "", "1234\u200B567\u00a0k"), cliente("Otro", "", "\uFF11\uFF12\uFF13")},
+                         SIN_AVISO));
   auto lista = load_clientes_form();
   EXPECT_THAT(nits(lista), ElementsAre("1234567K", "123"));
   ASSERT_FALSE(lista.empty());
@@ -211,9 +214,15 @@ TEST_F(RegistroClientes, DuplicadoDeNit) {
     bool esperado;
   };
   const std::vector<Caso> casos = {
-      {"576-K", std::nullopt, true}, {"576-K", 0, false}, {"576-K", 1, true}, {"123", 0, true},
-      {"1 2 3", 1, false},           {"", std::nullopt, false}, {"  -  ", std::nullopt, false},
-      {"999", std::nullopt, false},  {"576K", 7, true},
+      {"576-K", std::nullopt, true},
+      {"576-K", 0, false},
+      {"576-K", 1, true},
+      {"123", 0, true},
+      {"1 2 3", 1, false},
+      {"", std::nullopt, false},
+      {"  -  ", std::nullopt, false},
+      {"999", std::nullopt, false},
+      {"576K", 7, true},
   };
   for (const Caso& c : casos)
     EXPECT_EQ(existe_nit_duplicado(pantalla, c.nit, c.ignorar), c.esperado)
@@ -262,7 +271,8 @@ TEST_F(RegistroClientes, ConsultasDeLaVentanaPrincipalYDeLosLibros) {
   auto pares = _obtener_clientes_para_procesar();
   std::vector<std::string> labels;
   for (const auto& p : pares) labels.push_back(p.label);
-  EXPECT_THAT(labels, ElementsAre("Acme - NIT 1", "Solo Comercial - NIT 2 - ID 22", "Acme - NIT 3", "Beta - NIT 4 - ID 4"));
+  EXPECT_THAT(labels,
+              ElementsAre("Acme - NIT 1", "Solo Comercial - NIT 2 - ID 22", "Acme - NIT 3", "Beta - NIT 4 - ID 4"));
   EXPECT_EQ(pares[1].cliente.nombre_comercial, "Solo Comercial");
   EXPECT_EQ(_obtener_cliente_procesar_por_label("  Acme - NIT 3 ")->nombre_comercial, "A2");
   EXPECT_FALSE(_obtener_cliente_procesar_por_label("acme - NIT 3").has_value());

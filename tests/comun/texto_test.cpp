@@ -20,8 +20,8 @@ TEST(Texto, RecorteMayusculasYMarcas) {
 TEST(Texto, Utf8EstrictoYCodificacionesDeUnByte) {
   EXPECT_TRUE(es_utf8_valido("Número"));
   EXPECT_FALSE(es_utf8_valido("\xC3"));
-  EXPECT_FALSE(es_utf8_valido("\xC0\xAF"));        // sobrelargo
-  EXPECT_FALSE(es_utf8_valido("\xED\xA0\x80"));    // sustituto
+  EXPECT_FALSE(es_utf8_valido("\xC0\xAF"));  // sobrelargo
+  EXPECT_FALSE(es_utf8_valido("\xED\xA0\x80"));  // sustituto
   EXPECT_EQ(codificar_latin1(U"Ñ"), std::string("\xD1"));
   EXPECT_FALSE(codificar_latin1(U"€").has_value());
   EXPECT_EQ(codificar_cp1252(U"€‘"), std::string("\x80\x91"));
@@ -31,11 +31,14 @@ TEST(Texto, Utf8EstrictoYCodificacionesDeUnByte) {
 }
 
 TEST(Nit, Normalizacion) {
-  struct Caso { const char* entrada; const char* esperado; };
+  struct Caso {
+    const char* entrada;
+    const char* esperado;
+  };
   // Un espacio de control interior (tabulador) también se quita: un NIT pegado
   // desde una hoja no debe dar otro contribuyente.
-  const Caso casos[] = {{"", ""},           {" 576-k ", "576K"}, {"12 3", "123"},
-                        {"\u00a0cf\u00a0", "CF"}, {"1\t2", "12"}, {"ß-1", "SS1"}};
+  const Caso casos[] = {{"", ""},       {" 576-k ", "576K"}, {"12 3", "123"}, {"\u00a0cf\u00a0", "CF"},
+                        {"1\t2", "12"}, {"ß-1", "SS1"}};
   for (const auto& c : casos) EXPECT_EQ(normalizar_nit(c.entrada), c.esperado) << c.entrada;
 }
 
@@ -43,7 +46,11 @@ TEST(Nit, Normalizacion) {
 // contribuyente escrito en un procesador de textos, una hoja o un teclado de otro
 // idioma da el mismo NIT que escrito a mano en ASCII.
 TEST(Nit, GuionesEspaciosYDigitosDeUnicode) {
-  struct Caso { const char* nombre; const char* entrada; const char* esperado; };
+  struct Caso {
+    const char* nombre;
+    const char* entrada;
+    const char* esperado;
+  };
   const Caso casos[] = {
       {"guion corto (en dash)", "1234567\u2013K", "1234567K"},
       {"guion largo (em dash)", "1234567\u2014k", "1234567K"},
@@ -60,8 +67,7 @@ TEST(Nit, GuionesEspaciosYDigitosDeUnicode) {
       {"marca de orden de bytes", "\uFEFF1234567K", "1234567K"},
       {"guion blando", "1234567\u00ADK", "1234567K"},
       {"salto de línea interior", "1234\n567K", "1234567K"},
-      {"dígitos y letra de ancho completo", "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF0D\uFF4B",
-       "1234567K"},
+      {"dígitos y letra de ancho completo", "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF0D\uFF4B", "1234567K"},
       {"dígitos de compatibilidad", "\u2460\u00B2\u2083", "123"},
       {"dígitos matemáticos", "\U0001D7CF\U0001D7D0", "12"},
       {"todo junto", "\u00a0１２３４５６７\u200B\u2013ｋ\u00a0", "1234567K"},

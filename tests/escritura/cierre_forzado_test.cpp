@@ -82,8 +82,7 @@ const clientes::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD AN
                                           "General"};
 
 fel::ResultadoLectura leer_ejemplos(const string& operacion, int copias) {
-  const fs::path carpeta =
-      fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "VENTAS" ? "ventas" : "compras");
+  const fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "VENTAS" ? "ventas" : "compras");
   fel::ResultadoLectura pocos = fel::procesar_carpeta_xml(carpeta, operacion, CLIENTE, nullptr);
   fel::ResultadoLectura muchos;
   for (int i = 0; i < copias; ++i) {
@@ -197,7 +196,8 @@ TEST_F(CierreForzado, MatarAlEscritorNoDejaTemporales) {
       ::close(tubo[0]);
       EXPECT_TRUE(WIFSIGNALED(estado)) << "el hijo debía morir por la señal";
       for (const string& n : nombres_en(carpeta))
-        EXPECT_TRUE(n == e.nombre || n.rfind(std::string(comun::PREFIJO_CARPETA_TRABAJO), 0) == 0) << n << ", ronda " << ronda;
+        EXPECT_TRUE(n == e.nombre || n.rfind(std::string(comun::PREFIJO_CARPETA_TRABAJO), 0) == 0)
+            << n << ", ronda " << ronda;
       comun::barrer_temporales(carpeta);
       EXPECT_EQ(nombres_en(carpeta), std::set<string>{e.nombre}) << "ronda " << ronda;
       EXPECT_TRUE(e.entero(leer_archivo(destino))) << "ronda " << ronda;
@@ -285,7 +285,8 @@ TEST_F(CierreForzado, DiscoLlenoDaUnaFraseEnCastellano) {
         respuesta = string(r.ok ? "1" : "0") + r.mensaje;
         // Lo que quedó en el tmpfs: solo nuestros archivos cuentan.
         std::error_code ec;
-        for (const auto& x : fs::directory_iterator(carpeta, ec)) respuesta += "\n[quedó] " + x.path().filename().string();
+        for (const auto& x : fs::directory_iterator(carpeta, ec))
+          respuesta += "\n[quedó] " + x.path().filename().string();
       }
       escribir_todo(tubo[1], respuesta.data(), respuesta.size());
       ::_exit(0);

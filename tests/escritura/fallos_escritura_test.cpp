@@ -138,7 +138,8 @@ class FallosEscritura : public ::testing::Test {
 
   // Escribe primero el archivo viejo (contenido pequeño) y mide el nuevo en otra
   // carpeta; luego repite el nuevo sobre el viejo con un tope entre ambos tamaños.
-  void comprobar_fallo_a_medias(const string& nombre, const std::function<Salida(const fs::path&, bool grande)>& escribir,
+  void comprobar_fallo_a_medias(const string& nombre,
+                                const std::function<Salida(const fs::path&, bool grande)>& escribir,
                                 const string& texto_esperado) {
     const fs::path carpeta = raiz_ / ("salida " + nombre);
     fs::create_directories(carpeta);
@@ -185,8 +186,7 @@ struct Lectura {
 };
 
 Lectura leer_ejemplos(const string& operacion, int copias) {
-  const fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" /
-                           (operacion == "VENTAS" ? "ventas" : "compras");
+  const fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "VENTAS" ? "ventas" : "compras");
   Lectura l;
   l.pocos = fel::procesar_carpeta_xml(carpeta, operacion, CLIENTE, nullptr);
   for (int i = 0; i < copias; ++i) {
@@ -211,8 +211,8 @@ TEST_F(FallosEscritura, LibrosDeResumenEnAmbosModos) {
         "resumen-" + modo + ".xlsx",
         [&](const fs::path& ruta, bool grande) {
           const fel::ResultadoLectura& r = grande ? l.muchos : l.pocos;
-          return de(reportes::guardar_excel(r.datos, r.errores, r.filas_itemizadas, modo, "COMPRAS",
-                                            comun::ruta_fija(ruta)));
+          return de(
+              reportes::guardar_excel(r.datos, r.errores, r.filas_itemizadas, modo, "COMPRAS", comun::ruta_fija(ruta)));
         },
         "No se pudo guardar el libro");
   }

@@ -28,8 +28,8 @@ void escribir_zip(const fs::path& ruta, const Partes& partes, bool sin_comprimir
     zip_source_t* fuente = zip_source_buffer(z, contenido.data(), contenido.size(), 0);
     const zip_int64_t i = zip_file_add(z, nombre.c_str(), fuente, ZIP_FL_OVERWRITE);
     ASSERT_GE(i, 0);
-    ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(i), sin_comprimir ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0),
-              0);
+    ASSERT_EQ(
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(i), sin_comprimir ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0), 0);
   }
   ASSERT_EQ(zip_close(z), 0);
 }
@@ -48,9 +48,11 @@ TEST(PartesXlsx, CompletasYCortadas) {
       {"con blancos al final", {{"xl/worksheets/sheet1.xml", HOJA + "\n  \r\n"}}, nullptr},
       {"raíz vacía con atributos", {{"xl/calcChain.xml", DECLARACION + "<calcChain a=\"1\"/>"}}, nullptr},
       {"otra parte que no es XML", {{"xl/media/imagen.png", "\x89PNG cortado"}}, nullptr},
-      {"cortada a media etiqueta", {{"xl/worksheets/sheet1.xml", HOJA.substr(0, HOJA.size() - 5)}},
+      {"cortada a media etiqueta",
+       {{"xl/worksheets/sheet1.xml", HOJA.substr(0, HOJA.size() - 5)}},
        "xl/worksheets/sheet1.xml"},
-      {"cortada tras un cierre interior", {{"xl/worksheets/sheet1.xml", HOJA.substr(0, HOJA.find("</worksheet>"))}},
+      {"cortada tras un cierre interior",
+       {{"xl/worksheets/sheet1.xml", HOJA.substr(0, HOJA.find("</worksheet>"))}},
        "xl/worksheets/sheet1.xml"},
       {"solo la declaración", {{"xl/styles.xml", DECLARACION}}, "xl/styles.xml"},
       {"vacía", {{"[Content_Types].xml", ""}}, "[Content_Types].xml"},

@@ -17,9 +17,10 @@ namespace {
 
 // Documento mínimo con el espacio de nombres del DTE alrededor de `cuerpo`.
 DocumentoXml documento(const std::string& cuerpo) {
-  return analizar_xml("<dte:GTDocumento xmlns:dte=\"http://www.sat.gob.gt/dte/fel/0.2.0\" "
-                      "xmlns:otro=\"http://www.sat.gob.gt/dte/fel/0.1.0\">" +
-                      cuerpo + "</dte:GTDocumento>");
+  return analizar_xml(
+      "<dte:GTDocumento xmlns:dte=\"http://www.sat.gob.gt/dte/fel/0.2.0\" "
+      "xmlns:otro=\"http://www.sat.gob.gt/dte/fel/0.1.0\">" +
+      cuerpo + "</dte:GTDocumento>");
 }
 
 Clasificacion clasificar(const std::string& cuerpo) {

@@ -37,8 +37,8 @@ inline std::string impuesto(std::string_view nombre, std::string_view monto) {
 }
 
 inline std::string total_impuesto(std::string_view nombre, std::string_view monto) {
-  return "<dte:TotalImpuesto NombreCorto=\"" + std::string(nombre) + "\" TotalMontoImpuesto=\"" +
-         std::string(monto) + "\"/>";
+  return "<dte:TotalImpuesto NombreCorto=\"" + std::string(nombre) + "\" TotalMontoImpuesto=\"" + std::string(monto) +
+         "\"/>";
 }
 
 // dte:Certificacion con el número de autorización dado (el que identifica al DTE).
@@ -78,9 +78,8 @@ struct Documento {
   std::string totales = "<dte:Totales><dte:TotalImpuestos>" + total_impuesto("IVA", "10.71") +
                         "</dte:TotalImpuestos><dte:GranTotal>100.00</dte:GranTotal></dte:Totales>";
   std::string complementos;
-  std::string certificacion =
-      R"(<dte:Certificacion><dte:NumeroAutorizacion Numero="850478422" Serie="470592F8">)"
-      R"(470592F8-C435-1604-566D-DA7A5799B3DA</dte:NumeroAutorizacion></dte:Certificacion>)";
+  std::string certificacion = R"(<dte:Certificacion><dte:NumeroAutorizacion Numero="850478422" Serie="470592F8">)"
+                              R"(470592F8-C435-1604-566D-DA7A5799B3DA</dte:NumeroAutorizacion></dte:Certificacion>)";
   std::string despues;  // después de dte:SAT (p. ej. la firma)
 
   std::string xml() const {

@@ -41,8 +41,8 @@ struct Lectura {
 Lectura leer(const std::filesystem::path& carpeta, const detalle::LimitesZip& limites = {},
              std::string_view operacion = "COMPRAS") {
   Lectura l;
-  l.resultado = detalle::procesar_carpeta(carpeta, operacion, CLIENTE,
-                                          [&](std::string_view linea) { l.consola.emplace_back(linea); }, 1, limites);
+  l.resultado = detalle::procesar_carpeta(
+      carpeta, operacion, CLIENTE, [&](std::string_view linea) { l.consola.emplace_back(linea); }, 1, limites);
   return l;
 }
 
@@ -221,19 +221,18 @@ TEST(Zip, EntradasConRutasQueSalenDelArchivoSonErrores) {
   ASSERT_EQ(l.resultado.datos.size(), 1u);
   EXPECT_EQ(l.resultado.datos[0].texto(campo::NUMERO_CERTIFICACION), "5");
   const std::string motivo = ": la entrada tiene una ruta no permitida (absoluta o con \"..\"); no se lee";
-  EXPECT_THAT(l.resultado.errores,
-              ElementsAre("Error en malicioso.zip/../fuera.xml" + motivo,
-                          "Error en malicioso.zip//etc/absoluta.xml" + motivo,
-                          "Error en malicioso.zip/a/../../arriba.xml" + motivo,
-                          "Error en malicioso.zip/C:\\windows.xml" + motivo,
-                          "Error en malicioso.zip/..\\atras.txt" + motivo));
+  EXPECT_THAT(
+      l.resultado.errores,
+      ElementsAre("Error en malicioso.zip/../fuera.xml" + motivo, "Error en malicioso.zip//etc/absoluta.xml" + motivo,
+                  "Error en malicioso.zip/a/../../arriba.xml" + motivo,
+                  "Error en malicioso.zip/C:\\windows.xml" + motivo, "Error en malicioso.zip/..\\atras.txt" + motivo));
 }
 
 TEST(Zip, UnaBombaSeRechazaSinDescomprimirla) {
   // 64 MB de ceros ocupan unos 64 KB comprimidos: más de 1:200.
   CarpetaTemporal c;
-  const std::string bomba = zip_con({{"bomba.xml", std::string(64u << 20, '\0')},
-                                     {"bien.xml", doc_con_autorizacion("5")}});
+  const std::string bomba =
+      zip_con({{"bomba.xml", std::string(64u << 20, '\0')}, {"bien.xml", doc_con_autorizacion("5")}});
   ASSERT_LT(bomba.size(), 1u << 20);
   c.escribir("bomba.zip", bomba);
   Lectura l = leer(c.ruta());
@@ -273,10 +272,11 @@ TEST(Zip, ArchivosDanadosSonUnSoloError) {
   EXPECT_TRUE(l.resultado.datos.empty());
   std::vector<std::string> errores = l.resultado.errores;
   std::sort(errores.begin(), errores.end());
-  EXPECT_THAT(errores, ElementsAre("Error en carpeta.zip: no se pudo leer el archivo: es una carpeta",
-                                   StartsWith("Error en cortado.zip: "), "Error en texto.zip: no es un archivo zip válido",
-                                   "Error en tuberia.zip: no se pudo leer el archivo: no es un archivo normal",
-                                   StartsWith("Error en vacio.zip: ")));
+  EXPECT_THAT(errores,
+              ElementsAre("Error en carpeta.zip: no se pudo leer el archivo: es una carpeta",
+                          StartsWith("Error en cortado.zip: "), "Error en texto.zip: no es un archivo zip válido",
+                          "Error en tuberia.zip: no se pudo leer el archivo: no es un archivo normal",
+                          StartsWith("Error en vacio.zip: ")));
   for (const auto& e : errores) EXPECT_THAT(e, ::testing::Not(HasSubstr("Zip"))) << e;
 }
 
@@ -304,15 +304,16 @@ TEST(Zip, UnZipDentroDeOtroNoSeAbre) {
   EXPECT_THAT(l.resultado.errores, IsEmpty());
   std::vector<std::string> consola = l.consola;
   std::sort(consola.begin(), consola.end());
-  EXPECT_THAT(consola, ElementsAre("Omitido: exterior.zip/interior.zip: es un archivo comprimido dentro de otro; no se abre",
-                                   "Omitido: sin-xml.zip: el archivo comprimido no tiene archivos .xml"));
+  EXPECT_THAT(consola,
+              ElementsAre("Omitido: exterior.zip/interior.zip: es un archivo comprimido dentro de otro; no se abre",
+                          "Omitido: sin-xml.zip: el archivo comprimido no tiene archivos .xml"));
 }
 
 TEST(Zip, AnulacionesDentroYFueraDelZip) {
   CarpetaTemporal c;
   c.escribir("anula.xml", prueba::anulacion("EN-ZIP"));
-  c.escribir("docs.zip", zip_con({{"doc.xml", doc_con_autorizacion("EN-ZIP")},
-                                  {"anula-suelto.xml", prueba::anulacion("SUELTO")}}));
+  c.escribir("docs.zip",
+             zip_con({{"doc.xml", doc_con_autorizacion("EN-ZIP")}, {"anula-suelto.xml", prueba::anulacion("SUELTO")}}));
   c.escribir("suelto.xml", doc_con_autorizacion("SUELTO"));
   Lectura l = leer(c.ruta());
   ASSERT_EQ(l.resultado.datos.size(), 2u);
@@ -398,13 +399,12 @@ TEST(Consola, LosNombresDeArchivoSeEscapan) {
   Lectura l = leer(c.ruta());
   std::vector<std::string> consola = l.consola;
   std::sort(consola.begin(), consola.end());
-  EXPECT_THAT(consola,
-              ElementsAre("Error en color\\x1b[31m.xml: no es un documento XML: no empieza con una etiqueta",
-                          "Error en latin\\xe9.xml: el archivo está vacío",
-                          "Error en mal\\nError en falso.xml: inventado\\n.xml: el archivo está vacío",
-                          // Un nombre de entrada sin la marca de UTF-8 es CP437: sus controles son dibujos.
-                          "Error en z\\n.zip/entrada\u25d9\u2190[2J.xml: el archivo está vacío",
-                          "Omitido: omitido\\r\\x1b]0;titulo\\x07.xml: no tiene Receptor"));
+  EXPECT_THAT(consola, ElementsAre("Error en color\\x1b[31m.xml: no es un documento XML: no empieza con una etiqueta",
+                                   "Error en latin\\xe9.xml: el archivo está vacío",
+                                   "Error en mal\\nError en falso.xml: inventado\\n.xml: el archivo está vacío",
+                                   // Un nombre de entrada sin la marca de UTF-8 es CP437: sus controles son dibujos.
+                                   "Error en z\\n.zip/entrada\u25d9\u2190[2J.xml: el archivo está vacío",
+                                   "Omitido: omitido\\r\\x1b]0;titulo\\x07.xml: no tiene Receptor"));
   EXPECT_EQ(l.resultado.errores.size(), 4u);
 }
 

@@ -40,8 +40,8 @@ struct Lectura {
 Lectura leer_carpeta(const std::filesystem::path& carpeta, std::string_view operacion = "COMPRAS",
                      const std::vector<std::string>& ids = CLIENTE) {
   Lectura l;
-  l.resultado = procesar_carpeta_xml(carpeta, operacion, ids,
-                                     [&](std::string_view linea) { l.consola.emplace_back(linea); });
+  l.resultado =
+      procesar_carpeta_xml(carpeta, operacion, ids, [&](std::string_view linea) { l.consola.emplace_back(linea); });
   return l;
 }
 
@@ -107,7 +107,8 @@ TEST(LectorCarpeta, EntradasQueNoSonArchivosSonErroresPorArchivo) {
   std::set<std::string> errores(l.resultado.errores.begin(), l.resultado.errores.end());
   EXPECT_TRUE(errores.count("Error en carpeta.xml: no se pudo leer el archivo: es una carpeta"));
   EXPECT_TRUE(errores.count("Error en tuberia.xml: no se pudo leer el archivo: no es un archivo normal"));
-  EXPECT_TRUE(errores.count("Error en roto.xml: no se pudo abrir el archivo: no existe (o es un enlace a algo que ya no está)"));
+  EXPECT_TRUE(errores.count(
+      "Error en roto.xml: no se pudo abrir el archivo: no existe (o es un enlace a algo que ya no está)"));
   EXPECT_EQ(l.resultado.resumen.errores, 3);
 }
 
@@ -159,7 +160,8 @@ TEST(LectorCarpeta, MalFormadoSeInformaSeaDeQuienSeaYElAjenoBienFormadoNo) {
   c.escribir("roto.xml", roto);
   Lectura l = leer_carpeta(c.ruta());
   EXPECT_TRUE(l.resultado.datos.empty());
-  EXPECT_THAT(l.resultado.errores, ::testing::ElementsAre(StartsWith("Error en roto.xml: XML mal formado en la línea ")));
+  EXPECT_THAT(l.resultado.errores,
+              ::testing::ElementsAre(StartsWith("Error en roto.xml: XML mal formado en la línea ")));
   EXPECT_EQ(l.consola, l.resultado.errores);
 }
 
@@ -188,16 +190,15 @@ TEST(LectorCarpeta, UnTextoCitadoConSaltosDeLineaNoParteElMensaje) {
   const std::pair<std::string, std::string> casos[] = {
       {con_datos_generales_y_gran_total(R"(<dte:DatosGenerales Tipo="FACT"/>)", "1,250\n.00"),
        R"(Error en doc.xml: el GranTotal "1,250\n.00" no es un número válido)"},
-      {frase.xml(),
-       R"(Error en doc.xml: el atributo CodigoEscenario de una Frase no es un número entero: "1\n2\r")"},
+      {frase.xml(), R"(Error en doc.xml: el atributo CodigoEscenario de una Frase no es un número entero: "1\n2\r")"},
   };
   for (const auto& [bytes, esperado] : casos) EXPECT_EQ(error_de(bytes), esperado);
 }
 
 TEST(LectorCarpeta, FrasesConCodigosQueNoSonEnterosHacenFallarElArchivo) {
-  for (const char* frase : {R"(<dte:Frase CodigoEscenario="1.0" TipoFrase="1"/>)",
-                            R"(<dte:Frase CodigoEscenario="1" TipoFrase="uno"/>)", R"(<dte:Frase TipoFrase="1"/>)",
-                            R"(<dte:Frase CodigoEscenario="" TipoFrase="1"/>)"}) {
+  for (const char* frase :
+       {R"(<dte:Frase CodigoEscenario="1.0" TipoFrase="1"/>)", R"(<dte:Frase CodigoEscenario="1" TipoFrase="uno"/>)",
+        R"(<dte:Frase TipoFrase="1"/>)", R"(<dte:Frase CodigoEscenario="" TipoFrase="1"/>)"}) {
     Documento d;
     d.frases = std::string("<dte:Frases>") + frase + "</dte:Frases>";
     std::string e = error_de(d.xml());
@@ -239,10 +240,24 @@ TEST(LectorCarpeta, CodificacionesDeclaradas) {
     const char* esperado;
   };
   const Caso casos[] = {
-      {R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "\xD1" "AND\xDA S.A.", "NANDU S.A."},
-      {R"(<?xml version="1.0" encoding="windows-1252"?>)", "Compa\xF1\xED" "a \x93" "Agr\xED" "cola\x94", "Compania “Agricola”"},
-      {R"(<?xml version="1.0"?>)", "Compa\xC3\xB1\xC3\xAD" "a", "Compania"},
-      {"", "Compa\xC3\xB1\xC3\xAD" "a", "Compania"},
+      {R"(<?xml version="1.0" encoding="ISO-8859-1"?>)",
+       "\xD1"
+       "AND\xDA S.A.",
+       "NANDU S.A."},
+      {R"(<?xml version="1.0" encoding="windows-1252"?>)",
+       "Compa\xF1\xED"
+       "a \x93"
+       "Agr\xED"
+       "cola\x94",
+       "Compania “Agricola”"},
+      {R"(<?xml version="1.0"?>)",
+       "Compa\xC3\xB1\xC3\xAD"
+       "a",
+       "Compania"},
+      {"",
+       "Compa\xC3\xB1\xC3\xAD"
+       "a",
+       "Compania"},
   };
   for (const auto& c : casos) {
     ResultadoLectura r;
@@ -256,7 +271,9 @@ TEST(LectorCarpeta, BytesQueNoCorrespondenALaCodificacionHacenFallarElArchivo) {
   const std::pair<const char*, std::string> casos[] = {
       {R"(<?xml version="1.0" encoding="UTF-8"?>)", "Compa\xF1ia"},
       {R"(<?xml version="1.0"?>)", "Compa\xC3"},
-      {R"(<?xml version="1.0" encoding="windows-1252"?>)", "A\x81" "B"},
+      {R"(<?xml version="1.0" encoding="windows-1252"?>)",
+       "A\x81"
+       "B"},
       {R"(<?xml version="1.0" encoding="x-no-existe"?>)", "ABC"},
   };
   for (const auto& [declaracion, nombre] : casos) {
@@ -284,8 +301,10 @@ TEST(LectorCarpeta, BombaDeEntidadesFallaSinExpandirse) {
   for (bool en_atributo : {false, true}) {
     Documento d;
     d.declaracion = R"(<?xml version="1.0"?>)" + dtd;
-    d.emisor = en_atributo ? R"(<dte:Emisor NITEmisor="1" NombreEmisor="&l;"/>)"
-                           : R"(<dte:Emisor NITEmisor="1"><dte:DireccionEmisor><dte:Direccion>&l;</dte:Direccion></dte:DireccionEmisor></dte:Emisor>)";
+    d.emisor =
+        en_atributo
+            ? R"(<dte:Emisor NITEmisor="1" NombreEmisor="&l;"/>)"
+            : R"(<dte:Emisor NITEmisor="1"><dte:DireccionEmisor><dte:Direccion>&l;</dte:Direccion></dte:DireccionEmisor></dte:Emisor>)";
     EXPECT_THAT(error_de(d.xml()), HasSubstr("entidades")) << en_atributo;
   }
 }
@@ -337,8 +356,9 @@ TEST(LectorCarpeta, AnidamientoProfundoFallaSinAgotarLaPila) {
 
 TEST(LectorCarpeta, TextoConCdataYEntidadesPredefinidas) {
   Documento d;
-  d.items = "<dte:Item><dte:Cantidad><![CDATA[ 3 ]]></dte:Cantidad><dte:Descripcion>Tornillos &amp; "
-            "tuercas &#x41;</dte:Descripcion><dte:Total>1<!-- nota -->5</dte:Total></dte:Item>";
+  d.items =
+      "<dte:Item><dte:Cantidad><![CDATA[ 3 ]]></dte:Cantidad><dte:Descripcion>Tornillos &amp; "
+      "tuercas &#x41;</dte:Descripcion><dte:Total>1<!-- nota -->5</dte:Total></dte:Item>";
   ResultadoLectura r;
   procesar_bytes_fel(d.xml(), false, CLIENTE, r);
   ASSERT_EQ(r.filas_itemizadas.size(), 1u);
@@ -377,7 +397,8 @@ TEST(LectorCarpeta, DocumentosRealesDeLaCarpetaCompartida) {
       {"576937K", {"FACT", 122.0, 12.0, "Trimestral", "", "", "-"}},
       {"9300000118K", {"FCAM", 2200.0, 235.7143, "Trimestral", "", "", "-"}},
       {"79121128",
-       {"NCRE", 31.75, 3.4, "Régimen no clasificada", "", "", "No. Fact: 2432452595, Serie: **PRUEBAS**, Fecha: 2020-10-07, Motivo: Descuento"}},
+       {"NCRE", 31.75, 3.4, "Régimen no clasificada", "", "",
+        "No. Fact: 2432452595, Serie: **PRUEBAS**, Fecha: 2020-10-07, Motivo: Descuento"}},
       {"2391597", {"RECI", 300.0, 0.0, "Régimen no clasificada", "", "", "-"}},
   };
   // Todos los emisores como clientes, en VENTAS: cada DTE de la carpeta se conserva.

@@ -19,9 +19,14 @@ using prueba::Documento;
 
 std::vector<std::string> bases() {
   Documento fact;
-  fact.items = prueba::item("1,000", "Tasa por Alumbrado P\xC3\xBA" "blico (Cobro Municipal)", "25", "25",
-                            prueba::impuesto("IVA", "2.68") + prueba::impuesto("TIMBRE PRENSA", "0.5")) +
-               prueba::item("2", "JOS? L?PEZ Compa\xC3\xB1\xC3\xAD" "a", "1", "2");
+  fact.items = prueba::item("1,000",
+                            "Tasa por Alumbrado P\xC3\xBA"
+                            "blico (Cobro Municipal)",
+                            "25", "25", prueba::impuesto("IVA", "2.68") + prueba::impuesto("TIMBRE PRENSA", "0.5")) +
+               prueba::item("2",
+                            "JOS? L?PEZ Compa\xC3\xB1\xC3\xAD"
+                            "a",
+                            "1", "2");
   Documento ncre = fact;
   ncre.datos_generales = R"(<dte:DatosGenerales CodigoMoneda="usd" Tipo="NCRE" Exp="SI"/>)";
   ncre.complementos =
@@ -31,8 +36,10 @@ std::vector<std::string> bases() {
 }
 
 TEST(LectorRobustez, EntradasEstropeadasSeLeenOFallanSinDejarNadaAMedias) {
-  const char* trozos[] = {"<", ">", "&", "\"", "<dte:Item>", "</dte:Item>", "<dte:Frase TipoFrase=\"x\"/>",
-                          "&#0;", "\xFF", "\xC3", "<![CDATA[", "]]>", "<!--", "MIIDYjCCAkqgAWIBAg", "1,0"};
+  const char* trozos[] = {
+      "<",    ">",    "&",    "\"",        "<dte:Item>", "</dte:Item>", "<dte:Frase TipoFrase=\"x\"/>",
+      "&#0;", "\xFF", "\xC3", "<![CDATA[", "]]>",        "<!--",        "MIIDYjCCAkqgAWIBAg",
+      "1,0"};
   const std::vector<std::string> originales = bases();
   std::mt19937 azar(12345);
   int leidos = 0;

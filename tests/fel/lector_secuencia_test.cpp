@@ -58,8 +58,8 @@ std::vector<std::string> documentos_variados() {
   v.push_back(con_entidad.xml());
   Documento bomba;
   bomba.certificacion = prueba::certificacion("VARIADO-2");
-  bomba.declaracion = "<?xml version=\"1.0\"?><!DOCTYPE dte:GTDocumento [<!ENTITY a \"" + std::string(4096, 'x') +
-                      "\">]>";
+  bomba.declaracion =
+      "<?xml version=\"1.0\"?><!DOCTYPE dte:GTDocumento [<!ENTITY a \"" + std::string(4096, 'x') + "\">]>";
   std::string citas;
   for (int i = 0; i < 600; ++i) citas += "&a;";
   bomba.receptor = "<dte:Receptor IDReceptor=\"1234567K\" NombreReceptor=\"" + citas + "\"/>";
@@ -67,7 +67,11 @@ std::vector<std::string> documentos_variados() {
   Documento latin1;
   latin1.certificacion = prueba::certificacion("VARIADO-3");
   latin1.declaracion = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
-  latin1.items = prueba::item("3", "Ca\xF1" "a de az\xFA" "car", "2.00", "6.00", prueba::impuesto("IVA", "0.64"));
+  latin1.items = prueba::item("3",
+                              "Ca\xF1"
+                              "a de az\xFA"
+                              "car",
+                              "2.00", "6.00", prueba::impuesto("IVA", "0.64"));
   v.push_back(latin1.xml());
   v.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC3\x28</a>");
   v.push_back("<a><b></a>");
@@ -76,7 +80,8 @@ std::vector<std::string> documentos_variados() {
   otro_prefijo.certificacion = prueba::certificacion("VARIADO-4");
   std::string x = otro_prefijo.xml();
   for (std::size_t p = x.find("dte:"); p != std::string::npos; p = x.find("dte:", p + 1)) x.replace(p, 4, "f:");
-  for (std::size_t p = x.find("xmlns:dte"); p != std::string::npos; p = x.find("xmlns:dte", p + 1)) x.replace(p, 9, "xmlns:f");
+  for (std::size_t p = x.find("xmlns:dte"); p != std::string::npos; p = x.find("xmlns:dte", p + 1))
+    x.replace(p, 9, "xmlns:f");
   v.push_back(x);
   Documento prefijo_sin_declarar;
   prefijo_sin_declarar.certificacion = prueba::certificacion("VARIADO-5");
@@ -84,8 +89,8 @@ std::vector<std::string> documentos_variados() {
   v.push_back(prefijo_sin_declarar.xml());
   Documento grande;
   grande.certificacion = prueba::certificacion("VARIADO-6");
-  grande.despues = "<ds:Signature><ds:SignatureValue>" + std::string(300000, 'Q') +
-                   "</ds:SignatureValue></ds:Signature>";
+  grande.despues =
+      "<ds:Signature><ds:SignatureValue>" + std::string(300000, 'Q') + "</ds:SignatureValue></ds:Signature>";
   grande.items = prueba::item("1", "Tasa por Alumbrado Público (Cobro Municipal)", "12.00", "12.00");
   v.push_back(grande.xml());
   v.push_back(Documento{}.xml().substr(0, 200));
@@ -171,12 +176,13 @@ TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
   const std::thread::id este_hilo = std::this_thread::get_id();
   auto leer = [&](unsigned hilos) {
     std::vector<std::string> consola;
-    ResultadoLectura r = procesar_carpeta_xml(c.ruta(), "COMPRAS", CLIENTE,
-                                              [&](std::string_view l) {
-                                                EXPECT_EQ(std::this_thread::get_id(), este_hilo);
-                                                consola.emplace_back(l);
-                                              },
-                                              hilos);
+    ResultadoLectura r = procesar_carpeta_xml(
+        c.ruta(), "COMPRAS", CLIENTE,
+        [&](std::string_view l) {
+          EXPECT_EQ(std::this_thread::get_id(), este_hilo);
+          consola.emplace_back(l);
+        },
+        hilos);
     return std::make_pair(std::move(r), std::move(consola));
   };
   const auto [uno, consola_uno] = leer(1);

@@ -101,16 +101,15 @@ TEST_P(FiltroCliente, ConservaSoloLosDocumentosDelCliente) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, FiltroCliente,
-    ::testing::Values(
-        CasoFiltro{"VentasEmisorConGuion", true, "1234567-K", "CF", {"1234567K"}, true},
-        CasoFiltro{"VentasEmisorConBlanco", true, "1234567 K", "CF", {"1234567K"}, true},
-        CasoFiltro{"VentasEmisorMinusculaYEspacios", true, "  1234567-k ", "CF", {"1234567K"}, true},
-        CasoFiltro{"VentasSoloReceptorEsElCliente", true, "4455667", "1234567K", {"1234567K"}, false},
-        CasoFiltro{"ComprasReceptor", false, "4455667", "1234567-K", {"1234567K"}, true},
-        CasoFiltro{"ComprasSoloEmisorEsElCliente", false, "1234567K", "4455667", {"1234567K"}, false},
-        CasoFiltro{"OtroCliente", false, "4455667", "7654321", {"1234567K"}, false},
-        CasoFiltro{"IdAlterno", false, "4455667", "ALT-99", {"1234567K", "ALT99"}, true},
-        CasoFiltro{"ReceptorVacioNuncaCoincide", false, "4455667", "", {"1234567K"}, false}),
+    ::testing::Values(CasoFiltro{"VentasEmisorConGuion", true, "1234567-K", "CF", {"1234567K"}, true},
+                      CasoFiltro{"VentasEmisorConBlanco", true, "1234567 K", "CF", {"1234567K"}, true},
+                      CasoFiltro{"VentasEmisorMinusculaYEspacios", true, "  1234567-k ", "CF", {"1234567K"}, true},
+                      CasoFiltro{"VentasSoloReceptorEsElCliente", true, "4455667", "1234567K", {"1234567K"}, false},
+                      CasoFiltro{"ComprasReceptor", false, "4455667", "1234567-K", {"1234567K"}, true},
+                      CasoFiltro{"ComprasSoloEmisorEsElCliente", false, "1234567K", "4455667", {"1234567K"}, false},
+                      CasoFiltro{"OtroCliente", false, "4455667", "7654321", {"1234567K"}, false},
+                      CasoFiltro{"IdAlterno", false, "4455667", "ALT-99", {"1234567K", "ALT99"}, true},
+                      CasoFiltro{"ReceptorVacioNuncaCoincide", false, "4455667", "", {"1234567K"}, false}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(Lector, OperacionSeRecortaYPasaAMayusculas) {
@@ -136,8 +135,8 @@ TEST(Lector, OtraVersionDelEsquemaNoSeVe) {
 
 TEST(Lector, CamposDelDocumentoYDeSuFila) {
   Documento d;
-  d.items = item("2", "Cemento gris", "50.00", "100.00", impuesto("IVA", "10.71"),
-                 R"(BienOServicio="B" NumeroLinea="1")");
+  d.items =
+      item("2", "Cemento gris", "50.00", "100.00", impuesto("IVA", "10.71"), R"(BienOServicio="B" NumeroLinea="1")");
   comun::Registro r = unico(d);
   using V = comun::Valor;
   esperar_campos(r, {{campo::FECHA_EMISION, V{"2025-01-08T09:14:27-06:00"}},
@@ -193,8 +192,7 @@ TEST(Lector, ElementosAusentesDanTextosVacios) {
   d.totales = "";
   comun::Registro r = unico(d);
   for (auto c : {campo::NUMERO_CERTIFICACION, campo::SERIE, campo::NUMERO, campo::NOMBRE_EMISOR,
-                 campo::DIRECCION_EMISOR, campo::CODIGO_ESTABLECIMIENTO, campo::NOMBRE_COMERCIAL,
-                 campo::DESCRIPCION})
+                 campo::DIRECCION_EMISOR, campo::CODIGO_ESTABLECIMIENTO, campo::NOMBRE_COMERCIAL, campo::DESCRIPCION})
     EXPECT_EQ(txt(r, c), "") << c;
   EXPECT_EQ(txt(r, campo::REGIMEN), "Régimen no clasificada");
   EXPECT_EQ(txt(r, campo::TIPO), "sin clasificar");
@@ -228,8 +226,11 @@ TEST(Lector, Exportacion) {
 
 TEST(Lector, NombresSeReparan) {
   Documento d;
-  d.emisor = "<dte:Emisor NITEmisor=\"4455667\" NombreEmisor=\"Compa\xC3\xB1\xC3\xAD" "a Agr\xC3\xAD" "cola\" "
-             "NombreComercial=\"ADMINISTRACI?N\"/>";
+  d.emisor =
+      "<dte:Emisor NITEmisor=\"4455667\" NombreEmisor=\"Compa\xC3\xB1\xC3\xAD"
+      "a Agr\xC3\xAD"
+      "cola\" "
+      "NombreComercial=\"ADMINISTRACI?N\"/>";
   d.receptor = R"(<dte:Receptor IDReceptor="1234567K" NombreReceptor="JOS? L?PEZ"/>)";
   comun::Registro r = unico(d);
   EXPECT_EQ(txt(r, campo::NOMBRE_EMISOR), "Compania Agricola");
@@ -242,13 +243,13 @@ TEST(Lector, NombresSeReparan) {
 TEST(Lector, ImpuestosDelDocumentoSeSumanYLosDelItemGanaElUltimo) {
   Documento d;
   d.items = item("1", "Periodico", "10.00", "10.00",
-                 impuesto("TIMBRE PRENSA", "0.30") + impuesto(" timbre de prensa ", "0.50") +
-                     impuesto("IVA", "1.07") + impuesto("IVA", "9.99") + impuesto("OTRO", "7"));
-  d.totales = totales(total_impuesto("TIMBRE PRENSA", "0.30") + total_impuesto("TIMBRE DE PRENSA", "0.50") +
-                          total_impuesto(" iva ", "1,250.00") + total_impuesto("IVA", "0.50") +
-                          total_impuesto("PETROLEO", "") + total_impuesto("CUERPO DE BOMBEROS", "abc") +
-                          total_impuesto("DESCONOCIDO", "99"),
-                      "10.00");
+                 impuesto("TIMBRE PRENSA", "0.30") + impuesto(" timbre de prensa ", "0.50") + impuesto("IVA", "1.07") +
+                     impuesto("IVA", "9.99") + impuesto("OTRO", "7"));
+  d.totales =
+      totales(total_impuesto("TIMBRE PRENSA", "0.30") + total_impuesto("TIMBRE DE PRENSA", "0.50") +
+                  total_impuesto(" iva ", "1,250.00") + total_impuesto("IVA", "0.50") + total_impuesto("PETROLEO", "") +
+                  total_impuesto("CUERPO DE BOMBEROS", "abc") + total_impuesto("DESCONOCIDO", "99"),
+              "10.00");
   ResultadoLectura r = leer(d);
   ASSERT_EQ(r.datos.size(), 1u);
   EXPECT_DOUBLE_EQ(num(r.datos[0], campo::TIMBRE_PRENSA), 0.30 + 0.50);
@@ -308,8 +309,10 @@ TEST(Lector, NombreCortoConservaLosAcentos) {
 TEST(Lector, TasaPorAlumbradoPublico) {
   Documento d;
   d.items = item("1", "Consumo de energia", "300.00", "300.00", impuesto("IVA", "32.14")) +
-            item("1", " Tasa por Alumbrado P\xC3\xBA" "blico (Cobro Municipal) ", "25.00", "25.00",
-                 impuesto("TASA MUNICIPAL", "3.00")) +
+            item("1",
+                 " Tasa por Alumbrado P\xC3\xBA"
+                 "blico (Cobro Municipal) ",
+                 "25.00", "25.00", impuesto("TASA MUNICIPAL", "3.00")) +
             item("1", "Tasa por Alumbrado Publico (Cobro Municipal)", "1,000.50", "", "") +
             item("1", "TASA POR ALUMBRADO PUBLICO (COBRO MUNICIPAL)", "7.00", "7.00");
   d.totales = totales(total_impuesto("IVA", "32.14") + total_impuesto("TASA MUNICIPAL", "5.00"), "1332.50");
@@ -389,16 +392,17 @@ TEST(Lector, GranTotal) {
 
 TEST(Lector, DescuentosDelDocumento) {
   Documento d;
-  d.items = "<dte:Item><dte:Descuento>1,000.25</dte:Descuento></dte:Item>"
-            "<dte:Item><dte:Descuento>x</dte:Descuento></dte:Item>"
-            "<dte:Item><dte:Descuento> </dte:Descuento></dte:Item>"
-            "<dte:Item><dte:Descuento>0.75</dte:Descuento></dte:Item>";
+  d.items =
+      "<dte:Item><dte:Descuento>1,000.25</dte:Descuento></dte:Item>"
+      "<dte:Item><dte:Descuento>x</dte:Descuento></dte:Item>"
+      "<dte:Item><dte:Descuento> </dte:Descuento></dte:Item>"
+      "<dte:Item><dte:Descuento>0.75</dte:Descuento></dte:Item>";
   ResultadoLectura r = leer(d);
   ASSERT_EQ(r.datos.size(), 1u);
   EXPECT_EQ(num(r.datos[0], campo::DESCUENTOS), 1001.0);
   EXPECT_EQ(num(r.filas_itemizadas[0], campo::DESCUENTOS), 1000.25);
   EXPECT_EQ(num(r.filas_itemizadas[1], campo::DESCUENTOS), 0.0);  // no se lee: 0.0
-  EXPECT_EQ(txt(r.filas_itemizadas[2], campo::DESCUENTOS), "");   // en blanco: vacío
+  EXPECT_EQ(txt(r.filas_itemizadas[2], campo::DESCUENTOS), "");  // en blanco: vacío
 }
 
 TEST(Lector, TotalDelItem) {
@@ -468,26 +472,25 @@ TEST_P(ReferenciaNcre, TextoDeLaReferencia) {
   EXPECT_EQ(txt(unico(d), campo::REFERENCIAS_NCRE), c.esperado);
 }
 
-const std::string REF_COMPLETA =
-    R"(NumeroDocumentoOrigen=" 2432452595 " SerieDocumentoOrigen="**PRUEBAS**" )"
-    R"(FechaEmisionDocumentoOrigen="2020-10-07" MotivoAjuste="Descuento")";
+const std::string REF_COMPLETA = R"(NumeroDocumentoOrigen=" 2432452595 " SerieDocumentoOrigen="**PRUEBAS**" )"
+                                 R"(FechaEmisionDocumentoOrigen="2020-10-07" MotivoAjuste="Descuento")";
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, ReferenciaNcre,
-    ::testing::Values(
-        CasoReferencia{"Completa", "NCRE", referencia(REF_COMPLETA),
-                       "No. Fact: 2432452595, Serie: **PRUEBAS**, Fecha: 2020-10-07, Motivo: Descuento"},
-        CasoReferencia{"TipoRecortadoYEnMayusculas", " ncre ", referencia(REF_COMPLETA),
-                       "No. Fact: 2432452595, Serie: **PRUEBAS**, Fecha: 2020-10-07, Motivo: Descuento"},
-        CasoReferencia{"SoloMotivo", "NCRE", referencia(R"(MotivoAjuste="Devolucion")"),
-                       "No. Fact: , Serie: , Fecha: , Motivo: Devolucion"},
-        CasoReferencia{"SinComplemento", "NCRE", "", "-"},
-        CasoReferencia{"AtributosVacios", "NCRE",
-                       referencia(R"(NumeroDocumentoOrigen=" " SerieDocumentoOrigen="" MotivoAjuste="  ")"), "-"},
-        CasoReferencia{"OtroTipo", "FACT", referencia(REF_COMPLETA), "-"},
-        CasoReferencia{"EnElEspacioDte", "NCRE", referencia(REF_COMPLETA, "dte"), "-"},
-        CasoReferencia{"FueraDeComplementos", "NCRE",
-                       "<dte:Adenda><cno:ReferenciasNota " + REF_COMPLETA + "/></dte:Adenda>", "-"}),
+    ::testing::Values(CasoReferencia{"Completa", "NCRE", referencia(REF_COMPLETA),
+                                     "No. Fact: 2432452595, Serie: **PRUEBAS**, Fecha: 2020-10-07, Motivo: Descuento"},
+                      CasoReferencia{"TipoRecortadoYEnMayusculas", " ncre ", referencia(REF_COMPLETA),
+                                     "No. Fact: 2432452595, Serie: **PRUEBAS**, Fecha: 2020-10-07, Motivo: Descuento"},
+                      CasoReferencia{"SoloMotivo", "NCRE", referencia(R"(MotivoAjuste="Devolucion")"),
+                                     "No. Fact: , Serie: , Fecha: , Motivo: Devolucion"},
+                      CasoReferencia{"SinComplemento", "NCRE", "", "-"},
+                      CasoReferencia{
+                          "AtributosVacios", "NCRE",
+                          referencia(R"(NumeroDocumentoOrigen=" " SerieDocumentoOrigen="" MotivoAjuste="  ")"), "-"},
+                      CasoReferencia{"OtroTipo", "FACT", referencia(REF_COMPLETA), "-"},
+                      CasoReferencia{"EnElEspacioDte", "NCRE", referencia(REF_COMPLETA, "dte"), "-"},
+                      CasoReferencia{"FueraDeComplementos", "NCRE",
+                                     "<dte:Adenda><cno:ReferenciasNota " + REF_COMPLETA + "/></dte:Adenda>", "-"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(Lector, RetencionesYFacturaEspecial) {
@@ -517,8 +520,8 @@ TEST(Lector, MonedasYContadores) {
     double total;
     double iva;
   };
-  const Caso casos[] = {{"GTQ", 100, 10.5}, {"usd", 50, 5}, {"GTQ", 200.25, 20}, {" GTQ", 7, 1},
-                        {"EUR", 9, 1},      {"USD", 25, 2.5}};
+  const Caso casos[] = {{"GTQ", 100, 10.5}, {"usd", 50, 5}, {"GTQ", 200.25, 20},
+                        {" GTQ", 7, 1},     {"EUR", 9, 1},  {"USD", 25, 2.5}};
   ResultadoLectura r;
   for (const auto& c : casos) {
     Documento d;

@@ -24,8 +24,8 @@ const CasoReparacion CASOS_REPARACION[] = {
     {"Compañía Agrícola", "Compania Agricola", "Compania Agricola"},
     {"ÑANDÚ", "NANDU", "NANDU"},
     {"COMPA\u00C3\u2018IA", "COMPANIA", "COMPANIA"},  // UTF-8 leído como Windows-1252
-    {"N\u00C3\u00BAmero", "Numero", "Numero"},        // UTF-8 leído como ISO-8859-1
-    {"PE\u00C3 X", "PEA X", "PEA X"},                 // ninguna relectura sirve
+    {"N\u00C3\u00BAmero", "Numero", "Numero"},  // UTF-8 leído como ISO-8859-1
+    {"PE\u00C3 X", "PEA X", "PEA X"},  // ninguna relectura sirve
     {"ADMINISTRACI?N", "ADMINISTRACION", "ADMINISTRACION"},
     {"Operaci?n", "Operacion", "Operacion"},
     {"administraci?n", "administracion", "administracion"},
@@ -106,10 +106,17 @@ TEST(ReparacionTexto, QuitarAcentos) {
     const char* esperado;
   };
   const Caso casos[] = {
-      {"ÁÀÂÄÃÅ áàâäãå", "AAAAAA aaaaaa"}, {"ÉÈÊË éèêë", "EEEE eeee"}, {"ÍÌÎÏ íìîï", "IIII iiii"},
-      {"ÓÒÔÖÕ óòôöõ", "OOOOO ooooo"},     {"ÚÙÛÜ úùûü", "UUUU uuuu"}, {"ÝŸ ýÿ", "YY yy"},
-      {"Ñ ñ Ç ç", "N n C c"},             {"n\u0303o", "no"},         {"Ø Æ ß", "Ø Æ ß"},
-      {"\u00A0x²", " x2"},                {"plain", "plain"},
+      {"ÁÀÂÄÃÅ áàâäãå", "AAAAAA aaaaaa"},
+      {"ÉÈÊË éèêë", "EEEE eeee"},
+      {"ÍÌÎÏ íìîï", "IIII iiii"},
+      {"ÓÒÔÖÕ óòôöõ", "OOOOO ooooo"},
+      {"ÚÙÛÜ úùûü", "UUUU uuuu"},
+      {"ÝŸ ýÿ", "YY yy"},
+      {"Ñ ñ Ç ç", "N n C c"},
+      {"n\u0303o", "no"},
+      {"Ø Æ ß", "Ø Æ ß"},
+      {"\u00A0x²", " x2"},
+      {"plain", "plain"},
   };
   for (const auto& c : casos) EXPECT_EQ(_quitar_acentos_reales(c.entrada), c.esperado) << c.entrada;
 }
@@ -121,19 +128,19 @@ TEST(ReparacionTexto, CajaSegunElModelo) {
     const char* esperado;
   };
   const Caso casos[] = {
-      {"", "MiXto", "MiXto"},                    // sin modelo, sin cambios
-      {"JOS?", "jose", "JOSE"},                  // todo mayúsculas
-      {"L?pez2", "LOPEZ", "Lopez"},              // la p sigue al "?": posición a posición
-      {"jos?", "JOSE", "jose"},                  // todo minúsculas
-      {"Jos?", "JOSE", "Jose"},                  // forma de título
-      {"Ab Cd", "XYZW", "Xyzw"},                 // título con dos palabras
+      {"", "MiXto", "MiXto"},  // sin modelo, sin cambios
+      {"JOS?", "jose", "JOSE"},  // todo mayúsculas
+      {"L?pez2", "LOPEZ", "Lopez"},  // la p sigue al "?": posición a posición
+      {"jos?", "JOSE", "jose"},  // todo minúsculas
+      {"Jos?", "JOSE", "Jose"},  // forma de título
+      {"Ab Cd", "XYZW", "Xyzw"},  // título con dos palabras
       {"Corporaci?n", "CORPORACION", "Corporacion"},  // no título: posición a posición
-      {"aB", "cdef", "cDEF"},                    // el último carácter del modelo vale para el resto
-      {"Ab", "c-d1", "C-d1"},                    // título: primera mayúscula, resto minúsculas
-      {"aBC", "x-y1z", "x-Y1Z"},                 // posición a posición: lo que no es letra se copia
-      {"123", "abc", "abc"},                     // sin letras con caja: posición a posición
+      {"aB", "cdef", "cDEF"},  // el último carácter del modelo vale para el resto
+      {"Ab", "c-d1", "C-d1"},  // título: primera mayúscula, resto minúsculas
+      {"aBC", "x-y1z", "x-Y1Z"},  // posición a posición: lo que no es letra se copia
+      {"123", "abc", "abc"},  // sin letras con caja: posición a posición
       {"ÉL", "élan", "ÉLAN"},
-      {"ß", "straße", "straße"},                 // ß es minúscula
+      {"ß", "straße", "straße"},  // ß es minúscula
       {"Aß", "x", "X"},
   };
   for (const auto& c : casos)
@@ -147,27 +154,27 @@ TEST(ReparacionTexto, InsercionDeVocal) {
   };
   const Caso casos[] = {
       {"", ""},
-      {"dl", "dl"},              // tres letras o menos: nunca
+      {"dl", "dl"},  // tres letras o menos: nunca
       {"MES", "MES"},
-      {"trfa", "trfa"},          // faltan dos vocales: sin candidato
-      {"Trifa", "Tarifa"},       // modelo en forma de título
-      {"tarifa", "tarifa"},      // ya está en el léxico
+      {"trfa", "trfa"},  // faltan dos vocales: sin candidato
+      {"Trifa", "Tarifa"},  // modelo en forma de título
+      {"tarifa", "tarifa"},  // ya está en el léxico
       {"TARIFA", "TARIFA"},
       {"factra", "factura"},
       {"FACTRA", "FACTURA"},
       {"Factra", "Factura"},
-      {"fAcTra", "fAcTura"},     // posición a posición; la última vale para lo que sobra
-      {"clasic", "clasica"},     // "clasica" antes que "clasico"
+      {"fAcTra", "fAcTura"},  // posición a posición; la última vale para lo que sobra
+      {"clasic", "clasica"},  // "clasica" antes que "clasico"
       {"CLASIC", "CLASICA"},
       {"anos", "anos"},
       {"dias", "dias"},
       {"vehiculs", "vehiculos"},
       {"promocines", "promociones"},
       {"srvicio", "servicio"},
-      {"sevicio", "sevicio"},    // falta una consonante, no una vocal
-      {"ab1c", "ab1c"},          // con dígitos: nunca
-      {"añoo", "añoo"},          // no ASCII: nunca
-      {"factra ", "factra "},    // con blanco: no es una palabra
+      {"sevicio", "sevicio"},  // falta una consonante, no una vocal
+      {"ab1c", "ab1c"},  // con dígitos: nunca
+      {"añoo", "añoo"},  // no ASCII: nunca
+      {"factra ", "factra "},  // con blanco: no es una palabra
   };
   for (const auto& c : casos) EXPECT_EQ(_corregir_palabra_insercion_vocal(c.palabra), c.esperado) << c.palabra;
 }
@@ -182,9 +189,9 @@ TEST(ReparacionTexto, DescriptivaCortaEnPalabrasUnicode) {
       {"factra_2 factra2 2factra", "factra_2 factra2 2factra"},  // guion bajo y dígitos son de palabra
       {"  Cliente\tPeriodo\n", "  Cliente\tPeriodo\n"},
       {"GUIAS/PAQUTES", "GUIAS/PAQUETES"},
-      {"Fáctra", "Factura"},                                     // primero se quitan los acentos
-      {"ДОКУМЕНТ dcumento", "ДОКУМЕНТ documento"},               // otra escritura: intacta
-      {"Ñfactra factraЖ", "Nfactra factraЖ"},                    // la letra no ASCII une la palabra
+      {"Fáctra", "Factura"},  // primero se quitan los acentos
+      {"ДОКУМЕНТ dcumento", "ДОКУМЕНТ documento"},  // otra escritura: intacta
+      {"Ñfactra factraЖ", "Nfactra factraЖ"},  // la letra no ASCII une la palabra
   };
   for (const auto& c : casos) EXPECT_EQ(_reparar_texto_descriptivo(c.entrada), c.esperado) << c.entrada;
 }
@@ -209,9 +216,9 @@ TEST(ReparacionTexto, SalidaSiempreUtf8Valido) {
 
 TEST(ReparacionTexto, EntradasAlAzarDanUtf8SinAcentos) {
   // Trozos que ejercitan cada paso: mojibake, "?", sufijos, acentos, bytes sueltos.
-  const char* trozos[] = {"?",    "N",  "n",     "CI", "TE", "AN", "Ã", "‘", "Â", "â", "Ð", "\uFFFD",
-                          "\xC3", "\xFF", "\xA9", "ñ", "á", "Ü", "_", "1", " ", "ﬁ", "fctura", "JOS",
-                          "clasic", "-", "\u0303", "Ж"};
+  const char* trozos[] = {"?", "N",      "n",      "CI",   "TE",     "AN", "Ã",      "‘", "Â", "â",
+                          "Ð", "\uFFFD", "\xC3",   "\xFF", "\xA9",   "ñ",  "á",      "Ü", "_", "1",
+                          " ", "ﬁ",      "fctura", "JOS",  "clasic", "-",  "\u0303", "Ж"};
   std::mt19937 azar(20250101);
   std::uniform_int_distribution<std::size_t> cual(0, std::size(trozos) - 1), cuantos(0, 12);
   for (int vuelta = 0; vuelta < 3000; ++vuelta) {
@@ -221,9 +228,9 @@ TEST(ReparacionTexto, EntradasAlAzarDanUtf8SinAcentos) {
       ASSERT_TRUE(kestrova::comun::es_utf8_valido(salida)) << entrada;
       for (char32_t c : kestrova::comun::a_utf32(salida)) {
         ASSERT_NE(c, U'\u0303') << entrada;  // ninguna marca combinante
-        ASSERT_TRUE(c < 0xC0 || c > 0xFF || c == U'\u00D7' || c == U'\u00F7' || c == U'\u00D0' ||
-                    c == U'\u00DE' || c == U'\u00FE' || c == U'\u00DF' || c == U'\u00C6' ||
-                    c == U'\u00E6' || c == U'\u00D8' || c == U'\u00F8' || c == U'\u00F0')
+        ASSERT_TRUE(c < 0xC0 || c > 0xFF || c == U'\u00D7' || c == U'\u00F7' || c == U'\u00D0' || c == U'\u00DE' ||
+                    c == U'\u00FE' || c == U'\u00DF' || c == U'\u00C6' || c == U'\u00E6' || c == U'\u00D8' ||
+                    c == U'\u00F8' || c == U'\u00F0')
             << entrada;  // ninguna letra acentuada de Latin-1
       }
     }

@@ -76,7 +76,8 @@ TEST_F(DirectorioOle, DirectoriosQueLibgsfNoDebeVer) {
       {"raíz de otro tipo", con(entrada(sano, 0) + 0x42, "\x02"), "no es la raíz"},
       {"entrada de tipo desconocido", con(entrada(sano, 1) + 0x42, "\x03"), "tipo desconocido"},
       {"entrada que vuelve a la raíz", con(entrada(sano, 1) + 0x44, std::string(4, '\0')), "no es un árbol"},
-      {"entrada fuera del directorio", con(entrada(sano, 1) + 0x48, std::string("\x40\x00\x00\x00", 4)), "no es un árbol"},
+      {"entrada fuera del directorio", con(entrada(sano, 1) + 0x48, std::string("\x40\x00\x00\x00", 4)),
+       "no es un árbol"},
       {"demasiadas entradas", contenedor(static_cast<int>(kestrova::lectura_excel::LIMITE_ENTRADAS_OLE) + 4),
        "demasiadas entradas"},
   };
@@ -96,7 +97,8 @@ TEST_F(DirectorioOle, LaHermanaDeLaRaizSeBorraYElLibroSeLee) {
   EXPECT_EQ(revisado.substr(entrada(sano, 0) + 0x44, 8), std::string(8, '\xFF'));
   EXPECT_EQ(revisado.substr(0, entrada(sano, 0)), sano.substr(0, entrada(sano, 0)));
   std::ofstream(raiz_ / "LISTA.xls", std::ios::binary) << con_hermana;
-  EXPECT_EQ(kestrova::lectura_excel::leer_primera_hoja(raiz_ / "LISTA.xls").filas, kestrova::lectura_excel::leer_primera_hoja(real).filas);
+  EXPECT_EQ(kestrova::lectura_excel::leer_primera_hoja(raiz_ / "LISTA.xls").filas,
+            kestrova::lectura_excel::leer_primera_hoja(real).filas);
 }
 
 }  // namespace

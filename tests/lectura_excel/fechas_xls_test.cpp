@@ -10,9 +10,9 @@
 
 namespace {
 
-using kestrova::lectura_excel::ClaseFormato;
 using kestrova::lectura_excel::clase_formato_interno;
 using kestrova::lectura_excel::clase_formato_propio;
+using kestrova::lectura_excel::ClaseFormato;
 using kestrova::lectura_excel::texto_fecha_serial;
 
 TEST(FechasXls, ClaseDeUnFormatoPropioPorSusLetras) {
@@ -23,14 +23,38 @@ TEST(FechasXls, ClaseDeUnFormatoPropioPorSusLetras) {
   const ClaseFormato F = ClaseFormato::fecha, H = ClaseFormato::hora, FH = ClaseFormato::fecha_hora,
                      N = ClaseFormato::numero;
   const Caso casos[] = {
-      {"d/m/yy", F},         {"mmm\\-yy", F},        {"yyyy\\-mm\\-dd", F},   {"[RED]d/m", F},
-      {"yymm", F},           {"mm/dd\\ hh", F},      {"hh:mm\\ d", F},        {"s:mm\\ d/m/yy", F},
-      {"General;d/m", F},    {"[h]:mm:ss", H},       {"mm:ss", H},            {"h\\ AM/PM", H},
-      {"HH:MM", H},          {"\"month\"0", H},      {"d/m/yy\\ h", FH},      {"m/d/yyyy\\ h:mm:ss", FH},
-      {"General", N},        {"0.00", N},            {"#,##0.00", N},         {"[RED]0.00", N},
-      {"yyyy", N},           {"dd", N},              {"mm", N},               {"h", N},
-      {"d\\ yy", N},         {"h:s", N},             {"AM/PM", N},            {"[BLUE]General", N},
-      {"0.00E+00", N},       {"@", N},               {"# ?/?", N},            {"\\d0", N},
+      {"d/m/yy", F},
+      {"mmm\\-yy", F},
+      {"yyyy\\-mm\\-dd", F},
+      {"[RED]d/m", F},
+      {"yymm", F},
+      {"mm/dd\\ hh", F},
+      {"hh:mm\\ d", F},
+      {"s:mm\\ d/m/yy", F},
+      {"General;d/m", F},
+      {"[h]:mm:ss", H},
+      {"mm:ss", H},
+      {"h\\ AM/PM", H},
+      {"HH:MM", H},
+      {"\"month\"0", H},
+      {"d/m/yy\\ h", FH},
+      {"m/d/yyyy\\ h:mm:ss", FH},
+      {"General", N},
+      {"0.00", N},
+      {"#,##0.00", N},
+      {"[RED]0.00", N},
+      {"yyyy", N},
+      {"dd", N},
+      {"mm", N},
+      {"h", N},
+      {"d\\ yy", N},
+      {"h:s", N},
+      {"AM/PM", N},
+      {"[BLUE]General", N},
+      {"0.00E+00", N},
+      {"@", N},
+      {"# ?/?", N},
+      {"\\d0", N},
   };
   for (const auto& c : casos) EXPECT_EQ(clase_formato_propio(c.formato), c.clase) << c.formato;
 }

@@ -71,9 +71,10 @@ class LectorLibro : public kestrova::clientes::prueba::CarpetaPrueba {
              cuerpo_hoja + "</worksheet>"},
     };
     if (!cadenas.empty()) {
-      partes.push_back({"xl/cadenas.xml",
-                        R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" +
-                            cadenas + "</sst>"});
+      partes.push_back(
+          {"xl/cadenas.xml",
+           R"(<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + cadenas +
+               "</sst>"});
     }
     return xlsx_a_mano(partes);
   }
@@ -298,7 +299,9 @@ struct ParteRepetida {
 zip_int64_t generar_parte(void* datos, void* destino, zip_uint64_t largo, zip_source_cmd_t orden) {
   auto* p = static_cast<ParteRepetida*>(datos);
   switch (orden) {
-    case ZIP_SOURCE_OPEN: p->pos = 0; return 0;
+    case ZIP_SOURCE_OPEN:
+      p->pos = 0;
+      return 0;
     case ZIP_SOURCE_READ: {
       auto* d = static_cast<char*>(destino);
       zip_uint64_t n = 0;
@@ -308,7 +311,8 @@ zip_int64_t generar_parte(void* datos, void* destino, zip_uint64_t largo, zip_so
           d[n++] = p->cabeza[p->pos++];
         } else if (p->pos < fin_piezas) {
           const std::uint64_t dentro = (p->pos - fin_cabeza) % p->pieza.size();
-          const std::uint64_t cuantos = std::min<std::uint64_t>({p->pieza.size() - dentro, largo - n, fin_piezas - p->pos});
+          const std::uint64_t cuantos =
+              std::min<std::uint64_t>({p->pieza.size() - dentro, largo - n, fin_piezas - p->pos});
           std::memcpy(d + n, p->pieza.data() + dentro, cuantos);
           n += cuantos;
           p->pos += cuantos;
@@ -318,7 +322,8 @@ zip_int64_t generar_parte(void* datos, void* destino, zip_uint64_t largo, zip_so
       }
       return static_cast<zip_int64_t>(n);
     }
-    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_CLOSE:
+      return 0;
     case ZIP_SOURCE_STAT: {
       auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, destino, largo, nullptr);
       if (st == nullptr) return -1;
@@ -331,18 +336,21 @@ zip_int64_t generar_parte(void* datos, void* destino, zip_uint64_t largo, zip_so
       if (largo < 2 * sizeof(int)) return -1;
       std::memset(destino, 0, 2 * sizeof(int));
       return 2 * sizeof(int);
-    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_FREE:
+      return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default: return -1;
+    default:
+      return -1;
   }
 }
 
 constexpr const char* LIBRO_MINIMO =
     R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets><sheet name="H"/></sheets></workbook>)";
 constexpr const char* SST = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
-constexpr const char* HOJA = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+constexpr const char* HOJA =
+    R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
 
 // Filas de `cuantas` celdas que usan la cadena compartida 0.
 std::string celdas_con_cadena_cero(int cuantas) {
@@ -358,9 +366,10 @@ std::string celdas_con_cadena_cero(int cuantas) {
 TEST_F(LectorLibro, UnaCadenaCompartidaEnMilesDeCeldasSeRechazaAntesDeCopiarla) {
   const std::string nueve_megas(9u * 1024 * 1024, 'x');
   const auto libro = [&](int celdas) {
-    return xlsx_a_mano({{"xl/workbook.xml", LIBRO_MINIMO},
-                        {"xl/sharedStrings.xml", std::string(SST) + "<si><t>" + nueve_megas + "</t></si></sst>"},
-                        {"xl/worksheets/sheet1.xml", HOJA + celdas_con_cadena_cero(celdas) + "</sheetData></worksheet>"}});
+    return xlsx_a_mano(
+        {{"xl/workbook.xml", LIBRO_MINIMO},
+         {"xl/sharedStrings.xml", std::string(SST) + "<si><t>" + nueve_megas + "</t></si></sst>"},
+         {"xl/worksheets/sheet1.xml", HOJA + celdas_con_cadena_cero(celdas) + "</sheetData></worksheet>"}});
   };
   const fs::path pocas = libro(3);
   HojaLeida leida = leer_primera_hoja(pocas);
@@ -369,7 +378,8 @@ TEST_F(LectorLibro, UnaCadenaCompartidaEnMilesDeCeldasSeRechazaAntesDeCopiarla) 
 
   const fs::path miles = libro(2000);
   EXPECT_LT(fs::file_size(miles), 256u * 1024);
-  EXPECT_EQ(error_al_leer(miles), "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
+  EXPECT_EQ(error_al_leer(miles),
+            "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
 }
 
 // Cincuenta millones de cadenas vacías (<si/>): 250 MB descomprimidos y unos cientos
@@ -379,14 +389,14 @@ TEST_F(LectorLibro, CincuentaMillonesDeCadenasVaciasSeRechazan) {
   int error = 0;
   zip_t* z = zip_open(destino.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(z, nullptr);
-  for (const auto& [nombre, contenido] :
-       std::vector<std::pair<std::string, std::string>>{{"xl/workbook.xml", LIBRO_MINIMO},
-                                                        {"xl/worksheets/sheet1.xml", std::string(HOJA) + celdas_con_cadena_cero(1) +
-                                                                                         "</sheetData></worksheet>"}}) {
+  for (const auto& [nombre, contenido] : std::vector<std::pair<std::string, std::string>>{
+           {"xl/workbook.xml", LIBRO_MINIMO},
+           {"xl/worksheets/sheet1.xml", std::string(HOJA) + celdas_con_cadena_cero(1) + "</sheetData></worksheet>"}}) {
     guardados_.emplace_back(new std::string(contenido));
-    ASSERT_GE(zip_file_add(z, nombre.c_str(), zip_source_buffer(z, guardados_.back()->data(), guardados_.back()->size(), 0),
-                           ZIP_FL_OVERWRITE),
-              0);
+    ASSERT_GE(
+        zip_file_add(z, nombre.c_str(), zip_source_buffer(z, guardados_.back()->data(), guardados_.back()->size(), 0),
+                     ZIP_FL_OVERWRITE),
+        0);
   }
   ParteRepetida cadenas{SST, "<si/>", "</sst>", 50'000'000};
   zip_source_t* fuente = zip_source_function(z, generar_parte, &cadenas);
@@ -394,7 +404,8 @@ TEST_F(LectorLibro, CincuentaMillonesDeCadenasVaciasSeRechazan) {
   ASSERT_GE(zip_file_add(z, "xl/sharedStrings.xml", fuente, ZIP_FL_OVERWRITE), 0);
   ASSERT_EQ(zip_close(z), 0);
   EXPECT_LT(fs::file_size(destino), 2u * 1024 * 1024);
-  EXPECT_EQ(error_al_leer(destino), "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
+  EXPECT_EQ(error_al_leer(destino),
+            "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
 }
 
 // Un .xlsx estropeado byte a byte: leerlo da una tabla o un runtime_error, nunca otra cosa.
@@ -429,9 +440,9 @@ TEST(TextoCeldaNumerica, EnterosYDecimales) {
     double valor;
     const char* texto;
   };
-  const Caso casos[] = {{0, "0"},          {-0.0, "0"},     {576, "576"},        {-12, "-12"},
-                        {1e20, "100000000000000000000"},    {0.1, "0.1"},        {1234.5, "1234.5"},
-                        {-0.25, "-0.25"},  {1e-5, "0.00001"}, {2.675, "2.675"}};
+  const Caso casos[] = {
+      {0, "0"},     {-0.0, "0"},        {576, "576"},     {-12, "-12"},      {1e20, "100000000000000000000"},
+      {0.1, "0.1"}, {1234.5, "1234.5"}, {-0.25, "-0.25"}, {1e-5, "0.00001"}, {2.675, "2.675"}};
   for (const auto& c : casos) EXPECT_EQ(kestrova::lectura_excel::texto_celda_numerica(c.valor), c.texto) << c.valor;
 }
 

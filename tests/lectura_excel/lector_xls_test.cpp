@@ -72,10 +72,10 @@ TEST(LectorXls, CadenasCompartidasQueCruzanRegistrosContinue) {
   std::string continua2 = "efgh" + std::string("12345");
   std::string continua3 = cadena16(u"中文") + b16(4) + '\x01' + utf16(u"ñ");
   std::string continua4 = std::string(1, '\0') + "abc";
-  const Registros globales = {{SST, sst}, {CONTINUE, continua1}, {CONTINUE, continua2}, {CONTINUE, continua3},
-                              {CONTINUE, continua4}};
-  const Registros celdas = {etiqueta_sst(0, 0, 0), etiqueta_sst(0, 1, 1), etiqueta_sst(0, 2, 2),
-                            etiqueta_sst(1, 0, 3), etiqueta_sst(1, 1, 4)};
+  const Registros globales = {
+      {SST, sst}, {CONTINUE, continua1}, {CONTINUE, continua2}, {CONTINUE, continua3}, {CONTINUE, continua4}};
+  const Registros celdas = {etiqueta_sst(0, 0, 0), etiqueta_sst(0, 1, 1), etiqueta_sst(0, 2, 2), etiqueta_sst(1, 0, 3),
+                            etiqueta_sst(1, 1, 4)};
   EXPECT_EQ(filas_de(globales, celdas), (Filas{{"Águila", "Ferretería", "NIT"}, {"中文", "ñabc", ""}}));
 }
 
@@ -95,13 +95,19 @@ TEST(LectorXls, UnaCadenaCompartidaEnMilesDeCeldasSeRechaza) {
 }
 
 TEST(LectorXls, NumerosDeCadaForma) {
-  const std::uint32_t rk_2_5 = 0x40040000;            // double 2.5, 30 bits altos
-  const std::uint32_t rk_1_5 = 0x4062C000 | 1;        // double 150 entre 100
+  const std::uint32_t rk_2_5 = 0x40040000;  // double 2.5, 30 bits altos
+  const std::uint32_t rk_1_5 = 0x4062C000 | 1;  // double 150 entre 100
   const std::uint32_t rk_123_45 = (12345u << 2) | 3;  // entero entre 100
   const std::uint32_t rk_menos_3 = (static_cast<std::uint32_t>(-3) << 2) | 2;
   const Registros celdas = {
-      numero(0, 0, 1234.5), numero(0, 1, -0.0), numero(0, 2, 1e20), numero(0, 3, 1e-5),
-      rk(1, 0, (576u << 2) | 2), rk(1, 1, rk_menos_3), rk(1, 2, rk_123_45), rk(1, 3, rk_2_5),
+      numero(0, 0, 1234.5),
+      numero(0, 1, -0.0),
+      numero(0, 2, 1e20),
+      numero(0, 3, 1e-5),
+      rk(1, 0, (576u << 2) | 2),
+      rk(1, 1, rk_menos_3),
+      rk(1, 2, rk_123_45),
+      rk(1, 3, rk_2_5),
       {MULRK, pos(2, 1) + b16(0) + b32(rk_1_5) + b16(0) + b32((7u << 2) | 2) + b16(2)},
   };
   EXPECT_EQ(filas_de({}, celdas), (Filas{{"1234.5", "0", "100000000000000000000", "0.00001"},
@@ -112,15 +118,21 @@ TEST(LectorXls, NumerosDeCadaForma) {
 TEST(LectorXls, LogicosErroresYResultadosDeFormula) {
   std::string largo_compacto(200, 'a');
   const Registros celdas = {
-      logico_o_error(0, 0, 1, false), logico_o_error(0, 1, 0, false), logico_o_error(0, 2, 0x07, true),
+      logico_o_error(0, 0, 1, false),
+      logico_o_error(0, 1, 0, false),
+      logico_o_error(0, 2, 0x07, true),
       logico_o_error(0, 3, 0x2A, true),
       formula(1, 0, b64(5)),
-      formula(1, 1, resultado_especial(0, 0)), {0x04BC, std::string(10, '\0')},  // SHRFMLA entre medio
+      formula(1, 1, resultado_especial(0, 0)),
+      {0x04BC, std::string(10, '\0')},  // SHRFMLA entre medio
       {STRING, cadena8("texto")},
-      formula(1, 2, resultado_especial(1, 1)), formula(1, 3, resultado_especial(2, 0x17)),
-      formula(2, 0, resultado_especial(3, 0)), {STRING, cadena8("suelto")},  // sin fórmula que lo espere
+      formula(1, 2, resultado_especial(1, 1)),
+      formula(1, 3, resultado_especial(2, 0x17)),
+      formula(2, 0, resultado_especial(3, 0)),
+      {STRING, cadena8("suelto")},  // sin fórmula que lo espere
       // Un resultado de 300 caracteres: 200 compactos en el STRING y 100 en UTF-16 en su CONTINUE.
-      formula(2, 1, resultado_especial(0, 0)), {STRING, b16(300) + '\0' + largo_compacto},
+      formula(2, 1, resultado_especial(0, 0)),
+      {STRING, b16(300) + '\0' + largo_compacto},
       {CONTINUE, "\x01" + utf16(std::u16string(100, u'é'))},
   };
   std::string esperado;
@@ -138,8 +150,11 @@ TEST(LectorXls, FormaDeLaTablaPorDimensionYCeldasVacias) {
   Filas esperadas(5, std::vector<std::string>(5));
   esperadas[0][0] = "1";
   esperadas[1][1] = "2";
-  EXPECT_EQ(filas_de({}, {{DIMENSION, dimension}, numero(0, 0, 1), {BLANK, pos(4, 0) + b16(0)},
-                          {MULBLANK, pos(0, 2) + b16(0) + b16(0) + b16(0) + b16(4)}, numero(1, 1, 2)}),
+  EXPECT_EQ(filas_de({}, {{DIMENSION, dimension},
+                          numero(0, 0, 1),
+                          {BLANK, pos(4, 0) + b16(0)},
+                          {MULBLANK, pos(0, 2) + b16(0) + b16(0) + b16(0) + b16(4)},
+                          numero(1, 1, 2)}),
             esperadas);
   // Una fórmula de texto cuyo STRING no llega deja su celda vacía, pero en la tabla.
   EXPECT_EQ(filas_de({}, {formula(1, 2, resultado_especial(0, 0))}), (Filas{{"", "", ""}, {"", "", ""}}));
@@ -150,13 +165,13 @@ TEST(LectorXls, FechasPorElFormatoDeLaCelda) {
   const Registros globales = {
       {FORMAT, b16(164) + cadena8("dd/mm/yyyy")},
       {XF, b16(0) + b16(164) + std::string(16, '\0')},  // XF 1: formato propio de fecha
-      {XF, b16(0) + b16(20) + std::string(16, '\0')},   // XF 2: interno h:mm
-      {XF, b16(0) + b16(22) + std::string(16, '\0')},   // XF 3: interno fecha y hora
-      {XF, b16(0) + b16(4) + std::string(16, '\0')},    // XF 4: #,##0.00
+      {XF, b16(0) + b16(20) + std::string(16, '\0')},  // XF 2: interno h:mm
+      {XF, b16(0) + b16(22) + std::string(16, '\0')},  // XF 3: interno fecha y hora
+      {XF, b16(0) + b16(4) + std::string(16, '\0')},  // XF 4: #,##0.00
   };
-  const Registros celdas = {numero(0, 0, 45658, 1), numero(0, 1, 45658.25, 2), numero(0, 2, 45658.5, 3),
+  const Registros celdas = {numero(0, 0, 45658, 1),   numero(0, 1, 45658.25, 2), numero(0, 2, 45658.5, 3),
                             numero(0, 3, 45658.5, 4), numero(0, 4, 45658, 99),  // XF que no existe: número
-                            numero(1, 0, -5, 1),                                // no es una fecha: número
+                            numero(1, 0, -5, 1),  // no es una fecha: número
                             formula(1, 1, b64(45658))};
   Filas f = filas_de(globales, celdas);
   EXPECT_EQ(f.at(0), (std::vector<std::string>{"2025-01-01", "06:00:00", "2025-01-01 12:00:00", "45658.5", "45658"}));
@@ -173,11 +188,12 @@ TEST(LectorXls, PrimeraHojaDeCalculoYSubflujosDentroDeLaHoja) {
   // incrustado, con su BOF y su EOF, que no la termina.
   const std::string bof_hoja = b16(0x0600) + b16(0x0010) + std::string(12, '\0');
   const std::string bof_grafico = b16(0x0600) + b16(0x0020) + std::string(12, '\0');
-  Registros hoja = {{BOF, bof_hoja}, numero(0, 0, 1), {BOF, bof_grafico}, numero(0, 1, 99), {EOF_, ""},
-                    numero(0, 2, 3), {EOF_, ""}};
+  Registros hoja = {{BOF, bof_hoja}, numero(0, 0, 1), {BOF, bof_grafico}, numero(0, 1, 99),
+                    {EOF_, ""},      numero(0, 2, 3), {EOF_, ""}};
   Registros grafico = {{BOF, bof_grafico}, numero(0, 0, 42), {EOF_, ""}};
   Registros globales = {{BOF, b16(0x0600) + b16(0x0005) + std::string(12, '\0')}};
-  const std::string nombre_grafico = std::string("\x07\x00", 2) + "Grafico", nombre_hoja = std::string("\x05\x00", 2) + "Datos";
+  const std::string nombre_grafico = std::string("\x07\x00", 2) + "Grafico",
+                    nombre_hoja = std::string("\x05\x00", 2) + "Datos";
   const std::size_t largo_globales = 4 + 16 + (4 + 6 + nombre_grafico.size()) + (4 + 6 + nombre_hoja.size()) + 4;
   const std::size_t largo_grafico = flujo_de(grafico).size();
   globales.push_back({0x0085, b32(largo_globales) + '\0' + '\x02' + nombre_grafico});
@@ -198,7 +214,8 @@ TEST(LectorXls, LibrosDanadosOImposiblesDanUnErrorClaro) {
   std::string fuera = flujo_de(libro_biff8({}, {}));
   fuera[fuera.find(std::string("\x85\x00", 2)) + 7] = '\x7F';  // el BOUNDSHEET apunta lejos
   std::string a_la_global = flujo_de(libro_biff8({}, {}));
-  std::fill_n(a_la_global.begin() + static_cast<std::ptrdiff_t>(a_la_global.find(std::string("\x85\x00", 2)) + 4), 4, '\0');
+  std::fill_n(a_la_global.begin() + static_cast<std::ptrdiff_t>(a_la_global.find(std::string("\x85\x00", 2)) + 4), 4,
+              '\0');
   Registros anidados;
   for (int i = 0; i < 70; ++i) anidados.push_back({BOF, b16(0x0600) + b16(0x0020) + std::string(12, '\0')});
   struct Caso {
@@ -222,7 +239,8 @@ TEST(LectorXls, LibrosDanadosOImposiblesDanUnErrorClaro) {
        "la celda 1/4 apunta a una cadena que no existe"},
       {"MULRK de largo imposible", flujo_de(libro_biff8({}, {{MULRK, pos(0, 0) + b16(0) + b32(1) + "x"}})),
        "un MULRK tiene un largo imposible"},
-      {"NUMBER corto", flujo_de(libro_biff8({}, {{NUMBER, pos(0, 0) + b16(0) + "abc"}})), "más corto de lo que declara"},
+      {"NUMBER corto", flujo_de(libro_biff8({}, {{NUMBER, pos(0, 0) + b16(0) + "abc"}})),
+       "más corto de lo que declara"},
       {"cadena cortada", flujo_de(libro_biff8({}, {{LABEL, pos(0, 0) + b16(0) + b16(50) + '\0' + "abc"}})),
        "una cadena se sale de su registro"},
       {"dimensión enorme", flujo_de(libro_biff8({}, {{DIMENSION, b32(0) + b32(65536) + b16(0) + b16(256) + b16(0)}})),
@@ -243,7 +261,12 @@ TEST_F(LectorXlsArchivos, LibroBiff5ConSuPaginaDeCodigos) {
                               rk(0, 2, (1234u << 2) | 2)};
     return libro_biff(true, {{0x0042, b16(pagina)}}, celdas, "Clientes \xD1");
   };
-  escribir_xls(raiz_ / "cp1252.xls", libro(1252, "\xD1" "and\xFA \x80", "a\xF1o"), "Book");
+  escribir_xls(raiz_ / "cp1252.xls",
+               libro(1252,
+                     "\xD1"
+                     "and\xFA \x80",
+                     "a\xF1o"),
+               "Book");
   escribir_xls(raiz_ / "cp850.xls", libro(850, "\xA5\xA4\x82", "\xF1"), "Book");
   escribir_xls(raiz_ / "sin_caracter.xls", libro(1252, "a\x81", "x"), "Book");
   HojaLeida h = kestrova::lectura_excel::leer_primera_hoja(raiz_ / "cp1252.xls");
@@ -276,8 +299,8 @@ TEST_F(LectorXlsArchivos, ErroresConElNombreDelArchivo) {
 // MULRK, fórmulas de número, texto, lógico y error, fechas y horas, cadenas largas que
 // cruzan registros CONTINUE (compactas y en UTF-16) y una hoja más que no cuenta.
 TEST(LectorXlsLibreOffice, TiposDeCelda) {
-  const HojaLeida h =
-      kestrova::lectura_excel::leer_primera_hoja(fs::path(KESTROVA_DIR_FUENTES) / "tests/lectura_excel/datos/tipos_de_celda.xls");
+  const HojaLeida h = kestrova::lectura_excel::leer_primera_hoja(fs::path(KESTROVA_DIR_FUENTES) /
+                                                                 "tests/lectura_excel/datos/tipos_de_celda.xls");
   EXPECT_EQ(h.nombre, "Datos Ñandú");
   std::string e5000, z5000;
   for (int i = 0; i < 5000; ++i) e5000 += "é", z5000 += "中";
@@ -309,8 +332,8 @@ TEST(LectorXlsLibreOffice, TiposDeCelda) {
 // Un libro de otro programa (la biblioteca xlwt de Python): verdadero y falso en registros
 // BOOLERR, fechas y horas con formato propio, una fórmula sin resultado guardado, una hoja más.
 TEST(LectorXlsOtroPrograma, LibroDeXlwt) {
-  const HojaLeida h =
-      kestrova::lectura_excel::leer_primera_hoja(fs::path(KESTROVA_DIR_FUENTES) / "tests/lectura_excel/datos/escrito_con_xlwt.xls");
+  const HojaLeida h = kestrova::lectura_excel::leer_primera_hoja(fs::path(KESTROVA_DIR_FUENTES) /
+                                                                 "tests/lectura_excel/datos/escrito_con_xlwt.xls");
   EXPECT_EQ(h.nombre, "Clientes Ñ");
   const std::vector<std::string> vacia(7);
   EXPECT_EQ(h.filas, (Filas{{"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen", "Activo", "Alta"},

@@ -45,9 +45,9 @@ const std::vector<std::string> ENCABEZADOS = {"Nombre o Razón Social", "Nombre 
 
 TEST_F(LoteClientesImportar, MezclaConLaListaGuardada) {
   ASSERT_TRUE(clientes::save_clientes_form({{"Viejo", "V", "576K", "1", "General"}}, {}));
-  fs::path ruta = libro("LISTA DE CLIENTES.xlsx", {ENCABEZADOS,
-                                                   {"Nuevo", "N", "99-1", "", "General"},
-                                                   {"Viejo bis", "V", "576-k", "", "General"}});
+  fs::path ruta =
+      libro("LISTA DE CLIENTES.xlsx",
+            {ENCABEZADOS, {"Nuevo", "N", "99-1", "", "General"}, {"Viejo bis", "V", "576-k", "", "General"}});
   auto r = importar(ruta);
   EXPECT_EQ(r.codigo, 0) << r.error;
   EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 1 actualizados.\n");
@@ -61,11 +61,10 @@ TEST_F(LoteClientesImportar, MezclaConLaListaGuardada) {
 // veces, y luego se encuentra por su NIT simple con --nit.
 TEST_F(LoteClientesImportar, NitsConGuionesYEspaciosDeUnicodeSonElMismoContribuyente) {
   ASSERT_TRUE(clientes::save_clientes_form({{"Viejo", "V", "1234567K", "", "General"}}, {}));
-  fs::path ruta = libro("LISTA DE CLIENTES.xlsx",
-                        {ENCABEZADOS,
-                         {"Viejo bis", "V", "1234567\u2013K", "", "General"},
-                         {"Otro", "O", "\uFF19\uFF18\u00A07\u200B6", "", "General"},
-                         {"Otro repetido", "O", "98-76", "", "General"}});
+  fs::path ruta = libro("LISTA DE CLIENTES.xlsx", {ENCABEZADOS,
+                                                   {"Viejo bis", "V", "1234567\u2013K", "", "General"},
+                                                   {"Otro", "O", "\uFF19\uFF18\u00A07\u200B6", "", "General"},
+                                                   {"Otro repetido", "O", "98-76", "", "General"}});
   auto r = importar(ruta);
   EXPECT_EQ(r.codigo, 0) << r.error;
   EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 1 actualizados.\n");
@@ -140,8 +139,8 @@ TEST_F(LoteClientesImportar, ImportacionesSimultaneasNoPierdenClientes) {
     SCOPED_TRACE(ronda);
     std::vector<prueba::CorridaEnCurso> corridas;
     for (int p = 0; p < PROCESOS; ++p)
-      corridas.push_back(prueba::lanzar_lote({"clientes", "importar", libros[p].string()}, raiz_,
-                                             "importar" + std::to_string(p)));
+      corridas.push_back(
+          prueba::lanzar_lote({"clientes", "importar", libros[p].string()}, raiz_, "importar" + std::to_string(p)));
     for (const auto& c : corridas) {
       prueba::CorridaLote r = prueba::esperar_lote(c);
       EXPECT_EQ(r.codigo, 0) << r.error;

@@ -90,7 +90,8 @@ TEST_F(LoteClientes, LeerConNitDesconocidoEsErrorDeUso) {
   guardar({{"Emisor", "E", "576K", "123", "General"}});
   // Un ID alterno no sirve como NIT, y sin archivo de configuración no hay clientes.
   for (const char* nit : {"999", "123", "  "}) {
-    prueba::CorridaLote c = correr({"leer", "--carpeta", (raiz_ / "vacia").string(), "--operacion", "VENTAS", "--nit", nit});
+    prueba::CorridaLote c =
+        correr({"leer", "--carpeta", (raiz_ / "vacia").string(), "--operacion", "VENTAS", "--nit", nit});
     EXPECT_EQ(c.codigo, 2) << nit;
     EXPECT_EQ(c.salida, "") << nit;
     EXPECT_THAT(c.error, ::testing::HasSubstr("NIT")) << nit;
@@ -100,8 +101,8 @@ TEST_F(LoteClientes, LeerConNitDesconocidoEsErrorDeUso) {
 TEST_F(LoteClientes, NitEIdNoVanJuntos) {
   fs::create_directories(raiz_ / "vacia");
   guardar({{"Emisor", "E", "576K", "", "General"}});
-  prueba::CorridaLote c = correr({"leer", "--carpeta", (raiz_ / "vacia").string(), "--operacion", "VENTAS", "--nit", "576K",
-                      "--id", "576K"});
+  prueba::CorridaLote c = correr(
+      {"leer", "--carpeta", (raiz_ / "vacia").string(), "--operacion", "VENTAS", "--nit", "576K", "--id", "576K"});
   EXPECT_EQ(c.codigo, 2);
   EXPECT_EQ(c.salida, "");
 }

@@ -39,7 +39,8 @@ struct CorridaEnCurso {
 
 inline CorridaEnCurso lanzar_lote(const std::vector<std::string>& argumentos, const std::filesystem::path& carpeta,
                                   const std::string& nombre = "lote") {
-  const std::filesystem::path ejecutable = std::filesystem::path(KESTROVA_DIR_BINARIO) / "src" / "lote" / "kestrova-lote";
+  const std::filesystem::path ejecutable =
+      std::filesystem::path(KESTROVA_DIR_BINARIO) / "src" / "lote" / "kestrova-lote";
   std::vector<std::string> todos = {ejecutable.string()};
   todos.insert(todos.end(), argumentos.begin(), argumentos.end());
   std::vector<char*> argv;

@@ -136,7 +136,10 @@ TEST(LoteLeer, EscribeUnSoloObjetoJsonYLosErroresVanALaSalidaDeError) {
 TEST(LoteLeer, NombreDeArchivoQueNoEsUtf8NoRompeLaSalida) {
   CarpetaTemporal carpeta;
   CarpetaTemporal trabajo;
-  carpeta.escribir("ma\xF1" "ana.xml", "<roto");
+  carpeta.escribir(
+      "ma\xF1"
+      "ana.xml",
+      "<roto");
   Salida s = correr(trabajo, {"leer", "--carpeta", carpeta.ruta().string(), "--operacion", "VENTAS", "--id", "1"});
   ASSERT_EQ(s.codigo, 0) << s.error;
   Json j = Json::parse(s.estandar);
@@ -159,7 +162,8 @@ TEST(LoteLeer, CodigosDeSalida) {
       {{"leer", "--carpeta", dir, "--operacion", "VENTAS", "--id", " ", "--id", "-"}, 2, "--id"},
       {{"leer", "--carpeta", dir, "--operacion", "OTRA", "--id", "1234567K"}, 2, "--operacion"},
       {{"leer", "--operacion", "VENTAS", "--id", "1234567K"}, 2, "--carpeta"},
-      {{"leer", "--carpeta", dir + "/no-existe", "--operacion", "VENTAS", "--id", "1234567K"}, 1,
+      {{"leer", "--carpeta", dir + "/no-existe", "--operacion", "VENTAS", "--id", "1234567K"},
+       1,
        "No se pudo leer la carpeta"},
       {{"leer", "--carpeta", dir, "--operacion", "VENTAS", "--id", "1234567K"}, 0, ""},
   };
@@ -176,7 +180,8 @@ TEST(LoteLeer, CodigosDeSalida) {
 TEST(LoteLeer, CarpetaDeEjemplosDelRepositorio) {
   CarpetaTemporal trabajo;
   const std::string base = std::string(KESTROVA_DIR_FUENTES) + "/ejemplos/";
-  Salida compras = correr(trabajo, {"leer", "--carpeta", base + "compras", "--operacion", "COMPRAS", "--id", "1234567K"});
+  Salida compras =
+      correr(trabajo, {"leer", "--carpeta", base + "compras", "--operacion", "COMPRAS", "--id", "1234567K"});
   ASSERT_EQ(compras.codigo, 0) << compras.error;
   Json c = Json::parse(compras.estandar);
   EXPECT_EQ(c["errores"].size(), 0u);

@@ -27,10 +27,10 @@ class LibroPdfLote : public pdf::prueba::CarpetaPdf {
   }
   prueba::CorridaLote libro(const std::string& carpeta, const std::string& operacion, const std::string& folio,
                             const fs::path& salida) {
-    return prueba::correr_lote({"libro", "--carpeta", carpeta, "--operacion", operacion, "--nit", "1234567-k",
-                                "--mes", "Enero", "--anio", "2025", "--folio", folio, "--formato", "pdf", "--salida",
-                                salida.string()},
-                               raiz_);
+    return prueba::correr_lote(
+        {"libro", "--carpeta", carpeta, "--operacion", operacion, "--nit", "1234567-k", "--mes", "Enero", "--anio",
+         "2025", "--folio", folio, "--formato", "pdf", "--salida", salida.string()},
+        raiz_);
   }
 };
 

@@ -57,8 +57,8 @@ TEST_F(ReportesLote, ResumenClasicoConTodosLosDocumentos) {
   for (bool con_anuladas : {false, true}) {
     SCOPED_TRACE(con_anuladas);
     nlohmann::json datos = leidos(con_anuladas);
-    std::vector<std::string> argumentos = {"resumen", "--carpeta", COMPRAS, "--operacion", "compras", "--id",
-                                           "1234567-k", "--modo", "clasico", "--salida", salida("r.xlsx")};
+    std::vector<std::string> argumentos = {"resumen",   "--carpeta", COMPRAS,   "--operacion", "compras",       "--id",
+                                           "1234567-k", "--modo",    "clasico", "--salida",    salida("r.xlsx")};
     if (con_anuladas) argumentos.push_back("--incluir-anuladas");
     auto r = correr(argumentos);
     ASSERT_EQ(r.codigo, 0) << r.error;
@@ -78,8 +78,8 @@ TEST_F(ReportesLote, ResumenClasicoConTodosLosDocumentos) {
 }
 
 TEST_F(ReportesLote, ResumenConDetalleOrdenadoPorTotal) {
-  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
-                   "clasico", "--ordenar", "total", "--salida", salida("o.xlsx")});
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo", "clasico",
+                   "--ordenar", "total", "--salida", salida("o.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
   lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(salida("o.xlsx"));
   std::size_t total = columna(h, "Total");
@@ -90,8 +90,8 @@ TEST_F(ReportesLote, ResumenConDetalleOrdenadoPorTotal) {
   // La ventana ordena por el importe guardado; las notas se escriben luego en negativo.
   EXPECT_TRUE(std::is_sorted(totales.begin(), totales.end()));
 
-  r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
-              "con_detalle", "--salida", salida("d.xlsx")});
+  r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo", "con_detalle",
+              "--salida", salida("d.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
   EXPECT_EQ(lectura_excel::leer_primera_hoja(salida("d.xlsx")).nombre, "Result. por Items");
 }
@@ -109,8 +109,8 @@ TEST_F(ReportesLote, UsoIncorrectoYFallos) {
   auto r = con({"--modo", "clasico", "--salida", salida("no-existe/x.xlsx")});
   EXPECT_EQ(r.codigo, 1);
   EXPECT_NE(r.error.find("No se pudo exportar:\n"), std::string::npos) << r.error;
-  r = correr({"resumen", "--carpeta", salida("sin-carpeta"), "--operacion", "COMPRAS", "--id", "1", "--modo",
-              "clasico", "--salida", salida("x.xlsx")});
+  r = correr({"resumen", "--carpeta", salida("sin-carpeta"), "--operacion", "COMPRAS", "--id", "1", "--modo", "clasico",
+              "--salida", salida("x.xlsx")});
   EXPECT_EQ(r.codigo, 1);
   EXPECT_FALSE(fs::exists(salida("x.xlsx")));
 }
@@ -120,8 +120,8 @@ TEST_F(ReportesLote, ConvertirUsdConLaTasaDelServicio) {
     return RespuestaPrueba{200, tipo_cambio::prueba::respuesta_rango(tipo_cambio::prueba::fecha_consultada(p), "7.5")};
   });
   poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
-  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
-                   "clasico", "--convertir-usd", "--salida", salida("usd.xlsx")});
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo", "clasico",
+                   "--convertir-usd", "--salida", salida("usd.xlsx")});
   ASSERT_EQ(r.codigo, 0) << r.error;
   lectura_excel::HojaLeida h = lectura_excel::leer_primera_hoja(salida("usd.xlsx"));
   std::size_t moneda = columna(h, "Moneda"), total = columna(h, "Total");
@@ -137,8 +137,8 @@ TEST_F(ReportesLote, SinTasaElCodigoEsTresYNoSeEscribeNada) {
     return RespuestaPrueba{200, tipo_cambio::prueba::respuesta_rango_sin_datos()};
   });
   poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
-  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
-                   "clasico", "--convertir-usd", "--salida", salida("usd.xlsx")});
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo", "clasico",
+                   "--convertir-usd", "--salida", salida("usd.xlsx")});
   EXPECT_EQ(r.codigo, 3) << r.error;
   EXPECT_NE(r.error.find("No se pudo obtener tipo de cambio"), std::string::npos) << r.error;
   EXPECT_FALSE(fs::exists(salida("usd.xlsx")));
@@ -149,8 +149,8 @@ TEST_F(ReportesLote, ConvertirUsdPreguntaUnaVezYDespuesUsaElHistorial) {
   poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
   const fs::path historial = carpeta_app() / "tipos_cambio.json";
   auto exportar = [&](const char* nombre, std::vector<std::string> mas) {
-    std::vector<std::string> a = {"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K",
-                                  "--modo", "clasico", "--convertir-usd", "--salida", salida(nombre)};
+    std::vector<std::string> a = {"resumen",  "--carpeta", COMPRAS,   "--operacion",     "COMPRAS",  "--id",
+                                  "1234567K", "--modo",    "clasico", "--convertir-usd", "--salida", salida(nombre)};
     a.insert(a.end(), mas.begin(), mas.end());
     auto r = correr(a);
     EXPECT_EQ(r.codigo, 0) << r.error;
@@ -184,8 +184,8 @@ TEST_F(ReportesLote, ConvertirUsdPreguntaUnaVezYDespuesUsaElHistorial) {
 TEST_F(ReportesLote, SinRespuestaDelServicioUnaPeticionYNadaEscrito) {
   ServidorBanguat servidor([](const PeticionRecibida&) { return RespuestaPrueba{503, "no disponible"}; });
   poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
-  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
-                   "clasico", "--convertir-usd", "--salida", salida("usd.xlsx")});
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo", "clasico",
+                   "--convertir-usd", "--salida", salida("usd.xlsx")});
   EXPECT_EQ(r.codigo, 3) << r.error;
   EXPECT_EQ(r.error.rfind("No se pudo obtener tipo de cambio BANGUAT para la fecha ", 0), 0u) << r.error;
   EXPECT_EQ(servidor.peticiones().size(), 1u);
@@ -201,8 +201,8 @@ class LibroLote : public ReportesLote {
         {{"Distribuidora El Quetzal, S.A.", "El Quetzal", "1234567K", "", "Pequeño Contribuyente"}}, {}));
   }
   prueba::CorridaLote libro(const std::string& carpeta, const std::string& operacion, std::vector<std::string> mas) {
-    std::vector<std::string> a = {"libro", "--carpeta", carpeta, "--operacion", operacion, "--nit", "1234567-k",
-                                  "--mes", "Enero", "--anio", "2025", "--formato", "xlsx"};
+    std::vector<std::string> a = {"libro", "--carpeta", carpeta,  "--operacion", operacion,   "--nit", "1234567-k",
+                                  "--mes", "Enero",     "--anio", "2025",        "--formato", "xlsx"};
     a.insert(a.end(), mas.begin(), mas.end());
     return correr(a);
   }
@@ -250,8 +250,9 @@ TEST_F(LibroLote, AnuladasFueraSalvoConIncluirAnuladas) {
   ASSERT_FALSE(anular.empty());
   std::ofstream(carpeta / "anulacion.xml", std::ios::binary)
       << ("<dte:GTAnulacionDocumento xmlns:dte=\"http://www.sat.gob.gt/dte/fel/0.1.0\"><dte:SAT>"
-                   "<dte:AnulacionDTE><dte:DatosGenerales NumeroDocumentoAAnular=\"" + anular + "\" NITEmisor=\"" +
-                       nit_emisor + "\" IDReceptor=\"1234567K\" MotivoAnulacion=\"x\"/></dte:AnulacionDTE>"
+          "<dte:AnulacionDTE><dte:DatosGenerales NumeroDocumentoAAnular=\"" +
+          anular + "\" NITEmisor=\"" + nit_emisor +
+          "\" IDReceptor=\"1234567K\" MotivoAnulacion=\"x\"/></dte:AnulacionDTE>"
           "</dte:SAT></dte:GTAnulacionDocumento>");
   for (bool con_anuladas : {false, true}) {
     SCOPED_TRACE(con_anuladas);
@@ -290,8 +291,8 @@ TEST_F(LibroLote, UsoIncorrecto) {
     EXPECT_EQ(r.codigo, 2) << r.error;
     EXPECT_NE(r.error.find(c.mensaje), std::string::npos) << r.error;
   }
-  auto r = correr({"libro", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--nit", "999", "--mes", "Enero",
-                   "--anio", "2025", "--folio", "1", "--formato", "xlsx", "--salida", salida("x.xlsx")});
+  auto r = correr({"libro", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--nit", "999", "--mes", "Enero", "--anio",
+                   "2025", "--folio", "1", "--formato", "xlsx", "--salida", salida("x.xlsx")});
   EXPECT_EQ(r.codigo, 2) << r.error;
   EXPECT_FALSE(fs::exists(salida("x.xlsx")));
 }
@@ -299,16 +300,18 @@ TEST_F(LibroLote, UsoIncorrecto) {
 TEST_F(LibroLote, SinDocumentosDelClienteNoHayLibro) {
   auto r = libro(VENTAS, "COMPRAS", {"--folio", "1", "--salida", salida("x.xlsx")});
   EXPECT_EQ(r.codigo, 1);
-  EXPECT_NE(r.error.find("No se pudo generar el Libro de Compras:\nNo hay facturas seleccionadas para generar el libro."),
-            std::string::npos)
+  EXPECT_NE(
+      r.error.find("No se pudo generar el Libro de Compras:\nNo hay facturas seleccionadas para generar el libro."),
+      std::string::npos)
       << r.error;
   EXPECT_FALSE(fs::exists(salida("x.xlsx")));
 }
 
 TEST_F(LibroLote, DocumentosDeOtroMesSeRechazanSalvoQueSePermitan) {
   const nlohmann::json datos = leidos();
-  std::vector<std::string> a = {"libro", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--nit", "1234567-k",
-                                "--mes", "Febrero", "--anio", "2025", "--formato", "xlsx", "--folio", "1",
+  std::vector<std::string> a = {"libro",    "--carpeta",           COMPRAS, "--operacion", "COMPRAS",
+                                "--nit",    "1234567-k",           "--mes", "Febrero",     "--anio",
+                                "2025",     "--formato",           "xlsx",  "--folio",     "1",
                                 "--salida", salida("febrero.xlsx")};
   auto r = correr(a);
   EXPECT_EQ(r.codigo, 1) << r.error;

@@ -36,7 +36,8 @@ struct PaginaLeida {
   std::vector<Caja> cajas;
 
   int contar(const std::string& palabra) const {
-    return static_cast<int>(std::count_if(cajas.begin(), cajas.end(), [&](const Caja& c) { return c.texto == palabra; }));
+    return static_cast<int>(
+        std::count_if(cajas.begin(), cajas.end(), [&](const Caja& c) { return c.texto == palabra; }));
   }
   const Caja* buscar(const std::string& palabra) const {
     for (const Caja& c : cajas)
@@ -83,7 +84,8 @@ inline PaginaLeida leer_pagina(const poppler::page& p) {
   leida.texto = utf8(p.text());
   for (const auto& caja : p.text_list(poppler::page::text_list_include_font)) {
     const poppler::rectf b = caja.bbox();
-    leida.cajas.push_back({utf8(caja.text()), b.x(), b.y(), b.width(), b.height(), caja.has_font_info() ? caja.get_font_name() : ""});
+    leida.cajas.push_back(
+        {utf8(caja.text()), b.x(), b.y(), b.width(), b.height(), caja.has_font_info() ? caja.get_font_name() : ""});
   }
   return leida;
 }

@@ -32,8 +32,7 @@ using std::string;
 
 // Columnas del libro en puntos y su borde izquierdo, con la tabla centrada en el
 // marco de 9 a 999 (990 de ancho, la tabla mide 930.24).
-const std::vector<double> ANCHOS = {59.04, 56.16, 68.4, 56.16, 64.8, 176.4, 80.64,
-                                    56.16, 56.16, 56.16, 56.16, 72, 72};
+const std::vector<double> ANCHOS = {59.04, 56.16, 68.4, 56.16, 64.8, 176.4, 80.64, 56.16, 56.16, 56.16, 56.16, 72, 72};
 double borde_columna(int c) {
   double x = 9 + (990 - 930.24) / 2;
   for (int i = 0; i < c; ++i) x += ANCHOS[i];
@@ -252,8 +251,16 @@ TEST_F(LibroPdf, CadaValorVaEnSuColumna) {
     std::vector<Celda> celdas;
   };
   const std::vector<Caso> casos = {
-      {true, compra, {{"15/01/2025", 0}, {"FACT", 1}, {"1000", 2}, {"A", 3}, {"554433", 4}, {"1,000.00", 7},
-                      {"120.00", 11}, {"1,120.00", 12}}},
+      {true,
+       compra,
+       {{"15/01/2025", 0},
+        {"FACT", 1},
+        {"1000", 2},
+        {"A", 3},
+        {"554433", 4},
+        {"1,000.00", 7},
+        {"120.00", 11},
+        {"1,120.00", 12}}},
       {false, venta, {{"1002", 2}, {"99887", 4}, {"300.00", 9}}},
   };
   for (const Caso& c : casos) {
@@ -320,8 +327,8 @@ class LibroBase : public LibroPdf {
     return _generar_pdf_libro_base(destino, "TITULO", cliente(), "Enero", "2025", 1, l.datos, l.items, filas, g1, g2);
   }
   static reportes::FilaLibro fila(string nombre, double importe) {
-    return {"01/01/2025", "FACT", "1", "A", "CF", std::move(nombre), importe, importe, importe,
-            importe, importe, importe, importe};
+    return {"01/01/2025", "FACT",  "1",     "A",     "CF",   std::move(nombre), importe, importe,
+            importe,      importe, importe, importe, importe};
   }
 };
 
@@ -526,7 +533,7 @@ TEST_F(LibroPdf, UnaNotaDeCreditoSaleEnNegativoYElResumenLaCuenta) {
   const auto& p = leido.paginas.at(0);
   EXPECT_EQ(p.contar("-100.00"), 2);  // la fila y los totales
   EXPECT_EQ(p.contar("-112.00"), 2);
-  EXPECT_EQ(p.contar("-0.00"), 2);    // exento y servicios de la nota
+  EXPECT_EQ(p.contar("-0.00"), 2);  // exento y servicios de la nota
   const auto& resumen = leido.paginas.at(1);
   EXPECT_EQ(resumen.renglon_de("Créditos"), "Notas de Créditos 1 -112.00 -12.00");
   EXPECT_EQ(resumen.renglon_de("Abonos"), "Notas de Abonos 0 -0.00 -0.00");
@@ -555,7 +562,6 @@ TEST_F(LibroPdf, UnFolioQueFallaSeOmiteYElDocumentoSigue) {
   EXPECT_FALSE(leido.paginas[0].contiene("FOLIO"));
 }
 
-
 // Centro vertical (desde el borde superior) de la caja de una palabra.
 double centro_y(const prueba::PaginaLeida& p, const string& palabra) {
   const auto* c = p.buscar(palabra);
@@ -577,11 +583,11 @@ TEST_F(LibroPdf, CadaRenglonHuecoYFilaEnSuAltura) {
   // mes 108-120 (+2), hueco 1, tabla desde 123: encabezados de 22 y 22, detalle y
   // totales de 18; hueco 35 y "Firma y Sello" 238-250. Resumen: hueco 28, "RESUMEN"
   // 74-86 (+2), hueco 10, encabezado 98-118 y filas de 20.
-  for (const Lugar& l : {Lugar{0, "Razón", 52}, Lugar{0, "NIT:", 66}, Lugar{0, "LIBRO", 88},
-                         Lugar{0, "Mes:", 114}, Lugar{0, "DOCUMENTOS", 134}, Lugar{0, "Tipo", 156},
-                         Lugar{0, "Fecha", 145}, Lugar{0, "15/01/2025", 176}, Lugar{0, "Firma", 244},
-                         Lugar{1, "RESUMEN", 80}, Lugar{1, "CONCEPTO", 108}, Lugar{1, "Créditos", 128},
-                         Lugar{1, "Abonos", 148}, Lugar{1, "TOTALES", 118 + 26 * 20 + 10}})
+  for (const Lugar& l :
+       {Lugar{0, "Razón", 52}, Lugar{0, "NIT:", 66}, Lugar{0, "LIBRO", 88}, Lugar{0, "Mes:", 114},
+        Lugar{0, "DOCUMENTOS", 134}, Lugar{0, "Tipo", 156}, Lugar{0, "Fecha", 145}, Lugar{0, "15/01/2025", 176},
+        Lugar{0, "Firma", 244}, Lugar{1, "RESUMEN", 80}, Lugar{1, "CONCEPTO", 108}, Lugar{1, "Créditos", 128},
+        Lugar{1, "Abonos", 148}, Lugar{1, "TOTALES", 118 + 26 * 20 + 10}})
     EXPECT_NEAR(centro_y(leido.paginas[l.pagina], l.palabra), l.centro, 1.0) << l.palabra;
   const auto& libro = leido.paginas[0];
   const auto& resumen = leido.paginas[1];
@@ -618,8 +624,8 @@ TEST_F(LibroPdf, UnFolioInicialFueraDeRangoSeRechazaYElMayorNumeraTodasLasPagina
     ++pedidas;
     return std::optional<fs::path>(pdf());
   };
-  for (long long folio : {9223372036854775806LL, std::numeric_limits<long long>::max(), reportes::FOLIO_MAXIMO + 1,
-                          -1LL}) {
+  for (long long folio :
+       {9223372036854775806LL, std::numeric_limits<long long>::max(), reportes::FOLIO_MAXIMO + 1, -1LL}) {
     SCOPED_TRACE(folio);
     for (auto generar : {generar_libro_compras_pdf, generar_libro_ventas_pdf, reportes::generar_libro_compras_excel,
                          reportes::generar_libro_ventas_excel}) {
@@ -686,8 +692,8 @@ TEST_F(LibroPdf, UnNombreDeDosMilCaracteresSeCortaEnElPdfYNoEnElLibroDeExcel) {
   EXPECT_EQ(en_todas(leido, "15/01/2025"), 3);
 
   const fs::path xlsx = raiz_ / "libro.xlsx";
-  const auto r = reportes::generar_libro_compras_excel(cliente(), "Enero", "2025", 1, l.datos, l.items,
-                                                       comun::ruta_fija(xlsx));
+  const auto r =
+      reportes::generar_libro_compras_excel(cliente(), "Enero", "2025", 1, l.datos, l.items, comun::ruta_fija(xlsx));
   ASSERT_TRUE(r.ok) << r.mensaje;
   EXPECT_EQ(reportes::prueba::leer_con_openpyxl(xlsx).valor("G11"), nombre);
 }
@@ -705,7 +711,6 @@ TEST_F(LibroPdf, LosRenglonesDeUnNombreLargoVanCada8Puntos2) {
   ASSERT_GE(centros.size(), 3u);
   for (std::size_t i = 1; i < centros.size(); ++i) EXPECT_NEAR(centros[i] - centros[i - 1], 8.2, 0.05) << i;
 }
-
 
 // Gris (0 a 255, canal verde) del píxel que cubre el punto (x, y desde arriba) de
 // una página dibujada por poppler a 72 ppp, un píxel por punto.
@@ -730,11 +735,11 @@ TEST_F(LibroPdf, FondosDeEncabezadosYTotales) {
     int gris;
   };
   // Libro: encabezado 123-167, detalle 167-185, totales 185-203. Resumen: encabezado 98-118, última fila 638-658.
-  for (const Punto& p : {Punto{0, borde_columna(1) + 3, 126, 0xD3}, Punto{0, borde_columna(6) + 3, 164, 0xD3},
-                         Punto{0, borde_columna(1) + 3, 170, 0xFF}, Punto{0, borde_columna(6) + 3, 188, 0xF5},
-                         Punto{0, borde_columna(5) + 3, 200, 0xF5}, Punto{0, 5, 300, 0xFF},
-                         Punto{1, resumen_izquierda, 101, 0xD3}, Punto{1, resumen_izquierda, 121, 0xFF},
-                         Punto{1, resumen_izquierda, 641, 0xF5}})
+  for (const Punto& p :
+       {Punto{0, borde_columna(1) + 3, 126, 0xD3}, Punto{0, borde_columna(6) + 3, 164, 0xD3},
+        Punto{0, borde_columna(1) + 3, 170, 0xFF}, Punto{0, borde_columna(6) + 3, 188, 0xF5},
+        Punto{0, borde_columna(5) + 3, 200, 0xF5}, Punto{0, 5, 300, 0xFF}, Punto{1, resumen_izquierda, 101, 0xD3},
+        Punto{1, resumen_izquierda, 121, 0xFF}, Punto{1, resumen_izquierda, 641, 0xF5}})
     EXPECT_EQ(gris_en(pdf(), p.pagina, p.x, p.y), p.gris) << p.pagina << " " << p.x << " " << p.y;
 }
 

@@ -93,11 +93,11 @@ TEST_F(Maquetacion, UnEncabezadoMasAltoQueLaPaginaFalla) {
 
 TEST_F(Maquetacion, UnaTablaMalFormadaFallaSinEscribirNada) {
   std::vector<Tabla> malas(5, tabla_simple(2));
-  malas[0].filas[1].pop_back();                  // fila corta
-  malas[1].abarques = {{0, 0, 2, 0}};            // fuera de la tabla
+  malas[0].filas[1].pop_back();  // fila corta
+  malas[1].abarques = {{0, 0, 2, 0}};  // fuera de la tabla
   malas[2].abarques = {{0, 1, 1, 1}, {1, 1, 1, 2}};  // solapados
-  malas[3].abarques = {{0, 0, 0, 1}};            // cruza el fin del encabezado
-  malas[4].filas[2][1].estilo = 9;               // estilo inexistente
+  malas[3].abarques = {{0, 0, 0, 1}};  // cruza el fin del encabezado
+  malas[4].filas[2][1].estilo = 9;  // estilo inexistente
   for (std::size_t i = 0; i < malas.size(); ++i) {
     std::vector<Elemento> flujo;
     flujo.emplace_back(malas[i]);

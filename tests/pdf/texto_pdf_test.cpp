@@ -18,7 +18,9 @@ struct CasoWinansi {
 
 TEST(TextoPdf, ConvierteAWindows1252YSustituyeLoQueNoSePuedeMostrar) {
   const std::vector<CasoWinansi> casos = {
-      {"Ñandú", "\xD1" "and\xFA"},
+      {"Ñandú",
+       "\xD1"
+       "and\xFA"},
       {"€ – “x”", "\x80 \x96 \x93x\x94"},
       {"漢字 ok", "?? ok"},
       {"a\tb\rc", "a b c"},

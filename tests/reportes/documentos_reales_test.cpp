@@ -58,8 +58,9 @@ class DocumentosReales : public prueba::ConCarpetaTemporal {
 TEST_F(DocumentosReales, LibroDeResumenEnSusDosModos) {
   const auto& datos = leidos_.datos;
   const auto& items = leidos_.filas_itemizadas;
-  ASSERT_TRUE(guardar_excel(datos, leidos_.errores, items, "clasico", "VENTAS",
-                            comun::ruta_fija(carpeta_ / "clasico.xlsx")).ok);
+  ASSERT_TRUE(
+      guardar_excel(datos, leidos_.errores, items, "clasico", "VENTAS", comun::ruta_fija(carpeta_ / "clasico.xlsx"))
+          .ok);
   ASSERT_TRUE(guardar_excel(datos, {}, items, "con_detalle", "VENTAS", comun::ruta_fija(carpeta_ / "detalle.xlsx")).ok);
   LibroLeido c = leer("clasico.xlsx");
   const int n = static_cast<int>(datos.size());
@@ -85,9 +86,11 @@ TEST_F(DocumentosReales, LibroDeResumenEnSusDosModos) {
 TEST_F(DocumentosReales, LibrosDeComprasYVentas) {
   const clientes::ClienteForm cliente{"Cliente de Prueba, S.A.", "", "1234567K", "", "General"};
   ASSERT_TRUE(generar_libro_ventas_excel(cliente, "Enero", "2025", 1, leidos_.datos, leidos_.filas_itemizadas,
-                                         comun::ruta_fija(carpeta_ / "ventas.xlsx")).ok);
+                                         comun::ruta_fija(carpeta_ / "ventas.xlsx"))
+                  .ok);
   ASSERT_TRUE(generar_libro_compras_excel(cliente, "Enero", "2025", 1, leidos_.datos, leidos_.filas_itemizadas,
-                                          comun::ruta_fija(carpeta_ / "compras.xlsx")).ok);
+                                          comun::ruta_fija(carpeta_ / "compras.xlsx"))
+                  .ok);
   LibroLeido v = leer("ventas.xlsx");
   const int n = static_cast<int>(leidos_.datos.size());
   for (int i = 0; i < n; ++i) {

@@ -34,7 +34,8 @@ Hoja hoja_con_bloque(std::size_t n) {
   ws.nombre = "Prueba";
   poner_texto(ws, 1, 1, "Documento");
   poner_texto(ws, 1, 2, "Monto");
-  poner_filas_generadas(ws, {2, n,
+  poner_filas_generadas(ws, {2,
+                             n,
                              [](std::size_t i, std::vector<Celda>& celdas) {
                                celdas.resize(2);
                                poner_texto(celdas[0].contenido, "doc " + std::to_string(i));

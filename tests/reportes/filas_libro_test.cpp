@@ -61,9 +61,10 @@ TEST(TextoSimple, ComparacionConCodigosComoMayusculasDeUnicode) {
     bool igual, igual_recortado;
   };
   // "bıen" (i sin punto) en mayúsculas es "BIEN", como lo da ICU.
-  for (const Caso& c : {Caso{"bien", true, true}, Caso{"BIEN", true, true}, Caso{" Bien ", false, true},
-                        Caso{"bıen", true, true}, Caso{"\u00a0bien", false, true}, Caso{" \u00a0bien\t", false, true}, Caso{"\x1c bien", false, false}, Caso{"bienes", false, false},
-                        Caso{"", false, false}, Caso{"bién", false, false}}) {
+  for (const Caso& c :
+       {Caso{"bien", true, true}, Caso{"BIEN", true, true}, Caso{" Bien ", false, true}, Caso{"bıen", true, true},
+        Caso{"\u00a0bien", false, true}, Caso{" \u00a0bien\t", false, true}, Caso{"\x1c bien", false, false},
+        Caso{"bienes", false, false}, Caso{"", false, false}, Caso{"bién", false, false}}) {
     EXPECT_EQ(igual_en_mayusculas(c.texto, "BIEN"), c.igual) << c.texto;
     EXPECT_EQ(igual_recortado_en_mayusculas(c.texto, "BIEN"), c.igual_recortado) << c.texto;
   }
@@ -189,11 +190,13 @@ TEST(FilasVentas, ExportacionLocalYNotas) {
   comun::Registro fpeq = factura("4", "FPEQ", 700, 0);
   comun::Registro nota = factura("5", "NCRE", 112, 12);
   std::vector<comun::Registro> docs = {exportada, fpeq_exportada, local, fpeq, nota};
-  std::vector<comun::Registro> items = {
-      item_de(exportada, "Bien", 300.0),      item_de(fpeq_exportada, "Bien", 500.0),
-      item_de(fpeq_exportada, "Servicio", 200.0), item_de(local, "Servicio", 1120.0),
-      item_de(fpeq, "Bien", 500.0),           item_de(fpeq, "Servicio", 200.0),
-      item_de(nota, "Bien", 112.0)};
+  std::vector<comun::Registro> items = {item_de(exportada, "Bien", 300.0),
+                                        item_de(fpeq_exportada, "Bien", 500.0),
+                                        item_de(fpeq_exportada, "Servicio", 200.0),
+                                        item_de(local, "Servicio", 1120.0),
+                                        item_de(fpeq, "Bien", 500.0),
+                                        item_de(fpeq, "Servicio", 200.0),
+                                        item_de(nota, "Bien", 112.0)};
   auto filas = _construir_filas_libro_ventas(docs, items);
   ASSERT_EQ(filas.size(), 5u);
   EXPECT_EQ(filas[0].nit, "99887");

@@ -22,8 +22,8 @@ TEST(Hoja, LetrasDeColumna) {
     int col;
     const char* letras;
   };
-  for (const Caso& c : {Caso{1, "A"}, Caso{22, "V"}, Caso{26, "Z"}, Caso{27, "AA"}, Caso{36, "AJ"}, Caso{702, "ZZ"},
-                        Caso{703, "AAA"}})
+  for (const Caso& c :
+       {Caso{1, "A"}, Caso{22, "V"}, Caso{26, "Z"}, Caso{27, "AA"}, Caso{36, "AJ"}, Caso{702, "ZZ"}, Caso{703, "AAA"}})
     EXPECT_EQ(letra_columna(c.col), c.letras) << c.col;
 }
 
@@ -89,7 +89,8 @@ TEST(Hoja, FilasGeneradasEntreFilasDelModelo) {
   Hoja ws;
   poner_texto(ws, 1, 1, "encabezado");
   int llamadas = 0;
-  poner_filas_generadas(ws, {3, 3,
+  poner_filas_generadas(ws, {3,
+                             3,
                              [&](std::size_t i, std::vector<Celda>& celdas) {
                                ++llamadas;
                                celdas.resize(std::max<std::size_t>(celdas.size(), 2));
@@ -138,7 +139,7 @@ TEST(Hoja, FilasGeneradasEntreFilasDelModelo) {
     vistas.push_back(v);
   });
   EXPECT_EQ(vistas, (std::vector<string>{"1:encabezado,", "2:,$,", "3:fila 0,1$,", "4:fila 1,2$r,", "5:fila 2,3$,",
-                                          "6:,10$,", "7:,=16,", "8:,=5,"}));
+                                         "6:,10$,", "7:,=16,", "8:,=5,"}));
   EXPECT_EQ(llamadas, 3);
   EXPECT_THROW(poner_filas_generadas(ws, {20, 1, nullptr, nullptr, {}}), std::logic_error);  // ya hay bloque
 }

@@ -42,13 +42,11 @@ struct LibroLeido {
   nlohmann::json celda(const std::string& ref) const {
     const auto& c = datos["celdas"];
     if (c.contains(ref)) return c[ref];
-    return {{"v", nullptr},    {"t", nullptr},     {"b", false},      {"sz", nullptr}, {"color", nullptr},
-            {"h", nullptr},    {"va", nullptr},    {"wrap", false},   {"top", nullptr}, {"bottom", nullptr},
+    return {{"v", nullptr},    {"t", nullptr},     {"b", false},       {"sz", nullptr},     {"color", nullptr},
+            {"h", nullptr},    {"va", nullptr},    {"wrap", false},    {"top", nullptr},    {"bottom", nullptr},
             {"left", nullptr}, {"right", nullptr}, {"fmt", "General"}, {"combinada", false}};
   }
-  nlohmann::json valor(const std::string& ref) const {
-    return celda(ref)["v"];
-  }
+  nlohmann::json valor(const std::string& ref) const { return celda(ref)["v"]; }
   bool tiene_valor(const std::string& ref) const { return !valor(ref).is_null(); }
   bool combinado(const std::string& rango) const {
     for (const auto& r : datos["combinados"])
@@ -58,8 +56,8 @@ struct LibroLeido {
 };
 
 inline LibroLeido leer_con_openpyxl(const std::filesystem::path& libro) {
-  std::string orden = std::string("/usr/bin/python3 '") + KESTROVA_DIR_FUENTES +
-                      "/tests/reportes/volcar_libro.py' '" + libro.string() + "'";
+  std::string orden = std::string("/usr/bin/python3 '") + KESTROVA_DIR_FUENTES + "/tests/reportes/volcar_libro.py' '" +
+                      libro.string() + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> tubo(popen(orden.c_str(), "r"), pclose);
   if (!tubo) throw std::runtime_error("no se pudo correr openpyxl");
   std::string salida;

@@ -99,12 +99,12 @@ TEST_F(LibrosExcel, ComprasConUnDocumento) {
     const char* celda;
     const char* texto;
   };
-  for (const Texto& t : {Texto{"B8", "Fecha"}, Texto{"C8", "DOCUMENTOS"}, Texto{"C9", "Tipo de FEL"},
-                         Texto{"D9", "Número"}, Texto{"E9", "Serie"}, Texto{"F8", "PROVEEDORES"}, Texto{"F9", "Nit"},
-                         Texto{"G9", "Nombre"}, Texto{"H8", "Compras Exentas"}, Texto{"I8", "COMPRAS LOCALES"},
-                         Texto{"I9", "Bienes"}, Texto{"J9", "Servicios"}, Texto{"K8", "IMPORTACIONES"},
-                         Texto{"K9", "Bienes"}, Texto{"L9", "Servicios"}, Texto{"M8", "IVA CREDITO\nFISCAL"},
-                         Texto{"N8", "TOTALES"}}) {
+  for (const Texto& t :
+       {Texto{"B8", "Fecha"}, Texto{"C8", "DOCUMENTOS"}, Texto{"C9", "Tipo de FEL"}, Texto{"D9", "Número"},
+        Texto{"E9", "Serie"}, Texto{"F8", "PROVEEDORES"}, Texto{"F9", "Nit"}, Texto{"G9", "Nombre"},
+        Texto{"H8", "Compras Exentas"}, Texto{"I8", "COMPRAS LOCALES"}, Texto{"I9", "Bienes"}, Texto{"J9", "Servicios"},
+        Texto{"K8", "IMPORTACIONES"}, Texto{"K9", "Bienes"}, Texto{"L9", "Servicios"},
+        Texto{"M8", "IVA CREDITO\nFISCAL"}, Texto{"N8", "TOTALES"}}) {
     json c = l.celda(t.celda);
     EXPECT_EQ(c["v"], t.texto) << t.celda;
     EXPECT_TRUE(c["b"]) << t.celda;
@@ -251,7 +251,8 @@ TEST_F(LibrosExcel, VentasEncabezadoYTablaConSusFormatos) {
   EXPECT_EQ(l.celda("E4")["sz"], 14);
   EXPECT_EQ(l.valor("M6"), 7);
   // Encabezado de la tabla (B8 a M9): negrita, centrado y ajustado, bordes medios arriba y abajo.
-  for (const char* c : {"B8", "C8", "F8", "H8", "J8", "L8", "M8", "C9", "D9", "E9", "F9", "G9", "H9", "I9", "J9", "K9"}) {
+  for (const char* c :
+       {"B8", "C8", "F8", "H8", "J8", "L8", "M8", "C9", "D9", "E9", "F9", "G9", "H9", "I9", "J9", "K9"}) {
     json e = l.celda(c);
     EXPECT_TRUE(e["b"]) << c;
     EXPECT_TRUE(e["wrap"]) << c;
@@ -315,9 +316,9 @@ TEST_F(LibrosExcel, UnImporteAbsurdoSeGuardaYUnaSumaQueDesbordaEsUnError) {
 
   for (auto f : {generar_libro_compras_excel, generar_libro_ventas_excel}) {
     const fs::path ruta = carpeta_ / "desborda.xlsx";
-    const comun::Resultado r = f(cliente(), "Enero", "2025", 1,
-                                 {factura("1", "FACT", 1e308, 0), factura("2", "FACT", 1e308, 0)}, {},
-                                 comun::ruta_fija(ruta));
+    const comun::Resultado r =
+        f(cliente(), "Enero", "2025", 1, {factura("1", "FACT", 1e308, 0), factura("2", "FACT", 1e308, 0)}, {},
+          comun::ruta_fija(ruta));
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.mensaje.find("La suma de «"), string::npos) << r.mensaje;
     EXPECT_NE(r.mensaje.find("pasa del mayor número que se puede representar"), string::npos) << r.mensaje;
@@ -355,10 +356,9 @@ TEST_F(LibrosExcel, DialogoYCancelacion) {
     const char* titulo;
     const char* nombre;
   };
-  for (const Caso& c : {Caso{generar_libro_compras_excel, "Guardar Libro de Compras como...",
-                             "Libro de Compras Marzo 2024.xlsx"},
-                        Caso{generar_libro_ventas_excel, "Guardar Libro de Ventas como...",
-                             "Libro de Ventas Marzo 2024.xlsx"}}) {
+  for (const Caso& c :
+       {Caso{generar_libro_compras_excel, "Guardar Libro de Compras como...", "Libro de Compras Marzo 2024.xlsx"},
+        Caso{generar_libro_ventas_excel, "Guardar Libro de Ventas como...", "Libro de Ventas Marzo 2024.xlsx"}}) {
     prueba::DialogoCancelado dialogo;
     comun::Resultado r = c.funcion(cliente(), "Marzo", "2024", 0, {factura("1", "FACT", 1, 0)}, {}, dialogo.costura());
     prueba::esperar_cancelado_xlsx(dialogo, r, c.titulo, c.nombre);

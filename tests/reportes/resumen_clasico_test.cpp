@@ -29,9 +29,9 @@ comun::Registro item_tipo(string tipo_factura, string tipo, double total, double
 }
 
 TEST(ResumenClasico, EjemploDeFacturaYNotaDeCredito) {
-  ResumenClasico r = _build_resumen_clasico_data(
-      {doc_tipo("FACT", 1120, 120), doc_tipo("NCRE", 112, 12)},
-      {item_tipo("FACT", "Bien", 1120, 120), item_tipo("NCRE", "Bien", 112, 12)});
+  ResumenClasico r =
+      _build_resumen_clasico_data({doc_tipo("FACT", 1120, 120), doc_tipo("NCRE", 112, 12)},
+                                  {item_tipo("FACT", "Bien", 1120, 120), item_tipo("NCRE", "Bien", 112, 12)});
   ASSERT_EQ(r.rows.size(), LINEAS_RESUMEN);
   EXPECT_EQ(r.rows[0].concepto, "Notas de Créditos");
   EXPECT_EQ(r.rows[0].documentos, 1);
@@ -51,13 +51,32 @@ TEST(ResumenClasico, EjemploDeFacturaYNotaDeCredito) {
 
 TEST(ResumenClasico, ConceptosYVaciosEnSuOrden) {
   ResumenClasico r = _build_resumen_clasico_data({}, {});
-  const char* conceptos[] = {"Notas de Créditos", "Notas de Abonos", "Pequeños Contribuyentes",
-                             "Facturas Especiales", "Notas de Débito", "Recibos de Donación", "Recibos",
-                             "Constancia Excencion de IVA", "", "Suma de Bienes", "Suma de Servicios", "",
-                             "Combustibles", "IDP Combustibles", "Retenciones IVA", "Retenciones ISR",
-                             "Turismo Hospedaje", "Turismo Pasaje", "Timbre de Prensa", "Bomberos",
-                             "Tasa Municipal", "Bebidas Alcoholicas", "Tabaco", "Cemento",
-                             "Bebidas no Alcoholicas", "Tarifa Portuaria"};
+  const char* conceptos[] = {"Notas de Créditos",
+                             "Notas de Abonos",
+                             "Pequeños Contribuyentes",
+                             "Facturas Especiales",
+                             "Notas de Débito",
+                             "Recibos de Donación",
+                             "Recibos",
+                             "Constancia Excencion de IVA",
+                             "",
+                             "Suma de Bienes",
+                             "Suma de Servicios",
+                             "",
+                             "Combustibles",
+                             "IDP Combustibles",
+                             "Retenciones IVA",
+                             "Retenciones ISR",
+                             "Turismo Hospedaje",
+                             "Turismo Pasaje",
+                             "Timbre de Prensa",
+                             "Bomberos",
+                             "Tasa Municipal",
+                             "Bebidas Alcoholicas",
+                             "Tabaco",
+                             "Cemento",
+                             "Bebidas no Alcoholicas",
+                             "Tarifa Portuaria"};
   ASSERT_EQ(r.rows.size(), 26u);
   for (std::size_t i = 0; i < 26; ++i) {
     const LineaResumen& l = r.rows[i];
@@ -76,13 +95,13 @@ TEST(ResumenClasico, ConceptosYVaciosEnSuOrden) {
 
 TEST(ResumenClasico, ClasesDeItems) {
   std::vector<comun::Registro> items = {
-      item_tipo("FACT", "Bien", 100, 12, 5),      // combustible aunque sea bien
-      item_tipo("FACT", "SERVICIO", 50, 6),       // servicio
-      item_tipo("fact", "bien", 10, 1),           // bien (mayúsculas sin recortar)
-      item_tipo("FACT", " Bien", 999, 99),        // ningún tipo conocido
-      item_tipo("FPEQ", "Bien", 700, 0),          // FPEQ: no elegible
+      item_tipo("FACT", "Bien", 100, 12, 5),  // combustible aunque sea bien
+      item_tipo("FACT", "SERVICIO", 50, 6),  // servicio
+      item_tipo("fact", "bien", 10, 1),  // bien (mayúsculas sin recortar)
+      item_tipo("FACT", " Bien", 999, 99),  // ningún tipo conocido
+      item_tipo("FPEQ", "Bien", 700, 0),  // FPEQ: no elegible
       item_tipo("fesp", "Servicio", 300, 36, 3),  // FESP: no elegible
-      item_tipo(" FACT", "Bien", 1, 0),           // con espacios: sí es elegible
+      item_tipo(" FACT", "Bien", 1, 0),  // con espacios: sí es elegible
   };
   ResumenClasico r = _build_resumen_clasico_data({doc_tipo("FPEQ", 700, 0), doc_tipo(" NCRE", 5, 0)}, items);
   EXPECT_EQ(r.rows[9].monto, 11.0);
@@ -100,8 +119,8 @@ TEST(ResumenClasico, ClasesDeItems) {
 TEST(ResumenClasico, LosItemsDeLosOchoCodigosNoEntranEnNingunaClase) {
   for (string codigo : {"FPEQ", "ncre", "NABN", "fesp", "NDEB", "RDON", "reci", "CIVA"}) {
     ResumenClasico r = _build_resumen_clasico_data(
-        {doc_tipo(codigo, 300, 36)},
-        {item_tipo(codigo, "Bien", 100, 12), item_tipo(codigo, "Servicio", 100, 12), item_tipo(codigo, "Bien", 100, 12, 5)});
+        {doc_tipo(codigo, 300, 36)}, {item_tipo(codigo, "Bien", 100, 12), item_tipo(codigo, "Servicio", 100, 12),
+                                      item_tipo(codigo, "Bien", 100, 12, 5)});
     for (std::size_t linea : {9u, 10u, 12u, 13u}) EXPECT_EQ(r.rows[linea].monto, 0.0) << codigo << " " << linea + 1;
     EXPECT_EQ(r.rows[12].iva, 0.0) << codigo;
   }

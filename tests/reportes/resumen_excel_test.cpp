@@ -127,7 +127,8 @@ TEST_F(LibroResumen, CatorceDocumentosClasico) {
 }
 
 TEST_F(LibroResumen, TresDocumentosConDosErrores) {
-  std::vector<comun::Registro> datos = {factura(1, "FACT", 10, 1), factura(2, "FACT", 20, 2), factura(3, "FACT", 30, 3)};
+  std::vector<comun::Registro> datos = {factura(1, "FACT", 10, 1), factura(2, "FACT", 20, 2),
+                                        factura(3, "FACT", 30, 3)};
   LibroLeido l = exportar(datos, {"Error en a.xml: dañado", "Error en b.xml: vacío"}, {});
   EXPECT_EQ(l.valor("E4"), "0003");
   EXPECT_EQ(l.valor("V5"), "=SUM(V2:V4)");
@@ -152,8 +153,8 @@ TEST_F(LibroResumen, SinDocumentosElResumenEmpiezaEnLaFilaCuatro) {
 
 TEST_F(LibroResumen, NotasDeCreditoNegativasYEnRojo) {
   comun::Registro nota = factura(1, "ncre", 112, 12);
-  nota.poner(campo::RET_IVA, string(" 5 "));         // texto numérico: se vuelve número
-  nota.poner(campo::DESCUENTOS, -3.0);               // ya negativo: sigue negativo
+  nota.poner(campo::RET_IVA, string(" 5 "));  // texto numérico: se vuelve número
+  nota.poner(campo::DESCUENTOS, -3.0);  // ya negativo: sigue negativo
   nota.poner(campo::CANTIDAD, string("no aplica"));  // texto no numérico: igual
   comun::Registro normal = factura(2, "FACT", 1120, 120);
   LibroLeido l = exportar({nota, normal}, {}, {item_de(nota, 112, 12), item_de(normal, 1120, 120)});
@@ -228,11 +229,24 @@ TEST_F(LibroResumen, ConDetalleUnaFilaPorItem) {
 // Una nota de crédito con cada importe distinto y positivo, en los dos modos: cada
 // columna se niega o no según su modo, y la fila de totales suma justo las suyas.
 TEST_F(LibroResumen, ColumnasNegadasYSumadasDeCadaModo) {
-  const std::vector<string_view> importes = {
-      campo::CANTIDAD, campo::PRECIO_UNITARIO, campo::DESCUENTOS, campo::TOTAL, campo::IVA, campo::RET_IVA,
-      campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE, campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA,
-      campo::BOMBEROS, campo::TASA_MUNICIPAL, campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO,
-      campo::BEBIDAS_NO_ALCOHOLICAS, campo::TARIFA_PORTUARIA};
+  const std::vector<string_view> importes = {campo::CANTIDAD,
+                                             campo::PRECIO_UNITARIO,
+                                             campo::DESCUENTOS,
+                                             campo::TOTAL,
+                                             campo::IVA,
+                                             campo::RET_IVA,
+                                             campo::RET_ISR,
+                                             campo::PETROLEO,
+                                             campo::TURISMO_HOSPEDAJE,
+                                             campo::TURISMO_PASAJE,
+                                             campo::TIMBRE_PRENSA,
+                                             campo::BOMBEROS,
+                                             campo::TASA_MUNICIPAL,
+                                             campo::BEBIDAS_ALCOHOLICAS,
+                                             campo::TABACO,
+                                             campo::CEMENTO,
+                                             campo::BEBIDAS_NO_ALCOHOLICAS,
+                                             campo::TARIFA_PORTUARIA};
   const std::vector<string_view> sumados(importes.begin() + 3, importes.end());
   comun::Registro nota = factura(1, "NCRE", 0, 0);
   nota.poner(campo::CODIGO_ESTABLECIMIENTO, string("5"));  // texto de dígitos que no se niega
@@ -256,7 +270,8 @@ TEST_F(LibroResumen, ColumnasNegadasYSumadasDeCadaModo) {
           << modo << " " << encabezado;
       if (it == importes.end()) continue;
       ++vistos;
-      EXPECT_EQ(l.valor(letra + "2"), -(10.0 + static_cast<double>(it - importes.begin()))) << modo << " " << encabezado;
+      EXPECT_EQ(l.valor(letra + "2"), -(10.0 + static_cast<double>(it - importes.begin())))
+          << modo << " " << encabezado;
     }
     // Clásico deja fuera "Precio Unitario"; con detalle, las dos retenciones.
     EXPECT_EQ(vistos, detalle ? 16 : 17) << modo;
@@ -341,7 +356,8 @@ TEST_F(LibroResumen, CadaCeldaDelBloqueResumenConSuEstilo) {
   }
   // Nada fuera de las columnas C a F.
   for (int fila = s; fila <= s + 30; ++fila)
-    for (const char* col : {"B", "G"}) EXPECT_FALSE(l.datos["celdas"].contains(col + std::to_string(fila))) << col << fila;
+    for (const char* col : {"B", "G"})
+      EXPECT_FALSE(l.datos["celdas"].contains(col + std::to_string(fila))) << col << fila;
 }
 
 TEST_F(LibroResumen, TextosLargosSeCortanAlLimiteDeUnaCelda) {
@@ -392,7 +408,8 @@ TEST_F(LibroResumen, UnImporteAbsurdoSeGuardaYUnaSumaQueDesbordaEsUnError) {
 TEST_F(LibroResumen, BytesQueNoSonUtf8NoDanUnLibroIlegible) {
   comun::Registro a = factura(1, "FACT", 1, 0);
   a.poner(campo::NOMBRE_EMISOR, string("Jos\xE9 P\xE9rez"));  // Latin-1, no UTF-8
-  a.poner(campo::DESCRIPCION, string("control\x01" "fin"));
+  a.poner(campo::DESCRIPCION, string("control\x01"
+                                     "fin"));
   LibroLeido l = exportar({a}, {}, {});
   EXPECT_EQ(l.valor("H2"), "Jos\uFFFD P\uFFFDrez");
   // libxlsxwriter guarda los caracteres de control escapados (_x0001_), que el libro admite.
@@ -407,12 +424,12 @@ TEST_F(LibroResumen, PeticionDelDialogoYNombresSugeridos) {
     const char* operacion;
     const char* nombre;
   };
-  for (const Caso& c : {Caso{"clasico", "COMPRAS", "Resultado por facturas-Compras.xlsx"},
-                        Caso{"clasico", " ventas ", "Resultado por facturas-Ventas.xlsx"},
-                        Caso{"clasico", "", "Resultado por facturas.xlsx"},
-                        Caso{"con_detalle", "VENTAS", "Resultado por items-Ventas.xlsx"},
-                        Caso{"con_detalle", "  ", "Resultado por items.xlsx"},
-                        Caso{"otro", "VENTAS", "Resultado.xlsx"}}) {
+  for (const Caso& c :
+       {Caso{"clasico", "COMPRAS", "Resultado por facturas-Compras.xlsx"},
+        Caso{"clasico", " ventas ", "Resultado por facturas-Ventas.xlsx"},
+        Caso{"clasico", "", "Resultado por facturas.xlsx"},
+        Caso{"con_detalle", "VENTAS", "Resultado por items-Ventas.xlsx"},
+        Caso{"con_detalle", "  ", "Resultado por items.xlsx"}, Caso{"otro", "VENTAS", "Resultado.xlsx"}}) {
     prueba::DialogoCancelado dialogo;
     comun::Resultado r = guardar_excel({factura(1, "FACT", 1, 0)}, {}, {}, c.modo, c.operacion, dialogo.costura());
     prueba::esperar_cancelado_xlsx(dialogo, r, "Guardar como...", c.nombre);
@@ -456,7 +473,8 @@ TEST_F(LibroResumen, FalloAlEscribirConservaElLibroAnterior) {
     setrlimit(RLIMIT_FSIZE, &tope);
     comun::Resultado r = guardar_excel(datos, {}, {}, "clasico", "", comun::ruta_fija(ruta));
     _exit(!r.ok && r.mensaje.find("No se pudo guardar el libro") != string::npos &&
-                  r.mensaje.find("resumen.xlsx") != string::npos && r.mensaje.find("el archivo excede el tamaño permitido") != string::npos
+                  r.mensaje.find("resumen.xlsx") != string::npos &&
+                  r.mensaje.find("el archivo excede el tamaño permitido") != string::npos
               ? 0
               : 1);
   }

@@ -17,7 +17,10 @@ namespace campo = comun::campo;
 using prueba::documento;
 
 TEST(MesLibro, AnioYMesDeLaFechaDeEmision) {
-  struct Caso { const char* fecha; std::optional<AnioMes> esperado; };
+  struct Caso {
+    const char* fecha;
+    std::optional<AnioMes> esperado;
+  };
   for (const Caso& c : std::vector<Caso>{{"2025-01-15T10:30:00-06:00", AnioMes{2025, 1}},
                                          {"  2025-02-28  ", AnioMes{2025, 2}},
                                          {"2024-12-31T23:59:59", AnioMes{2024, 12}},
@@ -34,7 +37,11 @@ TEST(MesLibro, DocumentosFueraDelMesElegido) {
   std::vector<comun::Registro> datos;
   for (const char* f : {"2025-02-03T08:00:00-06:00", "2025-01-31T23:59:00-06:00", "2024-02-10", "", "2025-02-28"})
     datos.push_back(documento({{campo::FECHA_EMISION, f}}));
-  struct Caso { const char* mes; const char* anio; std::vector<std::size_t> fuera; };
+  struct Caso {
+    const char* mes;
+    const char* anio;
+    std::vector<std::size_t> fuera;
+  };
   for (const Caso& c : std::vector<Caso>{{"Febrero", "2025", {1, 2, 3}},
                                          {" Febrero ", " 2025 ", {1, 2, 3}},
                                          {"Enero", "2025", {0, 2, 3, 4}},
@@ -59,8 +66,10 @@ TEST(MesLibro, TextosDeLasPreguntasYDeLosDocumentos) {
             "8 de los documentos marcados no son de Febrero 2025. ¿Generar el libro de todos modos?");
   EXPECT_EQ(pregunta_dolares_sin_convertir(3),
             "3 documentos están en dólares y no se convertirán a quetzales. ¿Continuar?");
-  EXPECT_EQ(describir_documento(documento({{campo::TIPO_FACTURA, "FACT"}, {campo::SERIE, "A1B2"},
-                                           {campo::NUMERO, "1001"}, {campo::FECHA_EMISION, "2025-01-15T10:30:00-06:00"}})),
+  EXPECT_EQ(describir_documento(documento({{campo::TIPO_FACTURA, "FACT"},
+                                           {campo::SERIE, "A1B2"},
+                                           {campo::NUMERO, "1001"},
+                                           {campo::FECHA_EMISION, "2025-01-15T10:30:00-06:00"}})),
             "FACT A1B2-1001, emitido 2025-01-15T10:30:00-06:00");
   EXPECT_EQ(describir_documento(documento({{campo::NUMERO, "7"}})), "Documento 7, sin fecha de emisión");
 }

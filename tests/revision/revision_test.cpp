@@ -22,7 +22,9 @@ using prueba::documento;
 using prueba::item;
 
 TEST(FechaCorta, FormasDeLaFecha) {
-  struct Caso { std::string entrada, esperado; };
+  struct Caso {
+    std::string entrada, esperado;
+  };
   for (const auto& c : std::vector<Caso>{{"2025-01-15T10:30:00-06:00", "15/01/25"},
                                          {"  2025-01-15  ", "15/01/25"},
                                          {"", ""},
@@ -118,7 +120,8 @@ TEST(Orden, NombreEnMayusculasPorPuntoDeCodigo) {
   };
   EXPECT_EQ(ordenados(datos, Columna::nombre, false), (std::vector<std::string>{"3", "4", "2", "1"}));
   // En VENTAS el nombre es el del receptor, aquí vacío en todos: queda el orden actual.
-  EXPECT_EQ(ordenados(datos, Columna::nombre, true, comun::Operacion::ventas), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(ordenados(datos, Columna::nombre, true, comun::Operacion::ventas),
+            (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 TEST(Orden, NumeroPorValorSiSonDigitosYLuegoTexto) {
@@ -144,7 +147,10 @@ TEST(Orden, TipoMonedaEIvaYColumnaSinOrden) {
 }
 
 TEST(VistaPrevia, FormatoDeImporte) {
-  struct Caso { comun::Valor valor; std::string esperado; };
+  struct Caso {
+    comun::Valor valor;
+    std::string esperado;
+  };
   for (const auto& c : std::vector<Caso>{{750.0, "750"},
                                          {-20.0, "-20"},
                                          {1500.0, "1500"},
@@ -162,7 +168,10 @@ TEST(VistaPrevia, FormatoDeImporte) {
 }
 
 TEST(VistaPrevia, FormatoDeCantidad) {
-  struct Caso { comun::Valor valor; std::string esperado; };
+  struct Caso {
+    comun::Valor valor;
+    std::string esperado;
+  };
   for (const auto& c : std::vector<Caso>{{3.0, "3"},
                                          {2.5, "2.5"},
                                          {1e-7, "0.0000001"},
@@ -178,12 +187,21 @@ TEST(VistaPrevia, FormatoDeCantidad) {
 }
 
 TEST(VistaPrevia, LineasDeItemYDeDocumento) {
-  auto fila = item({{campo::CANTIDAD_PREVIEW, "1.000000"}, {campo::CANTIDAD, 1.0}, {campo::DESCRIPCION, "Servicio"},
-                    {campo::PRECIO_UNITARIO, 750.0}, {campo::DESCUENTOS, 0.0}, {campo::TOTAL, 750.5}, {campo::IVA, 80.41}});
+  auto fila = item({{campo::CANTIDAD_PREVIEW, "1.000000"},
+                    {campo::CANTIDAD, 1.0},
+                    {campo::DESCRIPCION, "Servicio"},
+                    {campo::PRECIO_UNITARIO, 750.0},
+                    {campo::DESCUENTOS, 0.0},
+                    {campo::TOTAL, 750.5},
+                    {campo::IVA, 80.41}});
   EXPECT_EQ(linea_vista_previa(fila), (LineaVistaPrevia{"1.000000", "Servicio", "750", "0", "750.50", "80.41"}));
   // Un documento sin ítems: su cantidad sumada, descripción, P.U vacío y sus importes.
-  auto doc = documento({{campo::CANTIDAD, 0.0}, {campo::DESCRIPCION, "Varios"}, {campo::DESCUENTOS, 5.0},
-                        {campo::TOTAL, 1000.25}, {campo::IVA, 107.17}, {campo::TIPO_FACTURA, "NCRE"}});
+  auto doc = documento({{campo::CANTIDAD, 0.0},
+                        {campo::DESCRIPCION, "Varios"},
+                        {campo::DESCUENTOS, 5.0},
+                        {campo::TOTAL, 1000.25},
+                        {campo::IVA, 107.17},
+                        {campo::TIPO_FACTURA, "NCRE"}});
   EXPECT_EQ(linea_vista_previa(doc), (LineaVistaPrevia{"", "Varios", "", "5", "1,000.25", "107.17"}));
 }
 
@@ -241,14 +259,28 @@ TEST(ParametrosLibro, MesesYAnios) {
 }
 
 TEST(ParametrosLibro, Folio) {
-  struct Caso { std::string texto; long long esperado; };
-  for (const auto& c : std::vector<Caso>{{"0", 0}, {"+7", 7}, {" 7 ", 7}, {"12", 12}, {"-0", 0},
-                                         {"7.0", -1}, {"siete", -1}, {"-1", -1}, {"+", -1}, {"", -1},
-                                         {"1 2", -1}, {"99999999999999999999", -1},
+  struct Caso {
+    std::string texto;
+    long long esperado;
+  };
+  for (const auto& c : std::vector<Caso>{{"0", 0},
+                                         {"+7", 7},
+                                         {" 7 ", 7},
+                                         {"12", 12},
+                                         {"-0", 0},
+                                         {"7.0", -1},
+                                         {"siete", -1},
+                                         {"-1", -1},
+                                         {"+", -1},
+                                         {"", -1},
+                                         {"1 2", -1},
+                                         {"99999999999999999999", -1},
                                          // Hasta el tope: un folio mayor dejaría sin folio las páginas
                                          // siguientes o saldría redondeado en el libro de Excel.
-                                         {"999999999999999", 999999999999999}, {"1000000000000000", -1},
-                                         {"9223372036854775806", -1}, {"9223372036854775807", -1}})
+                                         {"999999999999999", 999999999999999},
+                                         {"1000000000000000", -1},
+                                         {"9223372036854775806", -1},
+                                         {"9223372036854775807", -1}})
     EXPECT_EQ(leer_folio(c.texto), c.esperado) << c.texto;
 }
 

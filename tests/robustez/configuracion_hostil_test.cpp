@@ -103,7 +103,8 @@ TEST_F(ConfiguracionHostil, ArchivoDanadoEsVacioYSuCopiaQuedaAlGuardar) {
 
 TEST_F(ConfiguracionHostil, ArchivoDeCincuentaMegasSeLeeYSeConservaAlGuardar) {
   const std::string notas(50u * 1024u * 1024u, 'n');
-  poner_config("{\"notas\": \"" + notas + "\", \"clientes_form\": [{\"nombre_razon_social\": \"A\", \"nit\": \"576-k\"}]}");
+  poner_config("{\"notas\": \"" + notas +
+               "\", \"clientes_form\": [{\"nombre_razon_social\": \"A\", \"nit\": \"576-k\"}]}");
   EXPECT_THAT(load_clientes_form(), ElementsAre(ClienteForm{"A", "", "576K", "", ""}));
   ASSERT_TRUE(save_clientes_form({NUEVO}, {}));
   // Sin volver a analizar los 50 MB: el miembro grande sigue en su sitio, entero.
@@ -119,10 +120,19 @@ struct ValorJson {
   std::string texto;
 };
 const std::vector<ValorJson> VALORES = {
-    {"null", ""},          {"true", ""},        {"false", ""},      {"0", "0"},
-    {"-5", "-5"},          {"1.5", "1.5"},      {"1e22", "1" + std::string(22, '0')},
-    {"\"\"", ""},          {"\" 5 7-6k \"", " 5 7-6k "},          {"[]", ""},
-    {"[\"576K\"]", ""},    {"{}", ""},          {"{\"nit\": \"1\"}", ""},
+    {"null", ""},
+    {"true", ""},
+    {"false", ""},
+    {"0", "0"},
+    {"-5", "-5"},
+    {"1.5", "1.5"},
+    {"1e22", "1" + std::string(22, '0')},
+    {"\"\"", ""},
+    {"\" 5 7-6k \"", " 5 7-6k "},
+    {"[]", ""},
+    {"[\"576K\"]", ""},
+    {"{}", ""},
+    {"{\"nit\": \"1\"}", ""},
 };
 
 TEST_F(ConfiguracionHostil, CadaTipoDeJsonEnCadaMiembroDelCliente) {

@@ -45,7 +45,8 @@ struct Lectura {
 
 Lectura leer(const fs::path& carpeta) {
   Lectura l;
-  l.resultado = procesar_carpeta_xml(carpeta, "COMPRAS", CLIENTE, [&](std::string_view linea) { l.consola.emplace_back(linea); });
+  l.resultado =
+      procesar_carpeta_xml(carpeta, "COMPRAS", CLIENTE, [&](std::string_view linea) { l.consola.emplace_back(linea); });
   return l;
 }
 
@@ -89,7 +90,9 @@ TEST(FelHostil, CadaArchivoMaloEsUnaLineaYLaLecturaSigue) {
   Documento profundo;
   for (int i = 0; i < 100000; ++i) profundo.items += "<dte:Item>";
   Documento utf8_malo;
-  utf8_malo.emisor = "<dte:Emisor NITEmisor=\"4455667\" NombreEmisor=\"Compa\xF1\xED" "a\"/>";
+  utf8_malo.emisor =
+      "<dte:Emisor NITEmisor=\"4455667\" NombreEmisor=\"Compa\xF1\xED"
+      "a\"/>";
   // Cada documento bueno con su número de autorización: el mismo número es un repetido.
   Documento utf16_declarado = bueno;
   utf16_declarado.declaracion = R"(<?xml version="1.0" encoding="UTF-16"?>)";
@@ -163,8 +166,8 @@ TEST(FelHostil, ElContenidoDeUnaEntidadExternaNoLlegaANingunaSalida) {
     const char* nombre;
     std::string declaracion;
     std::string emisor_nombre;  // va en NombreEmisor
-    std::string descripcion;    // va en la descripción del ítem
-    std::string extra;          // elementos añadidos al receptor
+    std::string descripcion;  // va en la descripción del ítem
+    std::string extra;  // elementos añadidos al receptor
   };
   const std::vector<Caso> casos = {
       {"en-texto.xml", "<!DOCTYPE dte:GTDocumento [<!ENTITY x SYSTEM \"" + archivo + "\">]>", "E", "&x;", ""},

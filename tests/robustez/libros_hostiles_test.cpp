@@ -28,10 +28,9 @@ using Partes = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* TIPOS =
     R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
-constexpr const char* LIBRO =
-    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
-    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-    R"(<sheets><sheet name="Hoja1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+constexpr const char* LIBRO = R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                              R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                              R"(<sheets><sheet name="Hoja1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
 constexpr const char* RELACIONES =
     R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" )"
@@ -100,18 +99,19 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
   const std::string antes = prueba::leer_archivo(archivo_config());
 
   const std::string celda_lejana = "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>";
-  const std::string xls_de_fuzzing = prueba::leer_archivo(fs::path(KESTROVA_DIR_FUENTES) /
-                                                          "tests/robustez/casos/libro/xls-iconv-fuera-de-pila.xls");
+  const std::string xls_de_fuzzing =
+      prueba::leer_archivo(fs::path(KESTROVA_DIR_FUENTES) / "tests/robustez/casos/libro/xls-iconv-fuera-de-pila.xls");
   namespace x = reportes::prueba;
   const std::string encabezados = x::flujo_de(x::libro_biff8({}, {}));
   const std::string cifrado = x::flujo_de(x::libro_biff8({{0x002F, x::b16(1) + std::string(52, '\0')}}, {}));
   const std::string sst_sin_fin = x::flujo_de(x::libro_biff8({{0x00FC, x::b32(0xFFFFFFFF) + x::b32(0xFFFFFFFF)}}, {}));
-  const std::string dimension_enorme = x::flujo_de(
-      x::libro_biff8({}, {{0x0200, x::b32(0) + x::b32(1048576) + x::b16(0) + x::b16(256) + x::b16(0)}}));
+  const std::string dimension_enorme =
+      x::flujo_de(x::libro_biff8({}, {{0x0200, x::b32(0) + x::b32(1048576) + x::b16(0) + x::b16(256) + x::b16(0)}}));
   // Una cadena compartida de 9 MB que usan 2,000 celdas: 18 GB si cada celda la copiara.
   std::string celdas_con_la_cadena;
   for (int i = 3; i <= 2002; ++i)
-    celdas_con_la_cadena += "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" t=\"s\"><v>0</v></c></row>";
+    celdas_con_la_cadena +=
+        "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" t=\"s\"><v>0</v></c></row>";
   const std::string cadena_de_nueve_megas =
       R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" +
       std::string(9u * 1024 * 1024, 'N') + "</t></si></sst>";
@@ -125,20 +125,26 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
   const std::vector<Caso> casos = {
       {"zip que no es libro", zip("zip", {{"hola.txt", "hola"}}), "falta xl/workbook.xml"},
       {"sin cadenas compartidas",
-       zip("cadenas", {{"[Content_Types].xml", TIPOS}, {"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
+       zip("cadenas", {{"[Content_Types].xml", TIPOS},
+                       {"xl/workbook.xml", LIBRO},
+                       {"xl/_rels/workbook.xml.rels", RELACIONES},
                        {"xl/worksheets/sheet1.xml", hoja("", "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}}),
        "apunta a una cadena que no existe"},
       {"hoja enorme",
-       zip("enorme", {{"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
-                      {"xl/worksheets/sheet1.xml", hoja("<dimension ref=\"A1:XFD1048576\"/>", filas_validas() + celda_lejana)}}),
+       zip("enorme",
+           {{"xl/workbook.xml", LIBRO},
+            {"xl/_rels/workbook.xml.rels", RELACIONES},
+            {"xl/worksheets/sheet1.xml", hoja("<dimension ref=\"A1:XFD1048576\"/>", filas_validas() + celda_lejana)}}),
        "demasiado grande"},
       {"cadena compartida en miles de celdas",
-       zip("cadena_grande", {{"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
+       zip("cadena_grande", {{"xl/workbook.xml", LIBRO},
+                             {"xl/_rels/workbook.xml.rels", RELACIONES},
                              {"xl/sharedStrings.xml", cadena_de_nueve_megas},
                              {"xl/worksheets/sheet1.xml", hoja("", filas_validas() + celdas_con_la_cadena)}}),
        "La hoja guarda demasiado texto para leerla"},
       {"celda fuera de Excel",
-       zip("fuera", {{"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
+       zip("fuera", {{"xl/workbook.xml", LIBRO},
+                     {"xl/_rels/workbook.xml.rels", RELACIONES},
                      {"xl/worksheets/sheet1.xml", hoja("", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")}}),
        "referencia de celda no válida"},
       {"xls con cabecera mala", archivo("xls", ".xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(504, '\x7F')),
@@ -150,7 +156,8 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
       {"xls de Excel 4", xls("biff4", x::flujo_de({{0x0409, x::b16(0) + x::b16(0x0100)}})), "anterior a la 5.0"},
       {"xls con cadenas sin fin", xls("sst", sst_sin_fin), "el archivo está dañado"},
       {"xls con hoja enorme", xls("dimension_xls", dimension_enorme), "demasiado grande"},
-      {"xls del fuzzing", archivo("fuzzing", ".xls", xls_de_fuzzing), "No se pudo leer el libro .xls LISTA DE CLIENTES.xls: "},
+      {"xls del fuzzing", archivo("fuzzing", ".xls", xls_de_fuzzing),
+       "No se pudo leer el libro .xls LISTA DE CLIENTES.xls: "},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -164,9 +171,10 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
 }
 
 TEST_F(LibrosHostiles, UnaDimensionEnormeSinCeldasLejanasNoReservaNada) {
-  const auto r = importar(zip("dimension", {{"xl/workbook.xml", LIBRO}, {"xl/_rels/workbook.xml.rels", RELACIONES},
-                                            {"xl/worksheets/sheet1.xml",
-                                             hoja("<dimension ref=\"A1:XFD1048576\"/>", filas_validas())}}));
+  const auto r = importar(
+      zip("dimension", {{"xl/workbook.xml", LIBRO},
+                        {"xl/_rels/workbook.xml.rels", RELACIONES},
+                        {"xl/worksheets/sheet1.xml", hoja("<dimension ref=\"A1:XFD1048576\"/>", filas_validas())}}));
   EXPECT_EQ(r.codigo, 0) << r.error;
   EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 0 actualizados.\n");
   EXPECT_THAT(load_clientes_form(), ::testing::ElementsAre(ClienteForm{"Nuevo, S.A.", "Nuevo", "99", "", "General"}));

@@ -34,13 +34,17 @@ class ServidorSinFin {
   ServidorSinFin(std::size_t trozo, std::chrono::milliseconds pausa) {
     servidor_.Post(".*", [this, trozo, pausa](const httplib::Request&, httplib::Response& r) {
       ++peticiones_;
-      r.set_chunked_content_provider("text/xml; charset=utf-8", [this, trozo, pausa](std::size_t desde, httplib::DataSink& sink) {
-        const std::string inicio = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
-        const std::string datos = desde == 0 ? inicio : std::string(trozo, ' ');
-        if (detener_ || !sink.is_writable() || !sink.write(datos.data(), datos.size())) return false;
-        std::this_thread::sleep_for(pausa);
-        return !detener_;
-      });
+      r.set_chunked_content_provider("text/xml; charset=utf-8",
+                                     [this, trozo, pausa](std::size_t desde, httplib::DataSink& sink) {
+                                       const std::string inicio =
+                                           "<?xml version=\"1.0\"?><soap:Envelope "
+                                           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+                                       const std::string datos = desde == 0 ? inicio : std::string(trozo, ' ');
+                                       if (detener_ || !sink.is_writable() || !sink.write(datos.data(), datos.size()))
+                                         return false;
+                                       std::this_thread::sleep_for(pausa);
+                                       return !detener_;
+                                     });
     });
     puerto_ = servidor_.bind_to_any_port("127.0.0.1");
     hilo_ = std::thread([this] { servidor_.listen_after_bind(); });
@@ -83,7 +87,7 @@ struct Caso {
 };
 const Caso CASOS[] = {
     {"a chorro", 64 * 1024, 0ms},  // se corta por tamaño
-    {"gota a gota", 1, 50ms},      // cada espera es corta: se corta por el tope de la petición
+    {"gota a gota", 1, 50ms},  // cada espera es corta: se corta por el tope de la petición
 };
 
 TEST(TipoCambioHostil, UnaRespuestaQueNuncaTerminaDaActualiza) {
@@ -135,8 +139,9 @@ TEST(TipoCambioHostil, UnaConversionContraUnServidorQueGoteaEsUnaSolaPeticion) {
     convertir_usd_a_gtq(docs, {}, servidor.servicio(1000ms));
     ADD_FAILURE() << "no falló";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-02-01 ni para los 7 días "
-                           "hábiles anteriores.");
+    EXPECT_STREQ(e.what(),
+                 "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-02-01 ni para los 7 días "
+                 "hábiles anteriores.");
   }
   EXPECT_LT(desde(inicio), 2000ms);
   EXPECT_EQ(servidor.peticiones(), 1);

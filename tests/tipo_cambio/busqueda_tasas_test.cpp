@@ -25,13 +25,15 @@ namespace {
 using namespace std::chrono_literals;
 namespace c = comun::campo;
 using comun::Registro;
+using prueba::mensaje_de;
 using prueba::PeticionRecibida;
 using prueba::Responder;
 using prueba::RespuestaPrueba;
 using prueba::ServidorBanguat;
-using prueba::mensaje_de;
 
-Fecha dia(int a, unsigned m, unsigned d) { return Fecha{std::chrono::year{a}, std::chrono::month{m}, std::chrono::day{d}}; }
+Fecha dia(int a, unsigned m, unsigned d) {
+  return Fecha{std::chrono::year{a}, std::chrono::month{m}, std::chrono::day{d}};
+}
 
 // Un calendario como el del servicio, de noviembre de 2024 a marzo de 2025: cada día
 // hábil con su tasa; el fin de semana y los feriados (el 1 de enero) repiten la
@@ -47,8 +49,8 @@ std::map<std::string, std::string> calendario() {
     const std::chrono::weekday wd{d};
     if (wd != std::chrono::Saturday && wd != std::chrono::Sunday && f != dia(2025, 1, 1))
       ultima = std::to_string(7.7 + 0.00137 * ++n).substr(0, 7);
-    const bool hueco = (dia(2025, 2, 3) <= f && f <= dia(2025, 2, 6)) ||
-                       (dia(2025, 2, 10) <= f && f <= dia(2025, 2, 20));
+    const bool hueco =
+        (dia(2025, 2, 3) <= f && f <= dia(2025, 2, 6)) || (dia(2025, 2, 10) <= f && f <= dia(2025, 2, 20));
     if (!hueco) tasas[fecha_ddmmaaaa(f)] = ultima;
   }
   return tasas;
@@ -59,7 +61,7 @@ std::map<std::string, std::string> calendario() {
 struct Servicio {
   std::map<std::string, std::string> tasas = calendario();
   std::set<std::string> faltan_en_rango;  // días que el periodo no trae
-  bool rango_ilegible = false;            // el periodo contesta algo que no es XML
+  bool rango_ilegible = false;  // el periodo contesta algo que no es XML
 };
 
 Responder responder(const Servicio& s) {
@@ -116,7 +118,8 @@ Conversion convertir(const Servicio& s, F&& f) {
 
 Conversion por_dia(const Servicio& s, const Registros& docs) {
   return convertir(s, [&](const ServicioBanguat& servicio) {
-    return convertir_con_tasas(docs, {}, [&](const std::string& f) { return _obtener_tipo_cambio_banguat_fecha(f, servicio); });
+    return convertir_con_tasas(docs, {},
+                               [&](const std::string& f) { return _obtener_tipo_cambio_banguat_fecha(f, servicio); });
   });
 }
 
@@ -126,7 +129,8 @@ Conversion por_rango(const Servicio& s, const Registros& docs) {
 
 std::vector<std::string> enero_entero() {
   std::vector<std::string> fechas;
-  for (int d = 31; d >= 1; --d) fechas.push_back("2025-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "T10:00:00-06:00");
+  for (int d = 31; d >= 1; --d)
+    fechas.push_back("2025-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "T10:00:00-06:00");
   return fechas;
 }
 
@@ -216,13 +220,16 @@ TEST(BusquedaPorRango, SinRespuestaTerminaEnLaPrimeraPeticionConLaFechaMasAntigu
   prueba::PuertoSinServicio cerrado(prueba::PuertoSinServicio::cerrado);
   prueba::PuertoSinServicio mudo(prueba::PuertoSinServicio::mudo);
   for (const std::string& url : {cerrado.url(), mudo.url()})
-    EXPECT_EQ(mensaje_de([&] { convertir_usd_a_gtq(documentos(fechas), {}, prueba::servicio_en(url, 300ms)); }), esperado)
+    EXPECT_EQ(mensaje_de([&] { convertir_usd_a_gtq(documentos(fechas), {}, prueba::servicio_en(url, 300ms)); }),
+              esperado)
         << url;
 }
 
 TEST(BusquedaPorRango, UnaFechaIlegibleAntesQueLasDemasFallaSinConsultar) {
   ServidorBanguat servidor(responder({}));
-  EXPECT_EQ(mensaje_de([&] { convertir_usd_a_gtq(documentos({"", "2025-01-15"}), {}, servidor.servicio()); }),
+  EXPECT_EQ(mensaje_de([&] {
+              convertir_usd_a_gtq(documentos({"", "2025-01-15"}), {}, servidor.servicio());
+            }),
             "Fecha de emisión vacía.");
   EXPECT_TRUE(servidor.peticiones().empty());
 }

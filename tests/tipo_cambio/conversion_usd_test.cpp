@@ -17,8 +17,8 @@ namespace {
 namespace c = comun::campo;
 using comun::Registro;
 using comun::Valor;
-using prueba::ServidorBanguat;
 using prueba::mensaje_de;
+using prueba::ServidorBanguat;
 
 const std::string REGIMEN_DEFINITIVA = "Sujeto a Retención Definitiva ISR";
 
@@ -162,9 +162,9 @@ TEST(ConversionUsd, UnaBusquedaPorTextoDeFechaDistinto) {
   ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}, {"16/01/2025", "7.9"}});
   const Registros datos = {
       documento({.numero = "1"}),
-      documento({.numero = "2"}),                                            // misma fecha y hora: memo
-      documento({.fecha = "2025-01-15T18:00:00-06:00", .numero = "3"}),       // mismo día, otra hora
-      documento({.moneda = "GTQ", .fecha = "2025-01-17", .numero = "4"}),     // no se busca
+      documento({.numero = "2"}),  // misma fecha y hora: memo
+      documento({.fecha = "2025-01-15T18:00:00-06:00", .numero = "3"}),  // mismo día, otra hora
+      documento({.moneda = "GTQ", .fecha = "2025-01-17", .numero = "4"}),  // no se busca
       documento({.fecha = "2025-01-16", .numero = "5"}),
   };
   auto [docs, items] = convertir_usd_a_gtq(datos, {}, servidor.servicio());
@@ -196,7 +196,7 @@ TEST(ConversionUsd, ItemsSegunLaClaveDeSuDocumento) {
   const Registros filas = {item(gtq, 10.0), item(primero, 1.0), item(huerfano_doc, 1.0), item_gtq_en_usd};
   auto [docs, items] = convertir_usd_a_gtq(datos, filas, servidor.servicio());
 
-  EXPECT_EQ(items[0], filas[0]);                    // ítem de un documento en quetzales
+  EXPECT_EQ(items[0], filas[0]);  // ítem de un documento en quetzales
   EXPECT_EQ(num(items[1], c::PRECIO_UNITARIO), 8.0);  // tasa del último documento con su clave
   // Un ítem en dólares sin documento convertido busca la tasa de su propia fecha.
   EXPECT_EQ(num(items[2], c::PRECIO_UNITARIO), 9.0);

@@ -52,9 +52,8 @@ Fecha mas_dias(Fecha f, int dias) { return Fecha{std::chrono::sys_days{f} + std:
 
 // Todos los días con tasa: 7.8, salvo el 15 de enero de 2025, 7.81.
 ServidorBanguat servidor_con_tasas() {
-  return ServidorBanguat(prueba::responder_tasas([](const std::string& f) -> std::optional<std::string> {
-    return f == "15/01/2025" ? "7.81" : "7.8";
-  }));
+  return ServidorBanguat(prueba::responder_tasas(
+      [](const std::string& f) -> std::optional<std::string> { return f == "15/01/2025" ? "7.81" : "7.8"; }));
 }
 
 class HistorialTasas : public clientes::prueba::CarpetaPrueba {
@@ -107,7 +106,8 @@ TEST_F(HistorialTasas, SeMiraAntesQueElServicio) {
 TEST_F(HistorialTasas, LaTasaDeHoyNuncaSeGuarda) {
   ServidorBanguat servidor = servidor_con_tasas();
   const Fecha hoy = hoy_guatemala();
-  const Registros docs = {documento(iso(hoy), 1), documento(iso(mas_dias(hoy, -1)), 2), documento(iso(mas_dias(hoy, 1)), 3)};
+  const Registros docs = {documento(iso(hoy), 1), documento(iso(mas_dias(hoy, -1)), 2),
+                          documento(iso(mas_dias(hoy, 1)), 3)};
   convertir_usd_a_gtq(docs, {}, servicio(servidor));
   const nlohmann::ordered_json j = en_disco();
   ASSERT_TRUE(j.is_object());
@@ -130,7 +130,8 @@ TEST_F(HistorialTasas, LaTasaDeHoyNuncaSeGuarda) {
 TEST_F(HistorialTasas, UnArchivoDanadoSePasaPorAltoYSeRehace) {
   std::string anidado;
   for (int i = 0; i < 5000; ++i) anidado += "{\"a\":";
-  const std::string enorme = "{\"15/01/2025\": 1.0, \"relleno\": \"" + std::string(TAMANO_MAXIMO_HISTORIAL, 'x') + "\"}";
+  const std::string enorme =
+      "{\"15/01/2025\": 1.0, \"relleno\": \"" + std::string(TAMANO_MAXIMO_HISTORIAL, 'x') + "\"}";
   struct Caso {
     const char* nombre;
     std::string contenido;
@@ -180,7 +181,8 @@ TEST_F(HistorialTasas, EscriturasAlMismoTiempoNoPierdenTasas) {
   for (int e = 0; e < ESCRITORES; ++e)
     hilos.emplace_back([&, e] {
       for (int r = 0; r < RONDAS; ++r) {
-        const Fecha f = mas_dias(Fecha{std::chrono::year{2020}, std::chrono::January, std::chrono::day{1}}, e * 100 + r);
+        const Fecha f =
+            mas_dias(Fecha{std::chrono::year{2020}, std::chrono::January, std::chrono::day{1}}, e * 100 + r);
         EXPECT_TRUE(agregar_al_historial(archivo(), {{f, 7.0 + e + r / 100.0}}));
       }
     });
@@ -198,10 +200,11 @@ TEST_F(HistorialTasas, UnaPeticionQueVenceSuPlazoTerminaSinEscribirNada) {
   });
   ServicioBanguat s = servicio(servidor);
   s.espera_rango = 300ms;
-  EXPECT_EQ(prueba::mensaje_de([&] {
-              convertir_usd_a_gtq({documento("2025-01-20", 1), documento("2025-01-10", 2)}, {}, s);
-            }),
-            "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-01-10 ni para los 7 días hábiles anteriores.");
+  EXPECT_EQ(
+      prueba::mensaje_de([&] {
+        convertir_usd_a_gtq({documento("2025-01-20", 1), documento("2025-01-10", 2)}, {}, s);
+      }),
+      "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-01-10 ni para los 7 días hábiles anteriores.");
   EXPECT_EQ(servidor.peticiones().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(archivo()));
 }

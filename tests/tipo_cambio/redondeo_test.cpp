@@ -44,7 +44,7 @@ TEST(TextoFijo, CincoDecimalesSinSeparador) {
   EXPECT_EQ(texto_fijo(7.70435, 5), "7.70435");
   EXPECT_EQ(texto_fijo(1234567.0, 5), "1234567.00000");
   EXPECT_EQ(texto_fijo(0.000005, 5), "0.00001");  // binario por encima de la mitad
-  EXPECT_EQ(texto_fijo(0.03125, 4), "0.0312");    // 1/32: empate exacto, al par
+  EXPECT_EQ(texto_fijo(0.03125, 4), "0.0312");  // 1/32: empate exacto, al par
 }
 
 }  // namespace

@@ -140,8 +140,12 @@ ServidorBanguat::ServidorBanguat(Responder responder, Transporte transporte) : e
   e->responder = std::move(responder);
   // Todos los métodos pasan por el mismo manejador: la prueba ve también un GET.
   auto manejar = [e](const httplib::Request& req, httplib::Response& res) {
-    PeticionRecibida p{req.method, req.path, req.get_header_value("Content-Type"),
-                       req.get_header_value("SOAPAction"), req.has_header("SOAPAction"), req.body};
+    PeticionRecibida p{req.method,
+                       req.path,
+                       req.get_header_value("Content-Type"),
+                       req.get_header_value("SOAPAction"),
+                       req.has_header("SOAPAction"),
+                       req.body};
     {
       std::lock_guard<std::mutex> g(e->candado);
       e->peticiones.push_back(p);
@@ -156,13 +160,12 @@ ServidorBanguat::ServidorBanguat(Responder responder, Transporte transporte) : e
     // Cuerpo en trozos con pausas entre ellos: una respuesta lenta pero viva.
     auto cuerpo = std::make_shared<std::string>(r.cuerpo);
     const std::size_t trozo = (cuerpo->size() + r.trozos - 1) / static_cast<std::size_t>(r.trozos);
-    res.set_content_provider(
-        cuerpo->size(), "text/xml; charset=utf-8",
-        [cuerpo, trozo, pausa = r.pausa](std::size_t desde, std::size_t, httplib::DataSink& sink) {
-          std::this_thread::sleep_for(pausa);
-          const std::size_t n = std::min(trozo, cuerpo->size() - desde);
-          return sink.write(cuerpo->data() + desde, n);
-        });
+    res.set_content_provider(cuerpo->size(), "text/xml; charset=utf-8",
+                             [cuerpo, trozo, pausa = r.pausa](std::size_t desde, std::size_t, httplib::DataSink& sink) {
+                               std::this_thread::sleep_for(pausa);
+                               const std::size_t n = std::min(trozo, cuerpo->size() - desde);
+                               return sink.write(cuerpo->data() + desde, n);
+                             });
   };
   e->servidor->Post(".*", manejar).Get(".*", manejar).Put(".*", manejar).Delete(".*", manejar);
   e->puerto = e->servidor->bind_to_any_port("127.0.0.1");
@@ -199,30 +202,42 @@ ServicioBanguat servicio_en(const std::string& url, std::chrono::milliseconds es
 }
 
 std::string respuesta_dia(const std::string& fecha, const std::string& referencia) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>"
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>"
          "<TipoCambioDiaResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioDiaResult><CambioDolar>"
-         "<VarDolar><fecha>" + fecha + "</fecha><referencia>" + referencia + "</referencia></VarDolar></CambioDolar>"
+         "<VarDolar><fecha>" +
+         fecha + "</fecha><referencia>" + referencia +
+         "</referencia></VarDolar></CambioDolar>"
          "<TotalItems>1</TotalItems></TipoCambioDiaResult></TipoCambioDiaResponse></soap:Body></soap:Envelope>";
 }
 
 std::string respuesta_rango(const std::string& fecha, const std::string& venta) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>"
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>"
          "<TipoCambioRangoResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult><Vars><Var>"
-         "<moneda>2</moneda><fecha>" + fecha + "</fecha><venta>" + venta + "</venta><compra>" + venta + "</compra>"
-         "</Var></Vars><TotalItems>1</TotalItems></TipoCambioRangoResult></TipoCambioRangoResponse></soap:Body></soap:Envelope>";
+         "<moneda>2</moneda><fecha>" +
+         fecha + "</fecha><venta>" + venta + "</venta><compra>" + venta +
+         "</compra>"
+         "</Var></Vars><TotalItems>1</TotalItems></TipoCambioRangoResult></TipoCambioRangoResponse></soap:Body></"
+         "soap:Envelope>";
 }
 
 std::string respuesta_rango_sin_datos() {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
          "<soap:Body><TipoCambioRangoResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult>"
-         "<Vars /><TotalItems>0</TotalItems></TipoCambioRangoResult></TipoCambioRangoResponse></soap:Body></soap:Envelope>";
+         "<Vars "
+         "/><TotalItems>0</TotalItems></TipoCambioRangoResult></TipoCambioRangoResponse></soap:Body></soap:Envelope>";
 }
 
 std::string falla_soap() {
   if (auto compartida = respuesta_compartida("soap-fault-server-fixture.xml")) return *compartida;
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
          "<soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>Server was unable to process request."
          "</faultstring><detail /></soap:Fault></soap:Body></soap:Envelope>";
 }
@@ -263,7 +278,8 @@ testing::AssertionResult revisar_sobre(const PeticionRecibida& p, const std::str
                                        const std::optional<std::pair<std::string, std::string>>& periodo) {
   if (p.metodo != "POST") return testing::AssertionFailure() << "método " << p.metodo;
   if (p.ruta != RUTA_SERVICIO) return testing::AssertionFailure() << "ruta " << p.ruta;
-  if (p.content_type != "text/xml; charset=utf-8") return testing::AssertionFailure() << "Content-Type " << p.content_type;
+  if (p.content_type != "text/xml; charset=utf-8")
+    return testing::AssertionFailure() << "Content-Type " << p.content_type;
   const std::string accion = "\"" + std::string(ESPACIO_BANGUAT) + operacion + "\"";
   if (!p.tiene_soap_action || p.soap_action != accion)
     return testing::AssertionFailure() << "SOAPAction " << p.soap_action;
@@ -309,8 +325,10 @@ std::string fecha_final_consultada(const PeticionRecibida& p) {
 
 std::string respuesta_rango_varios(const std::vector<std::pair<std::string, std::string>>& vars) {
   std::string cuerpo =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>"
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+      "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>"
       "<TipoCambioRangoResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult><Vars>";
   for (const auto& [fecha, venta] : vars)
     cuerpo += "<Var><moneda>2</moneda><fecha>" + fecha + "</fecha><venta>" + venta + "</venta><compra>" + venta +
@@ -324,7 +342,8 @@ std::vector<std::string> dias_del_periodo(const std::string& desde, const std::s
   std::vector<std::string> dias;
   const auto a = fecha_de(desde), b = fecha_de(hasta);
   if (!a || !b) return dias;
-  for (auto d = std::chrono::sys_days{*a}; d <= std::chrono::sys_days{*b} && dias.size() < 100000; d += std::chrono::days{1})
+  for (auto d = std::chrono::sys_days{*a}; d <= std::chrono::sys_days{*b} && dias.size() < 100000;
+       d += std::chrono::days{1})
     dias.push_back(fecha_ddmmaaaa(Fecha{d}));
   return dias;
 }

@@ -14,11 +14,11 @@ namespace kestrova::tipo_cambio {
 namespace {
 
 using namespace std::chrono_literals;
+using prueba::mensaje_de;
 using prueba::PeticionRecibida;
 using prueba::Responder;
 using prueba::RespuestaPrueba;
 using prueba::ServidorBanguat;
-using prueba::mensaje_de;
 
 Responder siempre(RespuestaPrueba r) {
   return [r](const PeticionRecibida&) { return r; };
@@ -77,10 +77,8 @@ TEST(TipoCambioDia, LeeValorYFechaDeLaRespuesta) {
     ServidorBanguat servidor(siempre({200, prueba::respuesta_dia(c.fecha, c.referencia)}));
     ConHoy r = consultar_dia(servidor.servicio());
     SCOPED_TRACE(c.fecha + " | " + c.referencia);
-    if (c.fecha_esperada.empty())
-      EXPECT_TRUE(r.es_hoy()) << r.dia.fecha_mostrable;
-    else
-      EXPECT_EQ(r.dia.fecha_mostrable, c.fecha_esperada);
+    if (c.fecha_esperada.empty()) EXPECT_TRUE(r.es_hoy()) << r.dia.fecha_mostrable;
+    else EXPECT_EQ(r.dia.fecha_mostrable, c.fecha_esperada);
     EXPECT_EQ(r.dia.valor_mostrable, c.valor_esperado);
     EXPECT_EQ(r.dia.moneda, "USD");
   }
@@ -134,7 +132,8 @@ TEST(TipoCambioDia, ElementosPorEspacioDeNombresNoPorPrefijo) {
 
 TEST(TipoCambioDia, SinReferenciaDaActualizaConLaFechaDeHoy) {
   const std::string sin_referencia =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+      "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
       "<soap:Body><TipoCambioDiaResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioDiaResult>"
       "<CambioDolar><VarDolar><fecha>15/01/2025</fecha></VarDolar></CambioDolar></TipoCambioDiaResult>"
       "</TipoCambioDiaResponse></soap:Body></soap:Envelope>";
@@ -153,12 +152,13 @@ TEST(TipoCambioDia, RespuestasGuardadasDelServicio) {
   };
   std::vector<std::string> archivos;
   for (const auto& [archivo, _] : esperado) archivos.push_back(archivo);
-  const int leidas = prueba::con_respuestas_compartidas(archivos, [&](const std::string& archivo, const std::string& cuerpo) {
-    ServidorBanguat servidor(siempre({200, cuerpo}));
-    ConHoy r = consultar_dia(servidor.servicio());
-    EXPECT_EQ(r.dia.fecha_mostrable, esperado.at(archivo).first);
-    EXPECT_EQ(r.dia.valor_mostrable, esperado.at(archivo).second);
-  });
+  const int leidas =
+      prueba::con_respuestas_compartidas(archivos, [&](const std::string& archivo, const std::string& cuerpo) {
+        ServidorBanguat servidor(siempre({200, cuerpo}));
+        ConHoy r = consultar_dia(servidor.servicio());
+        EXPECT_EQ(r.dia.fecha_mostrable, esperado.at(archivo).first);
+        EXPECT_EQ(r.dia.valor_mostrable, esperado.at(archivo).second);
+      });
   if (leidas == 0) GTEST_SKIP() << "no está la carpeta compartida de respuestas del servicio";
 }
 
@@ -333,7 +333,8 @@ TEST(TipoCambioFecha, ElDiaPropioConTasaHaceUnaSolaPeticion) {
 
 TEST(TipoCambioFecha, RespuestasSinTasaPasanAlDiaAnterior) {
   const std::string var_venta_vacia =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+      "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
       "<soap:Body><TipoCambioRangoResponse xmlns=\"http://www.banguat.gob.gt/variables/ws/\"><TipoCambioRangoResult>"
       "<Vars><Var><moneda>2</moneda><fecha>15/01/2025</fecha><venta></venta><compra>7.8</compra></Var></Vars>"
       "</TipoCambioRangoResult></TipoCambioRangoResponse></soap:Body></soap:Envelope>";
@@ -362,8 +363,9 @@ TEST(TipoCambioFecha, RespuestasSinTasaPasanAlDiaAnterior) {
   for (const auto& c : casos) {
     // El primer día contesta mal; el segundo tiene tasa.
     ServidorBanguat servidor([&](const PeticionRecibida& p) {
-      return prueba::fecha_consultada(p) == "15/01/2025" ? c.respuesta
-                                                         : RespuestaPrueba{200, prueba::respuesta_rango("14/01/2025", "7.75")};
+      return prueba::fecha_consultada(p) == "15/01/2025"
+                 ? c.respuesta
+                 : RespuestaPrueba{200, prueba::respuesta_rango("14/01/2025", "7.75")};
     });
     EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-15T10:30:00-06:00", servidor.servicio()), 7.75) << c.nombre;
     EXPECT_EQ(servidor.peticiones().size(), 2u) << c.nombre;
@@ -388,10 +390,12 @@ TEST(TipoCambioFecha, RespuestasGuardadasDelServicio) {
                                                   {"tipocambiorango-respuesta-2026-08-fixture.xml", 7.635}};
   std::vector<std::string> archivos;
   for (const auto& [archivo, _] : esperado) archivos.push_back(archivo);
-  const int leidas = prueba::con_respuestas_compartidas(archivos, [&](const std::string& archivo, const std::string& cuerpo) {
-    ServidorBanguat servidor(siempre({200, cuerpo}));
-    EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2026-06-05T09:00:00-06:00", servidor.servicio()), esperado.at(archivo));
-  });
+  const int leidas =
+      prueba::con_respuestas_compartidas(archivos, [&](const std::string& archivo, const std::string& cuerpo) {
+        ServidorBanguat servidor(siempre({200, cuerpo}));
+        EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2026-06-05T09:00:00-06:00", servidor.servicio()),
+                  esperado.at(archivo));
+      });
   if (leidas == 0) GTEST_SKIP() << "no está la carpeta compartida de respuestas del servicio";
 }
 

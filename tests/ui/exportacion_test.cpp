@@ -33,7 +33,8 @@ namespace {
 namespace campo = comun::campo;
 namespace fs = std::filesystem;
 
-const prueba::ClientePrueba QUETZAL{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "", "General"};
+const prueba::ClientePrueba QUETZAL{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
+                                    "General"};
 const prueba::ClientePrueba HOMONIMO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "OTRA", "999", "", "Pequeño"};
 
 std::string primeros_bytes(const fs::path& ruta, std::size_t n) {
@@ -134,17 +135,23 @@ TEST_F(Exportacion, ResumenesEscribenLibrosEnElOrdenDeLaLista) {
 
 TEST_F(Exportacion, ValidarLibroAvisaEnOrden) {
   abrir("COMPRAS");
-  struct Caso { const char* cliente; const char* mes; const char* anio; const char* folio; const char* aviso; };
+  struct Caso {
+    const char* cliente;
+    const char* mes;
+    const char* anio;
+    const char* folio;
+    const char* aviso;
+  };
   const char* nombre = QUETZAL.nombre.c_str();
-  for (const Caso& c : std::vector<Caso>{{"", "", "", "", "Seleccione un cliente."},
-                                         {nombre, "", "", "", "Seleccione un mes."},
-                                         {nombre, "Enero", "", "", "Seleccione un año."},
-                                         {nombre, "Enero", "2025", "  ", "Ingrese el folio inicial."},
-                                         {nombre, "Enero", "2025", "7.0", "El folio inicial debe ser un número entero válido."},
-                                         {nombre, "Enero", "2025", "-1", "El folio inicial debe ser un número entero válido."},
-                                         {nombre, "Enero", "2025", "9223372036854775806",
-                                          "El folio inicial debe ser un número entero válido."},
-                                         {nombre, "Enero", "2025", "siete", "El folio inicial debe ser un número entero válido."}}) {
+  for (const Caso& c : std::vector<Caso>{
+           {"", "", "", "", "Seleccione un cliente."},
+           {nombre, "", "", "", "Seleccione un mes."},
+           {nombre, "Enero", "", "", "Seleccione un año."},
+           {nombre, "Enero", "2025", "  ", "Ingrese el folio inicial."},
+           {nombre, "Enero", "2025", "7.0", "El folio inicial debe ser un número entero válido."},
+           {nombre, "Enero", "2025", "-1", "El folio inicial debe ser un número entero válido."},
+           {nombre, "Enero", "2025", "9223372036854775806", "El folio inicial debe ser un número entero válido."},
+           {nombre, "Enero", "2025", "siete", "El folio inicial debe ser un número entero válido."}}) {
     elegir_libro(c.cliente, c.mes, c.anio, c.folio);
     EXPECT_FALSE(validar_libro(*v).has_value()) << c.aviso;
     EXPECT_EQ(ultimo(), (CuadroGrabado{"advertencia", "Atención", c.aviso}));
@@ -186,7 +193,9 @@ TEST_F(Exportacion, SinClientesGuardados) {
 }
 
 TEST_F(Exportacion, LibrosSegunLaOperacion) {
-  struct Caso { std::string operacion, libro; };
+  struct Caso {
+    std::string operacion, libro;
+  };
   for (const Caso& c : std::vector<Caso>{{"COMPRAS", "Libro de Compras"}, {"VENTAS", "Libro de Ventas"}}) {
     SCOPED_TRACE(c.operacion);
     abrir(c.operacion);
@@ -194,17 +203,19 @@ TEST_F(Exportacion, LibrosSegunLaOperacion) {
     fs::path xlsx = destino(c.operacion + ".xlsx");
     clic(v->exportacion.exportar_excel);
     EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " generado correctamente."}));
-    EXPECT_EQ(lectura_excel::leer_primera_hoja(xlsx).nombre, c.operacion == "COMPRAS" ? "Libro Compras" : "Libro Ventas");
+    EXPECT_EQ(lectura_excel::leer_primera_hoja(xlsx).nombre,
+              c.operacion == "COMPRAS" ? "Libro Compras" : "Libro Ventas");
     fs::path pdf = destino(c.operacion + ".pdf");
     clic(v->exportacion.exportar_pdf);
     EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " PDF generado correctamente."}));
     EXPECT_EQ(primeros_bytes(pdf, 5), "%PDF-");
     clic(v->exportacion.exportar_pdf);  // cancelado
-    EXPECT_EQ(ultimo(), (CuadroGrabado{"error", "Error", "No se pudo generar el " + c.libro +
-                                                             " PDF:\nEl usuario canceló la operación."}));
+    EXPECT_EQ(ultimo(),
+              (CuadroGrabado{"error", "Error",
+                             "No se pudo generar el " + c.libro + " PDF:\nEl usuario canceló la operación."}));
     clic(v->exportacion.exportar_excel);
-    EXPECT_EQ(ultimo(), (CuadroGrabado{"error", "Error", "No se pudo generar el " + c.libro +
-                                                             ":\nEl usuario canceló la operación."}));
+    EXPECT_EQ(ultimo(), (CuadroGrabado{"error", "Error",
+                                       "No se pudo generar el " + c.libro + ":\nEl usuario canceló la operación."}));
     delete v->ventana.data();
     v = nullptr;
   }
@@ -221,7 +232,8 @@ TEST_F(Exportacion, ConversionSinServicioMuestraSoloSuErrorYNoPideRuta) {
   ASSERT_EQ(dialogos.cuadros.size(), 1u);
   EXPECT_EQ(dialogos.cuadros[0].tipo, "error");
   EXPECT_EQ(dialogos.cuadros[0].titulo, "Error");
-  EXPECT_NE(dialogos.cuadros[0].texto.find("No se pudo obtener tipo de cambio BANGUAT para la fecha"), std::string::npos)
+  EXPECT_NE(dialogos.cuadros[0].texto.find("No se pudo obtener tipo de cambio BANGUAT para la fecha"),
+            std::string::npos)
       << dialogos.cuadros[0].texto;
   elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
   clic(v->exportacion.exportar_pdf);
@@ -281,7 +293,8 @@ TEST_F(Exportacion, LibroDeOtroMesODolaresSinConvertirPreguntaYConNoNoEscribeNad
   ASSERT_GE(marcados, 2u);
   ASSERT_LT(marcados, v->estado->datos.size());
   const std::string OTROS_MESES =
-      std::to_string(marcados) + " de los documentos marcados no son de Febrero 2025. ¿Generar el libro de todos modos?";
+      std::to_string(marcados) +
+      " de los documentos marcados no son de Febrero 2025. ¿Generar el libro de todos modos?";
   struct Caso {
     const char* mes;
     std::deque<bool> respuestas;
@@ -352,7 +365,8 @@ TEST_F(Exportacion, LaListaDeClientesDeLibrosSeRefrescaConservandoLaElegida) {
   ControlesExportacion& x = v->exportacion;
   auto nombres = [&] {
     std::vector<std::string> n;
-    for (int i = 0; x.cliente != nullptr && i < x.cliente->count(); ++i) n.push_back(x.cliente->itemText(i).toStdString());
+    for (int i = 0; x.cliente != nullptr && i < x.cliente->count(); ++i)
+      n.push_back(x.cliente->itemText(i).toStdString());
     return n;
   };
   elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
@@ -421,7 +435,8 @@ TEST_F(Exportacion, LaBusquedaMuestraElCursorDeEsperaYLaSegundaNoPregunta) {
   VentanaDocumentos** ventana = &v;
   tipo_cambio::prueba::ServidorBanguat servidor([&](const tipo_cambio::prueba::PeticionRecibida& p) {
     if (*ventana != nullptr && (*ventana)->ventana) cursor_durante = (*ventana)->ventana->cursor().shape();
-    return tipo_cambio::prueba::responder_tasas([](const std::string&) { return std::optional<std::string>("7.8"); })(p);
+    return tipo_cambio::prueba::responder_tasas([](const std::string&) { return std::optional<std::string>("7.8"); })(
+        p);
   });
   entorno.escribir_clientes({QUETZAL}, servidor.url());
   abrir("COMPRAS");

@@ -30,7 +30,10 @@ TEST(Traducciones, BotonesEstandarEnEspanol) {
   EXPECT_EQ(QLocale().language(), QLocale::Spanish);
   EXPECT_EQ(QLocale::system().language(), QLocale::Spanish);  // las fechas del diálogo de archivos
   EXPECT_TRUE(instalar_espanol(app));  // una segunda vez también encuentra las traducciones
-  struct Caso { QDialogButtonBox::StandardButton boton; const char* texto; };
+  struct Caso {
+    QDialogButtonBox::StandardButton boton;
+    const char* texto;
+  };
   QDialogButtonBox caja(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save |
                         QDialogButtonBox::Open | QDialogButtonBox::Yes | QDialogButtonBox::No);
   for (const Caso& c : {Caso{QDialogButtonBox::Ok, "Aceptar"}, Caso{QDialogButtonBox::Cancel, "Cancelar"},

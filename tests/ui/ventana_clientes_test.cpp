@@ -39,10 +39,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using prueba::leer_archivo;
-using ui::CuadroGrabado;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
+using ui::CuadroGrabado;
 
 const char* const CAMPOS[5] = {"ent_razon", "ent_comercial", "ent_nit", "ent_id", "ent_regimen"};
 const fs::path LISTA_XLS = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
@@ -209,7 +209,8 @@ TEST_F(VentanaClientes, GuardarLimpiaYNormalizaYReconstruye) {
   abrir();
   escribir(0, {"  Ferretería El Águila ", "El Águila", " 123-4567 ", "", "General "});
   pulsar_en_bloque(0, "Guardar");
-  EXPECT_THAT(dialogos_.cuadros, ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente 1 guardado correctamente."}));
+  EXPECT_THAT(dialogos_.cuadros,
+              ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente 1 guardado correctamente."}));
   EXPECT_EQ(load_clientes_form(), std::vector<ClienteForm>{A});
   EXPECT_EQ(en_pantalla(), std::vector<ClienteForm>{A});
 }
@@ -242,7 +243,8 @@ TEST_F(VentanaClientes, GuardarUnBloqueEnBlancoLoBorra) {
   abrir();
   escribir(1, {" ", "", "", "  ", ""});
   pulsar_en_bloque(1, "Guardar");
-  EXPECT_THAT(dialogos_.cuadros, ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
+  EXPECT_THAT(dialogos_.cuadros,
+              ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
   EXPECT_EQ(load_clientes_form(), std::vector<ClienteForm>{A});
   EXPECT_EQ(en_pantalla(), std::vector<ClienteForm>{A});
 }
@@ -251,7 +253,8 @@ TEST_F(VentanaClientes, LimpiarElUnicoBloqueGuardaListaVaciaYMuestraUnBloqueVaci
   guardar_clientes({A});
   abrir();
   pulsar_en_bloque(0, "Limpiar");
-  EXPECT_THAT(dialogos_.cuadros, ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
+  EXPECT_THAT(dialogos_.cuadros,
+              ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
   EXPECT_THAT(config()["clientes_form"], IsEmpty());
   EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1"));
   EXPECT_EQ(leer(0), ClienteForm{});
@@ -286,8 +289,9 @@ TEST_F(VentanaClientes, GuardarLlevaLasEdicionesDeOtrosBloquesSinProbarlas) {
   escribir(2, {"Tercero", "T", "", "", "General"});  // sin NIT: el archivo no lo guarda
   pulsar_en_bloque(1, "Guardar");
   EXPECT_EQ(dialogos_.cuadros.back().texto, "Cliente 2 guardado correctamente.");
-  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{{"Ferretería Nueva", "", "1234567", "", ""},
-                                                            {"Comercial Ejemplo", "Ejemplo", "576K", "123", "General"}}));
+  EXPECT_EQ(load_clientes_form(),
+            (std::vector<ClienteForm>{{"Ferretería Nueva", "", "1234567", "", ""},
+                                      {"Comercial Ejemplo", "Ejemplo", "576K", "123", "General"}}));
   EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1", "CLIENTE 2", "CLIENTE 3"));
   EXPECT_EQ(leer(2), (ClienteForm{"Tercero", "T", "", "", "General"}));
 }
@@ -416,7 +420,10 @@ TEST_F(VentanaClientes, GuardarConservaLoQueOtraVentanaGuardoMientrasTanto) {
   auto escribir_en = [&](QWidget* v, int bloque, const ClienteForm& c) {
     const std::string* t[5] = {&c.nombre_razon_social, &c.nombre_comercial, &c.nit, &c.id, &c.regimen};
     for (int i = 0; i < 5; ++i)
-      bloques_de(v).at(bloque)->findChild<QLineEdit*>(QString::fromUtf8(CAMPOS[i]))->setText(QString::fromStdString(*t[i]));
+      bloques_de(v)
+          .at(bloque)
+          ->findChild<QLineEdit*>(QString::fromUtf8(CAMPOS[i]))
+          ->setText(QString::fromStdString(*t[i]));
   };
   escribir_en(segunda, 0, A2);
   QTest::mouseClick(boton_en(segunda, "Agregar Formulario"), Qt::LeftButton);
@@ -459,8 +466,8 @@ TEST_F(VentanaClientes, GuardadosEImportacionesSimultaneosNoPierdenNada) {
   abrir();
   std::vector<lote::prueba::CorridaEnCurso> corridas;
   for (int p = 0; p < PROCESOS; ++p)
-    corridas.push_back(lote::prueba::lanzar_lote({"clientes", "importar", libros[p].string()}, raiz_,
-                                                 "importar" + std::to_string(p)));
+    corridas.push_back(
+        lote::prueba::lanzar_lote({"clientes", "importar", libros[p].string()}, raiz_, "importar" + std::to_string(p)));
   for (int g = 0; g < GUARDADOS; ++g) {
     pulsar("Agregar Formulario");
     const std::size_t ultimo = bloques().size() - 1;
@@ -587,7 +594,8 @@ TEST_F(VentanaClientes, TabRecorreLosBloquesYLaBarraYEspacioORetornoPulsan) {
   EXPECT_EQ(dialogos_.cuadros.back(), (CuadroGrabado{"informacion", "Listo", "Cliente 2 guardado correctamente."}));
   QTest::keyClick(boton_en(bloques().at(0), "Limpiar"), Qt::Key_Return);
   EXPECT_EQ(dialogos_.cuadros.back(), (CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
-  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{{"Comercial Ejemplo", "Ejemplo", "576K", "123", "Pequeño Contribuyente"}}));
+  EXPECT_EQ(load_clientes_form(),
+            (std::vector<ClienteForm>{{"Comercial Ejemplo", "Ejemplo", "576K", "123", "Pequeño Contribuyente"}}));
 }
 
 TEST_F(VentanaClientes, CadaGuardadoAvisaYLaVentanaPrincipalRefrescaSuLista) {

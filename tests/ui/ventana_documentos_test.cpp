@@ -80,16 +80,25 @@ class VentanaRevision : public ::testing::Test {
 TEST_F(VentanaRevision, SinDocumentosNoAbreYAvisa) {
   auto* w = abrir_ventana_documentos_exportacion({}, {}, {}, {}, "COMPRAS", dialogos.costura(), nullptr);
   EXPECT_EQ(w, nullptr);
-  EXPECT_EQ(dialogos.cuadros, (std::vector<CuadroGrabado>{{"advertencia", "Atención", "No hay facturas para mostrar."}}));
+  EXPECT_EQ(dialogos.cuadros,
+            (std::vector<CuadroGrabado>{{"advertencia", "Atención", "No hay facturas para mostrar."}}));
 }
 
 TEST_F(VentanaRevision, UnDocumentoSeleccionadoConSusItemsYTotales) {
-  abrir({documento({{campo::FECHA_EMISION, "2025-01-15T10:30:00-06:00"}, {campo::NUMERO_CERTIFICACION, "A"},
-                    {campo::NOMBRE_EMISOR, "FERRETERIA"}, {campo::NOMBRE_RECEPTOR, "CLIENTE"},
-                    {campo::TIPO_FACTURA, "FACT"}, {campo::NUMERO, "850478422"}, {campo::MONEDA, "GTQ"},
-                    {campo::TOTAL, 1234.5}, {campo::IVA, 132.27}})},
-        {item({{campo::NUMERO_CERTIFICACION, "A"}, {campo::TIPO_FACTURA, "FACT"}, {campo::NUMERO, "850478422"},
-               {campo::DESCRIPCION, "Cemento"}, {campo::CANTIDAD_PREVIEW, "2"}}),
+  abrir({documento({{campo::FECHA_EMISION, "2025-01-15T10:30:00-06:00"},
+                    {campo::NUMERO_CERTIFICACION, "A"},
+                    {campo::NOMBRE_EMISOR, "FERRETERIA"},
+                    {campo::NOMBRE_RECEPTOR, "CLIENTE"},
+                    {campo::TIPO_FACTURA, "FACT"},
+                    {campo::NUMERO, "850478422"},
+                    {campo::MONEDA, "GTQ"},
+                    {campo::TOTAL, 1234.5},
+                    {campo::IVA, 132.27}})},
+        {item({{campo::NUMERO_CERTIFICACION, "A"},
+               {campo::TIPO_FACTURA, "FACT"},
+               {campo::NUMERO, "850478422"},
+               {campo::DESCRIPCION, "Cemento"},
+               {campo::CANTIDAD_PREVIEW, "2"}}),
          item({{campo::NUMERO_CERTIFICACION, "B"}, {campo::DESCRIPCION, "Ajeno"}})});
   EXPECT_EQ(v->ventana->windowTitle(), QStringLiteral("Lista de Documentos para Exportación"));
   EXPECT_EQ(v->modelo->rowCount(), 1);
@@ -109,11 +118,18 @@ TEST_F(VentanaRevision, UnDocumentoSeleccionadoConSusItemsYTotales) {
 }
 
 TEST_F(VentanaRevision, NotaDeCreditoNegativaEnListaYSumasPeroNoEnVistaPrevia) {
-  abrir({documento({{campo::NUMERO_CERTIFICACION, "N"}, {campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 100.0},
+  abrir({documento({{campo::NUMERO_CERTIFICACION, "N"},
+                    {campo::TIPO_FACTURA, "NCRE"},
+                    {campo::TOTAL, 100.0},
                     {campo::IVA, 10.71}}),
-         documento({{campo::NUMERO_CERTIFICACION, "F"}, {campo::TIPO_FACTURA, "FACT"}, {campo::TOTAL, 300.0},
-                    {campo::IVA, 32.14}, {campo::MONEDA, "USD"}})},
-        {item({{campo::NUMERO_CERTIFICACION, "N"}, {campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 100.0},
+         documento({{campo::NUMERO_CERTIFICACION, "F"},
+                    {campo::TIPO_FACTURA, "FACT"},
+                    {campo::TOTAL, 300.0},
+                    {campo::IVA, 32.14},
+                    {campo::MONEDA, "USD"}})},
+        {item({{campo::NUMERO_CERTIFICACION, "N"},
+               {campo::TIPO_FACTURA, "NCRE"},
+               {campo::TOTAL, 100.0},
                {campo::IVA, 10.71}})});
   EXPECT_EQ(columna(revision::Columna::total), (std::vector<std::string>{"-100.00", "300.00"}));
   EXPECT_EQ(columna(revision::Columna::iva), (std::vector<std::string>{"-10.71", "32.14"}));
@@ -211,7 +227,9 @@ TEST_F(VentanaRevision, ClicEnColumnaDeMarcasSeleccionaYLaVistaPreviaLaSigue) {
 
 TEST_F(VentanaRevision, OrdenPorEncabezadosConBanderaPorColumna) {
   abrir({documento({{campo::NUMERO, "1"}, {campo::FECHA_EMISION, "2025-01-15T10:00:00"}, {campo::TOTAL, 400.0}}),
-         documento({{campo::NUMERO, "2"}, {campo::FECHA_EMISION, "2025-01-10T10:00:00"}, {campo::TOTAL, 500.0},
+         documento({{campo::NUMERO, "2"},
+                    {campo::FECHA_EMISION, "2025-01-10T10:00:00"},
+                    {campo::TOTAL, 500.0},
                     {campo::TIPO_FACTURA, "NCRE"}}),
          documento({{campo::NUMERO, "3"}, {campo::FECHA_EMISION, "2025-01-15T08:00:00"}, {campo::TOTAL, 50.0}})});
   clic_celda(0, revision::Columna::marcar);  // el documento 1 queda sin marca
@@ -245,8 +263,12 @@ TEST_F(VentanaRevision, NumeroOrdenaPorValorYLuegoComoTexto) {
 }
 
 TEST_F(VentanaRevision, VistaPreviaDesdeElRegistroYClavesCompartidas) {
-  abrir({documento({{campo::NUMERO_CERTIFICACION, "SIN"}, {campo::CANTIDAD, 0.0}, {campo::DESCRIPCION, "Resumen"},
-                    {campo::DESCUENTOS, 1.5}, {campo::TOTAL, 750.0}, {campo::IVA, 80.36}}),
+  abrir({documento({{campo::NUMERO_CERTIFICACION, "SIN"},
+                    {campo::CANTIDAD, 0.0},
+                    {campo::DESCRIPCION, "Resumen"},
+                    {campo::DESCUENTOS, 1.5},
+                    {campo::TOTAL, 750.0},
+                    {campo::IVA, 80.36}}),
          documento({{campo::NUMERO_CERTIFICACION, "DOS"}}), documento({{campo::NUMERO_CERTIFICACION, "DOS"}})},
         {item({{campo::NUMERO_CERTIFICACION, "DOS"}, {campo::DESCRIPCION, "uno"}}),
          item({{campo::NUMERO_CERTIFICACION, "DOS"}, {campo::DESCRIPCION, "dos"}})});
@@ -293,7 +315,8 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
     if (cabe) {
       EXPECT_LE(v->cuerpo->widget()->width(), v->cuerpo->viewport()->width()) << ancho;
     }
-    for (auto [suma, c] : {std::pair{v->suma_total, revision::Columna::total}, std::pair{v->suma_iva, revision::Columna::iva}}) {
+    for (auto [suma, c] :
+         {std::pair{v->suma_total, revision::Columna::total}, std::pair{v->suma_iva, revision::Columna::iva}}) {
       int seccion = static_cast<int>(c);
       QPoint izquierda = h->viewport()->mapTo(v->ventana, QPoint(h->sectionViewportPosition(seccion), 0));
       QPoint celda = suma->parentWidget()->mapTo(v->ventana, suma->geometry().topLeft());
@@ -342,9 +365,9 @@ TEST_F(VentanaRevision, TabRecorreLaVentanaEnOrdenYEspacioORetornoActivan) {
   QApplication::setActiveWindow(v->ventana);
   v->lista->setFocus(Qt::TabFocusReason);
   const ControlesExportacion& x = v->exportacion;
-  const std::vector<QWidget*> esperado = {x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v->vista_previa,
-                                          x.cliente,       x.mes,              x.anio,             x.folio,
-                                          x.exportar_pdf,  x.exportar_excel,   v->lista};
+  const std::vector<QWidget*> esperado = {
+      x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v->vista_previa, x.cliente, x.mes, x.anio,
+      x.folio,         x.exportar_pdf,     x.exportar_excel,   v->lista};
   std::vector<QWidget*> recorrido;
   for (std::size_t i = 0; i < esperado.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -359,8 +382,9 @@ TEST_F(VentanaRevision, TabRecorreLaVentanaEnOrdenYEspacioORetornoActivan) {
   for (Qt::Key tecla : {Qt::Key_Space, Qt::Key_Return}) {
     dialogos.cuadros.clear();
     QTest::keyClick(x.exportar_clasico, tecla);
-    EXPECT_EQ(dialogos.cuadros,
-              (std::vector<CuadroGrabado>{{"error", "Error", "No se pudo exportar:\nEl usuario canceló la operación."}}));
+    EXPECT_EQ(
+        dialogos.cuadros,
+        (std::vector<CuadroGrabado>{{"error", "Error", "No se pudo exportar:\nEl usuario canceló la operación."}}));
   }
   // Retorno sobre una lista desplegable la abre.
   for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Space}) {
@@ -378,12 +402,15 @@ TEST_F(VentanaRevision, IndicadorDeOrdenEnElUltimoEncabezadoOrdenado) {
   abrir(tres_documentos());
   QHeaderView* h = v->lista->header();
   EXPECT_FALSE(h->isSortIndicatorShown());
-  struct Paso { revision::Columna clic; int seccion; Qt::SortOrder orden; };
-  for (const Paso& p : {Paso{revision::Columna::fecha, 1, Qt::AscendingOrder},
-                        Paso{revision::Columna::fecha, 1, Qt::DescendingOrder},
-                        Paso{revision::Columna::marcar, 1, Qt::DescendingOrder},  // marcar no ordena
-                        Paso{revision::Columna::total, 6, Qt::AscendingOrder},
-                        Paso{revision::Columna::fecha, 1, Qt::AscendingOrder}}) {
+  struct Paso {
+    revision::Columna clic;
+    int seccion;
+    Qt::SortOrder orden;
+  };
+  for (const Paso& p :
+       {Paso{revision::Columna::fecha, 1, Qt::AscendingOrder}, Paso{revision::Columna::fecha, 1, Qt::DescendingOrder},
+        Paso{revision::Columna::marcar, 1, Qt::DescendingOrder},  // marcar no ordena
+        Paso{revision::Columna::total, 6, Qt::AscendingOrder}, Paso{revision::Columna::fecha, 1, Qt::AscendingOrder}}) {
     clic_encabezado(p.clic);
     EXPECT_TRUE(h->isSortIndicatorShown());
     EXPECT_EQ(h->sortIndicatorSection(), p.seccion);
@@ -410,8 +437,8 @@ TEST_F(VentanaRevision, EnSuTamanoMinimoYPorOmisionNadaQuedaCortado) {
   entorno.escribir_clientes({{"DISTRIBUIDORA EL QUETZAL", "EL QUETZAL", "1234567K", "", "General"}});
   std::vector<comun::Registro> datos;
   for (int i = 0; i < 12; ++i)
-    datos.push_back(documento({{campo::NUMERO_CERTIFICACION, std::to_string(i)}, {campo::TOTAL, 1234567.89},
-                               {campo::IVA, 132275.13}}));
+    datos.push_back(documento(
+        {{campo::NUMERO_CERTIFICACION, std::to_string(i)}, {campo::TOTAL, 1234567.89}, {campo::IVA, 132275.13}}));
   abrir(std::move(datos));
   QWidget* w = v->ventana;
   EXPECT_EQ(w->minimumWidth(), ancho_minimo_revision(*v));
@@ -420,9 +447,10 @@ TEST_F(VentanaRevision, EnSuTamanoMinimoYPorOmisionNadaQuedaCortado) {
   EXPECT_GE(w->width(), w->minimumWidth());
   QWidget* contenido = v->cuerpo->widget();
   const ControlesExportacion& x = v->exportacion;
-  std::vector<QWidget*> controles = {v->lista, v->cantidad_marcados, v->suma_total, v->suma_iva, v->vista_previa,
-                                     x.convertir_usd, x.exportar_clasico, x.exportar_detalle, x.cliente, x.mes,
-                                     x.anio, x.folio, x.exportar_pdf, x.exportar_excel};
+  std::vector<QWidget*> controles = {
+      v->lista,           v->cantidad_marcados, v->suma_total, v->suma_iva, v->vista_previa, x.convertir_usd,
+      x.exportar_clasico, x.exportar_detalle,   x.cliente,     x.mes,       x.anio,          x.folio,
+      x.exportar_pdf,     x.exportar_excel};
   for (QGroupBox* g : contenido->findChildren<QGroupBox*>()) controles.push_back(g);
   for (QSize tam : {w->minimumSize(), w->size()}) {
     w->resize(tam);
@@ -434,8 +462,8 @@ TEST_F(VentanaRevision, EnSuTamanoMinimoYPorOmisionNadaQuedaCortado) {
     // ... cada control cabe entero en él ...
     for (QWidget* c : controles) {
       QRect r(c->mapTo(contenido, QPoint(0, 0)), c->size());
-      EXPECT_TRUE(contenido->rect().contains(r)) << c->metaObject()->className() << " "
-                                                  << c->objectName().toStdString();
+      EXPECT_TRUE(contenido->rect().contains(r))
+          << c->metaObject()->className() << " " << c->objectName().toStdString();
     }
     // ... y las ocho columnas de la lista se ven enteras, IVA incluida.
     EXPECT_EQ(v->lista->horizontalScrollBar()->maximum(), 0);
