@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "archivos_prueba.h"
 #include "clientes/cliente.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
@@ -39,20 +40,10 @@ namespace kestrova {
 namespace {
 
 namespace fs = std::filesystem;
+using prueba::escribir_todo;
+using prueba::leer_archivo;
+using prueba::nombres_en;
 using std::string;
-
-string leer_archivo(const fs::path& ruta) {
-  std::ifstream f(ruta, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::set<string> nombres_en(const fs::path& carpeta) {
-  std::set<string> nombres;
-  for (const auto& e : fs::directory_iterator(carpeta)) nombres.insert(e.path().filename().string());
-  return nombres;
-}
 
 // Lo que el hijo manda al padre por el tubo.
 struct Salida {
@@ -60,17 +51,6 @@ struct Salida {
   string mensaje;
   bool termino_bien = false;  // el hijo llegó a enviar su respuesta y salió con 0
 };
-
-bool escribir_todo(int fd, const void* datos, std::size_t n) {
-  const char* p = static_cast<const char*>(datos);
-  while (n > 0) {
-    ssize_t k = ::write(fd, p, n);
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return true;
-}
 
 // Corre `escribir` en un hijo con el tope de tamaño de archivo dado. Un tope de 0
 // significa sin tope. El hijo termina con _exit para no correr nada del padre.
