@@ -19,9 +19,11 @@ const char* const DESCRIPCIONES[] = {
     "Resma de papel bond carta",    "Habitación sencilla",        "Consumo de energía eléctrica",
     "Reparación de equipo técnico", "Block de concreto 15x20x40", "Galón de pintura látex",
     "Arrendamiento de oficina",     "Servicio de parqueo",        "Tubo PVC 1/2 pulgada"};
+// clang-format off
 const char* const EMISORES[] = {"FERRETERIA LA ESCUADRA, SOCIEDAD ANONIMA", "COMPAÑÍA AGRÍCOLA DEL SUR, S.A.",
                                 "DISTRIBUIDORA DE ELECTRICIDAD DE OCCIDENTE, S.A.", "LÓPEZ GARCÍA, JOSÉ",
                                 "INVERSIONES TURISTICAS DEL LAGO, S.A."};
+// clang-format on
 
 // Los ítems de combustible (con PETROLEO) solo en documentos cortos, como los de una gasolinera.
 std::string item(Azar& a, int linea, bool puede_ser_combustible, double& total, double& iva, double& petroleo) {

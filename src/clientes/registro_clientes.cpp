@@ -87,16 +87,11 @@ std::string texto_decimal(double x) {
 std::string _texto_json(const ordered_json* valor) {
   if (valor == nullptr) return {};
   switch (valor->type()) {
-    case ordered_json::value_t::string:
-      return valor->get_ref<const std::string&>();
-    case ordered_json::value_t::number_integer:
-      return std::to_string(valor->get<std::int64_t>());
-    case ordered_json::value_t::number_unsigned:
-      return std::to_string(valor->get<std::uint64_t>());
-    case ordered_json::value_t::number_float:
-      return texto_decimal(valor->get<double>());
-    default:
-      return {};
+    case ordered_json::value_t::string: return valor->get_ref<const std::string&>();
+    case ordered_json::value_t::number_integer: return std::to_string(valor->get<std::int64_t>());
+    case ordered_json::value_t::number_unsigned: return std::to_string(valor->get<std::uint64_t>());
+    case ordered_json::value_t::number_float: return texto_decimal(valor->get<double>());
+    default: return {};
   }
 }
 

@@ -48,88 +48,34 @@ inline constexpr std::string_view BEBIDAS_NO_ALCOHOLICAS = "Bebidas no Alcoholic
 inline constexpr std::string_view TARIFA_PORTUARIA = "Tarifa Portuaria";
 
 // Los once campos de "otros impuestos", en el orden del registro.
+// clang-format off
 inline constexpr std::array<std::string_view, 11> OTROS_IMPUESTOS = {
-    PETROLEO, TURISMO_HOSPEDAJE, TURISMO_PASAJE,         TIMBRE_PRENSA,   BOMBEROS, TASA_MUNICIPAL, BEBIDAS_ALCOHOLICAS,
-    TABACO,   CEMENTO,           BEBIDAS_NO_ALCOHOLICAS, TARIFA_PORTUARIA};
+    PETROLEO, TURISMO_HOSPEDAJE, TURISMO_PASAJE, TIMBRE_PRENSA, BOMBEROS, TASA_MUNICIPAL,
+    BEBIDAS_ALCOHOLICAS, TABACO, CEMENTO, BEBIDAS_NO_ALCOHOLICAS, TARIFA_PORTUARIA};
+// clang-format on
 
 // Registro de documento: 37 campos en este orden.
-inline constexpr std::array<std::string_view, 37> CAMPOS_DOCUMENTO = {FECHA_EMISION,
-                                                                      NUMERO_CERTIFICACION,
-                                                                      TIPO_FACTURA,
-                                                                      SERIE,
-                                                                      NUMERO,
-                                                                      EXPORTACION,
-                                                                      NIT_EMISOR,
-                                                                      NOMBRE_EMISOR,
-                                                                      DIRECCION_EMISOR,
-                                                                      CODIGO_ESTABLECIMIENTO,
-                                                                      NOMBRE_COMERCIAL,
-                                                                      REGIMEN,
-                                                                      REFERENCIAS_NCRE,
-                                                                      NIT_RECEPTOR,
-                                                                      NOMBRE_RECEPTOR,
-                                                                      CANTIDAD,
-                                                                      DESCRIPCION,
-                                                                      MONEDA,
-                                                                      TIPO,
-                                                                      ESTADO,
-                                                                      PRECIO_UNITARIO,
-                                                                      DESCUENTOS,
-                                                                      TOTAL,
-                                                                      IVA,
-                                                                      RET_IVA,
-                                                                      RET_ISR,
-                                                                      PETROLEO,
-                                                                      TURISMO_HOSPEDAJE,
-                                                                      TURISMO_PASAJE,
-                                                                      TIMBRE_PRENSA,
-                                                                      BOMBEROS,
-                                                                      TASA_MUNICIPAL,
-                                                                      BEBIDAS_ALCOHOLICAS,
-                                                                      TABACO,
-                                                                      CEMENTO,
-                                                                      BEBIDAS_NO_ALCOHOLICAS,
-                                                                      TARIFA_PORTUARIA};
+// clang-format off
+inline constexpr std::array<std::string_view, 37> CAMPOS_DOCUMENTO = {
+    FECHA_EMISION, NUMERO_CERTIFICACION, TIPO_FACTURA, SERIE, NUMERO, EXPORTACION,
+    NIT_EMISOR, NOMBRE_EMISOR, DIRECCION_EMISOR, CODIGO_ESTABLECIMIENTO, NOMBRE_COMERCIAL,
+    REGIMEN, REFERENCIAS_NCRE, NIT_RECEPTOR, NOMBRE_RECEPTOR, CANTIDAD, DESCRIPCION, MONEDA,
+    TIPO, ESTADO, PRECIO_UNITARIO, DESCUENTOS, TOTAL, IVA, RET_IVA, RET_ISR,
+    PETROLEO, TURISMO_HOSPEDAJE, TURISMO_PASAJE, TIMBRE_PRENSA, BOMBEROS, TASA_MUNICIPAL,
+    BEBIDAS_ALCOHOLICAS, TABACO, CEMENTO, BEBIDAS_NO_ALCOHOLICAS, TARIFA_PORTUARIA};
+// clang-format on
 
 // Fila de ítem: los 15 primeros campos del documento, "Cantidad Preview" y los del ítem.
-inline constexpr std::array<std::string_view, 38> CAMPOS_ITEM = {FECHA_EMISION,
-                                                                 NUMERO_CERTIFICACION,
-                                                                 TIPO_FACTURA,
-                                                                 SERIE,
-                                                                 NUMERO,
-                                                                 EXPORTACION,
-                                                                 NIT_EMISOR,
-                                                                 NOMBRE_EMISOR,
-                                                                 DIRECCION_EMISOR,
-                                                                 CODIGO_ESTABLECIMIENTO,
-                                                                 NOMBRE_COMERCIAL,
-                                                                 REGIMEN,
-                                                                 REFERENCIAS_NCRE,
-                                                                 NIT_RECEPTOR,
-                                                                 NOMBRE_RECEPTOR,
-                                                                 CANTIDAD_PREVIEW,
-                                                                 CANTIDAD,
-                                                                 DESCRIPCION,
-                                                                 MONEDA,
-                                                                 TIPO,
-                                                                 ESTADO,
-                                                                 PRECIO_UNITARIO,
-                                                                 DESCUENTOS,
-                                                                 TOTAL,
-                                                                 IVA,
-                                                                 RET_IVA,
-                                                                 RET_ISR,
-                                                                 PETROLEO,
-                                                                 TURISMO_HOSPEDAJE,
-                                                                 TURISMO_PASAJE,
-                                                                 TIMBRE_PRENSA,
-                                                                 BOMBEROS,
-                                                                 TASA_MUNICIPAL,
-                                                                 BEBIDAS_ALCOHOLICAS,
-                                                                 TABACO,
-                                                                 CEMENTO,
-                                                                 BEBIDAS_NO_ALCOHOLICAS,
-                                                                 TARIFA_PORTUARIA};
+// clang-format off
+inline constexpr std::array<std::string_view, 38> CAMPOS_ITEM = {
+    FECHA_EMISION, NUMERO_CERTIFICACION, TIPO_FACTURA, SERIE, NUMERO, EXPORTACION,
+    NIT_EMISOR, NOMBRE_EMISOR, DIRECCION_EMISOR, CODIGO_ESTABLECIMIENTO, NOMBRE_COMERCIAL,
+    REGIMEN, REFERENCIAS_NCRE, NIT_RECEPTOR, NOMBRE_RECEPTOR, CANTIDAD_PREVIEW, CANTIDAD,
+    DESCRIPCION, MONEDA, TIPO, ESTADO, PRECIO_UNITARIO, DESCUENTOS, TOTAL, IVA, RET_IVA,
+    RET_ISR, PETROLEO, TURISMO_HOSPEDAJE, TURISMO_PASAJE, TIMBRE_PRENSA, BOMBEROS,
+    TASA_MUNICIPAL, BEBIDAS_ALCOHOLICAS, TABACO, CEMENTO, BEBIDAS_NO_ALCOHOLICAS,
+    TARIFA_PORTUARIA};
+// clang-format on
 
 // Cuántos campos iniciales repite la fila de ítem de su documento.
 inline constexpr std::size_t CAMPOS_COMUNES_ITEM = 15;

@@ -95,21 +95,16 @@ std::string texto_fallo(const PrimerFallo& e) {
   std::string linea = e.linea > 0 ? " en la línea " + std::to_string(e.linea) : "";
   std::string detalle = e.mensaje.empty() ? "" : " (" + una_linea(e.mensaje) + ")";
   switch (e.codigo) {
-    case XML_ERR_OK:
-      return "no es un XML válido";
-    case XML_ERR_DOCUMENT_EMPTY:
-      return "el archivo está vacío";
+    case XML_ERR_OK: return "no es un XML válido";
+    case XML_ERR_DOCUMENT_EMPTY: return "el archivo está vacío";
     case XML_ERR_INVALID_CHAR:
     case XML_ERR_INVALID_ENCODING:
     case XML_ERR_UNSUPPORTED_ENCODING:
     case XML_ERR_UNKNOWN_ENCODING:
     case XML_I18N_CONV_FAILED:
-    case XML_I18N_NO_HANDLER:
-      return "el contenido no corresponde a la codificación declarada" + linea + detalle;
-    case XML_ERR_ENTITY_LOOP:
-      return "el XML declara entidades que se expanden sin medida" + linea;
-    default:
-      return "XML mal formado" + linea + detalle;
+    case XML_I18N_NO_HANDLER: return "el contenido no corresponde a la codificación declarada" + linea + detalle;
+    case XML_ERR_ENTITY_LOOP: return "el XML declara entidades que se expanden sin medida" + linea;
+    default: return "XML mal formado" + linea + detalle;
   }
 }
 

@@ -50,8 +50,7 @@ ItemXml reunir_item(const xmlNode* item) {
       case 'T':
         if (igual(nombre, "Total")) primero(d.total, v_tot, n);
         break;
-      default:
-        break;
+      default: break;
     }
     return true;
   });

@@ -150,8 +150,7 @@ void anotar_dte(Partes& p, xmlNode* n) {
     case 'T':
       if (std::strcmp(nombre, "TotalImpuesto") == 0) p.total_impuestos.push_back(n);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -808,15 +807,10 @@ bool suma_finita(const Resumen& r, const Resumen& p) {
 void unir(Union& u, Unidad& a) {
   if (a.linea_error) return u.error(std::move(*a.linea_error));
   switch (a.aporte.clase) {
-    case Clase::ninguna:
-      return;
-    case Clase::omitido:
-      return u.linea("Omitido: " + en_una_linea(a.nombre) + ": " + en_una_linea(a.aporte.detalle));
-    case Clase::anulacion:
-      u.anulaciones.push_back({a.aporte.detalle, a.nombre});
-      return;
-    case Clase::documento:
-      break;
+    case Clase::ninguna: return;
+    case Clase::omitido: return u.linea("Omitido: " + en_una_linea(a.nombre) + ": " + en_una_linea(a.aporte.detalle));
+    case Clase::anulacion: u.anulaciones.push_back({a.aporte.detalle, a.nombre}); return;
+    case Clase::documento: break;
   }
   if (a.parcial.datos.empty()) return;
   ResultadoLectura& resultado = u.resultado;

@@ -27,27 +27,18 @@ bool termina_en(std::string_view nombre, std::string_view fin) {
 // La causa de un fallo de libzip en castellano: sus propios textos están en inglés.
 std::string causa_zip(const zip_error_t* error) {
   switch (zip_error_code_zip(error)) {
-    case ZIP_ER_NOZIP:
-      return "no es un archivo zip válido";
-    case ZIP_ER_INCONS:
-      return "el archivo comprimido está dañado (su índice no concuerda con su contenido)";
-    case ZIP_ER_MULTIDISK:
-      return "es parte de un archivo comprimido dividido en varios volúmenes";
-    case ZIP_ER_CRC:
-      return "la entrada está dañada (su suma de verificación no coincide)";
+    case ZIP_ER_NOZIP: return "no es un archivo zip válido";
+    case ZIP_ER_INCONS: return "el archivo comprimido está dañado (su índice no concuerda con su contenido)";
+    case ZIP_ER_MULTIDISK: return "es parte de un archivo comprimido dividido en varios volúmenes";
+    case ZIP_ER_CRC: return "la entrada está dañada (su suma de verificación no coincide)";
     case ZIP_ER_ZLIB:
-    case ZIP_ER_COMPRESSED_DATA:
-      return "la entrada está dañada (sus datos comprimidos no se pueden descomprimir)";
-    case ZIP_ER_EOF:
-      return "el archivo comprimido está incompleto";
-    case ZIP_ER_COMPNOTSUPP:
-      return "la entrada usa un método de compresión que no se puede leer";
+    case ZIP_ER_COMPRESSED_DATA: return "la entrada está dañada (sus datos comprimidos no se pueden descomprimir)";
+    case ZIP_ER_EOF: return "el archivo comprimido está incompleto";
+    case ZIP_ER_COMPNOTSUPP: return "la entrada usa un método de compresión que no se puede leer";
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
-    case ZIP_ER_WRONGPASSWD:
-      return "la entrada está cifrada y no se puede leer";
-    case ZIP_ER_MEMORY:
-      return "no hay memoria para leer el archivo comprimido";
+    case ZIP_ER_WRONGPASSWD: return "la entrada está cifrada y no se puede leer";
+    case ZIP_ER_MEMORY: return "no hay memoria para leer el archivo comprimido";
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
     case ZIP_ER_OPEN:
@@ -56,8 +47,7 @@ std::string causa_zip(const zip_error_t* error) {
       return sistema != 0 ? "no se pudo leer el archivo comprimido: " + comun::causa_error_sistema(sistema)
                           : "no se pudo leer el archivo comprimido";
     }
-    default:
-      return "el archivo comprimido está dañado";
+    default: return "el archivo comprimido está dañado";
   }
 }
 

@@ -88,93 +88,19 @@ constexpr bool un_solo_signo(const std::array<Reemplazo, N>& tabla) {
 static_assert(un_solo_signo(REEMPLAZOS_FRECUENTES) && un_solo_signo(REEMPLAZOS_FINALES));
 
 // Palabras de descripciones frecuentes, en minúsculas y sin acentos.
+// clang-format off
 constexpr auto LEXICO_DESC_BASE = std::to_array<std::string_view>({
-    "de",
-    "del",
-    "la",
-    "el",
-    "los",
-    "las",
-    "por",
-    "para",
-    "con",
-    "sin",
-    "una",
-    "un",
-    "segun",
-    "instalacion",
-    "especificaciones",
-    "documento",
-    "ambiente",
-    "cliente",
-    "puesta",
-    "marcha",
-    "consumo",
-    "alimentos",
-    "servicio",
-    "transporte",
-    "sobres",
-    "paquetes",
-    "toda",
-    "republica",
-    "detalle",
-    "guias",
-    "adjunto",
-    "periodo",
-    "apoyo",
-    "traslado",
-    "mueble",
-    "bodega",
-    "centro",
-    "comercial",
-    "realizado",
-    "febrero",
-    "enero",
-    "factura",
-    "credito",
-    "tarifa",
-    "normal",
-    "parqueo",
-    "vehiculos",
-    "vehiculo",
-    "hospedaje",
-    "habitacion",
-    "sencilla",
-    "deluxe",
-    "tecnico",
-    "reparacion",
-    "electronica",
-    "clasica",
-    "clasico",
-    "linea",
-    "blanca",
-    "afiches",
-    "dangler",
-    "energia",
-    "electrica",
-    "administrativo",
-    "cargo",
-    "arrendamiento",
-    "oficina",
-    "contador",
-    "correlativo",
-    "profesionales",
-    "legales",
-    "mes",
-    "claro",
-    "espiga",
-    "gran",
-    "total",
-    "promocion",
-    "promociones",
-    "dia",
-    "dias",
-    "ano",
-    "anos",
-    "estano",
-    "tecnica",
-    "instalaciones",
+    "de", "del", "la", "el", "los", "las", "por", "para", "con", "sin", "una", "un", "segun", "instalacion",
+    "especificaciones", "documento", "ambiente", "cliente", "puesta", "marcha", "consumo", "alimentos",
+    "servicio", "transporte", "sobres", "paquetes", "toda", "republica", "detalle", "guias", "adjunto",
+    "periodo", "apoyo", "traslado", "mueble", "bodega", "centro", "comercial", "realizado", "febrero",
+    "enero", "factura", "credito", "tarifa", "normal", "parqueo", "vehiculos", "vehiculo", "hospedaje",
+    "habitacion", "sencilla", "deluxe", "tecnico", "reparacion", "electronica", "clasica", "clasico", "linea",
+    "blanca", "afiches", "dangler", "energia", "electrica", "administrativo", "cargo", "arrendamiento",
+    "oficina", "contador", "correlativo", "profesionales", "legales", "mes", "claro", "espiga", "gran",
+    "total", "promocion", "promociones", "dia", "dias", "ano", "anos", "estano", "tecnica", "instalaciones",
 });
+// clang-format on
 static_assert(LEXICO_DESC_BASE.size() == 85);
 static_assert(
     [] {
@@ -218,73 +144,56 @@ char letra_simple(char32_t c) {
     case U'Â':
     case U'Ä':
     case U'Ã':
-    case U'Å':
-      return 'A';
+    case U'Å': return 'A';
     case U'á':
     case U'à':
     case U'â':
     case U'ä':
     case U'ã':
-    case U'å':
-      return 'a';
+    case U'å': return 'a';
     case U'É':
     case U'È':
     case U'Ê':
-    case U'Ë':
-      return 'E';
+    case U'Ë': return 'E';
     case U'é':
     case U'è':
     case U'ê':
-    case U'ë':
-      return 'e';
+    case U'ë': return 'e';
     case U'Í':
     case U'Ì':
     case U'Î':
-    case U'Ï':
-      return 'I';
+    case U'Ï': return 'I';
     case U'í':
     case U'ì':
     case U'î':
-    case U'ï':
-      return 'i';
+    case U'ï': return 'i';
     case U'Ó':
     case U'Ò':
     case U'Ô':
     case U'Ö':
-    case U'Õ':
-      return 'O';
+    case U'Õ': return 'O';
     case U'ó':
     case U'ò':
     case U'ô':
     case U'ö':
-    case U'õ':
-      return 'o';
+    case U'õ': return 'o';
     case U'Ú':
     case U'Ù':
     case U'Û':
-    case U'Ü':
-      return 'U';
+    case U'Ü': return 'U';
     case U'ú':
     case U'ù':
     case U'û':
-    case U'ü':
-      return 'u';
+    case U'ü': return 'u';
     case U'Ý':
-    case U'Ÿ':
-      return 'Y';
+    case U'Ÿ': return 'Y';
     case U'ý':
-    case U'ÿ':
-      return 'y';
-    case U'Ñ':
-      return 'N';
-    case U'ñ':
-      return 'n';
-    case U'Ç':
-      return 'C';
-    case U'ç':
-      return 'c';
-    default:
-      return 0;
+    case U'ÿ': return 'y';
+    case U'Ñ': return 'N';
+    case U'ñ': return 'n';
+    case U'Ç': return 'C';
+    case U'ç': return 'c';
+    default: return 0;
   }
 }
 
@@ -611,17 +520,14 @@ std::string _match_case_externo(std::string_view modelo, std::string_view texto)
   if (modelo.empty()) return std::string(texto);
   std::u32string m = a_utf32(modelo);
   switch (forma_caja(m)) {
-    case FormaCaja::mayusculas:
-      return comun::mayusculas(texto);
-    case FormaCaja::minusculas:
-      return comun::minusculas(texto);
+    case FormaCaja::mayusculas: return comun::mayusculas(texto);
+    case FormaCaja::minusculas: return comun::minusculas(texto);
     case FormaCaja::titulo: {
       std::u32string t = a_utf32(texto);
       if (t.empty()) return {};
       return caja_del_caracter(t[0], true) + comun::minusculas(a_utf8(std::u32string_view(t).substr(1)));
     }
-    case FormaCaja::mezclada:
-      break;
+    case FormaCaja::mezclada: break;
   }
   return caja_posicion_por_posicion(m, a_utf32(texto));
 }

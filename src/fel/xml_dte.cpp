@@ -26,12 +26,9 @@ bool es_elemento(const xmlNode* n, const char* nombre, Espacio espacio) {
 bool en_espacio(const xmlNode* nodo, Espacio espacio) {
   if (nodo == nullptr || nodo->ns == nullptr) return false;
   switch (espacio) {
-    case Espacio::dte:
-      return termina_en(nodo->ns->href, SUFIJO_DTE);
-    case Espacio::cno:
-      return termina_en(nodo->ns->href, SUFIJO_CNO);
-    case Espacio::anulacion:
-      return termina_en(nodo->ns->href, SUFIJO_ANULACION);
+    case Espacio::dte: return termina_en(nodo->ns->href, SUFIJO_DTE);
+    case Espacio::cno: return termina_en(nodo->ns->href, SUFIJO_CNO);
+    case Espacio::anulacion: return termina_en(nodo->ns->href, SUFIJO_ANULACION);
   }
   return false;
 }

@@ -53,27 +53,16 @@ ClaseFormato clase_formato_propio(std::string_view formato) {
   for (char c : formato) {
     switch (c) {
       case 'y':
-      case 'Y':
-        y = true;
-        break;
+      case 'Y': y = true; break;
       case 'm':
-      case 'M':
-        m = true;
-        break;
+      case 'M': m = true; break;
       case 'd':
-      case 'D':
-        d = true;
-        break;
+      case 'D': d = true; break;
       case 'h':
-      case 'H':
-        h = true;
-        break;
+      case 'H': h = true; break;
       case 's':
-      case 'S':
-        s = true;
-        break;
-      default:
-        break;
+      case 'S': s = true; break;
+      default: break;
     }
   }
   if (y && m && d && h) return ClaseFormato::fecha_hora;

@@ -105,14 +105,9 @@ Globales leer_globales(std::string_view flujo) {
   while (siguiente_registro(flujo, pos, r) && r.tipo != tipo::EOF_) {
     CursorBiff c = cursor_de(r);
     switch (r.tipo) {
-      case tipo::FILEPASS:
-        throw runtime_error("está protegido con contraseña");
-      case tipo::CODEPAGE:
-        cambiar_pagina(g.pagina, leer_u16(c));
-        break;
-      case tipo::DATEMODE:
-        g.fecha_1904 = leer_u16(c) == 1;
-        break;
+      case tipo::FILEPASS: throw runtime_error("está protegido con contraseña");
+      case tipo::CODEPAGE: cambiar_pagina(g.pagina, leer_u16(c)); break;
+      case tipo::DATEMODE: g.fecha_1904 = leer_u16(c) == 1; break;
       case tipo::XF:
         leer_u16(c);
         g.formato_de_xf.push_back(leer_u16(c));
@@ -125,11 +120,8 @@ Globales leer_globales(std::string_view flujo) {
       case tipo::SST:
         if (g.biff8) leer_sst(g, r);
         break;
-      case tipo::BOUNDSHEET:
-        leer_boundsheet(g, r);
-        break;
-      default:
-        break;
+      case tipo::BOUNDSHEET: leer_boundsheet(g, r); break;
+      default: break;
     }
   }
   if (!g.inicio_hoja) throw runtime_error("el libro no contiene ninguna hoja");
@@ -159,20 +151,13 @@ string texto_numero(const Globales& g, std::uint16_t xf, double valor) {
 
 string texto_error(std::uint8_t codigo) {
   switch (codigo) {
-    case 0x00:
-      return "#NULL!";
-    case 0x07:
-      return "#DIV/0!";
-    case 0x0F:
-      return "#VALUE!";
-    case 0x17:
-      return "#REF!";
-    case 0x1D:
-      return "#NAME?";
-    case 0x24:
-      return "#NUM!";
-    default:
-      return "#N/A";
+    case 0x00: return "#NULL!";
+    case 0x07: return "#DIV/0!";
+    case 0x0F: return "#VALUE!";
+    case 0x17: return "#REF!";
+    case 0x1D: return "#NAME?";
+    case 0x24: return "#NUM!";
+    default: return "#N/A";
   }
 }
 
@@ -198,15 +183,9 @@ void leer_formula(Hoja& h, std::size_t fila, std::size_t columna, CursorBiff& c)
       h.espera_texto = std::make_pair(fila, columna);
       ampliar_tabla(h.tabla, fila + 1, columna + 1);
       break;
-    case 1:
-      poner_celda(h.tabla, fila, columna, texto_logico_o_error(resultado[2], false));
-      break;
-    case 2:
-      poner_celda(h.tabla, fila, columna, texto_logico_o_error(resultado[2], true));
-      break;
-    default:
-      ampliar_tabla(h.tabla, fila + 1, columna + 1);
-      break;  // resultado vacío
+    case 1: poner_celda(h.tabla, fila, columna, texto_logico_o_error(resultado[2], false)); break;
+    case 2: poner_celda(h.tabla, fila, columna, texto_logico_o_error(resultado[2], true)); break;
+    default: ampliar_tabla(h.tabla, fila + 1, columna + 1); break;  // resultado vacío
   }
 }
 
@@ -261,9 +240,7 @@ void leer_celda(Hoja& h, const RegistroBiff& r) {
       poner_celda(h.tabla, fila, columna, texto_numero(h.g, xf, valor_rk(leer_u32(c))));
       break;
     }
-    case tipo::MULRK:
-      leer_mulrk(h, fila, columna, r, c);
-      break;
+    case tipo::MULRK: leer_mulrk(h, fila, columna, r, c); break;
     case tipo::BOOLERR: {
       leer_u16(c);
       const std::uint8_t valor = leer_u8(c);
@@ -274,16 +251,13 @@ void leer_celda(Hoja& h, const RegistroBiff& r) {
       leer_u16(c);
       leer_formula(h, fila, columna, c);
       break;
-    case tipo::BLANK:
-      ampliar_tabla(h.tabla, fila + 1, columna + 1);
-      break;
+    case tipo::BLANK: ampliar_tabla(h.tabla, fila + 1, columna + 1); break;
     case tipo::MULBLANK: {
       const std::size_t largo = r.trozos.front().size();
       if (largo >= 6) ampliar_tabla(h.tabla, fila + 1, columna + (largo - 6) / 2);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -299,10 +273,8 @@ bool es_celda(std::uint16_t t) {
     case tipo::BOOLERR:
     case tipo::FORMULA:
     case tipo::BLANK:
-    case tipo::MULBLANK:
-      return true;
-    default:
-      return false;
+    case tipo::MULBLANK: return true;
+    default: return false;
   }
 }
 

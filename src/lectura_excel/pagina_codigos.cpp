@@ -18,15 +18,11 @@ std::runtime_error no_se_puede_leer() {
 // Nombres de ICU de las páginas que no se llaman "windows-N" ni "cpN".
 const char* nombre_conversor(std::uint16_t pagina) {
   switch (pagina) {
-    case 367:
-      return "US-ASCII";
-    case 1200:
-      return "ISO-8859-1";  // UTF-16 declarado: las cadenas de 8 bits son Latin-1
+    case 367: return "US-ASCII";
+    case 1200: return "ISO-8859-1";  // UTF-16 declarado: las cadenas de 8 bits son Latin-1
     case 10000:
-    case 32768:
-      return "macintosh";
-    default:
-      return nullptr;
+    case 32768: return "macintosh";
+    default: return nullptr;
   }
 }
 

@@ -155,27 +155,13 @@ void escapar(Destino& destino, std::string_view valor) {
     }
     copiar_tramo();
     switch (c) {
-      case '"':
-        destino.escribir("\\\"");
-        break;
-      case '\\':
-        destino.escribir("\\\\");
-        break;
-      case '\b':
-        destino.escribir("\\b");
-        break;
-      case '\t':
-        destino.escribir("\\t");
-        break;
-      case '\n':
-        destino.escribir("\\n");
-        break;
-      case '\f':
-        destino.escribir("\\f");
-        break;
-      case '\r':
-        destino.escribir("\\r");
-        break;
+      case '"': destino.escribir("\\\""); break;
+      case '\\': destino.escribir("\\\\"); break;
+      case '\b': destino.escribir("\\b"); break;
+      case '\t': destino.escribir("\\t"); break;
+      case '\n': destino.escribir("\\n"); break;
+      case '\f': destino.escribir("\\f"); break;
+      case '\r': destino.escribir("\\r"); break;
       default: {
         const char escape[] = {'\\', 'u', '0', '0', "0123456789abcdef"[c >> 4], "0123456789abcdef"[c & 0xF]};
         destino.escribir(std::string_view(escape, sizeof escape));

@@ -40,12 +40,9 @@ void revisar(lxw_error error, const char* que) {
 
 uint8_t borde_lxw(Borde b) {
   switch (b) {
-    case Borde::fino:
-      return LXW_BORDER_THIN;
-    case Borde::medio:
-      return LXW_BORDER_MEDIUM;
-    case Borde::ninguno:
-      break;
+    case Borde::fino: return LXW_BORDER_THIN;
+    case Borde::medio: return LXW_BORDER_MEDIUM;
+    case Borde::ninguno: break;
   }
   return LXW_BORDER_NONE;
 }
@@ -90,27 +87,15 @@ class CacheFormatos {
     if (e.ajustar_texto) format_set_text_wrap(f);
     if (e.formato_monto) format_set_num_format(f, "#,##0.00");
     switch (e.horizontal) {
-      case AlineacionH::izquierda:
-        format_set_align(f, LXW_ALIGN_LEFT);
-        break;
-      case AlineacionH::centro:
-        format_set_align(f, LXW_ALIGN_CENTER);
-        break;
-      case AlineacionH::derecha:
-        format_set_align(f, LXW_ALIGN_RIGHT);
-        break;
-      case AlineacionH::general:
-        break;
+      case AlineacionH::izquierda: format_set_align(f, LXW_ALIGN_LEFT); break;
+      case AlineacionH::centro: format_set_align(f, LXW_ALIGN_CENTER); break;
+      case AlineacionH::derecha: format_set_align(f, LXW_ALIGN_RIGHT); break;
+      case AlineacionH::general: break;
     }
     switch (e.vertical) {
-      case AlineacionV::arriba:
-        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-        break;
-      case AlineacionV::centro:
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        break;
-      case AlineacionV::general:
-        break;
+      case AlineacionV::arriba: format_set_align(f, LXW_ALIGN_VERTICAL_TOP); break;
+      case AlineacionV::centro: format_set_align(f, LXW_ALIGN_VERTICAL_CENTER); break;
+      case AlineacionV::general: break;
     }
     for (const LadoBorde& lado : LADOS_BORDE) {
       Borde b = e.*lado.borde;
@@ -196,16 +181,11 @@ class VolcadoFilas {
 std::string causa_fallo_libro(lxw_error error, int numero_error) {
   if (numero_error != 0) return comun::causa_error_sistema(numero_error, comun::AccesoArchivo::escribir);
   switch (error) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED:
-      return "no hay memoria suficiente";
-    case LXW_ERROR_CREATING_XLSX_FILE:
-      return "no se pudo crear el archivo";
-    case LXW_ERROR_CREATING_TMPFILE:
-      return "no se pudo crear un archivo temporal junto al libro";
-    case LXW_ERROR_READING_TMPFILE:
-      return "no se pudo leer un archivo temporal junto al libro";
-    default:
-      return "no se pudo terminar de escribir el archivo";
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "no hay memoria suficiente";
+    case LXW_ERROR_CREATING_XLSX_FILE: return "no se pudo crear el archivo";
+    case LXW_ERROR_CREATING_TMPFILE: return "no se pudo crear un archivo temporal junto al libro";
+    case LXW_ERROR_READING_TMPFILE: return "no se pudo leer un archivo temporal junto al libro";
+    default: return "no se pudo terminar de escribir el archivo";
   }
 }
 

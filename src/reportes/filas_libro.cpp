@@ -137,21 +137,12 @@ void sumar_por_clave(const std::vector<comun::Registro>& items, SumasPorClave& s
 }
 
 // Campos del documento que lee el libro, resueltos una vez por esquema.
+// clang-format off
 enum CampoDocumento : std::size_t {
-  FECHA,
-  TIPO_FACTURA,
-  NUMERO,
-  SERIE,
-  CERTIFICACION,
-  NIT_EMISOR,
-  NOMBRE_EMISOR,
-  NIT_RECEPTOR,
-  NOMBRE_RECEPTOR,
-  IVA,
-  TOTAL,
-  EXPORTACION,
-  PRIMER_OTRO_IMPUESTO
+  FECHA, TIPO_FACTURA, NUMERO, SERIE, CERTIFICACION, NIT_EMISOR, NOMBRE_EMISOR, NIT_RECEPTOR, NOMBRE_RECEPTOR,
+  IVA, TOTAL, EXPORTACION, PRIMER_OTRO_IMPUESTO
 };
+// clang-format on
 constexpr std::size_t CAMPOS_LEIDOS = PRIMER_OTRO_IMPUESTO + campo::OTROS_IMPUESTOS.size();
 
 CamposResueltos<CAMPOS_LEIDOS> campos_documento() {

@@ -23,41 +23,22 @@ constexpr std::string_view CLASICO = "clasico";
 constexpr std::string_view CON_DETALLE = "con_detalle";
 
 // Campos que se niegan en las filas de notas de crédito (los que la hoja del modo tenga).
-constexpr std::array<std::string_view, 18> CAMPOS_NEGADOS = {campo::CANTIDAD,
-                                                             campo::PRECIO_UNITARIO,
-                                                             campo::DESCUENTOS,
-                                                             campo::TOTAL,
-                                                             campo::IVA,
-                                                             campo::RET_IVA,
-                                                             campo::RET_ISR,
-                                                             campo::PETROLEO,
-                                                             campo::TURISMO_HOSPEDAJE,
-                                                             campo::TURISMO_PASAJE,
-                                                             campo::TIMBRE_PRENSA,
-                                                             campo::BOMBEROS,
-                                                             campo::TASA_MUNICIPAL,
-                                                             campo::BEBIDAS_ALCOHOLICAS,
-                                                             campo::TABACO,
-                                                             campo::CEMENTO,
-                                                             campo::BEBIDAS_NO_ALCOHOLICAS,
-                                                             campo::TARIFA_PORTUARIA};
+// clang-format off
+constexpr std::array<std::string_view, 18> CAMPOS_NEGADOS = {
+    campo::CANTIDAD, campo::PRECIO_UNITARIO, campo::DESCUENTOS, campo::TOTAL, campo::IVA, campo::RET_IVA,
+    campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE, campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA,
+    campo::BOMBEROS, campo::TASA_MUNICIPAL, campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO,
+    campo::BEBIDAS_NO_ALCOHOLICAS, campo::TARIFA_PORTUARIA};
+// clang-format on
 
 // Campos que suma la fila de totales, cuando tienen columna.
-constexpr std::array<std::string_view, 15> CAMPOS_SUMADOS = {campo::TOTAL,
-                                                             campo::IVA,
-                                                             campo::RET_IVA,
-                                                             campo::RET_ISR,
-                                                             campo::PETROLEO,
-                                                             campo::TURISMO_HOSPEDAJE,
-                                                             campo::TURISMO_PASAJE,
-                                                             campo::TIMBRE_PRENSA,
-                                                             campo::BOMBEROS,
-                                                             campo::TASA_MUNICIPAL,
-                                                             campo::BEBIDAS_ALCOHOLICAS,
-                                                             campo::TABACO,
-                                                             campo::CEMENTO,
-                                                             campo::BEBIDAS_NO_ALCOHOLICAS,
-                                                             campo::TARIFA_PORTUARIA};
+// clang-format off
+constexpr std::array<std::string_view, 15> CAMPOS_SUMADOS = {
+    campo::TOTAL, campo::IVA, campo::RET_IVA, campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE,
+    campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA, campo::BOMBEROS, campo::TASA_MUNICIPAL,
+    campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO, campo::BEBIDAS_NO_ALCOHOLICAS,
+    campo::TARIFA_PORTUARIA};
+// clang-format on
 
 bool contiene(std::span<const std::string_view> lista, std::string_view x) {
   for (std::string_view y : lista)

@@ -89,25 +89,18 @@ double monto_firmado(const comun::Registro& doc, std::string_view nombre_campo) 
 
 std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcado, comun::Operacion operacion) {
   switch (columna) {
-    case Columna::marcar:
-      return marcado ? "☑" : "☐";
-    case Columna::fecha:
-      return _formatear_fecha_corta(doc.texto(campo::FECHA_EMISION));
+    case Columna::marcar: return marcado ? "☑" : "☐";
+    case Columna::fecha: return _formatear_fecha_corta(doc.texto(campo::FECHA_EMISION));
     case Columna::nombre: {
       std::string nombre = nombre_visible(doc, operacion);
       if (es_anulada(doc)) nombre += " (ANULADA)";
       return nombre;
     }
-    case Columna::tipo:
-      return doc.texto(campo::TIPO_FACTURA);
-    case Columna::numero:
-      return doc.texto(campo::NUMERO);
-    case Columna::moneda:
-      return doc.texto(campo::MONEDA);
-    case Columna::total:
-      return comun::formato_monto(monto_firmado(doc, campo::TOTAL));
-    case Columna::iva:
-      return comun::formato_monto(monto_firmado(doc, campo::IVA));
+    case Columna::tipo: return doc.texto(campo::TIPO_FACTURA);
+    case Columna::numero: return doc.texto(campo::NUMERO);
+    case Columna::moneda: return doc.texto(campo::MONEDA);
+    case Columna::total: return comun::formato_monto(monto_firmado(doc, campo::TOTAL));
+    case Columna::iva: return comun::formato_monto(monto_firmado(doc, campo::IVA));
   }
   return {};
 }

@@ -133,8 +133,7 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
       return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) { return ClaveMonto{d.numero(nombre)}; }),
                             descendente);
     }
-    case Columna::marcar:
-      break;
+    case Columna::marcar: break;
   }
   return {};
 }

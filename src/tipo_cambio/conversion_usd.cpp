@@ -22,40 +22,23 @@ namespace {
 namespace c = comun::campo;
 
 // Importes de un documento que se pasan a quetzales.
-constexpr std::array<std::string_view, 16> CAMPOS_CONVERTIR_DOCUMENTO = {c::DESCUENTOS,
-                                                                         c::TOTAL,
-                                                                         c::IVA,
-                                                                         c::RET_IVA,
-                                                                         c::RET_ISR,
-                                                                         c::PETROLEO,
-                                                                         c::TURISMO_HOSPEDAJE,
-                                                                         c::TURISMO_PASAJE,
-                                                                         c::TIMBRE_PRENSA,
-                                                                         c::BOMBEROS,
-                                                                         c::TASA_MUNICIPAL,
-                                                                         c::BEBIDAS_ALCOHOLICAS,
-                                                                         c::TABACO,
-                                                                         c::CEMENTO,
-                                                                         c::BEBIDAS_NO_ALCOHOLICAS,
-                                                                         c::TARIFA_PORTUARIA};
+// clang-format off
+constexpr std::array<std::string_view, 16> CAMPOS_CONVERTIR_DOCUMENTO = {
+    c::DESCUENTOS,    c::TOTAL,    c::IVA,       c::RET_IVA,           c::RET_ISR,
+    c::PETROLEO,      c::TURISMO_HOSPEDAJE,      c::TURISMO_PASAJE,    c::TIMBRE_PRENSA,
+    c::BOMBEROS,      c::TASA_MUNICIPAL,         c::BEBIDAS_ALCOHOLICAS, c::TABACO,
+    c::CEMENTO,       c::BEBIDAS_NO_ALCOHOLICAS, c::TARIFA_PORTUARIA};
+// clang-format on
 
 // Importes de una fila de ítem: sin las retenciones (vacías en los ítems) y con el
 // precio unitario. Las cantidades no son importes y no cambian.
-constexpr std::array<std::string_view, 15> CAMPOS_CONVERTIR_ITEM = {c::PRECIO_UNITARIO,
-                                                                    c::DESCUENTOS,
-                                                                    c::TOTAL,
-                                                                    c::IVA,
-                                                                    c::PETROLEO,
-                                                                    c::TURISMO_HOSPEDAJE,
-                                                                    c::TURISMO_PASAJE,
-                                                                    c::TIMBRE_PRENSA,
-                                                                    c::BOMBEROS,
-                                                                    c::TASA_MUNICIPAL,
-                                                                    c::BEBIDAS_ALCOHOLICAS,
-                                                                    c::TABACO,
-                                                                    c::CEMENTO,
-                                                                    c::BEBIDAS_NO_ALCOHOLICAS,
-                                                                    c::TARIFA_PORTUARIA};
+// clang-format off
+constexpr std::array<std::string_view, 15> CAMPOS_CONVERTIR_ITEM = {
+    c::PRECIO_UNITARIO, c::DESCUENTOS, c::TOTAL,          c::IVA,
+    c::PETROLEO,        c::TURISMO_HOSPEDAJE,             c::TURISMO_PASAJE,
+    c::TIMBRE_PRENSA,   c::BOMBEROS,   c::TASA_MUNICIPAL, c::BEBIDAS_ALCOHOLICAS,
+    c::TABACO,          c::CEMENTO,    c::BEBIDAS_NO_ALCOHOLICAS, c::TARIFA_PORTUARIA};
+// clang-format on
 
 // "usd", " USD " y "USD" valen.
 bool es_usd(const std::string& moneda) { return comun::mayusculas(comun::recortar(moneda)) == "USD"; }

@@ -71,18 +71,15 @@ QVariant ModeloDocumentos::data(const QModelIndex& indice, int rol) const {
       bool marcado = k < estado_->seleccionados.size() && estado_->seleccionados[k];
       return QString::fromStdString(revision::texto_celda(estado_->datos[k], columna, marcado, estado_->operacion));
     }
-    case Qt::TextAlignmentRole:
-      return QVariant(alineacion(columna));
+    case Qt::TextAlignmentRole: return QVariant(alineacion(columna));
     case Qt::FontRole:
       if (columna == revision::Columna::marcar) return fuente_marcas();
       return {};
     // Un documento anulado se ve apagado: está en la lista, pero empieza sin marcar.
     case Qt::ForegroundRole:
       return revision::es_anulada(estado_->datos[k]) ? QVariant(QColor(QString::fromLatin1(ANULADA_FG))) : QVariant();
-    case Qt::SizeHintRole:
-      return QSize(-1, ALTO_FILA);
-    default:
-      return {};
+    case Qt::SizeHintRole: return QSize(-1, ALTO_FILA);
+    default: return {};
   }
 }
 

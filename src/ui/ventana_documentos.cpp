@@ -283,8 +283,11 @@ struct TeclasLista : QObject {
 void ordenar_tab(VentanaDocumentos& v) {
   const ControlesExportacion& x = v.exportacion;
   QWidget* cliente = x.cliente != nullptr ? static_cast<QWidget*>(x.cliente) : x.sin_clientes;
-  QWidget* orden[] = {v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa, cliente, x.mes,
-                      x.anio,  x.folio,         x.exportar_pdf,     x.exportar_excel};
+  // clang-format off
+  QWidget* orden[] = {v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa,
+                      cliente,  x.mes,          x.anio,             x.folio,            x.exportar_pdf,
+                      x.exportar_excel};
+  // clang-format on
   for (std::size_t i = 1; i < std::size(orden); ++i)
     if (orden[i - 1] != nullptr && orden[i] != nullptr) QWidget::setTabOrder(orden[i - 1], orden[i]);
 }

@@ -51,14 +51,9 @@ TEST(LectorRobustez, EntradasEstropeadasSeLeenOFallanSinDejarNadaAMedias) {
         case 0:
           if (!x.empty()) x[p % x.size()] = static_cast<char>(azar());
           break;
-        case 1:
-          x.insert(p, trozos[azar() % std::size(trozos)]);
-          break;
-        case 2:
-          x.erase(p, azar() % 40);
-          break;
-        default:
-          x.resize(p);
+        case 1: x.insert(p, trozos[azar() % std::size(trozos)]); break;
+        case 2: x.erase(p, azar() % 40); break;
+        default: x.resize(p);
       }
     }
     ResultadoLectura r;

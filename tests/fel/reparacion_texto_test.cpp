@@ -216,9 +216,11 @@ TEST(ReparacionTexto, SalidaSiempreUtf8Valido) {
 
 TEST(ReparacionTexto, EntradasAlAzarDanUtf8SinAcentos) {
   // Trozos que ejercitan cada paso: mojibake, "?", sufijos, acentos, bytes sueltos.
-  const char* trozos[] = {"?", "N",      "n",      "CI",   "TE",     "AN", "Ã",      "‘", "Â", "â",
-                          "Ð", "\uFFFD", "\xC3",   "\xFF", "\xA9",   "ñ",  "á",      "Ü", "_", "1",
-                          " ", "ﬁ",      "fctura", "JOS",  "clasic", "-",  "\u0303", "Ж"};
+  // clang-format off
+  const char* trozos[] = {"?",    "N",  "n",     "CI", "TE", "AN", "Ã", "‘", "Â", "â", "Ð", "\uFFFD",
+                          "\xC3", "\xFF", "\xA9", "ñ", "á", "Ü", "_", "1", " ", "ﬁ", "fctura", "JOS",
+                          "clasic", "-", "\u0303", "Ж"};
+  // clang-format on
   std::mt19937 azar(20250101);
   std::uniform_int_distribution<std::size_t> cual(0, std::size(trozos) - 1), cuantos(0, 12);
   for (int vuelta = 0; vuelta < 3000; ++vuelta) {

@@ -299,9 +299,7 @@ struct ParteRepetida {
 zip_int64_t generar_parte(void* datos, void* destino, zip_uint64_t largo, zip_source_cmd_t orden) {
   auto* p = static_cast<ParteRepetida*>(datos);
   switch (orden) {
-    case ZIP_SOURCE_OPEN:
-      p->pos = 0;
-      return 0;
+    case ZIP_SOURCE_OPEN: p->pos = 0; return 0;
     case ZIP_SOURCE_READ: {
       auto* d = static_cast<char*>(destino);
       zip_uint64_t n = 0;
@@ -322,8 +320,7 @@ zip_int64_t generar_parte(void* datos, void* destino, zip_uint64_t largo, zip_so
       }
       return static_cast<zip_int64_t>(n);
     }
-    case ZIP_SOURCE_CLOSE:
-      return 0;
+    case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_STAT: {
       auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, destino, largo, nullptr);
       if (st == nullptr) return -1;
@@ -336,13 +333,11 @@ zip_int64_t generar_parte(void* datos, void* destino, zip_uint64_t largo, zip_so
       if (largo < 2 * sizeof(int)) return -1;
       std::memset(destino, 0, 2 * sizeof(int));
       return 2 * sizeof(int);
-    case ZIP_SOURCE_FREE:
-      return 0;
+    case ZIP_SOURCE_FREE: return 0;
     case ZIP_SOURCE_SUPPORTS:
       return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                             ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-    default:
-      return -1;
+    default: return -1;
   }
 }
 

@@ -169,10 +169,12 @@ TEST(LectorXls, FechasPorElFormatoDeLaCelda) {
       {XF, b16(0) + b16(22) + std::string(16, '\0')},  // XF 3: interno fecha y hora
       {XF, b16(0) + b16(4) + std::string(16, '\0')},  // XF 4: #,##0.00
   };
-  const Registros celdas = {numero(0, 0, 45658, 1),   numero(0, 1, 45658.25, 2), numero(0, 2, 45658.5, 3),
+  // clang-format off
+  const Registros celdas = {numero(0, 0, 45658, 1), numero(0, 1, 45658.25, 2), numero(0, 2, 45658.5, 3),
                             numero(0, 3, 45658.5, 4), numero(0, 4, 45658, 99),  // XF que no existe: número
-                            numero(1, 0, -5, 1),  // no es una fecha: número
+                            numero(1, 0, -5, 1),                                // no es una fecha: número
                             formula(1, 1, b64(45658))};
+  // clang-format on
   Filas f = filas_de(globales, celdas);
   EXPECT_EQ(f.at(0), (std::vector<std::string>{"2025-01-01", "06:00:00", "2025-01-01 12:00:00", "45658.5", "45658"}));
   EXPECT_EQ(f.at(1).at(0), "-5");

@@ -124,16 +124,11 @@ std::string texto_dificil(std::mt19937& azar) {
 // `formas` 5: también con separador de miles y negativos; 3: solo las simples.
 std::string monto(std::mt19937& azar, unsigned formas = 5) {
   switch (azar() % formas) {
-    case 0:
-      return std::to_string(azar() % 1000);
-    case 1:
-      return std::to_string(azar() % 100000) + "." + std::to_string(azar() % 100);
-    case 2:
-      return "0." + std::to_string(azar() % 1000000);
-    case 3:
-      return std::to_string(azar() % 10) + "," + std::to_string(100 + azar() % 900) + ".50";
-    default:
-      return "-" + std::to_string(azar() % 500) + ".125";
+    case 0: return std::to_string(azar() % 1000);
+    case 1: return std::to_string(azar() % 100000) + "." + std::to_string(azar() % 100);
+    case 2: return "0." + std::to_string(azar() % 1000000);
+    case 3: return std::to_string(azar() % 10) + "," + std::to_string(100 + azar() % 900) + ".50";
+    default: return "-" + std::to_string(azar() % 500) + ".125";
   }
 }
 
@@ -187,17 +182,10 @@ class LoteLeerBytes : public ::testing::Test {
       for (unsigned c = 1 + azar() % 3; c > 0; --c) {
         const std::size_t p = azar() % (x.size() + 1);
         switch (azar() % 4) {
-          case 0:
-            x[p % x.size()] = static_cast<char>(azar());
-            break;
-          case 1:
-            x.insert(p, TROZOS[azar() % std::size(TROZOS)]);
-            break;
-          case 2:
-            x.erase(p, azar() % 40);
-            break;
-          default:
-            x.resize(p);
+          case 0: x[p % x.size()] = static_cast<char>(azar()); break;
+          case 1: x.insert(p, TROZOS[azar() % std::size(TROZOS)]); break;
+          case 2: x.erase(p, azar() % 40); break;
+          default: x.resize(p);
         }
       }
       std::string nombre = "e" + std::to_string(i);

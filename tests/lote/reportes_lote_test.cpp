@@ -309,10 +309,11 @@ TEST_F(LibroLote, SinDocumentosDelClienteNoHayLibro) {
 
 TEST_F(LibroLote, DocumentosDeOtroMesSeRechazanSalvoQueSePermitan) {
   const nlohmann::json datos = leidos();
-  std::vector<std::string> a = {"libro",    "--carpeta",           COMPRAS, "--operacion", "COMPRAS",
-                                "--nit",    "1234567-k",           "--mes", "Febrero",     "--anio",
-                                "2025",     "--formato",           "xlsx",  "--folio",     "1",
+  // clang-format off
+  std::vector<std::string> a = {"libro", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--nit", "1234567-k",
+                                "--mes", "Febrero", "--anio", "2025", "--formato", "xlsx", "--folio", "1",
                                 "--salida", salida("febrero.xlsx")};
+  // clang-format on
   auto r = correr(a);
   EXPECT_EQ(r.codigo, 1) << r.error;
   EXPECT_FALSE(fs::exists(salida("febrero.xlsx")));

@@ -73,17 +73,10 @@ void escribir(EscritorJson& j, const Json& v) {
       for (const auto& hijo : v) escribir(j, hijo);
       j.cerrar_lista();
       break;
-    case Json::value_t::string:
-      j.texto(v.get_ref<const std::string&>());
-      break;
-    case Json::value_t::number_float:
-      j.numero(v.get<double>());
-      break;
-    case Json::value_t::number_integer:
-      j.entero(v.get<long long>());
-      break;
-    default:
-      FAIL() << "tipo que la línea de órdenes no escribe";
+    case Json::value_t::string: j.texto(v.get_ref<const std::string&>()); break;
+    case Json::value_t::number_float: j.numero(v.get<double>()); break;
+    case Json::value_t::number_integer: j.entero(v.get<long long>()); break;
+    default: FAIL() << "tipo que la línea de órdenes no escribe";
   }
 }
 
@@ -201,12 +194,9 @@ TEST(SalidaJson, NumerosComoLaBiblioteca) {
 Json arbol_al_azar(std::mt19937& azar, int profundidad) {
   const unsigned tipo = azar() % (profundidad > 3 ? 3 : 5);
   switch (tipo) {
-    case 0:
-      return std::string(azar() % 5, static_cast<char>('a' + azar() % 26)) + (azar() % 4 == 0 ? "\n\xC3" : "");
-    case 1:
-      return static_cast<double>(azar() % 100000) / 100.0;
-    case 2:
-      return static_cast<long long>(azar() % 1000);
+    case 0: return std::string(azar() % 5, static_cast<char>('a' + azar() % 26)) + (azar() % 4 == 0 ? "\n\xC3" : "");
+    case 1: return static_cast<double>(azar() % 100000) / 100.0;
+    case 2: return static_cast<long long>(azar() % 1000);
     case 3: {
       Json o = Json::object();
       for (unsigned n = azar() % 4; n > 0; --n)

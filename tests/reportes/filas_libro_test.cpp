@@ -190,13 +190,13 @@ TEST(FilasVentas, ExportacionLocalYNotas) {
   comun::Registro fpeq = factura("4", "FPEQ", 700, 0);
   comun::Registro nota = factura("5", "NCRE", 112, 12);
   std::vector<comun::Registro> docs = {exportada, fpeq_exportada, local, fpeq, nota};
-  std::vector<comun::Registro> items = {item_de(exportada, "Bien", 300.0),
-                                        item_de(fpeq_exportada, "Bien", 500.0),
-                                        item_de(fpeq_exportada, "Servicio", 200.0),
-                                        item_de(local, "Servicio", 1120.0),
-                                        item_de(fpeq, "Bien", 500.0),
-                                        item_de(fpeq, "Servicio", 200.0),
-                                        item_de(nota, "Bien", 112.0)};
+  // clang-format off
+  std::vector<comun::Registro> items = {
+      item_de(exportada, "Bien", 300.0),      item_de(fpeq_exportada, "Bien", 500.0),
+      item_de(fpeq_exportada, "Servicio", 200.0), item_de(local, "Servicio", 1120.0),
+      item_de(fpeq, "Bien", 500.0),           item_de(fpeq, "Servicio", 200.0),
+      item_de(nota, "Bien", 112.0)};
+  // clang-format on
   auto filas = _construir_filas_libro_ventas(docs, items);
   ASSERT_EQ(filas.size(), 5u);
   EXPECT_EQ(filas[0].nit, "99887");

@@ -51,32 +51,15 @@ TEST(ResumenClasico, EjemploDeFacturaYNotaDeCredito) {
 
 TEST(ResumenClasico, ConceptosYVaciosEnSuOrden) {
   ResumenClasico r = _build_resumen_clasico_data({}, {});
-  const char* conceptos[] = {"Notas de Créditos",
-                             "Notas de Abonos",
-                             "Pequeños Contribuyentes",
-                             "Facturas Especiales",
-                             "Notas de Débito",
-                             "Recibos de Donación",
-                             "Recibos",
-                             "Constancia Excencion de IVA",
-                             "",
-                             "Suma de Bienes",
-                             "Suma de Servicios",
-                             "",
-                             "Combustibles",
-                             "IDP Combustibles",
-                             "Retenciones IVA",
-                             "Retenciones ISR",
-                             "Turismo Hospedaje",
-                             "Turismo Pasaje",
-                             "Timbre de Prensa",
-                             "Bomberos",
-                             "Tasa Municipal",
-                             "Bebidas Alcoholicas",
-                             "Tabaco",
-                             "Cemento",
-                             "Bebidas no Alcoholicas",
-                             "Tarifa Portuaria"};
+  // clang-format off
+  const char* conceptos[] = {"Notas de Créditos", "Notas de Abonos", "Pequeños Contribuyentes",
+                             "Facturas Especiales", "Notas de Débito", "Recibos de Donación", "Recibos",
+                             "Constancia Excencion de IVA", "", "Suma de Bienes", "Suma de Servicios", "",
+                             "Combustibles", "IDP Combustibles", "Retenciones IVA", "Retenciones ISR",
+                             "Turismo Hospedaje", "Turismo Pasaje", "Timbre de Prensa", "Bomberos",
+                             "Tasa Municipal", "Bebidas Alcoholicas", "Tabaco", "Cemento",
+                             "Bebidas no Alcoholicas", "Tarifa Portuaria"};
+  // clang-format on
   ASSERT_EQ(r.rows.size(), 26u);
   for (std::size_t i = 0; i < 26; ++i) {
     const LineaResumen& l = r.rows[i];
@@ -94,15 +77,17 @@ TEST(ResumenClasico, ConceptosYVaciosEnSuOrden) {
 }
 
 TEST(ResumenClasico, ClasesDeItems) {
+  // clang-format off
   std::vector<comun::Registro> items = {
-      item_tipo("FACT", "Bien", 100, 12, 5),  // combustible aunque sea bien
-      item_tipo("FACT", "SERVICIO", 50, 6),  // servicio
-      item_tipo("fact", "bien", 10, 1),  // bien (mayúsculas sin recortar)
-      item_tipo("FACT", " Bien", 999, 99),  // ningún tipo conocido
-      item_tipo("FPEQ", "Bien", 700, 0),  // FPEQ: no elegible
+      item_tipo("FACT", "Bien", 100, 12, 5),      // combustible aunque sea bien
+      item_tipo("FACT", "SERVICIO", 50, 6),       // servicio
+      item_tipo("fact", "bien", 10, 1),           // bien (mayúsculas sin recortar)
+      item_tipo("FACT", " Bien", 999, 99),        // ningún tipo conocido
+      item_tipo("FPEQ", "Bien", 700, 0),          // FPEQ: no elegible
       item_tipo("fesp", "Servicio", 300, 36, 3),  // FESP: no elegible
-      item_tipo(" FACT", "Bien", 1, 0),  // con espacios: sí es elegible
+      item_tipo(" FACT", "Bien", 1, 0),           // con espacios: sí es elegible
   };
+  // clang-format on
   ResumenClasico r = _build_resumen_clasico_data({doc_tipo("FPEQ", 700, 0), doc_tipo(" NCRE", 5, 0)}, items);
   EXPECT_EQ(r.rows[9].monto, 11.0);
   EXPECT_EQ(r.rows[9].iva, 1.0);

@@ -229,24 +229,13 @@ TEST_F(LibroResumen, ConDetalleUnaFilaPorItem) {
 // Una nota de crédito con cada importe distinto y positivo, en los dos modos: cada
 // columna se niega o no según su modo, y la fila de totales suma justo las suyas.
 TEST_F(LibroResumen, ColumnasNegadasYSumadasDeCadaModo) {
-  const std::vector<string_view> importes = {campo::CANTIDAD,
-                                             campo::PRECIO_UNITARIO,
-                                             campo::DESCUENTOS,
-                                             campo::TOTAL,
-                                             campo::IVA,
-                                             campo::RET_IVA,
-                                             campo::RET_ISR,
-                                             campo::PETROLEO,
-                                             campo::TURISMO_HOSPEDAJE,
-                                             campo::TURISMO_PASAJE,
-                                             campo::TIMBRE_PRENSA,
-                                             campo::BOMBEROS,
-                                             campo::TASA_MUNICIPAL,
-                                             campo::BEBIDAS_ALCOHOLICAS,
-                                             campo::TABACO,
-                                             campo::CEMENTO,
-                                             campo::BEBIDAS_NO_ALCOHOLICAS,
-                                             campo::TARIFA_PORTUARIA};
+  // clang-format off
+  const std::vector<string_view> importes = {
+      campo::CANTIDAD, campo::PRECIO_UNITARIO, campo::DESCUENTOS, campo::TOTAL, campo::IVA, campo::RET_IVA,
+      campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE, campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA,
+      campo::BOMBEROS, campo::TASA_MUNICIPAL, campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO,
+      campo::BEBIDAS_NO_ALCOHOLICAS, campo::TARIFA_PORTUARIA};
+  // clang-format on
   const std::vector<string_view> sumados(importes.begin() + 3, importes.end());
   comun::Registro nota = factura(1, "NCRE", 0, 0);
   nota.poner(campo::CODIGO_ESTABLECIMIENTO, string("5"));  // texto de dígitos que no se niega

@@ -365,9 +365,11 @@ TEST_F(VentanaRevision, TabRecorreLaVentanaEnOrdenYEspacioORetornoActivan) {
   QApplication::setActiveWindow(v->ventana);
   v->lista->setFocus(Qt::TabFocusReason);
   const ControlesExportacion& x = v->exportacion;
-  const std::vector<QWidget*> esperado = {
-      x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v->vista_previa, x.cliente, x.mes, x.anio,
-      x.folio,         x.exportar_pdf,     x.exportar_excel,   v->lista};
+  // clang-format off
+  const std::vector<QWidget*> esperado = {x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v->vista_previa,
+                                          x.cliente,       x.mes,              x.anio,             x.folio,
+                                          x.exportar_pdf,  x.exportar_excel,   v->lista};
+  // clang-format on
   std::vector<QWidget*> recorrido;
   for (std::size_t i = 0; i < esperado.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -447,10 +449,11 @@ TEST_F(VentanaRevision, EnSuTamanoMinimoYPorOmisionNadaQuedaCortado) {
   EXPECT_GE(w->width(), w->minimumWidth());
   QWidget* contenido = v->cuerpo->widget();
   const ControlesExportacion& x = v->exportacion;
-  std::vector<QWidget*> controles = {
-      v->lista,           v->cantidad_marcados, v->suma_total, v->suma_iva, v->vista_previa, x.convertir_usd,
-      x.exportar_clasico, x.exportar_detalle,   x.cliente,     x.mes,       x.anio,          x.folio,
-      x.exportar_pdf,     x.exportar_excel};
+  // clang-format off
+  std::vector<QWidget*> controles = {v->lista, v->cantidad_marcados, v->suma_total, v->suma_iva, v->vista_previa,
+                                     x.convertir_usd, x.exportar_clasico, x.exportar_detalle, x.cliente, x.mes,
+                                     x.anio, x.folio, x.exportar_pdf, x.exportar_excel};
+  // clang-format on
   for (QGroupBox* g : contenido->findChildren<QGroupBox*>()) controles.push_back(g);
   for (QSize tam : {w->minimumSize(), w->size()}) {
     w->resize(tam);
