@@ -11,6 +11,7 @@
 
 #include "comun/archivo_atomico.h"
 #include "comun/plataforma.h"
+#include "comun/texto.h"
 
 namespace kestrova::clientes {
 
@@ -58,26 +59,6 @@ std::string leer_bytes(const fs::path& ruta) {
   }
 }
 
-// Anidamiento máximo de un texto JSON; los corchetes y llaves dentro de textos no cuentan.
-int profundidad_json(std::string_view texto) {
-  int profundidad = 0, maxima = 0;
-  bool en_texto = false, escape = false;
-  for (char c : texto) {
-    if (en_texto) {
-      if (escape) escape = false;
-      else if (c == '\\') escape = true;
-      else if (c == '"') en_texto = false;
-    } else if (c == '"') {
-      en_texto = true;
-    } else if (c == '[' || c == '{') {
-      maxima = std::max(maxima, ++profundidad);
-    } else if (c == ']' || c == '}') {
-      --profundidad;
-    }
-  }
-  return maxima;
-}
-
 enum class EstadoArchivo { ausente, valido, danado };
 
 struct LecturaConfiguracion {
@@ -95,7 +76,7 @@ LecturaConfiguracion leer_configuracion(const fs::path& ruta) {
   lectura.estado = EstadoArchivo::danado;
   try {
     const std::string bytes = leer_bytes(ruta);
-    if (profundidad_json(bytes) > PROFUNDIDAD_MAXIMA) return lectura;
+    if (comun::profundidad_json(bytes) > PROFUNDIDAD_MAXIMA) return lectura;
     ordered_json j = ordered_json::parse(bytes, nullptr, false);
     if (j.is_object()) {
       lectura.estado = EstadoArchivo::valido;

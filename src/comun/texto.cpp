@@ -5,6 +5,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -219,6 +220,25 @@ bool es_guion_unicode(char32_t c) {
 bool es_invisible_unicode(char32_t c) {
   if (c < 0x80) return false;
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+int profundidad_json(std::string_view texto) {
+  int profundidad = 0, maxima = 0;
+  bool en_texto = false, escape = false;
+  for (char c : texto) {
+    if (en_texto) {
+      if (escape) escape = false;
+      else if (c == '\\') escape = true;
+      else if (c == '"') en_texto = false;
+    } else if (c == '"') {
+      en_texto = true;
+    } else if (c == '[' || c == '{') {
+      maxima = std::max(maxima, ++profundidad);
+    } else if (c == ']' || c == '}') {
+      --profundidad;
+    }
+  }
+  return maxima;
 }
 
 }  // namespace kestrova::comun

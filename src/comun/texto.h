@@ -35,6 +35,11 @@ bool es_guion_unicode(char32_t c);
 bool es_invisible_unicode(char32_t c);
 
 // Conversión entre UTF-8 y código por código (UTF-32).
+// Anidamiento máximo de un texto JSON (listas y objetos); los corchetes y llaves
+// dentro de textos no cuentan. Para rechazar, antes de analizarlo, lo que anida
+// más de lo que un archivo nuestro anida.
+int profundidad_json(std::string_view texto);
+
 std::u32string a_utf32(std::string_view utf8);
 std::string a_utf8(std::u32string_view texto);
 void anexar_utf8(std::string& destino, char32_t c);

@@ -386,15 +386,7 @@ void exigir_finitos(const Registro& doc, const std::vector<Registro>& filas) {
 // un zip, ceros) se rechaza sin cargarlo entero, por grande que sea.
 std::string_view leer_archivo(const std::filesystem::path& ruta, detalle::BufferArchivo& buffer) {
   std::optional<comun::ArchivoLectura> archivo;
-  try {
-    archivo.emplace(ruta);
-  } catch (const std::system_error& e) {
-    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
-  }
-  if (archivo->tipo() == comun::TipoArchivo::carpeta)
-    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
-  if (archivo->tipo() != comun::TipoArchivo::regular)
-    throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+  detalle::abrir_archivo_normal(archivo, ruta);
   // El analizador no acepta más de INT_MAX bytes: no tiene sentido cargar en memoria un archivo así.
   if (archivo->tamano() > detalle::LIMITE_ARCHIVO)
     throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
@@ -1016,5 +1008,21 @@ ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta,
                                       const comun::SalidaConsola& consola, unsigned hilos) {
   return detalle::procesar_carpeta(ruta_carpeta, operacion, lista_clientes_normalizados, consola, hilos, {});
 }
+
+namespace detalle {
+
+void abrir_archivo_normal(std::optional<comun::ArchivoLectura>& archivo, const std::filesystem::path& ruta) {
+  try {
+    archivo.emplace(ruta);
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
+  }
+  if (archivo->tipo() == comun::TipoArchivo::carpeta)
+    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
+  if (archivo->tipo() != comun::TipoArchivo::regular)
+    throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+}
+
+}  // namespace detalle
 
 }  // namespace kestrova::fel

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "comun/consola.h"
+#include "comun/plataforma.h"
 #include "fel/lector.h"
 
 namespace kestrova::fel::detalle {
@@ -40,6 +42,11 @@ struct BufferArchivo {
     return datos.get();
   }
 };
+
+// Abre `ruta` en `archivo` si es un archivo normal. Una carpeta, un enlace roto o
+// una tubería con nombre son un fallo del archivo (std::runtime_error con el motivo
+// en castellano), nunca una espera.
+void abrir_archivo_normal(std::optional<comun::ArchivoLectura>& archivo, const std::filesystem::path& ruta);
 
 // Mayor archivo (o entrada de un .zip) que se carga en memoria: el analizador XML
 // recibe el tamaño como int.

@@ -61,15 +61,7 @@ std::string causa_zip(const zip_error_t* error) {
 // del archivo, nunca una espera.
 FILE* abrir_archivo(const std::filesystem::path& ruta) {
   std::optional<comun::ArchivoLectura> archivo;
-  try {
-    archivo.emplace(ruta);
-  } catch (const std::system_error& e) {
-    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
-  }
-  if (archivo->tipo() == comun::TipoArchivo::carpeta)
-    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
-  if (archivo->tipo() != comun::TipoArchivo::regular)
-    throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+  abrir_archivo_normal(archivo, ruta);
   try {
     return archivo->pasar_a_flujo();
   } catch (const std::system_error& e) {

@@ -10,6 +10,7 @@
 
 #include "comun/archivo_atomico.h"
 #include "comun/plataforma.h"
+#include "comun/texto.h"
 
 namespace kestrova::tipo_cambio {
 
@@ -55,21 +56,7 @@ TasasPorDia leer_historial(const fs::path& archivo) {
   if (bytes.empty()) return tasas;
   // Un historial es un objeto plano: más anidamiento no es nuestro, y nlohmann lo
   // leería con recursión. Se rechaza antes de analizar.
-  int profundidad = 0;
-  bool en_texto = false, escape = false;
-  for (char c : bytes) {
-    if (en_texto) {
-      if (escape) escape = false;
-      else if (c == '\\') escape = true;
-      else if (c == '"') en_texto = false;
-    } else if (c == '"') {
-      en_texto = true;
-    } else if ((c == '{' || c == '[') && ++profundidad > 2) {
-      return tasas;
-    } else if (c == '}' || c == ']') {
-      --profundidad;
-    }
-  }
+  if (comun::profundidad_json(bytes) > 2) return tasas;
   const nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
   if (!j.is_object()) return tasas;
   const Fecha hoy = hoy_guatemala();
