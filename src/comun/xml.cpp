@@ -7,7 +7,10 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -20,13 +23,22 @@ struct AlmacenXml {
   // Los nodos van en bloques que no se mueven: los punteros entre ellos valen desde
   // que se crean. Los atributos y los textos se juntan en un vector y una cadena que
   // sí pueden moverse mientras se arma; al terminar se fijan sus vistas.
-  std::vector<std::unique_ptr<NodoXml[]>> bloques;
-  std::size_t usados_en_ultimo = 0;
-  std::size_t tamano_ultimo = 0;
+  // Cada bloque dobla al anterior; sus nodos se construyen al usarlos (uno que no
+  // se usa no se toca), y todos se destruyen sin más: no tienen nada que liberar.
+  struct Bloque {
+    NodoXml* nodos = nullptr;
+    std::size_t tamano = 0;
+    std::size_t usados = 0;
+  };
+  std::vector<Bloque> bloques;
+  static_assert(std::is_trivially_destructible_v<NodoXml>);
   std::vector<AtributoXml> atributos;
   // Por atributo, dónde empieza su valor en `textos` y cuánto mide.
-  std::vector<std::uint32_t> inicio_valores;
-  std::vector<std::uint32_t> largo_valores;
+  struct Tramo {
+    std::uint32_t inicio = 0;
+    std::uint32_t largo = 0;
+  };
+  std::vector<Tramo> valores;
   std::string textos;
   const NodoXml* raiz = nullptr;
   xmlDictPtr diccionario = nullptr;  // referencia propia: los nombres viven en él
@@ -35,6 +47,7 @@ struct AlmacenXml {
   AlmacenXml(const AlmacenXml&) = delete;
   AlmacenXml& operator=(const AlmacenXml&) = delete;
   ~AlmacenXml() {
+    for (const Bloque& b : bloques) std::allocator<NodoXml>().deallocate(b.nodos, b.tamano);
     if (diccionario != nullptr) xmlDictFree(diccionario);
   }
 };
@@ -57,14 +70,19 @@ struct ArmadoXml {
   std::size_t bytes_entidades = 0;  // lo que suman las entidades citadas (ver entidad_contada)
   bool entidades_excedidas = false;
 
+  // El primer bloque se calcula por el tamaño del archivo (un DTE trae un elemento
+  // cada 50 o 60 bytes): casi siempre basta uno.
+  std::size_t primer_bloque = 64;
+
   NodoXml* nuevo_nodo() {
-    AlmacenXml& a = *almacen;
-    if (a.usados_en_ultimo == a.tamano_ultimo) {
-      a.tamano_ultimo = a.bloques.empty() ? 256 : a.tamano_ultimo * 2;
-      a.bloques.push_back(std::make_unique<NodoXml[]>(a.tamano_ultimo));
-      a.usados_en_ultimo = 0;
+    std::vector<AlmacenXml::Bloque>& bloques = almacen->bloques;
+    if (bloques.empty() || bloques.back().usados == bloques.back().tamano) {
+      const std::size_t tamano = bloques.empty() ? primer_bloque : bloques.back().tamano * 2;
+      bloques.reserve(bloques.size() + 1);
+      bloques.push_back({std::allocator<NodoXml>().allocate(tamano), tamano, 0});
     }
-    return &a.bloques.back()[a.usados_en_ultimo++];
+    AlmacenXml::Bloque& b = bloques.back();
+    return new (b.nodos + b.usados++) NodoXml();
   }
 
   void abrir(const xmlChar* local, const xmlChar* prefijo, const xmlChar* uri, int cuantos, int por_omision,
@@ -106,7 +124,6 @@ struct ArmadoXml {
 
   void agregar_atributo(const xmlChar* nombre, const xmlChar* valor, const xmlChar* fin) {
     almacen->atributos.push_back(AtributoXml{reinterpret_cast<const char*>(nombre), {}});
-    almacen->inicio_valores.push_back(static_cast<std::uint32_t>(almacen->textos.size()));
     std::string& t = almacen->textos;
     const std::size_t antes = t.size();
     // Si el valor traía referencias, libxml2 lo dejó en una copia terminada en 0 para
@@ -120,7 +137,7 @@ struct ArmadoXml {
         if (p->content != nullptr) t += reinterpret_cast<const char*>(p->content);
       xmlFreeNodeList(lista);
     }
-    almacen->largo_valores.push_back(static_cast<std::uint32_t>(t.size() - antes));
+    almacen->valores.push_back({static_cast<std::uint32_t>(antes), static_cast<std::uint32_t>(t.size() - antes)});
   }
 
   void cerrar() {
@@ -144,11 +161,10 @@ struct ArmadoXml {
   std::unique_ptr<AlmacenXml> terminar() {
     AlmacenXml& a = *almacen;
     for (std::size_t i = 0; i < a.atributos.size(); ++i)
-      a.atributos[i].valor = std::string_view(a.textos.data() + a.inicio_valores[i], a.largo_valores[i]);
-    for (std::size_t b = 0; b < a.bloques.size(); ++b) {
-      const std::size_t usados = b + 1 == a.bloques.size() ? a.usados_en_ultimo : (std::size_t{256} << b);
-      for (std::size_t k = 0; k < usados; ++k) {
-        NodoXml& n = a.bloques[b][k];
+      a.atributos[i].valor = std::string_view(a.textos.data() + a.valores[i].inicio, a.valores[i].largo);
+    for (const AlmacenXml::Bloque& b : a.bloques) {
+      for (std::size_t k = 0; k < b.usados; ++k) {
+        NodoXml& n = b.nodos[k];
         if (n.tiene_texto) n.texto_propio = std::string_view(a.textos.data() + n.inicio_texto_, n.largo_texto_);
         if (n.cuantos_atributos > 0) n.atributos = a.atributos.data() + n.primer_atributo_;
       }
@@ -320,6 +336,11 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   RecogerFallos recoger(&primero);
   ArmadoXml armado;
   armado.ctxt = ctxt;
+  armado.primer_bloque = std::clamp<std::size_t>(bytes.size() / 40, 16, 1024);
+  armado.almacen->textos.reserve(bytes.size() / 4);
+  armado.almacen->atributos.reserve(bytes.size() / 64);
+  armado.almacen->valores.reserve(bytes.size() / 64);
+  armado.abiertos.reserve(32);
   ctxt->_private = &armado;
   // Lo que devuelve libxml2 es solo el documento vacío con la DTD interna, si la hay.
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, OPCIONES);
