@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,12 @@ using comun::Valor;
 // Firma del certificado que los certificadores ponen en los documentos anulados (la
 // anulación misma es otro archivo, GTAnulacionDocumento, que se aplica al final).
 constexpr std::string_view MARCA_ANULADA = "MIIDYjCCAkqgAWIBAg";
+// La firma va en base64, llena de "M": buscarla letra por letra compara en cada una.
+bool contiene_marca_anulada(std::string_view bytes) {
+  static const std::boyer_moore_horspool_searcher buscador(MARCA_ANULADA.begin(), MARCA_ANULADA.end());
+  return std::search(bytes.begin(), bytes.end(), buscador) != bytes.end();
+}
+
 constexpr std::string_view TEXTO_ALUMBRADO = "Tasa por Alumbrado Público (Cobro Municipal)";
 constexpr std::size_t SIN_CAMPO = static_cast<std::size_t>(-1);
 
@@ -523,7 +530,7 @@ Aporte leer_fel(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
   }
 
   const std::string regimen = deducir_regimen(p.frases);
-  const bool anulada = bytes.find(MARCA_ANULADA) != std::string_view::npos;
+  const bool anulada = contiene_marca_anulada(bytes);
   const double total = gran_total(p.gran_total);
   const std::string tipo = atributo_o_vacio(p.datos_generales, "Tipo");
   const std::string referencia = referencia_ncre(tipo, p.referencias_nota);
