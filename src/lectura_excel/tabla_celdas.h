@@ -16,46 +16,55 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kestrova::lectura_excel {
+
+namespace detalle {
+
+// Recorre las posiciones 0, 1, 2… de una vista pequeña que guarda copiada (una fila, o el
+// acceso a la tabla) y da vista[posición]: no depende de que la vista misma siga viva.
+template <class Vista, class Referencia>
+class IteradorPosiciones {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using iterator_concept = std::forward_iterator_tag;
+  using value_type = std::remove_cvref_t<Referencia>;
+  using difference_type = std::ptrdiff_t;
+  using reference = Referencia;
+
+  IteradorPosiciones() = default;
+  IteradorPosiciones(Vista vista, std::size_t posicion) : vista_(vista), posicion_(posicion) {}
+  Referencia operator*() const { return vista_[posicion_]; }
+  IteradorPosiciones& operator++() {
+    ++posicion_;
+    return *this;
+  }
+  IteradorPosiciones operator++(int) {
+    IteradorPosiciones antes = *this;
+    ++posicion_;
+    return antes;
+  }
+  bool operator==(const IteradorPosiciones& otro) const { return posicion_ == otro.posicion_; }
+
+ private:
+  Vista vista_{};
+  std::size_t posicion_ = 0;
+};
+
+}  // namespace detalle
 
 class TablaCeldas {
  public:
   // Una fila de la tabla: sus celdas en orden.
   class Fila {
    public:
-    class Iterador {
-     public:
-      using iterator_category = std::forward_iterator_tag;
-      using value_type = std::string;
-      using difference_type = std::ptrdiff_t;
-      using pointer = const std::string*;
-      using reference = const std::string&;
-
-      Iterador() = default;
-      Iterador(const std::string* textos, const std::uint32_t* celda) : textos_(textos), celda_(celda) {}
-      reference operator*() const { return textos_[*celda_]; }
-      pointer operator->() const { return &textos_[*celda_]; }
-      Iterador& operator++() {
-        ++celda_;
-        return *this;
-      }
-      Iterador operator++(int) {
-        Iterador antes = *this;
-        ++celda_;
-        return antes;
-      }
-      bool operator==(const Iterador& otro) const { return celda_ == otro.celda_; }
-
-     private:
-      const std::string* textos_ = nullptr;
-      const std::uint32_t* celda_ = nullptr;
-    };
-    using iterator = Iterador;
-    using const_iterator = Iterador;
+    using iterator = detalle::IteradorPosiciones<Fila, const std::string&>;
+    using const_iterator = iterator;
     using value_type = std::string;
 
+    Fila() = default;
     Fila(const std::string* textos, const std::uint32_t* celdas, std::size_t ancho)
         : textos_(textos), celdas_(celdas), ancho_(ancho) {}
     std::size_t size() const { return ancho_; }
@@ -63,43 +72,24 @@ class TablaCeldas {
     const std::string& operator[](std::size_t columna) const { return textos_[celdas_[columna]]; }
     const std::string& at(std::size_t columna) const;  // lanza std::out_of_range fuera de la fila
     const std::string& front() const { return (*this)[0]; }
-    Iterador begin() const { return Iterador(textos_, celdas_); }
-    Iterador end() const { return Iterador(textos_, celdas_ + ancho_); }
+    iterator begin() const { return iterator(*this, 0); }
+    iterator end() const { return iterator(*this, ancho_); }
 
    private:
-    const std::string* textos_;
-    const std::uint32_t* celdas_;
-    std::size_t ancho_;
+    const std::string* textos_ = nullptr;
+    const std::uint32_t* celdas_ = nullptr;
+    std::size_t ancho_ = 0;
   };
 
-  class Iterador {
-   public:
-    using iterator_category = std::input_iterator_tag;  // da cada fila por valor
-    using iterator_concept = std::forward_iterator_tag;
-    using value_type = Fila;
-    using difference_type = std::ptrdiff_t;
-    using reference = Fila;
-
-    Iterador() = default;
-    Iterador(const TablaCeldas* tabla, std::size_t fila) : tabla_(tabla), fila_(fila) {}
-    Fila operator*() const { return (*tabla_)[fila_]; }
-    Iterador& operator++() {
-      ++fila_;
-      return *this;
-    }
-    Iterador operator++(int) {
-      Iterador antes = *this;
-      ++fila_;
-      return antes;
-    }
-    bool operator==(const Iterador& otro) const { return tabla_ == otro.tabla_ && fila_ == otro.fila_; }
-
-   private:
-    const TablaCeldas* tabla_ = nullptr;
-    std::size_t fila_ = 0;
+ private:
+  struct AccesoFilas {
+    const TablaCeldas* tabla = nullptr;
+    Fila operator[](std::size_t fila) const { return (*tabla)[fila]; }
   };
-  using iterator = Iterador;
-  using const_iterator = Iterador;
+
+ public:
+  using iterator = detalle::IteradorPosiciones<AccesoFilas, Fila>;  // da cada fila por valor
+  using const_iterator = iterator;
   using value_type = Fila;
 
   TablaCeldas() = default;  // sin filas
@@ -118,8 +108,8 @@ class TablaCeldas {
   Fila operator[](std::size_t fila) const { return Fila(textos_.data(), celdas_.data() + fila * ancho_, ancho_); }
   Fila at(std::size_t fila) const;  // lanza std::out_of_range fuera de la tabla
   Fila front() const { return (*this)[0]; }
-  Iterador begin() const { return Iterador(this, 0); }
-  Iterador end() const { return Iterador(this, alto_); }
+  iterator begin() const { return iterator(AccesoFilas{this}, 0); }
+  iterator end() const { return iterator(AccesoFilas{this}, alto_); }
 
   // Misma forma y mismo texto en cada celda (no importa cuántas veces se guardó cada uno).
   friend bool operator==(const TablaCeldas& a, const TablaCeldas& b);
