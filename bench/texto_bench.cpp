@@ -74,19 +74,19 @@ void ClasificarYReparar(benchmark::State& estado) {
   const std::string xml = documento_tipico();
   DocumentoXml doc = analizar_xml(xml);
   for (auto _ : estado) {
-    std::vector<xmlNode*> items = descendientes(doc.raiz(), "Item");
+    std::vector<const NodoXml*> items = descendientes(doc.raiz(), "Item");
     Clasificacion c = clasificar_items(items);
     benchmark::DoNotOptimize(_reparar_texto_descriptivo(c.descripcion));
     std::string regimen = deducir_regimen(descendientes(doc.raiz(), "Frase"));
     benchmark::DoNotOptimize(calcular_retenciones(regimen, 2008.0, 215.12));
-    xmlNode* emisor = primer_descendiente(doc.raiz(), "Emisor");
+    const NodoXml* emisor = primer_descendiente(doc.raiz(), "Emisor");
     benchmark::DoNotOptimize(_reparar_texto_xml(atributo_o_vacio(emisor, "NombreEmisor")));
     benchmark::DoNotOptimize(_reparar_texto_xml(atributo_o_vacio(emisor, "NombreComercial")));
     for (const char* parte : {"Direccion", "Municipio", "Departamento"})
       benchmark::DoNotOptimize(_reparar_texto_xml(texto_descendiente(emisor, parte).value_or("")));
     benchmark::DoNotOptimize(
         _reparar_texto_xml(atributo_o_vacio(primer_descendiente(doc.raiz(), "Receptor"), "NombreReceptor")));
-    for (xmlNode* item : items) {
+    for (const NodoXml* item : items) {
       std::string d = texto_descendiente(item, "Descripcion").value_or("");
       benchmark::DoNotOptimize(_reparar_texto_xml(d));
       benchmark::DoNotOptimize(_reparar_texto_descriptivo(d));
@@ -98,7 +98,7 @@ BENCHMARK(ClasificarYReparar);
 void SoloClasificarItems(benchmark::State& estado) {
   const std::string xml = documento_tipico();
   DocumentoXml doc = analizar_xml(xml);
-  std::vector<xmlNode*> items = descendientes(doc.raiz(), "Item");
+  std::vector<const NodoXml*> items = descendientes(doc.raiz(), "Item");
   for (auto _ : estado) benchmark::DoNotOptimize(clasificar_items(items));
 }
 BENCHMARK(SoloClasificarItems);

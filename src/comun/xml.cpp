@@ -1,11 +1,16 @@
 #include "comun/xml.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/dict.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +18,162 @@
 #include "comun/texto.h"
 
 namespace kestrova::comun {
+
+struct AlmacenXml {
+  // Los nodos van en bloques que no se mueven: los punteros entre ellos valen desde
+  // que se crean. Los atributos y los textos se juntan en un vector y una cadena que
+  // sí pueden moverse mientras se arma; al terminar se fijan sus vistas.
+  // Cada bloque dobla al anterior; sus nodos se construyen al usarlos (uno que no
+  // se usa no se toca), y todos se destruyen sin más: no tienen nada que liberar.
+  struct Bloque {
+    NodoXml* nodos = nullptr;
+    std::size_t tamano = 0;
+    std::size_t usados = 0;
+  };
+  std::vector<Bloque> bloques;
+  static_assert(std::is_trivially_destructible_v<NodoXml>);
+  std::vector<AtributoXml> atributos;
+  // Por atributo, dónde empieza su valor en `textos` y cuánto mide.
+  struct Tramo {
+    std::uint32_t inicio = 0;
+    std::uint32_t largo = 0;
+  };
+  std::vector<Tramo> valores;
+  std::string textos;
+  const NodoXml* raiz = nullptr;
+  xmlDictPtr diccionario = nullptr;  // referencia propia: los nombres viven en él
+
+  AlmacenXml() = default;
+  AlmacenXml(const AlmacenXml&) = delete;
+  AlmacenXml& operator=(const AlmacenXml&) = delete;
+  ~AlmacenXml() {
+    for (const Bloque& b : bloques) std::allocator<NodoXml>().deallocate(b.nodos, b.tamano);
+    if (diccionario != nullptr) xmlDictFree(diccionario);
+  }
+};
+
+DocumentoXml::DocumentoXml(std::unique_ptr<AlmacenXml> almacen) : almacen_(std::move(almacen)) {
+  raiz_ = almacen_ ? almacen_->raiz : nullptr;
+}
+DocumentoXml::DocumentoXml(DocumentoXml&&) noexcept = default;
+DocumentoXml& DocumentoXml::operator=(DocumentoXml&&) noexcept = default;
+DocumentoXml::~DocumentoXml() = default;
+
+// Arma el árbol con los avisos del analizador. Vive durante un análisis, en
+// ctxt->_private; los avisos de otros contextos (libxml2 analiza aparte el
+// contenido de una entidad interna la primera vez que se cita) no le tocan:
+// ese contenido nunca forma parte del texto de un elemento.
+struct ArmadoXml {
+  xmlParserCtxtPtr ctxt = nullptr;
+  std::unique_ptr<AlmacenXml> almacen = std::make_unique<AlmacenXml>();
+  std::vector<NodoXml*> abiertos;
+  std::size_t bytes_entidades = 0;  // lo que suman las entidades citadas (ver entidad_contada)
+  bool entidades_excedidas = false;
+
+  // El primer bloque se calcula por el tamaño del archivo (un DTE trae un elemento
+  // cada 50 o 60 bytes): casi siempre basta uno.
+  std::size_t primer_bloque = 64;
+
+  NodoXml* nuevo_nodo() {
+    std::vector<AlmacenXml::Bloque>& bloques = almacen->bloques;
+    if (bloques.empty() || bloques.back().usados == bloques.back().tamano) {
+      const std::size_t tamano = bloques.empty() ? primer_bloque : bloques.back().tamano * 2;
+      bloques.reserve(bloques.size() + 1);
+      bloques.push_back({std::allocator<NodoXml>().allocate(tamano), tamano, 0});
+    }
+    AlmacenXml::Bloque& b = bloques.back();
+    return new (b.nodos + b.usados++) NodoXml();
+  }
+
+  void abrir(const xmlChar* local, const xmlChar* prefijo, const xmlChar* uri, int cuantos, int por_omision,
+             const xmlChar** atributos) {
+    NodoXml* n = nuevo_nodo();
+    const xmlChar* nombre = local;
+    // Como en el árbol de libxml2: un prefijo sin declarar queda en el nombre.
+    if (prefijo != nullptr && uri == nullptr) {
+      if (const xmlChar* completo = xmlDictQLookup(ctxt->dict, prefijo, local)) nombre = completo;
+    }
+    n->nombre = reinterpret_cast<const char*>(nombre);
+    n->espacio = reinterpret_cast<const char*>(uri);
+    if (!abiertos.empty()) {
+      NodoXml* p = abiertos.back();
+      n->padre = p;
+      if (p->ultimo_hijo_ == nullptr) p->hijos = n;
+      else p->ultimo_hijo_->siguiente = n;
+      p->ultimo_hijo_ = n;
+    } else if (almacen->raiz == nullptr) {
+      almacen->raiz = n;
+    }
+    abiertos.push_back(n);
+    // Los atributos por omisión de una DTD no se agregan (no se pide XML_PARSE_DTDATTR).
+    n->primer_atributo_ = static_cast<std::uint32_t>(almacen->atributos.size());
+    for (int i = 0; i < cuantos - por_omision; ++i) {
+      const xmlChar** a = atributos + 5 * i;
+      // Con prefijo declarado tiene espacio de nombres y no se guarda; con uno sin
+      // declarar, como en el árbol de libxml2, queda "prefijo:nombre" sin espacio.
+      const xmlChar* nombre_atributo = a[0];
+      if (a[1] != nullptr) {
+        if (a[2] != nullptr) continue;
+        nombre_atributo = xmlDictQLookup(ctxt->dict, a[1], a[0]);
+        if (nombre_atributo == nullptr) continue;
+      }
+      agregar_atributo(nombre_atributo, a[3], a[4]);
+      ++n->cuantos_atributos;
+    }
+  }
+
+  void agregar_atributo(const xmlChar* nombre, const xmlChar* valor, const xmlChar* fin) {
+    almacen->atributos.push_back(AtributoXml{reinterpret_cast<const char*>(nombre), {}});
+    std::string& t = almacen->textos;
+    const std::size_t antes = t.size();
+    // Si el valor traía referencias, libxml2 lo dejó en una copia terminada en 0 para
+    // resolverlas después; se resuelven igual que en su árbol: las de caracteres y
+    // las entidades internas declaradas dan su texto.
+    if (*fin != 0 || fin == valor) {
+      t.append(reinterpret_cast<const char*>(valor), static_cast<std::size_t>(fin - valor));
+    } else {
+      xmlNodePtr lista = xmlStringLenGetNodeList(ctxt->myDoc, valor, static_cast<int>(fin - valor));
+      for (xmlNodePtr p = lista; p != nullptr; p = p->next)
+        if (p->content != nullptr) t += reinterpret_cast<const char*>(p->content);
+      xmlFreeNodeList(lista);
+    }
+    almacen->valores.push_back({static_cast<std::uint32_t>(antes), static_cast<std::uint32_t>(t.size() - antes)});
+  }
+
+  void cerrar() {
+    if (!abiertos.empty()) abiertos.pop_back();
+  }
+
+  void agregar_texto(const xmlChar* datos, int largo) {
+    if (abiertos.empty()) return;
+    NodoXml* n = abiertos.back();
+    if (n->hijos != nullptr) return;  // el texto después de un hijo no cuenta
+    if (!n->tiene_texto) {
+      n->tiene_texto = true;
+      n->inicio_texto_ = static_cast<std::uint32_t>(almacen->textos.size());
+    }
+    if (largo > 0) almacen->textos.append(reinterpret_cast<const char*>(datos), static_cast<std::size_t>(largo));
+    // El texto del elemento es el último trozo de `textos` mientras no tenga hijos.
+    n->largo_texto_ = static_cast<std::uint32_t>(almacen->textos.size() - n->inicio_texto_);
+  }
+
+  // Fija las vistas de textos y atributos, que ya no se moverán.
+  std::unique_ptr<AlmacenXml> terminar() {
+    AlmacenXml& a = *almacen;
+    for (std::size_t i = 0; i < a.atributos.size(); ++i)
+      a.atributos[i].valor = std::string_view(a.textos.data() + a.valores[i].inicio, a.valores[i].largo);
+    for (const AlmacenXml::Bloque& b : a.bloques) {
+      for (std::size_t k = 0; k < b.usados; ++k) {
+        NodoXml& n = b.nodos[k];
+        if (n.tiene_texto) n.texto_propio = std::string_view(a.textos.data() + n.inicio_texto_, n.largo_texto_);
+        if (n.cuantos_atributos > 0) n.atributos = a.atributos.data() + n.primer_atributo_;
+      }
+    }
+    a.diccionario = ctxt->dict;
+    xmlDictReference(a.diccionario);
+    return std::move(almacen);
+  }
+};
 
 namespace {
 
@@ -46,24 +207,43 @@ void anotar_fallo(void* datos, xmlErrorPtr e) {
 // detiene el análisis.
 constexpr std::size_t LIMITE_ENTIDADES = 1 << 20;
 
-struct CuentaEntidades {
-  std::size_t bytes = 0;
-  bool excedida = false;
-};
-
 xmlEntityPtr entidad_contada(void* datos, const xmlChar* nombre) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(datos);
   xmlEntityPtr e = xmlSAX2GetEntity(datos, nombre);
-  auto* cuenta = static_cast<CuentaEntidades*>(ctxt->_private);
+  auto* cuenta = static_cast<ArmadoXml*>(ctxt->_private);
   if (e != nullptr && cuenta != nullptr && e->etype == XML_INTERNAL_GENERAL_ENTITY) {
-    cuenta->bytes += static_cast<std::size_t>(e->length > 0 ? e->length : 0) + 1;
-    if (cuenta->bytes > LIMITE_ENTIDADES && !cuenta->excedida) {
-      cuenta->excedida = true;
+    cuenta->bytes_entidades += static_cast<std::size_t>(e->length > 0 ? e->length : 0) + 1;
+    if (cuenta->bytes_entidades > LIMITE_ENTIDADES && !cuenta->entidades_excedidas) {
+      cuenta->entidades_excedidas = true;
       xmlStopParser(ctxt);
     }
   }
-  return cuenta != nullptr && cuenta->excedida ? nullptr : e;
+  return cuenta != nullptr && cuenta->entidades_excedidas ? nullptr : e;
 }
+
+// Los avisos del analizador que arman el árbol (ver ArmadoXml).
+ArmadoXml* armado_de(void* datos) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(datos);
+  auto* armado = static_cast<ArmadoXml*>(ctxt->_private);
+  return armado != nullptr && armado->ctxt == ctxt ? armado : nullptr;
+}
+
+void al_abrir(void* datos, const xmlChar* local, const xmlChar* prefijo, const xmlChar* uri, int, const xmlChar**,
+              int cuantos, int por_omision, const xmlChar** atributos) {
+  if (ArmadoXml* a = armado_de(datos)) a->abrir(local, prefijo, uri, cuantos, por_omision, atributos);
+}
+
+void al_cerrar(void* datos, const xmlChar*, const xmlChar*, const xmlChar*) {
+  if (ArmadoXml* a = armado_de(datos)) a->cerrar();
+}
+
+void al_leer_texto(void* datos, const xmlChar* texto, int largo) {
+  if (ArmadoXml* a = armado_de(datos)) a->agregar_texto(texto, largo);
+}
+
+// Las referencias a entidades no se expanden en el texto (forma segura); los
+// comentarios e instrucciones de proceso no son texto.
+void sin_referencia(void*, const xmlChar*) {}
 
 // libxml2 escribe sus errores en la salida de error si nadie los recoge; aquí se
 // recogen para el análisis en curso y llegan al usuario como "Error en {archivo}: ...".
@@ -109,17 +289,29 @@ std::string texto_fallo(const PrimerFallo& e) {
 }
 
 // Sin XML_PARSE_NOENT ni XML_PARSE_DTDLOAD: las entidades externas no se cargan.
-// XML_PARSE_COMPACT guarda los textos cortos dentro de su nodo en lugar de pedir
-// memoria aparte para cada uno; el árbol nunca se modifica después.
-constexpr int OPCIONES = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT;
+constexpr int OPCIONES = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
 
 // Entradas del diccionario de nombres que se toleran antes de cambiar de contexto:
 // un DTE usa unos cientos; una serie de archivos raros no lo hace crecer sin medida.
 constexpr int LIMITE_DICCIONARIO = 20000;
 
+// El contexto usa los avisos de libxml2 para la DTD interna (sus entidades hacen
+// falta para los atributos) y los propios para los elementos y los textos. Los
+// espacios en blanco van por el mismo aviso que el texto: así libxml2 nunca los
+// trata como ignorables y el texto queda tal como se escribió.
 xmlParserCtxtPtr nuevo_contexto() {
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (ctxt != nullptr) ctxt->sax->getEntity = entidad_contada;
+  if (ctxt == nullptr) return nullptr;
+  xmlSAXHandler* sax = ctxt->sax;
+  sax->getEntity = entidad_contada;
+  sax->startElementNs = al_abrir;
+  sax->endElementNs = al_cerrar;
+  sax->characters = al_leer_texto;
+  sax->ignorableWhitespace = al_leer_texto;
+  sax->cdataBlock = al_leer_texto;
+  sax->reference = sin_referencia;
+  sax->comment = nullptr;
+  sax->processingInstruction = nullptr;
   return ctxt;
 }
 
@@ -142,60 +334,64 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   xmlParserCtxtPtr ctxt = analizador.ctxt.get();
   PrimerFallo primero;
   RecogerFallos recoger(&primero);
-  CuentaEntidades cuenta;
-  ctxt->_private = &cuenta;
+  ArmadoXml armado;
+  armado.ctxt = ctxt;
+  armado.primer_bloque = std::clamp<std::size_t>(bytes.size() / 40, 16, 1024);
+  armado.almacen->textos.reserve(bytes.size() / 4);
+  armado.almacen->atributos.reserve(bytes.size() / 64);
+  armado.almacen->valores.reserve(bytes.size() / 64);
+  armado.abiertos.reserve(32);
+  ctxt->_private = &armado;
+  // Lo que devuelve libxml2 es solo el documento vacío con la DTD interna, si la hay.
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, OPCIONES);
   ctxt->_private = nullptr;
-  if (doc != nullptr && ctxt->wellFormed && primero.codigo == XML_ERR_OK && !cuenta.excedida) return DocumentoXml(doc);
+  if (doc != nullptr) xmlFreeDoc(doc);
+  const bool bien_formado = doc != nullptr && ctxt->wellFormed && armado.almacen->raiz != nullptr;
+  if (bien_formado && primero.codigo == XML_ERR_OK && !armado.entidades_excedidas)
+    return DocumentoXml(armado.terminar());
   // Un archivo con fallos no deja nada para el siguiente: su contexto se descarta.
-  if (cuenta.excedida) {
+  if (armado.entidades_excedidas) {
     analizador.ctxt.reset();
-    if (doc) xmlFreeDoc(doc);
     throw std::runtime_error("el XML declara entidades que se expanden sin medida");
   }
-  if (doc == nullptr || !ctxt->wellFormed || primero.de_codificacion) {
+  if (!bien_formado || primero.de_codificacion) {
     if (primero.codigo == XML_ERR_OK) {
       if (const xmlError* ultimo = xmlCtxtGetLastError(ctxt)) anotar_fallo(&primero, const_cast<xmlError*>(ultimo));
     }
     analizador.ctxt.reset();
-    std::string fallo = texto_fallo(primero);
-    if (doc) xmlFreeDoc(doc);
-    throw std::runtime_error(fallo);
+    throw std::runtime_error(texto_fallo(primero));
   }
   // Bien formado con un aviso de error que no lo invalida (p. ej. de espacios de nombres).
+  DocumentoXml resultado(armado.terminar());
   analizador.ctxt.reset();
-  return DocumentoXml(doc);
+  return resultado;
 }
 
-std::optional<std::string> atributo(const xmlNode* nodo, const char* nombre) {
+std::optional<std::string_view> vista_atributo(const NodoXml* nodo, const char* nombre) {
   if (nodo == nullptr) return std::nullopt;
-  for (const xmlAttr* a = nodo->properties; a != nullptr; a = a->next) {
-    if (a->ns != nullptr || std::strcmp(reinterpret_cast<const char*>(a->name), nombre) != 0) continue;
-    std::string valor;
-    for (const xmlNode* t = a->children; t != nullptr; t = t->next)
-      if (t->content) valor += reinterpret_cast<const char*>(t->content);
-    return valor;
-  }
+  for (std::uint32_t i = 0; i < nodo->cuantos_atributos; ++i)
+    if (std::strcmp(nodo->atributos[i].nombre, nombre) == 0) return nodo->atributos[i].valor;
   return std::nullopt;
 }
 
-std::string atributo_o_vacio(const xmlNode* nodo, const char* nombre) {
-  return atributo(nodo, nombre).value_or(std::string{});
+std::optional<std::string> atributo(const NodoXml* nodo, const char* nombre) {
+  if (auto v = vista_atributo(nodo, nombre)) return std::string(*v);
+  return std::nullopt;
 }
 
-std::optional<std::string> texto(const xmlNode* nodo) {
-  if (nodo == nullptr) return std::nullopt;
-  std::optional<std::string> out;
-  for (const xmlNode* n = nodo->children; n != nullptr; n = n->next) {
-    if (n->type == XML_ELEMENT_NODE) break;
-    if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content) {
-      if (!out) out.emplace();
-      *out += reinterpret_cast<const char*>(n->content);
-    }
-    // Las referencias a entidades no se expanden (forma segura); los comentarios e
-    // instrucciones de proceso no son texto.
-  }
-  return out;
+std::string atributo_o_vacio(const NodoXml* nodo, const char* nombre) {
+  auto v = vista_atributo(nodo, nombre);
+  return v ? std::string(*v) : std::string{};
+}
+
+std::optional<std::string_view> vista_texto(const NodoXml* nodo) {
+  if (nodo == nullptr || !nodo->tiene_texto) return std::nullopt;
+  return nodo->texto_propio;
+}
+
+std::optional<std::string> texto(const NodoXml* nodo) {
+  if (auto v = vista_texto(nodo)) return std::string(*v);
+  return std::nullopt;
 }
 
 }  // namespace kestrova::comun

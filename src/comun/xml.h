@@ -1,14 +1,23 @@
 #pragma once
-// Lectura segura de XML sobre libxml2: análisis de bytes, recorrido del árbol,
-// atributos y textos. La usan el lector de documentos FEL y el de las respuestas
-// del servicio de tipo de cambio; lo propio de cada esquema queda en su subsistema.
+// Lectura segura de XML sobre libxml2: análisis de bytes, recorrido de los
+// elementos, atributos y textos. La usan el lector de documentos FEL y el de las
+// respuestas del servicio de tipo de cambio; lo propio de cada esquema queda en su
+// subsistema.
+//
+// libxml2 analiza y nos avisa de cada elemento y cada trozo de texto; con eso se
+// arma aquí un árbol mínimo de solo lectura (elementos con su espacio de nombres,
+// sus atributos sin prefijo y el texto que llevan antes de su primer hijo) en unos
+// pocos bloques de memoria, en lugar del árbol completo de libxml2, que pide y
+// libera memoria por cada nodo y cada texto: con miles de archivos eso era la
+// mayor parte del costo de leerlos.
 //
 // Forma segura: nunca se cargan entidades externas ni DTD, y el analizador no toca
-// la red. Los punteros a nodos valen mientras viva el DocumentoXml que los dio.
+// la red. Los punteros a nodos y los textos valen mientras viva el DocumentoXml
+// que los dio.
 
 #include <libxml/parser.h>
-#include <libxml/tree.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,14 +26,54 @@
 
 namespace kestrova::comun {
 
-// Documento XML analizado; libera el árbol al destruirse.
-class DocumentoXml {
- public:
-  explicit DocumentoXml(xmlDocPtr doc) : doc_(doc, &xmlFreeDoc) {}
-  xmlNode* raiz() const { return xmlDocGetRootElement(doc_.get()); }
+// Atributo sin espacio de nombres (los de un prefijo declarado no se guardan: nadie
+// los busca; uno de prefijo sin declarar se llama "prefijo:nombre"). El valor ya trae resueltas las referencias a
+// caracteres y las entidades internas declaradas en el documento.
+struct AtributoXml {
+  const char* nombre = nullptr;
+  std::string_view valor;
+};
+
+// Un elemento del documento. Los nombres y las URI viven en el diccionario del
+// analizador, que el documento mantiene vivo.
+struct NodoXml {
+  const char* nombre = nullptr;  // nombre local ("prefijo:nombre" si el prefijo no está declarado)
+  const char* espacio = nullptr;  // URI de su espacio de nombres, o nullptr si no tiene
+  const NodoXml* padre = nullptr;  // nullptr en la raíz
+  const NodoXml* hijos = nullptr;  // primer hijo elemento
+  const NodoXml* siguiente = nullptr;  // siguiente hermano elemento
+  const AtributoXml* atributos = nullptr;
+  std::uint32_t cuantos_atributos = 0;
+  // Sus datos de carácter (CDATA incluido) antes del primer hijo elemento; tiene_texto
+  // es false cuando no trae ninguno (un elemento vacío o con solo referencias a entidades).
+  bool tiene_texto = false;
+  std::string_view texto_propio;
 
  private:
-  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc_;
+  friend struct ArmadoXml;
+  NodoXml* ultimo_hijo_ = nullptr;
+  std::uint32_t inicio_texto_ = 0;
+  std::uint32_t largo_texto_ = 0;
+  std::uint32_t primer_atributo_ = 0;
+};
+
+// Lo que ocupa un documento analizado: bloques de nodos, atributos, textos y la
+// referencia al diccionario de nombres.
+struct AlmacenXml;
+
+// Documento XML analizado; libera lo suyo al destruirse.
+class DocumentoXml {
+ public:
+  explicit DocumentoXml(std::unique_ptr<AlmacenXml> almacen);
+  DocumentoXml(DocumentoXml&&) noexcept;
+  DocumentoXml& operator=(DocumentoXml&&) noexcept;
+  ~DocumentoXml();
+  // El elemento raíz (nunca nulo en un documento analizado).
+  const NodoXml* raiz() const { return raiz_; }
+
+ private:
+  std::unique_ptr<AlmacenXml> almacen_;
+  const NodoXml* raiz_ = nullptr;
 };
 
 // Contexto del analizador que sirve a muchos archivos seguidos, uno tras otro: se
@@ -47,33 +96,35 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes);
 // excluida) sin recursión, de modo que un anidamiento profundo no agota la pila.
 // `visitar(nodo)` devuelve false para detener el recorrido.
 template <typename F>
-void recorrer_descendientes(const xmlNode* raiz, F&& visitar) {
+void recorrer_descendientes(const NodoXml* raiz, F&& visitar) {
   if (raiz == nullptr) return;
-  const xmlNode* n = raiz->children;
+  const NodoXml* n = raiz->hijos;
   while (n != nullptr) {
-    if (n->type == XML_ELEMENT_NODE) {
-      if (!visitar(const_cast<xmlNode*>(n))) return;
-      if (n->children != nullptr) {
-        n = n->children;
-        continue;
-      }
+    if (!visitar(n)) return;
+    if (n->hijos != nullptr) {
+      n = n->hijos;
+      continue;
     }
-    while (n != nullptr && n->next == nullptr) {
-      n = n->parent;
+    while (n->siguiente == nullptr) {
+      n = n->padre;
       if (n == raiz) return;
     }
-    if (n != nullptr) n = n->next;
+    n = n->siguiente;
   }
 }
 
 // Atributo sin espacio de nombres; nullopt cuando falta (presente y vacío da "").
-std::optional<std::string> atributo(const xmlNode* nodo, const char* nombre);
+std::optional<std::string> atributo(const NodoXml* nodo, const char* nombre);
 // Igual, con el texto vacío cuando falta.
-std::string atributo_o_vacio(const xmlNode* nodo, const char* nombre);
+std::string atributo_o_vacio(const NodoXml* nodo, const char* nombre);
+// Igual, sin copiar: la vista vale mientras viva el documento.
+std::optional<std::string_view> vista_atributo(const NodoXml* nodo, const char* nombre);
 
 // Texto del elemento: sus datos de carácter (CDATA incluido) antes del primer hijo
 // elemento. nullopt cuando el elemento no tiene ningún texto (un elemento vacío);
 // un nodo nulo también da nullopt.
-std::optional<std::string> texto(const xmlNode* nodo);
+std::optional<std::string> texto(const NodoXml* nodo);
+// Igual, sin copiar: la vista vale mientras viva el documento.
+std::optional<std::string_view> vista_texto(const NodoXml* nodo);
 
 }  // namespace kestrova::comun

@@ -88,7 +88,7 @@ std::optional<long long> leer_entero(std::string_view texto) {
   return negativo ? -n : n;
 }
 
-long long codigo_de_frase(const xmlNode* frase, const char* nombre) {
+long long codigo_de_frase(const NodoXml* frase, const char* nombre) {
   std::optional<std::string> valor = atributo(frase, nombre);
   if (!valor) throw std::runtime_error(std::string("falta el atributo ") + nombre + " en una Frase");
   std::optional<long long> n = leer_entero(*valor);
@@ -199,10 +199,10 @@ std::string descripcion_documento(const std::vector<LineaDescripcion>& lineas) {
 
 }  // namespace
 
-Clasificacion clasificar_items(const std::vector<xmlNode*>& items) {
+Clasificacion clasificar_items(const std::vector<const NodoXml*>& items) {
   std::vector<ItemXml> datos;
   datos.reserve(items.size());
-  for (const xmlNode* item : items) datos.push_back(reunir_item(item));
+  for (const NodoXml* item : items) datos.push_back(reunir_item(item));
   return clasificar_items(datos);
 }
 
@@ -234,10 +234,10 @@ bool es_servicio(std::string_view bien_o_servicio) {
   return comun::mayusculas(comun::recortar(bien_o_servicio)) == "S";
 }
 
-std::string deducir_regimen(const std::vector<xmlNode*>& frases) {
+std::string deducir_regimen(const std::vector<const NodoXml*>& frases) {
   std::vector<ParFrase> pares;
   pares.reserve(frases.size());
-  for (const xmlNode* frase : frases) {
+  for (const NodoXml* frase : frases) {
     const long long codigo = codigo_de_frase(frase, "CodigoEscenario");
     const long long tipo = codigo_de_frase(frase, "TipoFrase");
     pares.push_back({tipo, codigo});

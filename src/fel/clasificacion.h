@@ -3,16 +3,18 @@
 // régimen del emisor según sus frases, retenciones de IVA e ISR.
 // Los importes van en la moneda del documento y nunca se redondean aquí.
 
-#include <libxml/tree.h>
-
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "comun/xml.h"
+
 #include "fel/item_xml.h"
 
 namespace kestrova::fel {
+
+using comun::NodoXml;
 
 struct Clasificacion {
   std::string tipo;  // "Bien", "Servicio", "Mixto {s}s, {b}b, {p}" o "sin clasificar"
@@ -26,7 +28,7 @@ struct Clasificacion {
 // Ítems (elementos dte:Item de un documento, en orden) -> clasificación y
 // descripción. Los nodos deben vivir mientras dure la llamada; nunca falla: un
 // importe que no se lee cuenta 0.0.
-Clasificacion clasificar_items(const std::vector<xmlNode*>& items);
+Clasificacion clasificar_items(const std::vector<const NodoXml*>& items);
 // Igual, con los ítems ya reunidos (así el lector recorre cada ítem una sola vez).
 Clasificacion clasificar_items(const std::vector<ItemXml>& items);
 
@@ -39,7 +41,7 @@ bool es_servicio(std::string_view bien_o_servicio);
 // cuando, recortado, es un signo opcional y dígitos ASCII. Lanza
 // std::runtime_error, con un texto que nombra el atributo, cuando un
 // "CodigoEscenario" o "TipoFrase" falta o no es entero.
-std::string deducir_regimen(const std::vector<xmlNode*>& frases);
+std::string deducir_regimen(const std::vector<const NodoXml*>& frases);
 
 struct Retenciones {
   double ret_iva = 0.0;

@@ -9,7 +9,7 @@ namespace kestrova::fel {
 namespace {
 
 // Guarda el texto del primer elemento con ese nombre; los siguientes no cuentan.
-void primero(std::optional<std::string>& destino, bool& visto, const xmlNode* n) {
+void primero(std::optional<std::string>& destino, bool& visto, const NodoXml* n) {
   if (visto) return;
   visto = true;
   destino = texto(n);
@@ -19,7 +19,7 @@ bool igual(const char* nombre, const char* buscado) { return std::strcmp(nombre,
 
 }  // namespace
 
-ItemXml reunir_item(const xmlNode* item) {
+ItemXml reunir_item(const NodoXml* item) {
   ItemXml d;
   d.nodo = item;
   d.precio_total_atributo = atributo(item, "PrecioTotal");
@@ -28,9 +28,9 @@ ItemXml reunir_item(const xmlNode* item) {
   FiltroEspacio es_dte;
   // Cada descendiente se reconoce por su primera letra antes de comparar el nombre
   // entero: un ítem trae decenas de elementos y casi ninguno interesa.
-  recorrer_descendientes(item, [&](xmlNode* n) {
+  recorrer_descendientes(item, [&](const NodoXml* n) {
     if (!es_dte(n)) return true;
-    const char* nombre = reinterpret_cast<const char*>(n->name);
+    const char* nombre = n->nombre;
     switch (nombre[0]) {
       case 'C':
         if (igual(nombre, "Cantidad")) primero(d.cantidad, v_cant, n);

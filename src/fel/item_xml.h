@@ -4,16 +4,18 @@
 // clasificación, sus impuestos en orden y los atributos que se miran. Los punteros
 // a nodos valen mientras viva el documento.
 
-#include <libxml/tree.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "comun/xml.h"
+
 namespace kestrova::fel {
 
+using comun::NodoXml;
+
 struct ItemXml {
-  const xmlNode* nodo = nullptr;
+  const NodoXml* nodo = nullptr;
   // Texto del primer descendiente dte de ese nombre (nullopt si no hay o no tiene texto).
   std::optional<std::string> cantidad;
   std::optional<std::string> descripcion;
@@ -24,9 +26,9 @@ struct ItemXml {
   std::optional<std::string> precio_total;
   std::optional<std::string> precio_total_atributo;  // atributo PrecioTotal del ítem
   std::string bien_o_servicio;  // atributo BienOServicio ("" si falta)
-  std::vector<const xmlNode*> impuestos;  // los dte:Impuesto, en orden de documento
+  std::vector<const NodoXml*> impuestos;  // los dte:Impuesto, en orden de documento
 };
 
-ItemXml reunir_item(const xmlNode* item);
+ItemXml reunir_item(const NodoXml* item);
 
 }  // namespace kestrova::fel

@@ -99,30 +99,30 @@ Valor numero_o_vacio(const std::optional<std::string>& t) {
 
 // Los elementos del documento que usan los pasos, reunidos en un solo recorrido.
 struct Partes {
-  xmlNode* emisor = nullptr;
-  xmlNode* receptor = nullptr;
-  xmlNode* direccion_emisor = nullptr;
-  xmlNode* datos_generales = nullptr;
-  xmlNode* gran_total = nullptr;  // el primero que es hijo de un Totales
-  xmlNode* numero_autorizacion = nullptr;
-  xmlNode* referencias_nota = nullptr;  // el primero (cno) por debajo de un Complementos
-  std::vector<xmlNode*> items;
-  std::vector<xmlNode*> total_impuestos;
-  std::vector<xmlNode*> frases;
+  const NodoXml* emisor = nullptr;
+  const NodoXml* receptor = nullptr;
+  const NodoXml* direccion_emisor = nullptr;
+  const NodoXml* datos_generales = nullptr;
+  const NodoXml* gran_total = nullptr;  // el primero que es hijo de un Totales
+  const NodoXml* numero_autorizacion = nullptr;
+  const NodoXml* referencias_nota = nullptr;  // el primero (cno) por debajo de un Complementos
+  std::vector<const NodoXml*> items;
+  std::vector<const NodoXml*> total_impuestos;
+  std::vector<const NodoXml*> frases;
 };
 
-bool debajo_de_complementos(const xmlNode* n) {
-  for (const xmlNode* p = n->parent; p != nullptr && p->type == XML_ELEMENT_NODE; p = p->parent)
+bool debajo_de_complementos(const NodoXml* n) {
+  for (const NodoXml* p = n->padre; p != nullptr; p = p->padre)
     if (es_elemento(p, "Complementos")) return true;
   return false;
 }
 
-void anotar_primero(xmlNode*& destino, xmlNode* n) {
+void anotar_primero(const NodoXml*& destino, const NodoXml* n) {
   if (destino == nullptr) destino = n;
 }
 
-void anotar_dte(Partes& p, xmlNode* n) {
-  const char* nombre = reinterpret_cast<const char*>(n->name);
+void anotar_dte(Partes& p, const NodoXml* n) {
+  const char* nombre = n->nombre;
   switch (nombre[0]) {
     case 'D':
       if (std::strcmp(nombre, "DatosGenerales") == 0) anotar_primero(p.datos_generales, n);
@@ -135,7 +135,7 @@ void anotar_dte(Partes& p, xmlNode* n) {
       if (std::strcmp(nombre, "Frase") == 0) p.frases.push_back(n);
       break;
     case 'G':
-      if (p.gran_total == nullptr && std::strcmp(nombre, "GranTotal") == 0 && es_elemento(n->parent, "Totales"))
+      if (p.gran_total == nullptr && std::strcmp(nombre, "GranTotal") == 0 && es_elemento(n->padre, "Totales"))
         p.gran_total = n;
       break;
     case 'I':
@@ -154,10 +154,10 @@ void anotar_dte(Partes& p, xmlNode* n) {
   }
 }
 
-Partes reunir_partes(const xmlNode* raiz) {
+Partes reunir_partes(const NodoXml* raiz) {
   Partes p;
   FiltroEspacio es_dte;
-  recorrer_descendientes(raiz, [&](xmlNode* n) {
+  recorrer_descendientes(raiz, [&](const NodoXml* n) {
     if (es_dte(n)) {
       anotar_dte(p, n);
     } else if (p.referencias_nota == nullptr && es_elemento(n, "ReferenciasNota", Espacio::cno) &&
@@ -186,7 +186,7 @@ bool es_alumbrado(const std::optional<std::string>& descripcion) {
 
 // Dirección del emisor: Direccion, Municipio y Departamento reparados, recortados
 // y unidos con ", " los que no quedan vacíos.
-std::string direccion_emisor(const xmlNode* direccion) {
+std::string direccion_emisor(const NodoXml* direccion) {
   if (direccion == nullptr) return {};
   std::string out;
   for (const char* parte : {"Direccion", "Municipio", "Departamento"}) {
@@ -213,7 +213,7 @@ bool es_cliente(const std::string& id, const std::vector<std::string>& clientes)
   return false;
 }
 
-double gran_total(const xmlNode* nodo) {
+double gran_total(const NodoXml* nodo) {
   std::optional<std::string> t = texto(nodo);
   if (!t) return 0.0;
   std::optional<double> v = comun::leer_decimal(*t);
@@ -223,7 +223,7 @@ double gran_total(const xmlNode* nodo) {
   return *v;
 }
 
-std::string referencia_ncre(std::string_view tipo, const xmlNode* referencias) {
+std::string referencia_ncre(std::string_view tipo, const NodoXml* referencias) {
   if (comun::mayusculas(comun::recortar(tipo)) != "NCRE" || referencias == nullptr) return "-";
   try {
     auto a = [&](const char* nombre) { return comun::recortar(atributo_o_vacio(referencias, nombre)); };
@@ -244,9 +244,9 @@ struct ImpuestosDocumento {
   OtrosImpuestos otros{};
 };
 
-ImpuestosDocumento impuestos_documento(const std::vector<xmlNode*>& total_impuestos) {
+ImpuestosDocumento impuestos_documento(const std::vector<const NodoXml*>& total_impuestos) {
   ImpuestosDocumento out;
-  for (const xmlNode* ti : total_impuestos) {
+  for (const NodoXml* ti : total_impuestos) {
     std::string nombre = _norma(atributo_o_vacio(ti, "NombreCorto"));
     std::string monto = atributo_o_vacio(ti, "TotalMontoImpuesto");
     double valor = comun::_nfloat(monto.empty() ? std::string_view("0") : std::string_view(monto));
@@ -269,7 +269,7 @@ struct ImpuestosItem {
 ImpuestosItem impuestos_item(const ItemXml& d, bool es_alumbrado) {
   ImpuestosItem out;
   bool con_iva = false;
-  for (const xmlNode* imp : d.impuestos) {
+  for (const NodoXml* imp : d.impuestos) {
     std::string normado = _norma(texto(primer_hijo(imp, "NombreCorto")).value_or(""));
     std::optional<std::string> monto = texto(primer_hijo(imp, "MontoImpuesto"));
     if (normado == "IVA") {
@@ -435,9 +435,9 @@ void sumar_contadores(Resumen& r, std::string_view moneda, double total, double 
 
 std::string _norma(std::string_view s) { return comun::mayusculas(comun::recortar(s)); }
 
-double _get_item_total_strict(const xmlNode* item) { return total_item(reunir_item(item)); }
+double _get_item_total_strict(const NodoXml* item) { return total_item(reunir_item(item)); }
 
-double _get_item_iva_strict(const xmlNode* item) { return impuestos_item(reunir_item(item), false).iva; }
+double _get_item_iva_strict(const NodoXml* item) { return impuestos_item(reunir_item(item), false).iva; }
 
 namespace {
 
@@ -448,15 +448,15 @@ struct Aporte {
   std::string detalle;  // anulación: el número de autorización que anula; omitido: el motivo
 };
 
-bool es_raiz_anulacion(const xmlNode* raiz) {
+bool es_raiz_anulacion(const NodoXml* raiz) {
   return raiz != nullptr && es_elemento(raiz, "GTAnulacionDocumento", Espacio::anulacion);
 }
 
 // Una anulación: SAT/AnulacionDTE/DatosGenerales lleva el número del documento que
 // anula y los NIT de su emisor y su receptor, con los que pasa el mismo filtro de
 // cliente que un documento. Nunca es un registro ni cuenta en el resumen.
-Aporte leer_anulacion(const xmlNode* raiz, bool ventas, const std::vector<std::string>& clientes) {
-  const xmlNode* datos =
+Aporte leer_anulacion(const NodoXml* raiz, bool ventas, const std::vector<std::string>& clientes) {
+  const NodoXml* datos =
       primer_hijo(primer_hijo(primer_hijo(raiz, "SAT", Espacio::anulacion), "AnulacionDTE", Espacio::anulacion),
                   "DatosGenerales", Espacio::anulacion);
   if (datos == nullptr) throw std::runtime_error("la anulación no tiene SAT/AnulacionDTE/DatosGenerales");
@@ -469,12 +469,10 @@ Aporte leer_anulacion(const xmlNode* raiz, bool ventas, const std::vector<std::s
 }
 
 // Por qué un documento bien formado no se puede atribuir a nadie (y se omite).
-std::string motivo_omision(const xmlNode* raiz, const Partes& p, bool ventas) {
-  if (raiz->ns == nullptr || raiz->ns->href == nullptr)
-    return "no es un documento FEL 0.2.0: no tiene espacio de nombres";
+std::string motivo_omision(const NodoXml* raiz, const Partes& p, bool ventas) {
+  if (raiz->espacio == nullptr) return "no es un documento FEL 0.2.0: no tiene espacio de nombres";
   if (!en_espacio(raiz, Espacio::dte) && p.emisor == nullptr && p.receptor == nullptr)
-    return "no es un documento FEL 0.2.0: su espacio de nombres es " +
-           std::string(reinterpret_cast<const char*>(raiz->ns->href));
+    return "no es un documento FEL 0.2.0: su espacio de nombres es " + std::string(raiz->espacio);
   if (ventas) return p.emisor == nullptr ? "no tiene Emisor" : "el Emisor no tiene NITEmisor";
   return p.receptor == nullptr ? "no tiene Receptor" : "el Receptor no tiene IDReceptor";
 }
@@ -483,7 +481,7 @@ Aporte leer_fel(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
                 const std::vector<std::string>& clientes, ResultadoLectura& resultado) {
   if (auto motivo = motivo_no_xml(bytes, true)) throw std::runtime_error(*motivo);
   DocumentoXml documento = analizar_xml(analizador, bytes);
-  const xmlNode* raiz = documento.raiz();
+  const NodoXml* raiz = documento.raiz();
   if (es_raiz_anulacion(raiz)) return leer_anulacion(raiz, ventas, clientes);
   const Partes p = reunir_partes(raiz);
 
@@ -500,7 +498,7 @@ Aporte leer_fel(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
 
   std::vector<ItemXml> items;
   items.reserve(p.items.size());
-  for (const xmlNode* it : p.items) items.push_back(reunir_item(it));
+  for (const NodoXml* it : p.items) items.push_back(reunir_item(it));
 
   double descuentos = 0.0;
   for (const auto& d : items)

@@ -83,7 +83,7 @@ void procesar_bytes_fel(AnalizadorXml& analizador, std::string_view bytes, bool 
 std::string _norma(std::string_view s);
 
 // Total e IVA de un ítem (elemento dte:Item).
-double _get_item_total_strict(const struct _xmlNode* item);
-double _get_item_iva_strict(const struct _xmlNode* item);
+double _get_item_total_strict(const comun::NodoXml* item);
+double _get_item_iva_strict(const comun::NodoXml* item);
 
 }  // namespace kestrova::fel

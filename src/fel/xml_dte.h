@@ -21,47 +21,49 @@ using comun::analizar_xml;
 using comun::atributo;
 using comun::atributo_o_vacio;
 using comun::DocumentoXml;
+using comun::NodoXml;
 using comun::recorrer_descendientes;
 using comun::texto;
 
 enum class Espacio { dte, cno, anulacion };
 
 // ¿Pertenece el elemento al espacio de nombres indicado?
-bool en_espacio(const xmlNode* nodo, Espacio espacio);
+bool en_espacio(const NodoXml* nodo, Espacio espacio);
 
-// Igual que en_espacio, pero recuerda el último espacio (xmlNs) que sí y el último
-// que no pertenecía, para no comparar la URI en cada elemento de un mismo
-// documento. Vale mientras viva el documento cuyos nodos se le pasan.
+// Igual que en_espacio, pero recuerda la última URI que sí y la última que no
+// pertenecía, para no compararla en cada elemento de un mismo documento: libxml2
+// guarda cada URI una sola vez en su diccionario, así que basta comparar punteros.
+// Vale mientras viva el documento cuyos nodos se le pasan.
 struct FiltroEspacio {
   Espacio espacio = Espacio::dte;
-  const xmlNs* si = nullptr;
-  const xmlNs* no = nullptr;
+  const char* si = nullptr;
+  const char* no = nullptr;
 
-  bool operator()(const xmlNode* nodo) {
-    if (nodo == nullptr || nodo->ns == nullptr) return false;
-    if (nodo->ns == si) return true;
-    if (nodo->ns == no) return false;
+  bool operator()(const NodoXml* nodo) {
+    if (nodo == nullptr || nodo->espacio == nullptr) return false;
+    if (nodo->espacio == si) return true;
+    if (nodo->espacio == no) return false;
     bool pertenece = en_espacio(nodo, espacio);
-    (pertenece ? si : no) = nodo->ns;
+    (pertenece ? si : no) = nodo->espacio;
     return pertenece;
   }
 };
 
 // ¿Es el nodo un elemento `nombre` del espacio indicado?
-bool es_elemento(const xmlNode* nodo, const char* nombre, Espacio espacio = Espacio::dte);
+bool es_elemento(const NodoXml* nodo, const char* nombre, Espacio espacio = Espacio::dte);
 
 // Primer elemento `nombre` del espacio indicado por debajo de `raiz` (la raíz
 // misma excluida), en orden de documento; nullptr si no hay.
-xmlNode* primer_descendiente(const xmlNode* raiz, const char* nombre, Espacio espacio = Espacio::dte);
+const NodoXml* primer_descendiente(const NodoXml* raiz, const char* nombre, Espacio espacio = Espacio::dte);
 
 // Todos los elementos `nombre` por debajo de `raiz`, en orden de documento.
-std::vector<xmlNode*> descendientes(const xmlNode* raiz, const char* nombre, Espacio espacio = Espacio::dte);
+std::vector<const NodoXml*> descendientes(const NodoXml* raiz, const char* nombre, Espacio espacio = Espacio::dte);
 
 // Primer hijo directo `nombre` del elemento; nullptr si no hay.
-xmlNode* primer_hijo(const xmlNode* padre, const char* nombre, Espacio espacio = Espacio::dte);
+const NodoXml* primer_hijo(const NodoXml* padre, const char* nombre, Espacio espacio = Espacio::dte);
 
 // Texto del primer descendiente `nombre` del elemento, o nullopt si no hay
 // descendiente o no tiene texto.
-std::optional<std::string> texto_descendiente(const xmlNode* nodo, const char* nombre);
+std::optional<std::string> texto_descendiente(const NodoXml* nodo, const char* nombre);
 
 }  // namespace kestrova::fel

@@ -41,14 +41,13 @@ std::optional<Fecha> leer_fecha_servicio(std::string_view texto) {
   return std::nullopt;
 }
 
-bool es_elemento(const xmlNode* n, std::string_view nombre, std::string_view espacio) {
-  return n->type == XML_ELEMENT_NODE && n->ns != nullptr && n->ns->href != nullptr &&
-         espacio == reinterpret_cast<const char*>(n->ns->href) && nombre == reinterpret_cast<const char*>(n->name);
+bool es_elemento(const NodoXml* n, std::string_view nombre, std::string_view espacio) {
+  return n->espacio != nullptr && espacio == n->espacio && nombre == n->nombre;
 }
 
 // Texto recortado del primer hijo `nombre` (del espacio del servicio) de `padre`.
-std::string hijo_directo(const xmlNode* padre, std::string_view nombre, std::string_view espacio) {
-  for (const xmlNode* n = padre->children; n != nullptr; n = n->next)
+std::string hijo_directo(const NodoXml* padre, std::string_view nombre, std::string_view espacio) {
+  for (const NodoXml* n = padre->hijos; n != nullptr; n = n->siguiente)
     if (es_elemento(n, nombre, espacio)) {
       auto texto = comun::texto(n);
       return texto ? comun::recortar(*texto) : std::string{};
@@ -154,10 +153,10 @@ TasasPorDia leer_tasas_rango(std::string_view cuerpo, std::string_view espacio) 
   TasasPorDia tasas;
   try {
     const comun::DocumentoXml doc = comun::analizar_xml(cuerpo);
-    const xmlNode* vars = buscar_ruta(doc.raiz(), {"TipoCambioRangoResult", "Vars"}, espacio);
+    const NodoXml* vars = buscar_ruta(doc.raiz(), {"TipoCambioRangoResult", "Vars"}, espacio);
     if (vars == nullptr) return tasas;
     std::set<Fecha> vistos;
-    for (const xmlNode* var = vars->children; var != nullptr; var = var->next) {
+    for (const NodoXml* var = vars->hijos; var != nullptr; var = var->siguiente) {
       if (!es_elemento(var, "Var", espacio)) continue;
       const auto fecha = leer_fecha_servicio(hijo_directo(var, "fecha", espacio));
       if (!fecha || !vistos.insert(*fecha).second) continue;

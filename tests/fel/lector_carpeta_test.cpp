@@ -408,7 +408,7 @@ TEST(LectorCarpeta, DocumentosRealesDeLaCarpetaCompartida) {
     if (e.path().extension() != ".xml") continue;
     ++archivos_xml;
     DocumentoXml doc = analizar_xml(leer_texto(e.path()));
-    if (xmlNode* emisor = primer_descendiente(doc.raiz(), "Emisor"))
+    if (const NodoXml* emisor = primer_descendiente(doc.raiz(), "Emisor"))
       emisores.push_back(comun::normalizar_nit(atributo_o_vacio(emisor, "NITEmisor")));
   }
   Lectura l = leer_carpeta(carpeta, "VENTAS", emisores);

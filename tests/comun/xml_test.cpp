@@ -1,0 +1,135 @@
+#include "comun/xml.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace kestrova::comun;
+
+namespace {
+
+// Lo que se espera de un elemento según el árbol completo de libxml2 (el lector
+// independiente): su nombre y URI, sus atributos sin espacio de nombres con el
+// valor de sus hijos, y el texto de sus nodos de texto y CDATA antes del primer
+// hijo elemento.
+struct Esperado {
+  std::string nombre;
+  std::optional<std::string> espacio;
+  std::vector<std::pair<std::string, std::string>> atributos;
+  std::optional<std::string> texto;
+};
+
+void esperado_de(const xmlNode* n, std::vector<Esperado>& out) {
+  for (; n != nullptr; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    Esperado e;
+    e.nombre = reinterpret_cast<const char*>(n->name);
+    if (n->ns != nullptr && n->ns->href != nullptr) e.espacio = reinterpret_cast<const char*>(n->ns->href);
+    for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
+      if (a->ns != nullptr) continue;
+      std::string valor;
+      for (const xmlNode* t = a->children; t != nullptr; t = t->next)
+        if (t->content) valor += reinterpret_cast<const char*>(t->content);
+      e.atributos.emplace_back(reinterpret_cast<const char*>(a->name), valor);
+    }
+    for (const xmlNode* t = n->children; t != nullptr && t->type != XML_ELEMENT_NODE; t = t->next)
+      if ((t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE) && t->content)
+        e.texto = e.texto.value_or("") + reinterpret_cast<const char*>(t->content);
+    out.push_back(e);
+    esperado_de(n->children, out);
+  }
+}
+
+std::vector<Esperado> segun_libxml2(const std::string& xml) {
+  xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+  if (doc == nullptr) throw std::runtime_error("libxml2 no lo lee");
+  std::vector<Esperado> out;
+  esperado_de(xmlDocGetRootElement(doc), out);
+  xmlFreeDoc(doc);
+  return out;
+}
+
+std::vector<Esperado> segun_nuestro(const std::string& xml) {
+  DocumentoXml doc = analizar_xml(xml);
+  std::vector<Esperado> out;
+  auto anotar = [&](const NodoXml* n) {
+    Esperado e;
+    e.nombre = n->nombre;
+    if (n->espacio != nullptr) e.espacio = n->espacio;
+    for (std::uint32_t i = 0; i < n->cuantos_atributos; ++i)
+      e.atributos.emplace_back(n->atributos[i].nombre, std::string(n->atributos[i].valor));
+    e.texto = texto(n);
+    out.push_back(e);
+    return true;
+  };
+  anotar(doc.raiz());
+  recorrer_descendientes(doc.raiz(), anotar);
+  return out;
+}
+
+}  // namespace
+
+// El árbol propio dice de cada elemento lo mismo que el árbol completo de libxml2,
+// también en los casos raros: entidades, CDATA, comentarios, prefijos sin declarar.
+TEST(Xml, ElArbolPropioCoincideConElDeLibxml2) {
+  std::vector<std::string> casos = {
+      R"(<a xmlns="urn:x" k="1"><b>uno</b>dos<c/></a>)",
+      R"(<p:a xmlns:p="urn:p" xmlns:q="urn:q" q:k="con prefijo" k="sin"><p:b>x</p:b></p:a>)",
+      R"(<a>antes<!-- c -->medio<?pi x?>fin<b/>despues</a>)",
+      R"(<a>t<![CDATA[<cdata>&]]>u<![CDATA[]]></a>)",
+      R"(<a><![CDATA[]]></a>)",
+      R"(<a>   </a>)",
+      "<a>\n  <b>\n    <c> x </c>\n  </b>\n</a>",
+      R"(<a k="A&amp;B &#38; &lt;x&gt; &#233;" j="dos&#10;lineas	tab"/>)",
+      R"(<a>&amp;&#x1F600;&lt;</a>)",
+      R"(<zz:a><zz:b zz:k="1" k="2">t</zz:b></zz:a>)",
+      R"(<!DOCTYPE a [<!ENTITY sa "SOCIEDAD &amp; ANONIMA"><!ENTITY n "<b>q</b>">)"
+      R"(<!ATTLIST a extra CDATA "por omision">]><a k="&sa; y &sa;">x&sa;y&n;z<c>w</c></a>)",
+      R"(<a><b/><b></b><b>t</b></a>)",
+      R"(<?xml version="1.0" encoding="ISO-8859-1"?><a k=")"
+      "\xe9\xf1"
+      R"(">)"
+      "\xe1"
+      R"(</a>)",
+  };
+  // Muchos elementos: el árbol propio ocupa varios bloques de nodos.
+  std::string muchos = "<a>";
+  for (int i = 0; i < 3000; ++i) muchos += "<i k=\"" + std::to_string(i) + "\">texto " + std::to_string(i) + "<j/></i>";
+  casos.push_back(muchos + "</a>");
+  for (const std::string& xml : casos) {
+    const auto esperado = segun_libxml2(xml);
+    const auto propio = segun_nuestro(xml);
+    ASSERT_EQ(propio.size(), esperado.size()) << xml;
+    for (std::size_t i = 0; i < propio.size(); ++i) {
+      EXPECT_EQ(propio[i].nombre, esperado[i].nombre) << xml;
+      EXPECT_EQ(propio[i].espacio, esperado[i].espacio) << xml;
+      EXPECT_EQ(propio[i].atributos, esperado[i].atributos) << xml;
+      EXPECT_EQ(propio[i].texto, esperado[i].texto) << xml << " elemento " << propio[i].nombre;
+    }
+  }
+}
+
+// Los nombres viven en el diccionario del analizador: el documento lo mantiene vivo
+// aunque el analizador se descarte o pase a otro archivo.
+TEST(Xml, ElDocumentoViveMasQueSuAnalizador) {
+  std::optional<DocumentoXml> doc;
+  {
+    AnalizadorXml analizador;
+    doc.emplace(analizar_xml(analizador, R"(<a xmlns="urn:x" k="v"><nombre_largo_propio>t</nombre_largo_propio></a>)"));
+    EXPECT_THROW(analizar_xml(analizador, "<a><b></a>"), std::runtime_error);  // descarta el contexto
+    (void)analizar_xml(analizador, "<otro/>");
+  }
+  const NodoXml* hijo = doc->raiz()->hijos;
+  ASSERT_NE(hijo, nullptr);
+  EXPECT_STREQ(hijo->nombre, "nombre_largo_propio");
+  EXPECT_STREQ(doc->raiz()->espacio, "urn:x");
+  EXPECT_EQ(texto(hijo), "t");
+  EXPECT_EQ(atributo(doc->raiz(), "k"), "v");
+  EXPECT_EQ(atributo(doc->raiz(), "falta"), std::nullopt);
+}
