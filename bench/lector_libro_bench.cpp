@@ -84,7 +84,7 @@ void BM_leer_primera_hoja(benchmark::State& state) {
   const fs::path& ruta = libro_de(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     auto hoja = kestrova::lectura_excel::leer_primera_hoja(ruta);
-    benchmark::DoNotOptimize(hoja.filas.data());
+    benchmark::DoNotOptimize(hoja);
   }
   state.counters["celdas"] = static_cast<double>(state.range(0) * COLUMNAS);
 }

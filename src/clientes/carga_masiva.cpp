@@ -12,7 +12,7 @@ namespace kestrova::clientes {
 
 namespace {
 
-using Filas = std::vector<std::vector<std::string>>;
+using Filas = lectura_excel::TablaCeldas;
 
 CuadroCarga cuadro_error(std::string texto) { return CuadroCarga{TipoCuadro::error, "Error", std::move(texto)}; }
 
@@ -24,7 +24,13 @@ bool encabezados_correctos(const Filas& filas) {
   return true;
 }
 
-ClienteForm cliente_de_fila(const std::vector<std::string>& fila) {
+// Una celda obligatoria vacía ya deja la fila incompleta: se salta sin copiar sus textos
+// (muchas filas pueden usar la misma cadena compartida de megas; tabla_celdas.h).
+bool puede_ser_completa(const Filas::Fila& fila) {
+  return !fila[0].empty() && !fila[1].empty() && !fila[2].empty() && !fila[4].empty();
+}
+
+ClienteForm cliente_de_fila(const Filas::Fila& fila) {
   return limpiar_cliente(ClienteForm{fila[0], fila[1], fila[2], fila[3], fila[4]});
 }
 
@@ -77,6 +83,7 @@ ResultadoCargaMasiva mezclar_lista_clientes(const std::vector<ClienteForm>& actu
   for (std::size_t i = 0; i < r.clientes.size(); ++i) posicion.emplace(r.clientes[i].nit, i);
   std::unordered_set<std::string> vistos_en_libro;
   for (std::size_t f = 1; f < filas.size(); ++f) {
+    if (!puede_ser_completa(filas[f])) continue;
     ClienteForm fila = cliente_de_fila(filas[f]);
     if (!es_cliente_completo(fila) || !vistos_en_libro.insert(fila.nit).second) continue;
     auto donde = posicion.find(fila.nit);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clientes/cliente.h"
+#include "lectura_excel/tabla_celdas.h"
 
 namespace kestrova::clientes {
 
@@ -71,12 +72,12 @@ std::vector<ClienteForm> lista_actual_para_carga(const std::vector<ClienteForm>&
 // saltan; un NIT de la lista reemplaza a ese cliente en su lugar (actualizado, aunque sea
 // igual); los demás se agregan al final. Encabezados malos dan el cuadro de columnas.
 ResultadoCargaMasiva mezclar_lista_clientes(const std::vector<ClienteForm>& actuales,
-                                            const std::vector<std::vector<std::string>>& filas);
+                                            const lectura_excel::TablaCeldas& filas);
 
 // El libro leído: con `cuadro`, la carga se detiene ahí (nombre, extensión o lectura).
 struct LibroListaClientes {
   std::optional<CuadroCarga> cuadro;
-  std::vector<std::vector<std::string>> filas;  // la primera hoja, encabezados incluidos
+  lectura_excel::TablaCeldas filas;  // la primera hoja, encabezados incluidos
 };
 
 // Las pruebas del nombre y la extensión y la lectura de la primera hoja. Es la parte
@@ -85,7 +86,7 @@ LibroListaClientes leer_libro_lista_clientes(const std::filesystem::path& archiv
 
 // El resto: encabezados, mezcla con `actuales_crudos` (sin limpiar) y el aviso de "sin
 // datos". Rápido: se hace sobre la lista recién leída con el cerrojo tomado.
-ResultadoCargaMasiva mezclar_libro_lista_clientes(const std::vector<std::vector<std::string>>& filas,
+ResultadoCargaMasiva mezclar_libro_lista_clientes(const lectura_excel::TablaCeldas& filas,
                                                   const std::vector<ClienteForm>& actuales_crudos);
 
 // Todo el camino: nombre, extensión, lectura de la primera hoja, encabezados, mezcla y el

@@ -305,26 +305,21 @@ PrimeraHoja buscar_primera_hoja(zip_t* z, const std::map<string, Relacion>& rela
   throw runtime_error("El libro no contiene ninguna hoja.");
 }
 
-// Cadenas compartidas del libro, una vez cada una (las celdas las nombran por su
-// posición). `bytes` acumula lo que ocupan; pasar de LIMITE_BYTES_HOJA lanza.
-std::vector<string> leer_cadenas_compartidas(zip_t* z, const std::map<string, Relacion>& relaciones,
-                                             std::size_t& bytes) {
+// Cadenas compartidas del libro, una vez cada una, como primeros textos de la tabla (las
+// celdas las nombran por su posición). Pasar de LIMITE_BYTES_HOJA lanza.
+void leer_cadenas_compartidas(zip_t* z, const std::map<string, Relacion>& relaciones, TablaHoja& tabla) {
   string parte = "xl/sharedStrings.xml";
   for (const auto& [id, rel] : relaciones) {
     string_view tipo = rel.tipo;
     if (tipo.size() >= 14 && tipo.substr(tipo.size() - 14) == "/sharedStrings") parte = ruta_en_zip(rel.destino);
   }
-  std::vector<string> cadenas;
-  if (!existe_parte(z, parte)) return cadenas;
+  if (!existe_parte(z, parte)) return;
   LectorXml l;
   abrir_xml_de_zip(l, z, parte);
   while (siguiente(l)) {
     if (!es_inicio(l) || nombre_local(l) != "si") continue;
-    string cadena = texto_cadena(l);
-    gastar_bytes(bytes, bytes_de_texto(cadena.size()));
-    cadenas.push_back(std::move(cadena));
+    agregar_cadena_compartida(tabla, texto_cadena(l));
   }
-  return cadenas;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,16 +345,20 @@ string texto_de_valor_numerico(const string& v) {
   return texto_celda_numerica(x);
 }
 
-// La cadena compartida de una celda de tipo "s" (vacía si la celda no trae índice).
-string_view cadena_de_celda(const CeldaXml& c, const std::vector<string>& cadenas) {
-  if (c.valor.empty()) return {};
+// Una celda de tipo "s": apunta a su cadena compartida, sin copiarla (vacía si la celda
+// no trae índice).
+void poner_cadena_de_celda(TablaHoja& tabla, const CeldaXml& c) {
+  if (c.valor.empty()) {
+    poner_celda(tabla, c.pos.fila, c.pos.columna, string());
+    return;
+  }
   std::size_t indice = 0;
   auto [p, ec] = std::from_chars(c.valor.data(), c.valor.data() + c.valor.size(), indice);
-  if (ec != std::errc() || p != c.valor.data() + c.valor.size() || indice >= cadenas.size()) {
+  if (ec != std::errc() || p != c.valor.data() + c.valor.size() || indice >= tabla.compartidas) {
     throw runtime_error("El libro está dañado: la celda " + std::to_string(c.pos.fila + 1) + "/" +
                         std::to_string(c.pos.columna + 1) + " apunta a una cadena que no existe.");
   }
-  return cadenas[indice];
+  poner_cadena_compartida(tabla, c.pos.fila, c.pos.columna, indice);
 }
 
 // Texto de una celda que no es de tipo "s".
@@ -402,12 +401,10 @@ std::size_t numero_atributo(const LectorXml& l, const char* nombre, std::size_t 
   return n - 1;
 }
 
-void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& cadenas, std::size_t bytes_cadenas,
-               HojaLeida& hoja) {
+// Las celdas de la hoja en `tabla`, que ya trae las cadenas compartidas.
+void leer_hoja(zip_t* z, const PrimeraHoja& primera, TablaHoja&& tabla, HojaLeida& hoja) {
   LectorXml l;
   abrir_xml_de_zip(l, z, primera.parte);
-  TablaHoja tabla;
-  tabla.bytes = bytes_cadenas;
   std::size_t fila = 0, siguiente_fila = 0, siguiente_columna = 0;
   while (siguiente(l)) {
     if (!es_inicio(l)) continue;
@@ -422,8 +419,7 @@ void leer_hoja(zip_t* z, const PrimeraHoja& primera, const std::vector<string>& 
       siguiente_columna = pos.columna + 1;
       CeldaXml c = leer_celda(l, pos);
       if (c.tiene_formula && !c.formula.empty()) hoja.formulas.push_back({pos.fila, pos.columna, "=" + c.formula});
-      // Una cadena compartida se copia en la celda solo si cabe en el límite de bytes.
-      if (c.tipo == "s") poner_celda(tabla, pos.fila, pos.columna, cadena_de_celda(c, cadenas));
+      if (c.tipo == "s") poner_cadena_de_celda(tabla, c);
       else poner_celda(tabla, pos.fila, pos.columna, texto_de_celda(c));
     } else if (n == "mergeCell") {
       if (auto ref = atributo(l, "ref")) hoja.rangos_combinados.push_back(*ref);
@@ -488,11 +484,11 @@ HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta) {
   Zip zip = abrir_zip(ruta);
   auto relaciones = leer_relaciones(zip.get());
   PrimeraHoja primera = buscar_primera_hoja(zip.get(), relaciones);
-  std::size_t bytes_cadenas = 0;
-  auto cadenas = leer_cadenas_compartidas(zip.get(), relaciones, bytes_cadenas);
+  TablaHoja tabla;
+  leer_cadenas_compartidas(zip.get(), relaciones, tabla);
   HojaLeida hoja;
   hoja.nombre = primera.nombre;
-  leer_hoja(zip.get(), primera, cadenas, bytes_cadenas, hoja);
+  leer_hoja(zip.get(), primera, std::move(tabla), hoja);
   return hoja;
 }
 

@@ -5,14 +5,18 @@
 // guardado y una celda vacía el texto vacío.
 //
 // El resultado es una tabla rectangular (las celdas que faltan son textos vacíos) que no
-// depende del archivo una vez leído. Todo fallo (no es un libro, falta la hoja, archivo
-// dañado, tamaño fuera de los límites) lanza std::runtime_error con un texto en español.
+// depende del archivo una vez leído, con cada texto guardado una vez (tabla_celdas.h).
+// Copiar una HojaLeida copia esos textos y 4 bytes por celda. Todo fallo (no es un libro,
+// falta la hoja, archivo dañado, tamaño fuera de los límites) lanza std::runtime_error con
+// un texto en español.
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "lectura_excel/tabla_celdas.h"
 
 namespace kestrova::lectura_excel {
 
@@ -26,7 +30,7 @@ struct FormulaCelda {
 
 struct HojaLeida {
   std::string nombre;  // nombre de la hoja
-  std::vector<std::vector<std::string>> filas;  // todas del mismo ancho
+  TablaCeldas filas;  // todas del mismo ancho; se lee filas[i][j]
   std::vector<FormulaCelda> formulas;  // solo .xlsx, en orden de lectura
   std::vector<std::string> rangos_combinados;  // solo .xlsx: "A1:M1", como se guardaron
 };
@@ -36,11 +40,12 @@ inline constexpr std::size_t LIMITE_BYTES_PARTE_XLSX = 256u * 1024u * 1024u;
 inline constexpr std::size_t LIMITE_CELDAS_HOJA = 5'000'000;
 inline constexpr std::size_t LIMITE_FILAS_HOJA = 1'048'576;
 inline constexpr std::size_t LIMITE_COLUMNAS_HOJA = 16'384;
-// Bytes que la lectura de una hoja guarda en memoria: sus cadenas compartidas y su tabla
-// (cada celda y el texto que lleva; una celda que usa una cadena compartida lleva su
-// propia copia en la tabla que se devuelve, así que cuenta otra vez). Un libro pequeño
-// en disco puede pedir gigabytes (una cadena de megas en miles de celdas, decenas de
-// millones de cadenas vacías): se rechaza en cuanto pasa de aquí, antes de copiar.
+// Bytes que la lectura de una hoja guarda en memoria: cada texto de su tabla una vez (las
+// cadenas compartidas y el texto propio de las demás celdas) y los índices de sus celdas,
+// 4 bytes cada una (tabla_hoja.h). Una celda que usa una cadena compartida no la copia ni
+// la cuenta otra vez: una cadena de megas en miles de celdas se guarda una sola vez. Un
+// libro pequeño en disco aún podría pedir gigabytes (decenas de millones de cadenas
+// vacías, cada una con su objeto): se rechaza en cuanto pasa de aquí, antes de reservar.
 inline constexpr std::size_t LIMITE_BYTES_HOJA = 256u * 1024u * 1024u;
 
 // Lee la primera hoja según la extensión (".xlsx" o ".xls", en cualquier caja).

@@ -40,8 +40,7 @@ struct Globales {
   bool biff8 = true;
   bool fecha_1904 = false;
   PaginaCodigos pagina;  // solo para las cadenas de 8 bits de BIFF5
-  std::vector<string> cadenas;
-  std::size_t bytes_cadenas = 0;  // lo que ocupan en memoria (tabla_hoja.h)
+  TablaHoja tabla;  // empieza con las cadenas compartidas (SST); las celdas, en la hoja
   std::vector<std::uint16_t> formato_de_xf;
   std::map<std::uint16_t, ClaseFormato> formatos_propios;
   std::optional<std::size_t> inicio_hoja;
@@ -65,13 +64,9 @@ void leer_sst(Globales& g, const RegistroBiff& r) {
   std::size_t bytes = 0;
   for (auto t : r.trozos) bytes += t.size();
   // Tampoco se reserva más de lo que el límite de bytes de la hoja deja guardar.
-  g.cadenas.reserve(
-      std::min<std::size_t>({static_cast<std::size_t>(unicas), bytes / 3, LIMITE_BYTES_HOJA / bytes_de_texto(0)}));
-  for (std::uint32_t i = 0; i < unicas; ++i) {
-    string cadena = leer_cadena_biff8(c);
-    gastar_bytes(g.bytes_cadenas, bytes_de_texto(cadena.size()));
-    g.cadenas.push_back(std::move(cadena));
-  }
+  g.tabla.textos.reserve(g.tabla.textos.size() + std::min<std::size_t>({static_cast<std::size_t>(unicas), bytes / 3,
+                                                                        LIMITE_BYTES_HOJA / bytes_de_texto(0)}));
+  for (std::uint32_t i = 0; i < unicas; ++i) agregar_cadena_compartida(g.tabla, leer_cadena_biff8(c));
 }
 
 void leer_boundsheet(Globales& g, const RegistroBiff& r) {
@@ -218,11 +213,11 @@ void leer_celda(Hoja& h, const RegistroBiff& r) {
     case tipo::LABELSST: {
       leer_u16(c);
       const std::uint32_t indice = leer_u32(c);
-      if (indice >= h.g.cadenas.size()) {
+      if (indice >= h.tabla.compartidas) {
         throw runtime_error("la celda " + std::to_string(fila + 1) + "/" + std::to_string(columna + 1) +
                             " apunta a una cadena que no existe");
       }
-      poner_celda(h.tabla, fila, columna, h.g.cadenas[indice]);
+      poner_cadena_compartida(h.tabla, fila, columna, indice);
       break;
     }
     case tipo::LABEL:
@@ -310,8 +305,7 @@ void leer_hoja(Hoja& h, std::string_view flujo) {
 
 HojaLeida hoja_de_flujo_xls(std::string_view flujo) {
   Globales g = leer_globales(flujo);
-  Hoja h{g, {}, std::nullopt};
-  h.tabla.bytes = g.bytes_cadenas;
+  Hoja h{g, std::move(g.tabla), std::nullopt};
   leer_hoja(h, flujo);
   HojaLeida hoja;
   hoja.nombre = std::move(g.nombre_hoja);

@@ -1,6 +1,8 @@
 #include "lectura_excel/tabla_hoja.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "lectura_excel/lector_excel.h"
 
@@ -37,13 +39,22 @@ void gastar_bytes(std::size_t& usados, std::size_t bytes) {
   usados += bytes;
 }
 
+void agregar_cadena_compartida(TablaHoja& tabla, std::string&& cadena) {
+  if (tabla.textos.size() != tabla.compartidas + 1) {
+    throw std::logic_error("Las cadenas compartidas van antes que los textos de las celdas.");
+  }
+  gastar_bytes(tabla.bytes, bytes_de_texto(cadena.size()));
+  tabla.textos.push_back(std::move(cadena));
+  ++tabla.compartidas;
+}
+
 namespace {
 
-// La celda (fila, columna) existe y cabe en los límites; devuelve su texto.
-std::string& preparar_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna) {
+// La celda (fila, columna) existe y cabe en los límites; devuelve su índice de texto.
+std::uint32_t& preparar_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna) {
   exigir_dentro_de_excel(fila + 1, columna + 1);
   if (tabla.filas.size() <= fila) {
-    gastar_bytes(tabla.bytes, (fila + 1 - tabla.filas.size()) * sizeof(std::vector<std::string>));
+    gastar_bytes(tabla.bytes, (fila + 1 - tabla.filas.size()) * sizeof(std::vector<std::uint32_t>));
     tabla.filas.resize(fila + 1);
   }
   auto& f = tabla.filas[fila];
@@ -55,10 +66,10 @@ std::string& preparar_celda(TablaHoja& tabla, std::size_t fila, std::size_t colu
     if (columna + 1 > antes) {
       // Como crecería el vector solo, pero contado antes de reservar.
       const std::size_t reserva = f.empty() ? std::max(tabla.ancho, columna + 1) : std::max(columna + 1, 2 * antes);
-      gastar_bytes(tabla.bytes, (reserva - antes) * sizeof(std::string));
+      gastar_bytes(tabla.bytes, (reserva - antes) * sizeof(std::uint32_t));
       f.reserve(reserva);  // las filas suelen medir lo mismo
     }
-    f.resize(columna + 1);
+    f.resize(columna + 1);  // 0: el texto vacío
   }
   return f[columna];
 }
@@ -66,15 +77,22 @@ std::string& preparar_celda(TablaHoja& tabla, std::size_t fila, std::size_t colu
 }  // namespace
 
 void poner_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::string&& valor) {
-  std::string& celda = preparar_celda(tabla, fila, columna);
-  gastar_bytes(tabla.bytes, bytes_de_texto(valor.size()) - sizeof(std::string));
-  celda = std::move(valor);
+  std::uint32_t& celda = preparar_celda(tabla, fila, columna);
+  if (valor.empty()) {
+    celda = 0;
+    return;
+  }
+  gastar_bytes(tabla.bytes, bytes_de_texto(valor.size()));
+  // Cada texto cuesta al menos sizeof(std::string): el límite de bytes corta mucho antes
+  // de que un índice de 32 bits no alcance.
+  if (tabla.textos.size() > std::numeric_limits<std::uint32_t>::max()) throw error_hoja_pesada();
+  celda = static_cast<std::uint32_t>(tabla.textos.size());
+  tabla.textos.push_back(std::move(valor));
 }
 
-void poner_celda(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::string_view valor) {
-  std::string& celda = preparar_celda(tabla, fila, columna);
-  gastar_bytes(tabla.bytes, bytes_de_texto(valor.size()) - sizeof(std::string));
-  celda.assign(valor);
+void poner_cadena_compartida(TablaHoja& tabla, std::size_t fila, std::size_t columna, std::size_t indice) {
+  if (indice >= tabla.compartidas) throw std::logic_error("La celda apunta a una cadena compartida que no existe.");
+  preparar_celda(tabla, fila, columna) = static_cast<std::uint32_t>(indice + 1);
 }
 
 void ampliar_tabla(TablaHoja& tabla, std::size_t filas, std::size_t columnas) {
@@ -83,23 +101,19 @@ void ampliar_tabla(TablaHoja& tabla, std::size_t filas, std::size_t columnas) {
   tabla.ancho_minimo = std::max(tabla.ancho_minimo, columnas);
 }
 
-std::vector<std::vector<std::string>> tabla_rectangular(TablaHoja&& tabla) {
+TablaCeldas tabla_rectangular(TablaHoja&& tabla) {
   std::size_t ancho = tabla.ancho_minimo;
   for (const auto& f : tabla.filas) ancho = std::max(ancho, f.size());
   const std::size_t alto = std::max(tabla.filas.size(), tabla.filas_minimas);
   if (ancho != 0 && alto > LIMITE_CELDAS_HOJA / ancho) throw error_hoja_grande();
-  // Las celdas y filas que faltan para el rectángulo, antes de reservarlas.
-  std::size_t faltan = 0;
-  for (const auto& f : tabla.filas) faltan += ancho - std::min(ancho, f.capacity());
-  faltan += (alto - tabla.filas.size()) * ancho;
-  gastar_bytes(tabla.bytes,
-               faltan * sizeof(std::string) + (alto - tabla.filas.size()) * sizeof(std::vector<std::string>));
-  tabla.filas.resize(alto);
-  for (auto& f : tabla.filas) {
-    if (f.capacity() < ancho) f.reserve(ancho);
-    f.resize(ancho);
+  // El arreglo rectangular, antes de reservarlo; las filas sueltas se sueltan al pasarlas.
+  gastar_bytes(tabla.bytes, alto * ancho * sizeof(std::uint32_t));
+  std::vector<std::uint32_t> celdas(alto * ancho);  // 0: el texto vacío
+  for (std::size_t i = 0; i < tabla.filas.size(); ++i) {
+    std::copy(tabla.filas[i].begin(), tabla.filas[i].end(), celdas.begin() + static_cast<std::ptrdiff_t>(i * ancho));
+    std::vector<std::uint32_t>().swap(tabla.filas[i]);
   }
-  return std::move(tabla.filas);
+  return TablaCeldas(std::move(tabla.textos), std::move(celdas), alto, ancho);
 }
 
 }  // namespace kestrova::lectura_excel

@@ -4,6 +4,7 @@
 #include "clientes/carga_masiva.h"
 
 #include "carpeta_prueba.h"
+#include "lectura_excel/tabla_prueba.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,13 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kestrova::clientes;
-using Filas = std::vector<std::vector<std::string>>;
+using kestrova::lectura_excel::TablaCeldas;
+using kestrova::lectura_excel::prueba::Filas;
+using kestrova::lectura_excel::prueba::tabla_de;
 
 const std::vector<std::string> ENCABEZADOS = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
 
-Filas con_encabezados(Filas datos, std::vector<std::string> encabezados = ENCABEZADOS) {
+TablaCeldas con_encabezados(Filas datos, std::vector<std::string> encabezados = ENCABEZADOS) {
   datos.insert(datos.begin(), std::move(encabezados));
-  return datos;
+  return tabla_de(datos);
 }
 
 TEST(ValidarArchivoLista, NombreAntesQueExtension) {
@@ -75,7 +78,7 @@ TEST(MezclarListaClientes, EncabezadosMalosDanElCuadroDeColumnas) {
       {{"Nombre Comercial", "Nombre o Razón Social", "NIT", "ID", "Régimen"}},
   };
   for (const auto& filas : malas) {
-    auto r = mezclar_lista_clientes({}, filas);
+    auto r = mezclar_lista_clientes({}, tabla_de(filas));
     ASSERT_TRUE(r.cuadro.has_value());
     EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_COLUMNAS_LISTA}));
   }

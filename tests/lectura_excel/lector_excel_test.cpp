@@ -5,6 +5,7 @@
 #include "lectura_excel/lector_excel.h"
 
 #include "clientes/carpeta_prueba.h"
+#include "lectura_excel/tabla_prueba.h"
 #include "reportes/texto_error.h"
 
 #include <gmock/gmock.h>
@@ -30,9 +31,10 @@ using kestrova::lectura_excel::HojaLeida;
 using kestrova::lectura_excel::leer_primera_hoja;
 using kestrova::lectura_excel::leer_primera_hoja_xls;
 using kestrova::lectura_excel::leer_primera_hoja_xlsx;
+using kestrova::lectura_excel::prueba::Filas;
+using kestrova::lectura_excel::prueba::textos_de;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Filas = std::vector<std::vector<std::string>>;
 
 class LectorLibro : public kestrova::clientes::prueba::CarpetaPrueba {
  protected:
@@ -116,14 +118,14 @@ TEST_F(LectorLibro, LeeComoTextoLoQueEscribeLibxlsxwriter) {
 
   HojaLeida leida = leer_primera_hoja(destino);
   EXPECT_EQ(leida.nombre, "Result. por Facturas");
-  EXPECT_EQ(leida.filas, (Filas{
-                             {"Nombre o Razón Social", "Totales \ncon IVA", "", "", ""},
-                             {"1250", "1234.5", "-3", "0.1", "0"},
-                             {"0.00001", "123456789012", "", "", ""},
-                             {"1250.00001", "0", "", "000123", ""},
-                             {"Ferretería", "", "", "", ""},
-                             {"RESUMEN", "", "", "", ""},
-                         }));
+  EXPECT_EQ(textos_de(leida.filas), (Filas{
+                                        {"Nombre o Razón Social", "Totales \ncon IVA", "", "", ""},
+                                        {"1250", "1234.5", "-3", "0.1", "0"},
+                                        {"0.00001", "123456789012", "", "", ""},
+                                        {"1250.00001", "0", "", "000123", ""},
+                                        {"Ferretería", "", "", "", ""},
+                                        {"RESUMEN", "", "", "", ""},
+                                    }));
   EXPECT_EQ(kestrova::lectura_excel::formula_en(leida, 3, 0), "=SUM(A2:A3)");
   EXPECT_EQ(kestrova::lectura_excel::formula_en(leida, 3, 1), "=SUM(V2:V15)");
   EXPECT_EQ(kestrova::lectura_excel::formula_en(leida, 1, 0), "");
@@ -143,7 +145,7 @@ TEST_F(LectorLibro, LeeCadenasEnLineaDelModoDeMemoriaConstante) {
   ASSERT_EQ(workbook_close(libro), LXW_NO_ERROR);
 
   HojaLeida leida = leer_primera_hoja_xlsx(destino);
-  EXPECT_EQ(leida.filas, (Filas{{"Régimen", "", "  con blancos  "}, {"", "576", ""}}));
+  EXPECT_EQ(textos_de(leida.filas), (Filas{{"Régimen", "", "  con blancos  "}, {"", "576", ""}}));
 }
 
 TEST_F(LectorLibro, CasosQueLibxlsxwriterNoEscribe) {
@@ -158,9 +160,9 @@ TEST_F(LectorLibro, CasosQueLibxlsxwriterNoEscribe) {
       R"(<si><t>a_x000D_b_x00zz_</t></si>)");
   HojaLeida leida = leer_primera_hoja(destino);
   EXPECT_EQ(leida.nombre, "Hoja A");
-  EXPECT_EQ(leida.filas, (Filas{{"Uno dos", "a\rb_x00zz_", "TRUE", "", "", ""},
-                                {"", "", "", "", "", ""},
-                                {"", "#DIV/0!", "abcx", "", "", "2.5"}}));
+  EXPECT_EQ(textos_de(leida.filas), (Filas{{"Uno dos", "a\rb_x00zz_", "TRUE", "", "", ""},
+                                           {"", "", "", "", "", ""},
+                                           {"", "#DIV/0!", "abcx", "", "", "2.5"}}));
   EXPECT_EQ(kestrova::lectura_excel::formula_en(leida, 2, 2), "=A1&\"x\"");
   EXPECT_THAT(leida.rangos_combinados, ElementsAre("A1:B1"));
 }
@@ -174,13 +176,14 @@ TEST_F(LectorLibro, LibroAntiguoXls) {
   HojaLeida leida = leer_primera_hoja(fijo);
   EXPECT_EQ(leida.nombre, "Clientes");
   // F3 es la fórmula =2+3: se lee su resultado guardado.
-  EXPECT_EQ(leida.filas, (Filas{
-                             {"Nombre o Razón Social", "Nombre Comercial", "NIT ", "ID", "Régimen", "Notas"},
-                             {"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General", "0.5"},
-                             {"Comercial Ejemplo", "Ejemplo", " 576-k ", "12 3", "Pequeño Contribuyente", "5"},
-                             {"Sin comercial", "", "999", "", "General", ""},
-                             {"Duplicado", "Dup", "576K", "", "General", ""},
-                         }));
+  EXPECT_EQ(textos_de(leida.filas),
+            (Filas{
+                {"Nombre o Razón Social", "Nombre Comercial", "NIT ", "ID", "Régimen", "Notas"},
+                {"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General", "0.5"},
+                {"Comercial Ejemplo", "Ejemplo", " 576-k ", "12 3", "Pequeño Contribuyente", "5"},
+                {"Sin comercial", "", "999", "", "General", ""},
+                {"Duplicado", "Dup", "576K", "", "General", ""},
+            }));
 }
 
 // Resultados de fórmula que no son números: se cambia en una copia del .xls el valor
@@ -355,26 +358,35 @@ std::string celdas_con_cadena_cero(int cuantas) {
   return filas;
 }
 
-// Un libro de pocos KB en disco que pediría gigabytes: cada celda que usa una cadena
-// compartida lleva su copia, y una cadena de 9 MB en 2,000 celdas serían 18 GB. Se
-// rechaza al pasar el límite de bytes, antes de copiar; unas pocas copias sí se leen.
-TEST_F(LectorLibro, UnaCadenaCompartidaEnMilesDeCeldasSeRechazaAntesDeCopiarla) {
+// Un libro de 20 KB en disco con una cadena compartida de 9 MB que usan 2,000 celdas:
+// si cada celda la copiara serían 18 GB. Se lee, y todas las celdas dan la misma cadena,
+// guardada una sola vez (el mismo texto en memoria, no 2,000 copias iguales).
+TEST_F(LectorLibro, UnaCadenaCompartidaEnMilesDeCeldasSeGuardaUnaVez) {
   const std::string nueve_megas(9u * 1024 * 1024, 'x');
-  const auto libro = [&](int celdas) {
-    return xlsx_a_mano(
-        {{"xl/workbook.xml", LIBRO_MINIMO},
-         {"xl/sharedStrings.xml", std::string(SST) + "<si><t>" + nueve_megas + "</t></si></sst>"},
-         {"xl/worksheets/sheet1.xml", HOJA + celdas_con_cadena_cero(celdas) + "</sheetData></worksheet>"}});
-  };
-  const fs::path pocas = libro(3);
-  HojaLeida leida = leer_primera_hoja(pocas);
-  ASSERT_EQ(leida.filas.size(), 3u);
-  for (const auto& fila : leida.filas) EXPECT_EQ(fila.at(0).size(), nueve_megas.size());
-
-  const fs::path miles = libro(2000);
+  const fs::path miles = xlsx_a_mano(
+      {{"xl/workbook.xml", LIBRO_MINIMO},
+       {"xl/sharedStrings.xml", std::string(SST) + "<si><t>" + nueve_megas + "</t></si><si><t>otra</t></si></sst>"},
+       {"xl/worksheets/sheet1.xml", HOJA + celdas_con_cadena_cero(2000) +
+                                        R"(<row r="2001"><c r="A2001" t="s"><v>1</v></c><c r="B2001" t="inlineStr">)"
+                                        R"(<is><t>en línea</t></is></c></row></sheetData></worksheet>)"}});
   EXPECT_LT(fs::file_size(miles), 256u * 1024);
-  EXPECT_EQ(error_al_leer(miles),
-            "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
+  const HojaLeida leida = leer_primera_hoja(miles);
+  ASSERT_EQ(leida.filas.size(), 2001u);
+  ASSERT_EQ(leida.filas.ancho(), 2u);
+  const std::string& primera = leida.filas[0][0];
+  EXPECT_EQ(primera, nueve_megas);
+  for (std::size_t f = 0; f < 2000; ++f) {
+    ASSERT_EQ(leida.filas[f][0].data(), primera.data()) << f;  // la misma cadena, luego también su texto
+    ASSERT_EQ(leida.filas[f][0].size(), nueve_megas.size()) << f;
+    ASSERT_EQ(leida.filas[f][1], "") << f;
+  }
+  EXPECT_EQ(leida.filas[2000][0], "otra");
+  EXPECT_EQ(leida.filas[2000][1], "en línea");
+  // Una copia de la hoja copia la cadena una vez, y sus celdas la comparten.
+  const HojaLeida copia = leida;
+  EXPECT_EQ(copia.filas, leida.filas);
+  EXPECT_NE(copia.filas[0][0].data(), primera.data());
+  EXPECT_EQ(copia.filas[1999][0].data(), copia.filas[0][0].data());
 }
 
 // Cincuenta millones de cadenas vacías (<si/>): 250 MB descomprimidos y unos cientos

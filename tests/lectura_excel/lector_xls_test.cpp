@@ -7,6 +7,7 @@
 #include "lectura_excel/biff8.h"
 #include "lectura_excel/lector_excel.h"
 #include "reportes/texto_error.h"
+#include "lectura_excel/tabla_prueba.h"
 #include "lectura_excel/xls_a_mano.h"
 
 #include <gmock/gmock.h>
@@ -25,8 +26,9 @@ namespace fs = std::filesystem;
 using namespace kestrova::reportes::prueba;
 using kestrova::lectura_excel::hoja_de_flujo_xls;
 using kestrova::lectura_excel::HojaLeida;
+using kestrova::lectura_excel::prueba::Filas;
+using kestrova::lectura_excel::prueba::textos_de;
 using ::testing::HasSubstr;
-using Filas = std::vector<std::vector<std::string>>;
 using Registros = std::vector<RegistroXls>;
 
 constexpr std::uint16_t SST = 0x00FC, CONTINUE = 0x003C, LABELSST = 0x00FD, NUMBER = 0x0203, RK = 0x027E;
@@ -55,7 +57,7 @@ std::string utf16(std::u16string_view texto) {
 }
 
 Filas filas_de(const Registros& globales, const Registros& celdas) {
-  return hoja_de_flujo_xls(flujo_de(libro_biff8(globales, celdas))).filas;
+  return textos_de(hoja_de_flujo_xls(flujo_de(libro_biff8(globales, celdas))).filas);
 }
 
 std::string error_de(const std::string& flujo) {
@@ -79,18 +81,39 @@ TEST(LectorXls, CadenasCompartidasQueCruzanRegistrosContinue) {
   EXPECT_EQ(filas_de(globales, celdas), (Filas{{"Águila", "Ferretería", "NIT"}, {"中文", "ñabc", ""}}));
 }
 
-// Cada celda que usa una cadena compartida lleva su copia: una cadena de 8,000
-// caracteres en 40,000 celdas serían 320 MB. Se rechaza al pasar el límite de bytes de
-// la hoja, antes de copiar; unas pocas celdas con ella sí se leen.
-TEST(LectorXls, UnaCadenaCompartidaEnMilesDeCeldasSeRechaza) {
-  const Registros sst = {{SST, b32(40000) + b32(1) + cadena8(std::string(8000, 'x'))}};
-  Registros pocas, muchas;
-  for (unsigned f = 0; f < 3; ++f) pocas.push_back(etiqueta_sst(f, 0, 0));
-  for (unsigned f = 0; f < 40000; ++f) muchas.push_back(etiqueta_sst(f, 0, 0));
-  const Filas leidas = filas_de(sst, pocas);
-  ASSERT_EQ(leidas.size(), 3u);
-  EXPECT_EQ(leidas[2][0], std::string(8000, 'x'));
-  EXPECT_EQ(kestrova::reportes::prueba::texto_del_error([&] { filas_de(sst, muchas); }),
+// Una cadena compartida de 8,000 caracteres que usan 40,000 celdas LABELSST: 320 MB si
+// cada celda la copiara. Se lee, y todas las celdas dan la misma cadena en memoria.
+TEST(LectorXls, UnaCadenaCompartidaEnMilesDeCeldasSeGuardaUnaVez) {
+  const std::string larga(8000, 'x');
+  const Registros sst = {{SST, b32(40001) + b32(2) + cadena8(larga) + cadena8("corta")}};
+  Registros celdas;
+  for (unsigned f = 0; f < 40000; ++f) celdas.push_back(etiqueta_sst(f, 0, 0));
+  celdas.push_back(etiqueta_sst(40000, 1, 1));
+  const HojaLeida leida = hoja_de_flujo_xls(flujo_de(libro_biff8(sst, celdas)));
+  ASSERT_EQ(leida.filas.size(), 40001u);
+  ASSERT_EQ(leida.filas.ancho(), 2u);
+  const std::string& primera = leida.filas[0][0];
+  EXPECT_EQ(primera, larga);
+  for (std::size_t f = 0; f < 40000; ++f) {
+    ASSERT_EQ(leida.filas[f][0].data(), primera.data()) << f;
+    ASSERT_EQ(leida.filas[f][0].size(), larga.size()) << f;
+    ASSERT_EQ(leida.filas[f][1], "") << f;
+  }
+  EXPECT_EQ(leida.filas[40000][0], "");
+  EXPECT_EQ(leida.filas[40000][1], "corta");
+}
+
+// Lo que sí llena la memoria: millones de cadenas compartidas distintas. Cada una ocupa
+// su objeto aunque sea vacía (3 bytes en el archivo): se cortan al pasar el límite.
+TEST(LectorXls, MillonesDeCadenasCompartidasSeRechazan) {
+  constexpr std::uint32_t CADENAS = 9'000'000;
+  const std::string vacia = cadena8("");
+  Registros sst = {{SST, b32(CADENAS) + b32(CADENAS)}};
+  for (std::uint32_t i = 0; i < CADENAS; ++i) {
+    if (sst.back().datos.size() + vacia.size() > 8224) sst.push_back({CONTINUE, ""});
+    sst.back().datos += vacia;
+  }
+  EXPECT_EQ(texto_del_error([&] { hoja_de_flujo_xls(flujo_de(libro_biff8(sst, {etiqueta_sst(0, 0, 0)}))); }),
             "La hoja guarda demasiado texto para leerla (más de 256 MB entre sus cadenas y sus celdas).");
 }
 
@@ -204,7 +227,7 @@ TEST(LectorXls, PrimeraHojaDeCalculoYSubflujosDentroDeLaHoja) {
   const std::string flujo = flujo_de(globales) + flujo_de(grafico) + flujo_de(hoja);
   const HojaLeida leida = hoja_de_flujo_xls(flujo);
   EXPECT_EQ(leida.nombre, "Datos");
-  EXPECT_EQ(leida.filas, (Filas{{"1", "", "3"}}));
+  EXPECT_EQ(textos_de(leida.filas), (Filas{{"1", "", "3"}}));
 }
 
 TEST(LectorXls, LibrosDanadosOImposiblesDanUnErrorClaro) {
@@ -273,8 +296,9 @@ TEST_F(LectorXlsArchivos, LibroBiff5ConSuPaginaDeCodigos) {
   escribir_xls(raiz_ / "sin_caracter.xls", libro(1252, "a\x81", "x"), "Book");
   HojaLeida h = kestrova::lectura_excel::leer_primera_hoja(raiz_ / "cp1252.xls");
   EXPECT_EQ(h.nombre, "Clientes Ñ");
-  EXPECT_EQ(h.filas, (Filas{{"Ñandú €", "año", "1234"}}));
-  EXPECT_EQ(kestrova::lectura_excel::leer_primera_hoja(raiz_ / "cp850.xls").filas, (Filas{{"Ññé", "±", "1234"}}));
+  EXPECT_EQ(textos_de(h.filas), (Filas{{"Ñandú €", "año", "1234"}}));
+  EXPECT_EQ(textos_de(kestrova::lectura_excel::leer_primera_hoja(raiz_ / "cp850.xls").filas),
+            (Filas{{"Ññé", "±", "1234"}}));
   EXPECT_EQ(texto_del_error([&] { kestrova::lectura_excel::leer_primera_hoja(raiz_ / "sin_caracter.xls"); }),
             "No se pudo leer el libro .xls sin_caracter.xls: el libro usa una codificación de texto que no se puede "
             "leer.");
@@ -312,23 +336,24 @@ TEST(LectorXlsLibreOffice, TiposDeCelda) {
     v.resize(8);
     return v;
   };
-  EXPECT_EQ(h.filas, (Filas{
-                         fila({"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen", "Notas"}),
-                         fila({"Ferretería El Águila", "Águila", "1234567", "", "General", "0.5"}),
-                         fila({"Comercial", "Ej", "576", "12 3", "Pequeño", "1234.5"}),
-                         fila({"big", "x", "123456789012", "-3", "0.00001", "0.1"}),
-                         fila({"neg", "y", "-1250", "1.23", "12.34", "536870911"}),
-                         fila({"rk", "z", "536870912", "-536870912", "0.01", "2.5"}),
-                         fila({"TRUE", "FALSE", "#DIV/0!", "#N/A", "Ferretería El Águila!", "5"}),
-                         fila({"TRUE", "FALSE", "", "Ej", "1235143", "0.30000000000000004"}),
-                         fila({"fecha", "2025-01-01", "2025-01-01 08:30:00", "08:30:00", "", "ΩΣ中文"}),
-                         fila({"", "2025-01-01", "2025-01-01 12:00:00", "06:00:00", "1234.5", "0.5"}),
-                         fila({x9000, e5000, z5000}),
-                         fila({x9000, "  con blancos  ", "línea1\nlínea2"}),
-                         vacia,
-                         vacia,
-                         {"", "", "", "", "", "", "", "lejos"},
-                     }));
+  EXPECT_EQ(textos_de(h.filas),
+            (Filas{
+                fila({"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen", "Notas"}),
+                fila({"Ferretería El Águila", "Águila", "1234567", "", "General", "0.5"}),
+                fila({"Comercial", "Ej", "576", "12 3", "Pequeño", "1234.5"}),
+                fila({"big", "x", "123456789012", "-3", "0.00001", "0.1"}),
+                fila({"neg", "y", "-1250", "1.23", "12.34", "536870911"}),
+                fila({"rk", "z", "536870912", "-536870912", "0.01", "2.5"}),
+                fila({"TRUE", "FALSE", "#DIV/0!", "#N/A", "Ferretería El Águila!", "5"}),
+                fila({"TRUE", "FALSE", "", "Ej", "1235143", "0.30000000000000004"}),
+                fila({"fecha", "2025-01-01", "2025-01-01 08:30:00", "08:30:00", "", "ΩΣ中文"}),
+                fila({"", "2025-01-01", "2025-01-01 12:00:00", "06:00:00", "1234.5", "0.5"}),
+                fila({x9000, e5000, z5000}),
+                fila({x9000, "  con blancos  ", "línea1\nlínea2"}),
+                vacia,
+                vacia,
+                {"", "", "", "", "", "", "", "lejos"},
+            }));
 }
 
 // Un libro de otro programa (la biblioteca xlwt de Python): verdadero y falso en registros
@@ -338,13 +363,14 @@ TEST(LectorXlsOtroPrograma, LibroDeXlwt) {
                                                                  "tests/lectura_excel/datos/escrito_con_xlwt.xls");
   EXPECT_EQ(h.nombre, "Clientes Ñ");
   const std::vector<std::string> vacia(7);
-  EXPECT_EQ(h.filas, (Filas{{"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen", "Activo", "Alta"},
-                            {"Ferretería El Águila, S.A.", "Águila", "1234567", "", "General", "TRUE", "2025-01-01"},
-                            {"Comercial", "Ej", "576-k", "123", "Pequeño Contribuyente", "FALSE", "2025-03-04"},
-                            {"Otra", "O", "99.5", "-3", "General", "TRUE", "06:00:00"},
-                            vacia,
-                            {"", std::string(300, 'x'), "", "", "", "", ""},
-                            {"", "", "", "ΩΣ中文 ñ", "", "", ""}}));
+  EXPECT_EQ(textos_de(h.filas),
+            (Filas{{"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen", "Activo", "Alta"},
+                   {"Ferretería El Águila, S.A.", "Águila", "1234567", "", "General", "TRUE", "2025-01-01"},
+                   {"Comercial", "Ej", "576-k", "123", "Pequeño Contribuyente", "FALSE", "2025-03-04"},
+                   {"Otra", "O", "99.5", "-3", "General", "TRUE", "06:00:00"},
+                   vacia,
+                   {"", std::string(300, 'x'), "", "", "", "", ""},
+                   {"", "", "", "ΩΣ中文 ñ", "", "", ""}}));
 }
 
 // Un libro real estropeado byte a byte, en su flujo y en el archivo entero: una tabla o un

@@ -107,14 +107,6 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
   const std::string sst_sin_fin = x::flujo_de(x::libro_biff8({{0x00FC, x::b32(0xFFFFFFFF) + x::b32(0xFFFFFFFF)}}, {}));
   const std::string dimension_enorme =
       x::flujo_de(x::libro_biff8({}, {{0x0200, x::b32(0) + x::b32(1048576) + x::b16(0) + x::b16(256) + x::b16(0)}}));
-  // Una cadena compartida de 9 MB que usan 2,000 celdas: 18 GB si cada celda la copiara.
-  std::string celdas_con_la_cadena;
-  for (int i = 3; i <= 2002; ++i)
-    celdas_con_la_cadena +=
-        "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" t=\"s\"><v>0</v></c></row>";
-  const std::string cadena_de_nueve_megas =
-      R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" +
-      std::string(9u * 1024 * 1024, 'N') + "</t></si></sst>";
   std::string registro_que_se_sale = encabezados;
   registro_que_se_sale[registro_que_se_sale.size() - 2] = '\x40';  // el EOF de la hoja dice traer 64 bytes
   struct Caso {
@@ -136,12 +128,6 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
             {"xl/_rels/workbook.xml.rels", RELACIONES},
             {"xl/worksheets/sheet1.xml", hoja("<dimension ref=\"A1:XFD1048576\"/>", filas_validas() + celda_lejana)}}),
        "demasiado grande"},
-      {"cadena compartida en miles de celdas",
-       zip("cadena_grande", {{"xl/workbook.xml", LIBRO},
-                             {"xl/_rels/workbook.xml.rels", RELACIONES},
-                             {"xl/sharedStrings.xml", cadena_de_nueve_megas},
-                             {"xl/worksheets/sheet1.xml", hoja("", filas_validas() + celdas_con_la_cadena)}}),
-       "La hoja guarda demasiado texto para leerla"},
       {"celda fuera de Excel",
        zip("fuera", {{"xl/workbook.xml", LIBRO},
                      {"xl/_rels/workbook.xml.rels", RELACIONES},
@@ -168,6 +154,28 @@ TEST_F(LibrosHostiles, CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada) {
     EXPECT_THAT(r.salida, IsEmpty());
     EXPECT_EQ(prueba::leer_archivo(archivo_config()), antes);
   }
+}
+
+// Una cadena compartida de 9 MB que usan 2,000 celdas: 18 GB si cada celda la copiara.
+// Se guarda una vez; esas filas están incompletas y se saltan, el cliente válido se carga.
+TEST_F(LibrosHostiles, UnaCadenaCompartidaEnMilesDeCeldasSeCargaSinCopiarla) {
+  std::string celdas_con_la_cadena;
+  for (int i = 3; i <= 2002; ++i)
+    celdas_con_la_cadena +=
+        "<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" t=\"s\"><v>0</v></c></row>";
+  const std::string cadena_de_nueve_megas =
+      R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" +
+      std::string(9u * 1024 * 1024, 'N') + "</t></si></sst>";
+  const fs::path ruta =
+      zip("cadena_grande", {{"xl/workbook.xml", LIBRO},
+                            {"xl/_rels/workbook.xml.rels", RELACIONES},
+                            {"xl/sharedStrings.xml", cadena_de_nueve_megas},
+                            {"xl/worksheets/sheet1.xml", hoja("", filas_validas() + celdas_con_la_cadena)}});
+  EXPECT_LT(fs::file_size(ruta), 64u * 1024);
+  const auto r = importar(ruta);
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 0 actualizados.\n");
+  EXPECT_THAT(load_clientes_form(), ::testing::ElementsAre(ClienteForm{"Nuevo, S.A.", "Nuevo", "99", "", "General"}));
 }
 
 TEST_F(LibrosHostiles, UnaDimensionEnormeSinCeldasLejanasNoReservaNada) {
