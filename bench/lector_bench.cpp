@@ -1,5 +1,7 @@
 // Medición del lector de documentos FEL frente a un piso: libxml2 analizando los
-// mismos archivos sin hacer nada más. Genera (con semilla fija) una carpeta de
+// mismos archivos y armando su árbol, sin hacer nada más (lo que hace xmllint). El
+// lector no arma ese árbol sino uno mínimo propio (comun/xml.h), así que puede
+// quedar por debajo del piso. Genera (con semilla fija) una carpeta de
 // documentos típicos de 5 a 10 KB, de 3 a 12 ítems y con bloque de firma, y
 // al final informa documentos por segundo de ambos, su razón y la memoria pico
 // por cada mil documentos (medida en un proceso aparte para cada uno). El lector se
@@ -136,7 +138,7 @@ std::string leer(const fs::path& p) {
   return s.str();
 }
 
-// El piso: recorrer la carpeta, leer cada archivo y analizarlo con libxml2, nada más.
+// El piso: recorrer la carpeta, leer cada archivo y analizarlo con libxml2 en su árbol, nada más.
 std::size_t solo_analisis(const fs::path& ruta) {
   std::size_t n = 0;
   for (const auto& e : fs::directory_iterator(ruta)) {
