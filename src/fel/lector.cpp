@@ -764,6 +764,7 @@ std::string clave_autorizacion(std::string_view numero) {
 struct Union {
   ResultadoLectura& resultado;
   const comun::SalidaConsola& consola;
+  MemoriaLectura memoria = MemoriaLectura::copiar;
 
   struct Leido {
     std::string nombre;
@@ -831,7 +832,7 @@ void unir(Union& u, Unidad& a) {
   r.usd_total += p.usd_total;
   r.q_iva += p.q_iva;
   r.usd_iva += p.usd_iva;
-  if (a.leido_a_la_vez) {
+  if (a.leido_a_la_vez && u.memoria == MemoriaLectura::copiar) {
     for (const auto& d : a.parcial.datos) resultado.datos.push_back(d);
     for (const auto& f : a.parcial.filas_itemizadas) resultado.filas_itemizadas.push_back(f);
   } else {
@@ -972,11 +973,11 @@ namespace detalle {
 
 ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                   const std::vector<std::string>& clientes, const comun::SalidaConsola& consola,
-                                  unsigned hilos, const LimitesZip& limites) {
+                                  unsigned hilos, const LimitesZip& limites, MemoriaLectura memoria) {
   // Lo que no es "VENTAS" se lee como compras.
   const Contexto ctx{comun::leer_operacion(operacion) == comun::Operacion::ventas, clientes, limites};
   ResultadoLectura resultado;
-  Union u{resultado, consola, {}, {}, {}};
+  Union u{resultado, consola, memoria, {}, {}, {}};
   hilos = hilos_para(hilos);
   if (hilos == 1) leer_en_un_hilo(ruta_carpeta, ctx, u);
   else leer_en_hilos(ruta_carpeta, ctx, hilos, u);
@@ -990,7 +991,7 @@ ResultadoLectura procesar_zip_en_memoria(std::string_view bytes, const std::stri
                                          const LimitesZip& limites) {
   const Contexto ctx{comun::leer_operacion(operacion) == comun::Operacion::ventas, clientes, limites};
   ResultadoLectura resultado;
-  Union u{resultado, consola, {}, {}, {}};
+  Union u{resultado, consola, MemoriaLectura::copiar, {}, {}, {}};
   auto origen = std::make_shared<OrigenZip>();
   origen->en_memoria = true;
   origen->bytes = bytes;
@@ -1010,8 +1011,8 @@ ResultadoLectura procesar_zip_en_memoria(std::string_view bytes, const std::stri
 
 ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                       const std::vector<std::string>& lista_clientes_normalizados,
-                                      const comun::SalidaConsola& consola, unsigned hilos) {
-  return detalle::procesar_carpeta(ruta_carpeta, operacion, lista_clientes_normalizados, consola, hilos, {});
+                                      const comun::SalidaConsola& consola, unsigned hilos, MemoriaLectura memoria) {
+  return detalle::procesar_carpeta(ruta_carpeta, operacion, lista_clientes_normalizados, consola, hilos, {}, memoria);
 }
 
 namespace detalle {

@@ -63,10 +63,20 @@ struct ResultadoLectura {
 // en el hilo que llama). El resultado y las líneas de la consola son los mismos con
 // cualquier número de hilos: se unen en el orden de la carpeta, y la consola se
 // llama siempre desde el hilo que llama, al cerrar cada tanda de archivos.
+//
+// `memoria` dice qué se hace con los registros que leyeron los otros hilos (ver
+// MemoriaLectura); no cambia el resultado.
+enum class MemoriaLectura {
+  // Se copian a la memoria del hilo que llama: un proceso que lee muchas veces (la
+  // ventana) no ve crecer su memoria residente, porque la de cada hilo se libera entera.
+  copiar,
+  // Se traspasan sin copiar: más rápido, para un proceso que lee una vez y termina.
+  traspasar,
+};
 ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                       const std::vector<std::string>& lista_clientes_normalizados,
                                       const comun::SalidaConsola& consola = comun::salida_estandar(),
-                                      unsigned hilos = 0);
+                                      unsigned hilos = 0, MemoriaLectura memoria = MemoriaLectura::copiar);
 
 // Lee un solo archivo ya cargado en memoria y anexa su documento (si es del
 // cliente) a `resultado`; una anulación no anexa nada (se aplica al leer la carpeta).

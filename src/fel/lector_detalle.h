@@ -65,7 +65,8 @@ struct LimitesZip {
 // Lo mismo que procesar_carpeta_xml, con los límites de los .zip elegidos por quien llama.
 ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                   const std::vector<std::string>& clientes, const comun::SalidaConsola& consola,
-                                  unsigned hilos, const LimitesZip& limites);
+                                  unsigned hilos, const LimitesZip& limites,
+                                  MemoriaLectura memoria = MemoriaLectura::copiar);
 
 // Lee un .zip que ya está en memoria como si fuera el único archivo de una carpeta,
 // con el nombre `nombre` (anulaciones, repetidos, errores y líneas de consola como

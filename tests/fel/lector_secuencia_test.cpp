@@ -174,7 +174,7 @@ TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
   c.escribir("grande.xml", grande.xml());
   // La consola (en la ventana, un widget) solo se llama desde el hilo que lee.
   const std::thread::id este_hilo = std::this_thread::get_id();
-  auto leer = [&](unsigned hilos) {
+  auto leer = [&](unsigned hilos, MemoriaLectura memoria = MemoriaLectura::copiar) {
     std::vector<std::string> consola;
     ResultadoLectura r = procesar_carpeta_xml(
         c.ruta(), "COMPRAS", CLIENTE,
@@ -182,7 +182,7 @@ TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
           EXPECT_EQ(std::this_thread::get_id(), este_hilo);
           consola.emplace_back(l);
         },
-        hilos);
+        hilos, memoria);
     return std::make_pair(std::move(r), std::move(consola));
   };
   const auto [uno, consola_uno] = leer(1);
@@ -194,17 +194,19 @@ TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
   EXPECT_GE(cuenta(uno.errores, "Documento repetido"), 12 + 24);
   EXPECT_GE(cuenta(consola_uno, "Anulada: "), 12 + 40);
   EXPECT_GE(cuenta(consola_uno, "Anulación sin documento en la carpeta: "), 12);
-  for (unsigned hilos : {2u, 3u, 0u}) {
-    const auto [varios, consola_varios] = leer(hilos);
-    EXPECT_EQ(varios.datos, uno.datos) << hilos << " hilos";
-    EXPECT_EQ(varios.filas_itemizadas, uno.filas_itemizadas) << hilos << " hilos";
-    EXPECT_EQ(varios.errores, uno.errores) << hilos << " hilos";
-    EXPECT_EQ(consola_varios, consola_uno) << hilos << " hilos";
+  // Con los registros de los otros hilos copiados o traspasados.
+  for (auto [hilos, memoria] : {std::pair{2u, MemoriaLectura::copiar}, std::pair{3u, MemoriaLectura::copiar},
+                                std::pair{0u, MemoriaLectura::copiar}, std::pair{3u, MemoriaLectura::traspasar}}) {
+    const auto [varios, consola_varios] = leer(hilos, memoria);
+    EXPECT_EQ(varios.datos, uno.datos) << hilos << " hilos, " << static_cast<int>(memoria);
+    EXPECT_EQ(varios.filas_itemizadas, uno.filas_itemizadas) << hilos << " hilos, " << static_cast<int>(memoria);
+    EXPECT_EQ(varios.errores, uno.errores) << hilos << " hilos, " << static_cast<int>(memoria);
+    EXPECT_EQ(consola_varios, consola_uno) << hilos << " hilos, " << static_cast<int>(memoria);
     const Resumen& a = varios.resumen;
     const Resumen& b = uno.resumen;
     EXPECT_EQ(std::make_tuple(a.q_count, a.usd_count, a.q_total, a.usd_total, a.q_iva, a.usd_iva, a.errores),
               std::make_tuple(b.q_count, b.usd_count, b.q_total, b.usd_total, b.q_iva, b.usd_iva, b.errores))
-        << hilos << " hilos";
+        << hilos << " hilos, " << static_cast<int>(memoria);
   }
 }
 
