@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
-#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -69,6 +69,19 @@ struct ArmadoXml {
   std::vector<NodoXml*> abiertos;
   std::size_t bytes_entidades = 0;  // lo que suman las entidades citadas (ver entidad_contada)
   bool entidades_excedidas = false;
+  // Los textos se ubican con posiciones de 32 bits. Un archivo no pasa de 2 GB, pero
+  // convertido a UTF-8 (de ISO-8859-1, por ejemplo) podría pasar de 4 GB: entonces se
+  // detiene el análisis en lugar de guardar posiciones que no caben.
+  bool textos_excedidos = false;
+
+  bool caben(std::size_t largo) {
+    if (almacen->textos.size() + largo <= std::numeric_limits<std::uint32_t>::max()) return true;
+    if (!textos_excedidos) {
+      textos_excedidos = true;
+      xmlStopParser(ctxt);
+    }
+    return false;
+  }
 
   // El primer bloque se calcula por el tamaño del archivo (un DTE trae un elemento
   // cada 50 o 60 bytes): casi siempre basta uno.
@@ -117,12 +130,14 @@ struct ArmadoXml {
         nombre_atributo = xmlDictQLookup(ctxt->dict, a[1], a[0]);
         if (nombre_atributo == nullptr) continue;
       }
-      agregar_atributo(nombre_atributo, a[3], a[4]);
+      if (!agregar_atributo(nombre_atributo, a[3], a[4])) return;
       ++n->cuantos_atributos;
     }
   }
 
-  void agregar_atributo(const xmlChar* nombre, const xmlChar* valor, const xmlChar* fin) {
+  // false si ya no cabe: el análisis se detiene.
+  bool agregar_atributo(const xmlChar* nombre, const xmlChar* valor, const xmlChar* fin) {
+    if (!caben(static_cast<std::size_t>(fin - valor))) return false;
     almacen->atributos.push_back(AtributoXml{reinterpret_cast<const char*>(nombre), {}});
     std::string& t = almacen->textos;
     const std::size_t antes = t.size();
@@ -134,10 +149,12 @@ struct ArmadoXml {
     } else {
       xmlNodePtr lista = xmlStringLenGetNodeList(ctxt->myDoc, valor, static_cast<int>(fin - valor));
       for (xmlNodePtr p = lista; p != nullptr; p = p->next)
-        if (p->content != nullptr) t += reinterpret_cast<const char*>(p->content);
+        if (p->content != nullptr && caben(std::strlen(reinterpret_cast<const char*>(p->content))))
+          t += reinterpret_cast<const char*>(p->content);
       xmlFreeNodeList(lista);
     }
     almacen->valores.push_back({static_cast<std::uint32_t>(antes), static_cast<std::uint32_t>(t.size() - antes)});
+    return !textos_excedidos;
   }
 
   void cerrar() {
@@ -148,6 +165,7 @@ struct ArmadoXml {
     if (abiertos.empty()) return;
     NodoXml* n = abiertos.back();
     if (n->hijos != nullptr) return;  // el texto después de un hijo no cuenta
+    if (largo > 0 && !caben(static_cast<std::size_t>(largo))) return;
     if (!n->tiene_texto) {
       n->tiene_texto = true;
       n->inicio_texto_ = static_cast<std::uint32_t>(almacen->textos.size());
@@ -347,9 +365,13 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   ctxt->_private = nullptr;
   if (doc != nullptr) xmlFreeDoc(doc);
   const bool bien_formado = doc != nullptr && ctxt->wellFormed && armado.almacen->raiz != nullptr;
-  if (bien_formado && primero.codigo == XML_ERR_OK && !armado.entidades_excedidas)
+  if (bien_formado && primero.codigo == XML_ERR_OK && !armado.entidades_excedidas && !armado.textos_excedidos)
     return DocumentoXml(armado.terminar());
   // Un archivo con fallos no deja nada para el siguiente: su contexto se descarta.
+  if (armado.textos_excedidos) {
+    analizador.ctxt.reset();
+    throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
+  }
   if (armado.entidades_excedidas) {
     analizador.ctxt.reset();
     throw std::runtime_error("el XML declara entidades que se expanden sin medida");

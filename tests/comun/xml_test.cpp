@@ -133,3 +133,12 @@ TEST(Xml, ElDocumentoViveMasQueSuAnalizador) {
   EXPECT_EQ(atributo(doc->raiz(), "k"), "v");
   EXPECT_EQ(atributo(doc->raiz(), "falta"), std::nullopt);
 }
+
+// Un texto muy largo, que libxml2 entrega en muchos trozos, se lee entero y
+// seguido; lo acota el tamaño del archivo.
+TEST(Xml, UnTextoDeDoceMegasSeLeeEntero) {
+  const std::string largo(12u << 20, 'A');
+  DocumentoXml doc = analizar_xml("<a k=\"v\"><b>" + largo + "</b></a>");
+  EXPECT_EQ(vista_texto(doc.raiz()->hijos), largo);
+  EXPECT_EQ(vista_atributo(doc.raiz(), "k"), "v");
+}
