@@ -8,6 +8,7 @@
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -73,6 +74,7 @@ struct ArmadoXml {
   // convertido a UTF-8 (de ISO-8859-1, por ejemplo) podría pasar de 4 GB: entonces se
   // detiene el análisis en lugar de guardar posiciones que no caben.
   bool textos_excedidos = false;
+  std::exception_ptr fallo;  // lo que lanzó un paso del armado (ver sin_cruzar_libxml2)
 
   bool caben(std::size_t largo) {
     if (almacen->textos.size() + largo <= std::numeric_limits<std::uint32_t>::max()) return true;
@@ -246,9 +248,23 @@ ArmadoXml* armado_de(void* datos) {
   return armado != nullptr && armado->ctxt == ctxt ? armado : nullptr;
 }
 
+// Una excepción (falta de memoria) no puede cruzar el código C de libxml2: se guarda,
+// se detiene el análisis y analizar_xml la relanza al terminar.
+template <typename F>
+void sin_cruzar_libxml2(ArmadoXml& a, F&& paso) {
+  if (a.fallo) return;
+  try {
+    paso();
+  } catch (...) {
+    a.fallo = std::current_exception();
+    xmlStopParser(a.ctxt);
+  }
+}
+
 void al_abrir(void* datos, const xmlChar* local, const xmlChar* prefijo, const xmlChar* uri, int, const xmlChar**,
               int cuantos, int por_omision, const xmlChar** atributos) {
-  if (ArmadoXml* a = armado_de(datos)) a->abrir(local, prefijo, uri, cuantos, por_omision, atributos);
+  if (ArmadoXml* a = armado_de(datos))
+    sin_cruzar_libxml2(*a, [&] { a->abrir(local, prefijo, uri, cuantos, por_omision, atributos); });
 }
 
 void al_cerrar(void* datos, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -256,7 +272,7 @@ void al_cerrar(void* datos, const xmlChar*, const xmlChar*, const xmlChar*) {
 }
 
 void al_leer_texto(void* datos, const xmlChar* texto, int largo) {
-  if (ArmadoXml* a = armado_de(datos)) a->agregar_texto(texto, largo);
+  if (ArmadoXml* a = armado_de(datos)) sin_cruzar_libxml2(*a, [&] { a->agregar_texto(texto, largo); });
 }
 
 // Las referencias a entidades no se expanden en el texto (forma segura); los
@@ -363,11 +379,16 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   // Lo que devuelve libxml2 es solo el documento vacío con la DTD interna, si la hay.
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, OPCIONES);
   ctxt->_private = nullptr;
-  if (doc != nullptr) xmlFreeDoc(doc);
   const bool bien_formado = doc != nullptr && ctxt->wellFormed && armado.almacen->raiz != nullptr;
-  if (bien_formado && primero.codigo == XML_ERR_OK && !armado.entidades_excedidas && !armado.textos_excedidos)
+  if (doc != nullptr) xmlFreeDoc(doc);
+  if (bien_formado && primero.codigo == XML_ERR_OK && !armado.entidades_excedidas && !armado.textos_excedidos &&
+      !armado.fallo)
     return DocumentoXml(armado.terminar());
   // Un archivo con fallos no deja nada para el siguiente: su contexto se descarta.
+  if (armado.fallo) {
+    analizador.ctxt.reset();
+    std::rethrow_exception(armado.fallo);
+  }
   if (armado.textos_excedidos) {
     analizador.ctxt.reset();
     throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
