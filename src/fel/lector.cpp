@@ -21,6 +21,7 @@
 #include <variant>
 
 #include "comun/campos.h"
+#include "comun/clave_documento.h"
 #include "comun/operacion.h"
 #include "comun/error_sistema.h"
 #include "comun/nit.h"
@@ -39,6 +40,7 @@ namespace kestrova::fel {
 namespace {
 
 namespace campo = comun::campo;
+using comun::clave_autorizacion;
 using comun::Registro;
 using comun::Valor;
 
@@ -748,14 +750,6 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
   u.parcial = {};
   u.aporte = {};
   u.linea_error = linea_error(u.nombre, fallo);
-}
-
-// Número de autorización para comparar: recortado y con las letras ASCII en minúscula.
-std::string clave_autorizacion(std::string_view numero) {
-  std::string c = comun::recortar(numero);
-  for (char& ch : c)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return c;
 }
 
 // Lo que se va uniendo en el orden de la carpeta: el resultado, los números de
