@@ -403,3 +403,38 @@ TEST_F(ListaHostil, SinEncabezados) {
 
 }  // namespace
 }  // namespace kestrova::revision
+
+namespace kestrova::revision {
+namespace {
+
+// Las dos listas guardadas en datos/ dicen lo mismo: un .xls con un título arriba y solo
+// algunas columnas, y un .csv con punto y coma en Windows-1252 con las 33 columnas.
+class ListaGuardada : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ListaGuardada, ConciliaAnulaYCuentaOtros) {
+  const auto ruta = std::filesystem::path(KESTROVA_DIR_FUENTES) / "tests/revision/datos" / GetParam();
+  std::vector<Registro> datos = {documento_xml("1B2C3D4E-0001-4A5B-8C9D-000000000001"),
+                                 documento_xml("1B2C3D4E-0002-4A5B-8C9D-000000000002", 250.0, 26.79)};
+  datos[1].poner(campo::NUMERO, std::string("850478423"));
+  datos[1].poner(campo::FECHA_EMISION, std::string("2025-01-09T11:00:00-06:00"));
+  std::vector<Registro> items;
+  auto r = conciliar_con_lista(ruta, datos, items, comun::Operacion::compras, CLIENTE);
+  ASSERT_EQ(r.conciliacion.documentos.size(), 2u);
+  EXPECT_EQ(r.conciliacion.documentos[0].estado, EstadoConciliacion::conciliado) << r.conciliacion.documentos[0].detalle;
+  EXPECT_EQ(r.conciliacion.documentos[1].estado, EstadoConciliacion::anulado_sat);
+  EXPECT_EQ(r.conciliacion.documentos[1].detalle, "la SAT lo anuló el 15/01/2025");
+  EXPECT_EQ(r.conciliacion.documentos[0].contraparte, "FERRETERIA LA ESCUADRA, S.A.");
+  EXPECT_EQ(r.conciliacion.filas_otros_contribuyentes, 1u);
+  EXPECT_TRUE(r.conciliacion.avisos.empty());
+  EXPECT_EQ(datos[1].texto(campo::ESTADO), "anulada");
+  EXPECT_EQ(r.anulados, std::vector<std::size_t>{1});
+}
+
+INSTANTIATE_TEST_SUITE_P(Archivos, ListaGuardada,
+                         ::testing::Values("lista_sat_recibidos.xls", "lista_sat_recibidos.csv"),
+                         [](const auto& info) {
+                           return std::string(info.param).ends_with(".xls") ? std::string("xls") : std::string("csv");
+                         });
+
+}  // namespace
+}  // namespace kestrova::revision
