@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lectura_excel/lector_excel.h"
+#include "lectura_excel/hoja_leida.h"
 
 namespace kestrova::lectura_excel {
 

@@ -12,6 +12,7 @@
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "lectura_excel/lector_csv.h"
+#include "lectura_excel/lector_excel.h"
 #include "reportes/hoja.h"
 
 namespace kestrova::revision {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "comun/operacion.h"
-#include "lectura_excel/lector_excel.h"
+#include "lectura_excel/hoja_leida.h"
 
 namespace kestrova::revision {
 
