@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,6 +47,7 @@ struct Globales {
   std::map<std::uint16_t, ClaseFormato> formatos_propios;
   std::optional<std::size_t> inicio_hoja;
   string nombre_hoja;
+  bool hoja_oculta = false;
 };
 
 [[noreturn]] void danado(const string& detalle) { throw runtime_error("el archivo está dañado (" + detalle + ")"); }
@@ -73,8 +76,11 @@ void leer_boundsheet(Globales& g, const RegistroBiff& r) {
   if (g.inicio_hoja) return;
   CursorBiff c = cursor_de(r);
   const std::uint32_t inicio = leer_u32(c);
-  leer_u8(c);  // visible u oculta: la primera hoja cuenta igual
+  // Visible (0), oculta (1) o muy oculta (2): la primera hoja cuenta igual, y quien la
+  // pide sabe que no es la que se ve al abrir el libro.
+  const bool oculta = (leer_u8(c) & 0x03) != 0;
   if (leer_u8(c) != 0) return;  // hoja de macros, de gráfico o módulo: no es de cálculo
+  g.hoja_oculta = oculta;
   g.nombre_hoja = leer_texto(g, c, true);
   g.inicio_hoja = inicio;
 }
@@ -301,6 +307,14 @@ void leer_hoja(Hoja& h, std::string_view flujo) {
   }
 }
 
+// "No se pudo leer el libro .xls {archivo}: {motivo}.", con el motivo en minúscula tras los dos puntos.
+std::runtime_error error_xls(const std::filesystem::path& ruta, std::string motivo) {
+  if (!motivo.empty() && motivo.front() >= 'A' && motivo.front() <= 'Z')
+    motivo.front() = static_cast<char>(motivo.front() - 'A' + 'a');
+  if (motivo.empty() || motivo.back() != '.') motivo += '.';
+  return std::runtime_error("No se pudo leer el libro .xls " + ruta.filename().string() + ": " + motivo);
+}
+
 }  // namespace
 
 HojaLeida hoja_de_flujo_xls(std::string_view flujo) {
@@ -309,8 +323,19 @@ HojaLeida hoja_de_flujo_xls(std::string_view flujo) {
   leer_hoja(h, flujo);
   HojaLeida hoja;
   hoja.nombre = std::move(g.nombre_hoja);
+  hoja.oculta = g.hoja_oculta;
   hoja.filas = tabla_rectangular(std::move(h.tabla));
   return hoja;
+}
+
+HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta) {
+  try {
+    return hoja_de_flujo_xls(leer_flujo_libro_ole(ruta));
+  } catch (const std::runtime_error& e) {
+    throw error_xls(ruta, e.what());
+  } catch (const std::bad_alloc&) {
+    throw error_xls(ruta, "no hay memoria suficiente");
+  }
 }
 
 }  // namespace kestrova::lectura_excel
