@@ -20,6 +20,7 @@
 #include "clientes/carpetas_recordadas.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
+#include "clientes/texto_soporte.h"
 #include "ui/ventana_clientes.h"
 #include "comun/numeros.h"
 #include "comun/operacion.h"
@@ -39,7 +40,6 @@ using namespace kestrova::ui;
 namespace {
 
 constexpr int MS_AVISO_VIGENTES = 7000;
-constexpr const char* TEXTO_SOPORTE = "Soporte técnico: +502 2385-4170\nsoporte@kestrova.com.gt";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -323,7 +323,7 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(0, 0, 0, 12);
   cuerpo->addWidget(contenido(*v, w), 1);
-  auto* soporte = etiqueta(QString::fromUtf8(TEXTO_SOPORTE), arial(10), TEXT_FG, NAVY_BG, w);
+  auto* soporte = etiqueta(q(clientes::texto_soporte_configurado()), arial(10), TEXT_FG, NAVY_BG, w);
   soporte->setAlignment(Qt::AlignCenter);
   cuerpo->addWidget(soporte);
   capas->addLayout(cuerpo, 0, 0);
