@@ -30,26 +30,14 @@
 
 #include "comun/consola.h"
 #include "comun/registro.h"
+#include "comun/resultado_lectura.h"
 #include "fel/xml_dte.h"
 
 namespace kestrova::fel {
 
-struct Resumen {
-  long long q_count = 0;
-  long long usd_count = 0;
-  double q_total = 0.0;
-  double usd_total = 0.0;
-  double q_iva = 0.0;
-  double usd_iva = 0.0;
-  long long errores = 0;
-};
-
-struct ResultadoLectura {
-  std::vector<comun::Registro> datos;  // datos_extraidos: registros de documento
-  std::vector<std::string> errores;  // "Error en {archivo}: {e}", en orden de lectura
-  Resumen resumen;
-  std::vector<comun::Registro> filas_itemizadas;  // una fila por ítem, en orden
-};
+// Los resultados son los tipos llanos de comun/resultado_lectura.h.
+using comun::ResultadoLectura;
+using comun::Resumen;
 
 // `operacion` se recorta y pasa a mayúsculas; todo lo que no sea "VENTAS" actúa
 // como "COMPRAS". `lista_clientes_normalizados` trae los identificadores ya

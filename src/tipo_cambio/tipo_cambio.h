@@ -11,19 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "comun/tipo_cambio_dia.h"
 #include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/historial_tasas.h"
 #include "tipo_cambio/servicio_banguat.h"
 
 namespace kestrova::tipo_cambio {
 
-struct TipoCambioDia {
-  std::string fecha_mostrable;  // "Miércoles 15 de enero de 2025"
-  std::string valor_mostrable;  // "7.81234", o "Actualiza" si no se obtuvo
-  std::string moneda;  // siempre "USD"
-};
-
-inline constexpr std::string_view TEXTO_SIN_TASA = "Actualiza";
+// Los tres textos del día son el tipo llano comun::TipoCambioDia.
+using comun::TEXTO_SIN_TASA;
+using comun::TipoCambioDia;
 
 // Tasa del día con TipoCambioDia (plazo del servicio: espera_dia). Ante cualquier
 // fallo devuelve (fecha de hoy, "Actualiza", "USD").

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "archivos_prueba.h"
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
 #include "comun/plataforma.h"
@@ -58,8 +58,8 @@ string leer_todo(int fd) {
 }
 
 const std::vector<string> CLIENTE = {"1234567K"};
-const clientes::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
-                                          "General"};
+const comun::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
+                                       "General"};
 
 fel::ResultadoLectura leer_ejemplos(const string& operacion, int copias) {
   const fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "VENTAS" ? "ventas" : "compras");
@@ -187,7 +187,7 @@ TEST_F(CierreForzado, MatarAlEscritorNoDejaTemporales) {
 
 // La configuración: un guardado muerto a mitad no deja ".config.json.tmp-XXXXXX".
 TEST_F(CierreForzado, MatarAlGuardarLaConfiguracionNoDejaTemporales) {
-  std::vector<clientes::ClienteForm> lista;
+  std::vector<comun::ClienteForm> lista;
   for (int i = 0; i < 3000; ++i)
     lista.push_back({"CLIENTE " + std::to_string(i), "C", std::to_string(100000 + i), "", "General"});
   ASSERT_TRUE(clientes::save_clientes_form(lista, {}));

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "archivos_prueba.h"
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
 #include "comun/registro.h"
@@ -179,8 +179,8 @@ Lectura leer_ejemplos(const string& operacion, int copias) {
 
 Salida de(const comun::Resultado& r) { return {r.ok, r.mensaje, true}; }
 
-const clientes::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
-                                          "General"};
+const comun::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
+                                       "General"};
 
 TEST_F(FallosEscritura, LibrosDeResumenEnAmbosModos) {
   const Lectura l = leer_ejemplos("COMPRAS", 300);
@@ -199,7 +199,7 @@ TEST_F(FallosEscritura, LibrosDeResumenEnAmbosModos) {
 }
 
 // Los dos libros del mes, en XLSX y en PDF, de compras y de ventas.
-using GenerarLibro = comun::Resultado (*)(const clientes::ClienteForm&, std::string_view, std::string_view, long long,
+using GenerarLibro = comun::Resultado (*)(const comun::ClienteForm&, std::string_view, std::string_view, long long,
                                           const std::vector<comun::Registro>&, const std::vector<comun::Registro>&,
                                           const comun::PedirRutaGuardar&);
 
@@ -232,8 +232,8 @@ TEST_F(FallosEscritura, LibrosDeComprasYVentasEnXlsxYPdf) {
   }
 }
 
-std::vector<clientes::ClienteForm> lista_clientes(int n) {
-  std::vector<clientes::ClienteForm> lista;
+std::vector<comun::ClienteForm> lista_clientes(int n) {
+  std::vector<comun::ClienteForm> lista;
   for (int i = 0; i < n; ++i)
     lista.push_back({"CLIENTE NÚMERO " + std::to_string(i) + ", SOCIEDAD ANÓNIMA", "COMERCIAL " + std::to_string(i),
                      std::to_string(1000000 + i) + "K", i % 3 == 0 ? "ID" + std::to_string(i) : "", "General"});
