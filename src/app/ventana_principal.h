@@ -20,7 +20,7 @@
 
 #include "comun/resultado_lectura.h"
 #include "comun/servicio_banguat.h"
-#include "comun/tipo_cambio_dia.h"
+#include "revision/servicio_configurado.h"
 #include "ui/dialogos.h"
 
 class QComboBox;
@@ -55,7 +55,7 @@ struct VentanaPrincipal {
   // anulados que la revisión deja sin marcar). Vacío hasta armar la ventana.
   std::map<std::string, QLabel*> resumen_labels;
   comun::ServicioBanguat servicio;  // armado una vez, al construir la ventana
-  comun::TipoCambioDia tipo_cambio;
+  revision::TasaDelDia tipo_cambio;
   ui::Dialogos dialogos;
   bool dialogos_de_qt = true;  // las ventanas de revisión abren sus propios cuadros de Qt
   // Abre la ventana de administración de clientes (la conecta esa ventana).

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ inline constexpr std::string_view ESPACIO_BANGUAT = "http://www.banguat.gob.gt/v
 // usan las búsquedas por fecha de emisión; la tasa del día nunca se guarda. Se
 // cambia bajo el cerrojo `cerrojo_historial` (el de la configuración, que también
 // pone el borde); vacío: "{historial}.lock".
+//
+// `avisar`: recibe, una vez por día y por búsqueda, el aviso de una tasa que el
+// servicio dio pero que está fuera de la banda de tasas creíbles y por eso no se
+// usa; vacío: no se avisa. La tasa del día no avisa por aquí: lo dice su clase de
+// fallo.
 struct ServicioBanguat {
   std::string url{URL_BANGUAT};
   std::string espacio{ESPACIO_BANGUAT};
@@ -31,6 +37,7 @@ struct ServicioBanguat {
   std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
   std::filesystem::path historial{};
   std::filesystem::path cerrojo_historial{};
+  std::function<void(const std::string& aviso)> avisar{};
 };
 
 }  // namespace kestrova::comun

@@ -1,6 +1,7 @@
 // kestrova-lote tipo-cambio: el tipo de cambio de referencia del Banco de Guatemala.
 // Sin opciones escribe los tres textos del día (fecha, valor, moneda), uno por
-// línea, tal como los muestra la ventana principal. Con --fecha escribe la tasa
+// línea, tal como los muestra la ventana principal (y, si no hay tasa, el motivo en
+// la salida de error; el código sigue siendo 0). Con --fecha escribe la tasa
 // que se aplicaría a un documento con esa fecha de emisión, en la forma corta de
 // ida y vuelta; si no se obtiene, el motivo va a la salida de error con código 3.
 // Con --desde y --hasta escribe "DD/MM/AAAA<TAB>venta" por cada día de calendario
@@ -34,8 +35,10 @@ struct OpcionesTipoCambio {
 };
 
 int escribir_tipo_cambio_del_dia() {
-  const comun::TipoCambioDia dia = revision::tipo_cambio_del_dia(revision::servicio_configurado());
+  const revision::TasaDelDia dia = revision::tipo_cambio_del_dia(revision::servicio_configurado());
   std::cout << dia.fecha_mostrable << '\n' << dia.valor_mostrable << '\n' << dia.moneda << '\n';
+  // "Actualiza" sola no dice qué pasó: el motivo va aparte, a la salida de error.
+  if (!dia.motivo_sin_tasa.empty()) std::cerr << dia.motivo_sin_tasa << '\n';
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
@@ -44,7 +47,7 @@ int escribir_tipo_cambio_de_fecha(const OpcionesTipoCambio& o) {
   try {
     tasa = revision::tasa_de_emision(o.fecha, servicio_de_la_orden(o.sin_historial));
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << revision::texto_fallo_tasa(e) << '\n';
     return SALIDA_TIPO_CAMBIO;
   }
   std::cout << comun::texto_numero_corto(tasa) << '\n';

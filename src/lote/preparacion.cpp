@@ -64,7 +64,7 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
         revision::convertir_usd_a_gtq(elegidos, filas_elegidas, servicio_de_la_orden(o.sin_historial));
     return {std::move(datos), std::move(filas)};
   } catch (const std::runtime_error& e) {
-    throw ErrorTipoCambio(e.what());
+    throw ErrorTipoCambio(revision::texto_fallo_tasa(e));
   }
 }
 

@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "clientes/configuracion.h"
+#include "comun/consola.h"
 #include "comun/texto.h"
+#include "tipo_cambio/fallo_tipo_cambio.h"
 #include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/tipo_cambio.h"
 
@@ -22,6 +24,8 @@ comun::ServicioBanguat servicio_configurado() {
   comun::ServicioBanguat servicio;
   servicio.historial = ruta_historial_tasas();
   servicio.cerrojo_historial = clientes::ruta_cerrojo_configuracion();
+  // Una tasa increíble descartada se dice en la consola, como las líneas por archivo.
+  servicio.avisar = [](const std::string& aviso) { comun::salida_error()(aviso); };
   const nlohmann::ordered_json cfg = clientes::load_config();
   auto url = cfg.find("tipo_cambio_url");
   if (url != cfg.end() && url->is_string()) {
@@ -31,20 +35,36 @@ comun::ServicioBanguat servicio_configurado() {
   return servicio;
 }
 
-comun::TipoCambioDia tipo_cambio_del_dia(const comun::ServicioBanguat& servicio) {
-  return tipo_cambio::obtener_tipo_cambio_banguat(servicio);
+namespace {
+
+TasaDelDia para_mostrar(tipo_cambio::TipoCambioDia dia) {
+  return {std::move(dia.fecha_mostrable), std::move(dia.valor_mostrable), std::move(dia.moneda),
+          tipo_cambio::mensaje_fallo(dia.fallo)};
+}
+
+}  // namespace
+
+TasaDelDia tipo_cambio_del_dia(const comun::ServicioBanguat& servicio) {
+  return para_mostrar(tipo_cambio::obtener_tipo_cambio_banguat(servicio));
 }
 
 double tasa_de_emision(std::string_view fecha_emision, const comun::ServicioBanguat& servicio) {
   return tipo_cambio::_obtener_tipo_cambio_banguat_fecha(fecha_emision, servicio);
 }
 
-comun::TipoCambioDia obtener_tipo_cambio_banguat() {
+std::string texto_fallo_tasa(const std::exception& fallo) {
+  if (const auto* sin_tasa = dynamic_cast<const tipo_cambio::TasaNoObtenida*>(&fallo))
+    return tipo_cambio::texto_con_motivo(*sin_tasa);
+  return fallo.what();
+}
+
+TasaDelDia obtener_tipo_cambio_banguat() {
   // Nunca falla: tampoco cuando no se puede leer la configuración.
   try {
     return tipo_cambio_del_dia(servicio_configurado());
   } catch (const std::exception&) {
-    return {tipo_cambio::formatear_fecha_es(tipo_cambio::hoy_local()), std::string(comun::TEXTO_SIN_TASA), "USD"};
+    return para_mostrar({tipo_cambio::formatear_fecha_es(tipo_cambio::hoy_local()),
+                         std::string(tipo_cambio::TEXTO_SIN_TASA), "USD", tipo_cambio::FalloTipoCambio::comunicacion});
   }
 }
 

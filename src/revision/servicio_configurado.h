@@ -8,11 +8,12 @@
 // (tipo_cambio_del_dia, tasa_de_emision y revision/conversion_usd.h), que son las
 // que usan las ventanas, kestrova-lote y las pruebas.
 
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "comun/servicio_banguat.h"
-#include "comun/tipo_cambio_dia.h"
 #include "revision/conversion_usd.h"
 
 namespace kestrova::revision {
@@ -21,22 +22,37 @@ namespace kestrova::revision {
 // y no es vacío (recortado), reemplaza el punto de acceso. No hay variables de
 // entorno que lo cambien. El historial de tasas publicadas es
 // ruta_historial_tasas(); quien no quiera usarlo (kestrova-lote --sin-historial)
-// vacía el miembro `historial` del resultado.
+// vacía el miembro `historial` del resultado. Los avisos de tasas descartadas por
+// increíbles van a la salida de error, una línea cada uno.
 comun::ServicioBanguat servicio_configurado();
 
 // "tipos_cambio.json" en la carpeta de la aplicación, junto a config.json.
 std::filesystem::path ruta_historial_tasas();
 
-// Los tres textos del día (la ventana principal y kestrova-lote tipo-cambio);
-// nunca falla: sin tasa da (fecha de hoy, "Actualiza", "USD").
-comun::TipoCambioDia tipo_cambio_del_dia(const comun::ServicioBanguat& servicio);
+// El tipo de cambio del día como lo muestran la ventana principal y kestrova-lote
+// tipo-cambio: los tres textos y, cuando no hay tasa, la frase que dice por qué
+// ("No se pudo conectar con el Banco de Guatemala: …"); vacía cuando la hay.
+struct TasaDelDia {
+  std::string fecha_mostrable;  // "Miércoles 15 de enero de 2025"
+  std::string valor_mostrable;  // "7.81234", o "Actualiza" si no se obtuvo
+  std::string moneda;  // siempre "USD"
+  std::string motivo_sin_tasa;
+};
+
+// Nunca falla: sin tasa da (fecha de hoy, "Actualiza", "USD") y su motivo.
+TasaDelDia tipo_cambio_del_dia(const comun::ServicioBanguat& servicio);
 
 // La tasa que se aplica a un documento con esa fecha de emisión (la del día o la
 // de alguno de los siete anteriores); lanza std::runtime_error con el texto para
 // el usuario cuando no la hay.
 double tasa_de_emision(std::string_view fecha_emision, const comun::ServicioBanguat& servicio);
 
-comun::TipoCambioDia obtener_tipo_cambio_banguat();
+// El texto para la consola de una tasa que no se obtuvo (de tasa_de_emision o de
+// una conversión): what() y, si no se pudo hablar con el servicio y what() no lo
+// dice, una segunda línea con el motivo.
+std::string texto_fallo_tasa(const std::exception& fallo);
+
+TasaDelDia obtener_tipo_cambio_banguat();
 double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision);
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
                                           bool convertir_usd);

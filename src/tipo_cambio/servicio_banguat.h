@@ -3,15 +3,17 @@
 //
 // enviar_operacion hace un POST al punto de acceso con "Content-Type: text/xml;
 // charset=utf-8" y "SOAPAction" = espacio del servicio + operación, entre comillas,
-// y devuelve el cuerpo de la respuesta. Falla (std::runtime_error) ante todo lo que
-// impide tener una respuesta completa: sin conexión, plazo vencido, estado HTTP de
-// error, respuesta demasiado grande. No guarda estado entre llamadas.
+// y devuelve el cuerpo de la respuesta. Falla (TasaNoObtenida, con la clase del
+// fallo y su frase en castellano) ante todo lo que impide tener una respuesta
+// completa: sin conexión, plazo vencido, estado HTTP de error, respuesta demasiado
+// grande. No guarda estado entre llamadas.
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
 #include "comun/servicio_banguat.h"
+#include "tipo_cambio/fallo_tipo_cambio.h"
 
 namespace kestrova::tipo_cambio {
 
