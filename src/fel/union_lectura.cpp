@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "comun/campos.h"
+#include "comun/clave_documento.h"
 #include "comun/nit.h"
 #include "comun/texto.h"
 
@@ -12,14 +13,7 @@ namespace kestrova::fel::detalle {
 namespace {
 
 namespace campo = comun::campo;
-
-// Número de autorización para comparar: recortado y con las letras ASCII en minúscula.
-std::string clave_autorizacion(std::string_view numero) {
-  std::string c = comun::recortar(numero);
-  for (char& ch : c)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return c;
-}
+using comun::clave_autorizacion;
 
 // Los datos que hacen que dos archivos con el mismo número sean el mismo documento.
 // Una copia guardada dos veces los trae idénticos; si alguno cambia, no es una copia.
@@ -48,14 +42,14 @@ std::string_view dia_de(std::string_view fecha) {
 
 // Por qué una anulación no corresponde al documento que nombra; vacío si corresponde.
 // El emisor tiene que coincidir siempre; la fecha del documento y el receptor, cuando
-// la anulación los trae.
+// la anulación (y el documento) los traen.
 std::string discrepancia_anulacion(const DocumentoAnulado& an, const comun::Registro& d) {
   const std::string emisor = comun::normalizar_nit(d.texto(campo::NIT_EMISOR));
   if (an.nit_emisor != emisor)
     return "su emisor (" + comun::en_una_linea(an.nit_emisor) + ") no es el del documento (" +
            comun::en_una_linea(emisor) + ")";
   const std::string fecha = d.texto(campo::FECHA_EMISION);
-  if (!an.fecha_emision.empty() && dia_de(an.fecha_emision) != dia_de(fecha))
+  if (!an.fecha_emision.empty() && !fecha.empty() && dia_de(an.fecha_emision) != dia_de(fecha))
     return "la fecha del documento que indica (" + comun::en_una_linea(an.fecha_emision) +
            ") no es la de su emisión (" + comun::en_una_linea(fecha) + ")";
   const std::string receptor = comun::normalizar_nit(d.texto(campo::NIT_RECEPTOR));

@@ -604,9 +604,11 @@ TEST(Omitidos, CadaArchivoSinDuenoTieneSuLinea) {
   c.escribir("sin-receptor.xml", sin_receptor.xml());
   Documento receptor_vacio;
   receptor_vacio.receptor = R"(<dte:Receptor NombreReceptor="X"/>)";
+  receptor_vacio.certificacion = prueba::certificacion("AUT-VACIO");
   c.escribir("receptor-vacio.xml", receptor_vacio.xml());
   Documento ajeno;
   ajeno.receptor = R"(<dte:Receptor IDReceptor="7654321"/>)";
+  ajeno.certificacion = prueba::certificacion("AUT-AJENO");
   c.escribir("ajeno.xml", ajeno.xml());  // de otro cliente: en silencio, como siempre
   Lectura l = leer(c.ruta());
   EXPECT_TRUE(l.resultado.datos.empty());
@@ -623,7 +625,7 @@ TEST(Omitidos, CadaArchivoSinDuenoTieneSuLinea) {
   // En VENTAS se mira el emisor: el mismo documento sin receptor es del cliente emisor.
   Lectura ventas;
   ventas.resultado = detalle::procesar_carpeta(c.ruta(), "VENTAS", {"4455667"}, nullptr, 1, {});
-  EXPECT_EQ(ventas.resultado.datos.size(), 1u);  // los demás se repiten o son de otra versión
+  EXPECT_EQ(ventas.resultado.datos.size(), 3u);  // los de otra versión o sin espacio de nombres no
 }
 
 }  // namespace
