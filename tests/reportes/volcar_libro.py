@@ -2,10 +2,15 @@
 
 Uso: /usr/bin/python3 volcar_libro.py LIBRO.xlsx
 Escribe en la salida estándar: hojas, celdas con valor o estilo (valor, tipo, fuente,
-alineación, bordes, formato numérico), rangos combinados y anchos de columna.
+alineación, bordes, formato numérico), rangos combinados, anchos de columna, la
+preparación de la página para imprimir, los paneles fijos y el filtro, y las celdas
+que guardan un cero negativo (como valor o como resultado de una fórmula).
 """
 import json
+import math
+import re
 import sys
+import zipfile
 
 import openpyxl
 from openpyxl.cell.cell import MergedCell
@@ -42,6 +47,45 @@ def celda(c):
     }
 
 
+def impresion(ws):
+    ps, m, po = ws.page_setup, ws.page_margins, ws.print_options
+    fit = ws.sheet_properties.pageSetUpPr
+    return {
+        "orientacion": ps.orientation,
+        "papel": None if ps.paperSize is None else int(ps.paperSize),
+        "ajustar": bool(fit is not None and fit.fitToPage),
+        "paginas_ancho": None if ps.fitToWidth is None else int(ps.fitToWidth),
+        "paginas_alto": None if ps.fitToHeight is None else int(ps.fitToHeight),
+        "filas_repetidas": ws.print_title_rows,
+        "margenes": {"izquierdo": m.left, "derecho": m.right, "superior": m.top, "inferior": m.bottom},
+        "centrado_horizontal": bool(po.horizontalCentered),
+        "paneles_fijos": ws.freeze_panes,
+        "filtro": ws.auto_filter.ref,
+    }
+
+
+def ceros_negativos(libro):
+    """Celdas numéricas (valores y resultados guardados de fórmulas) cuyo número
+    escrito es un cero negativo. Se leen del XML de la hoja: openpyxl convierte
+    "-0" en el entero 0 y perdería el signo."""
+    refs = []
+    with zipfile.ZipFile(libro) as z:
+        xml = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    for m in re.finditer(r'<c r="([A-Z]+[0-9]+)"([^>]*)>(.*?)</c>', xml, re.S):
+        if re.search(r't="(s|str|inlineStr|b|e)"', m.group(2)):
+            continue
+        v = re.search(r"<v>([^<]*)</v>", m.group(3))
+        if not v:
+            continue
+        try:
+            x = float(v.group(1))
+        except ValueError:
+            continue
+        if x == 0 and math.copysign(1.0, x) < 0:
+            refs.append(m.group(1))
+    return refs
+
+
 def main():
     wb = openpyxl.load_workbook(sys.argv[1])
     ws = wb.worksheets[0]
@@ -58,7 +102,8 @@ def main():
                 anchos[get_column_letter(n)] = d.width
     json.dump({"hojas": wb.sheetnames, "celdas": celdas,
                "combinados": sorted(str(r) for r in ws.merged_cells.ranges),
-               "anchos": anchos, "max_fila": ws.max_row}, sys.stdout)
+               "anchos": anchos, "max_fila": ws.max_row, "impresion": impresion(ws),
+               "ceros_negativos": ceros_negativos(sys.argv[1])}, sys.stdout)
 
 
 main()
