@@ -22,6 +22,12 @@
 // Todo nombre y todo motivo llega a la consola en una sola línea, escapado.
 //
 // No guarda estado entre llamadas; quien llama es dueño de los cuatro resultados.
+//
+// Por dentro, de abajo arriba: fel/archivo_normal.h y fel/lector_zip.h abren archivos
+// y entradas de .zip; fel/documento_fel.h convierte un documento en su registro;
+// fel/archivo_fel.h lee y revisa un archivo; la carpeta se arma con sus unidades
+// (fel/unidad_lectura.h, fel/unidades_zip.h), sus hilos (fel/hilos_lectura.h) y la
+// unión en orden con repetidos y anulaciones (fel/union_lectura.h).
 
 #include <filesystem>
 #include <string>
@@ -29,27 +35,11 @@
 #include <vector>
 
 #include "comun/consola.h"
-#include "comun/registro.h"
-#include "fel/xml_dte.h"
+#include "fel/archivo_fel.h"
+#include "fel/documento_fel.h"
+#include "fel/resultado_lectura.h"
 
 namespace kestrova::fel {
-
-struct Resumen {
-  long long q_count = 0;
-  long long usd_count = 0;
-  double q_total = 0.0;
-  double usd_total = 0.0;
-  double q_iva = 0.0;
-  double usd_iva = 0.0;
-  long long errores = 0;
-};
-
-struct ResultadoLectura {
-  std::vector<comun::Registro> datos;  // datos_extraidos: registros de documento
-  std::vector<std::string> errores;  // "Error en {archivo}: {e}", en orden de lectura
-  Resumen resumen;
-  std::vector<comun::Registro> filas_itemizadas;  // una fila por ítem, en orden
-};
 
 // `operacion` se recorta y pasa a mayúsculas; todo lo que no sea "VENTAS" actúa
 // como "COMPRAS". `lista_clientes_normalizados` trae los identificadores ya
@@ -66,34 +56,9 @@ struct ResultadoLectura {
 //
 // `memoria` dice qué se hace con los registros que leyeron los otros hilos (ver
 // MemoriaLectura); no cambia el resultado.
-enum class MemoriaLectura {
-  // Se copian a la memoria del hilo que llama: un proceso que lee muchas veces (la
-  // ventana) no ve crecer su memoria residente, porque la de cada hilo se libera entera.
-  copiar,
-  // Se traspasan sin copiar: más rápido, para un proceso que lee una vez y termina.
-  traspasar,
-};
 ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta, std::string_view operacion,
                                       const std::vector<std::string>& lista_clientes_normalizados,
                                       const comun::SalidaConsola& consola = comun::salida_estandar(),
                                       unsigned hilos = 0, MemoriaLectura memoria = MemoriaLectura::copiar);
-
-// Lee un solo archivo ya cargado en memoria y anexa su documento (si es del
-// cliente) a `resultado`; una anulación no anexa nada (se aplica al leer la carpeta).
-// Lanza ante cualquier fallo del archivo, sin tocar `resultado`. Es el camino por
-// archivo que usan la carpeta y las pruebas.
-void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
-                        ResultadoLectura& resultado);
-
-// Igual, con el contexto del analizador que se reutiliza de un archivo al siguiente.
-void procesar_bytes_fel(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
-                        const std::vector<std::string>& clientes, ResultadoLectura& resultado);
-
-// Nombre corto de impuesto recortado y en mayúsculas (acentos conservados).
-std::string _norma(std::string_view s);
-
-// Total e IVA de un ítem (elemento dte:Item).
-double _get_item_total_strict(const comun::NodoXml* item);
-double _get_item_iva_strict(const comun::NodoXml* item);
 
 }  // namespace kestrova::fel

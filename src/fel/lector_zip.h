@@ -18,9 +18,19 @@
 #include <string_view>
 #include <vector>
 
-#include "fel/lector_detalle.h"
+#include "fel/archivo_normal.h"
 
 namespace kestrova::fel::detalle {
+
+// Límites de seguridad de un archivo .zip, comprobados con los tamaños que declara su
+// índice antes de descomprimir nada: una entrada .xml mayor que `entrada`, un archivo
+// cuyas entradas .xml suman más que `total`, o una entrada que se expande más de
+// `proporcion` veces su tamaño comprimido, son errores.
+struct LimitesZip {
+  std::uint64_t entrada = LIMITE_ARCHIVO;
+  std::uint64_t total = std::uint64_t{1} << 30;
+  std::uint64_t proporcion = 200;
+};
 
 // Dónde está un .zip: en la carpeta (`ruta`) o ya en memoria (`bytes`, que deben
 // vivir mientras se lea el archivo).

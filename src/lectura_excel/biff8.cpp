@@ -14,7 +14,7 @@
 
 #include "comun/texto.h"
 #include "lectura_excel/directorio_ole.h"
-#include "lectura_excel/lector_excel.h"
+#include "lectura_excel/hoja_leida.h"
 
 namespace kestrova::lectura_excel {
 

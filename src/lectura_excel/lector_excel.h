@@ -1,75 +1,21 @@
 #pragma once
-// Lector de la primera hoja de un libro de Excel (.xlsx con libzip + libxml2, .xls antiguo
-// con nuestro lector de BIFF sobre libgsf, lector_xls.h), leída como texto: un número
-// entero da sus dígitos, otro número su forma decimal más corta, una fórmula su resultado
-// guardado y una celda vacía el texto vacío.
-//
-// El resultado es una tabla rectangular (las celdas que faltan son textos vacíos) que no
-// depende del archivo una vez leído, con cada texto guardado una vez (tabla_celdas.h).
-// Copiar una HojaLeida copia esos textos y 4 bytes por celda. Todo fallo (no es un libro,
-// falta la hoja, archivo dañado, tamaño fuera de los límites) lanza std::runtime_error con
-// un texto en español.
+// Lector de la primera hoja de un libro de Excel (.xlsx con libzip + libxml2,
+// lector_xlsx.h; .xls antiguo con nuestro lector de BIFF sobre libgsf, lector_xls.h),
+// leída como texto: un número entero da sus dígitos, otro número su forma decimal más
+// corta, una fórmula su resultado guardado y una celda vacía el texto vacío. Lo que se
+// entrega está descrito en hoja_leida.h. Todo fallo (no es un libro, falta la hoja,
+// archivo dañado, tamaño fuera de los límites) lanza std::runtime_error con un texto en
+// español.
 
-#include <cstddef>
 #include <filesystem>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "lectura_excel/tabla_celdas.h"
+#include "lectura_excel/hoja_leida.h"
+#include "lectura_excel/lector_xls.h"
+#include "lectura_excel/lector_xlsx.h"
 
 namespace kestrova::lectura_excel {
 
-// Fórmula de una celda de un .xlsx, tal como se guardó, con "=" delante ("=SUM(V2:V15)").
-// Las celdas que siguen a una fórmula compartida no traen texto propio y no aparecen.
-struct FormulaCelda {
-  std::size_t fila = 0;  // desde 0
-  std::size_t columna = 0;  // desde 0
-  std::string texto;
-};
-
-struct HojaLeida {
-  std::string nombre;  // nombre de la hoja
-  TablaCeldas filas;  // todas del mismo ancho; se lee filas[i][j]
-  std::vector<FormulaCelda> formulas;  // solo .xlsx, en orden de lectura
-  std::vector<std::string> rangos_combinados;  // solo .xlsx: "A1:M1", como se guardaron
-};
-
-// Límites: un libro que los pase se rechaza con un error claro en lugar de agotar la memoria.
-inline constexpr std::size_t LIMITE_BYTES_PARTE_XLSX = 256u * 1024u * 1024u;
-inline constexpr std::size_t LIMITE_CELDAS_HOJA = 5'000'000;
-inline constexpr std::size_t LIMITE_FILAS_HOJA = 1'048'576;
-inline constexpr std::size_t LIMITE_COLUMNAS_HOJA = 16'384;
-// Bytes que la lectura de una hoja guarda en memoria: cada texto de su tabla una vez (las
-// cadenas compartidas y el texto propio de las demás celdas) y los índices de sus celdas,
-// 4 bytes cada una (tabla_hoja.h). Una celda que usa una cadena compartida no la copia ni
-// la cuenta otra vez: una cadena de megas en miles de celdas se guarda una sola vez. Un
-// libro pequeño en disco aún podría pedir gigabytes (decenas de millones de cadenas
-// vacías, cada una con su objeto): se rechaza en cuanto pasa de aquí, antes de reservar.
-inline constexpr std::size_t LIMITE_BYTES_HOJA = 256u * 1024u * 1024u;
-
 // Lee la primera hoja según la extensión (".xlsx" o ".xls", en cualquier caja).
 HojaLeida leer_primera_hoja(const std::filesystem::path& ruta);
-
-// Lee la primera hoja de un libro .xlsx o de un .xls antiguo, sin mirar la extensión.
-// En un .xlsx una fecha es su número de serie ("45658"); en un .xls una celda numérica con
-// formato de fecha ya se entrega como texto ("2025-01-01", "2025-01-01 08:30:00",
-// "08:30:00"; reportes/fechas_xls.h) y una fórmula, su resultado sin formato.
-HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta);
-HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta);
-
-// Texto de una celda numérica: entero sin parte decimal ("1250", "-3"), si no la forma
-// decimal más corta que devuelve el mismo número ("0.1", "1234.5", "0.00001").
-std::string texto_celda_numerica(double valor);
-
-// Fórmula guardada en (fila, columna), o el texto vacío si la celda no tiene fórmula.
-std::string formula_en(const HojaLeida& hoja, std::size_t fila, std::size_t columna);
-
-// Referencia "B3" a (fila 2, columna 1), desde 0. Lanza con un texto claro si no es válida.
-struct PosicionCelda {
-  std::size_t fila = 0;
-  std::size_t columna = 0;
-};
-PosicionCelda posicion_de_referencia(std::string_view referencia);
 
 }  // namespace kestrova::lectura_excel

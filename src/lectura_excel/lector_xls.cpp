@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -301,6 +303,14 @@ void leer_hoja(Hoja& h, std::string_view flujo) {
   }
 }
 
+// "No se pudo leer el libro .xls {archivo}: {motivo}.", con el motivo en minúscula tras los dos puntos.
+std::runtime_error error_xls(const std::filesystem::path& ruta, std::string motivo) {
+  if (!motivo.empty() && motivo.front() >= 'A' && motivo.front() <= 'Z')
+    motivo.front() = static_cast<char>(motivo.front() - 'A' + 'a');
+  if (motivo.empty() || motivo.back() != '.') motivo += '.';
+  return std::runtime_error("No se pudo leer el libro .xls " + ruta.filename().string() + ": " + motivo);
+}
+
 }  // namespace
 
 HojaLeida hoja_de_flujo_xls(std::string_view flujo) {
@@ -311,6 +321,16 @@ HojaLeida hoja_de_flujo_xls(std::string_view flujo) {
   hoja.nombre = std::move(g.nombre_hoja);
   hoja.filas = tabla_rectangular(std::move(h.tabla));
   return hoja;
+}
+
+HojaLeida leer_primera_hoja_xls(const std::filesystem::path& ruta) {
+  try {
+    return hoja_de_flujo_xls(leer_flujo_libro_ole(ruta));
+  } catch (const std::runtime_error& e) {
+    throw error_xls(ruta, e.what());
+  } catch (const std::bad_alloc&) {
+    throw error_xls(ruta, "no hay memoria suficiente");
+  }
 }
 
 }  // namespace kestrova::lectura_excel

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "lectura_excel/lector_excel.h"
+#include "lectura_excel/hoja_leida.h"
 
 namespace kestrova::lectura_excel {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Tabla de texto de una hoja mientras se lee: primero las cadenas compartidas del libro,
-// luego las celdas, que crecen dentro de los límites de lector_excel.h; al final se vuelve
+// luego las celdas, que crecen dentro de los límites de hoja_leida.h; al final se vuelve
 // una TablaCeldas rectangular (tabla_celdas.h; las celdas que faltan, el texto vacío).
 //
 // Cada texto se guarda una vez: una celda con una cadena compartida lleva solo su índice.

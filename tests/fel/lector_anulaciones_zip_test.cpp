@@ -417,7 +417,7 @@ TEST(Consola, TextoEnUnaLinea) {
       {"\xC3", "\\xc3"},
       {"\xFF\xFE", "\\xff\\xfe"},
   };
-  for (const auto& [texto, esperado] : casos) EXPECT_EQ(detalle::en_una_linea(texto), esperado);
+  for (const auto& [texto, esperado] : casos) EXPECT_EQ(kestrova::comun::en_una_linea(texto), esperado);
 }
 
 // ---------------------------------------------------------------- lo que no es XML

@@ -1,0 +1,43 @@
+#pragma once
+// Un documento FEL ya analizable -> su registro y sus filas de ítem. Aquí viven los
+// pasos que convierten el XML de un DTE (filtro del cliente, impuestos, retenciones,
+// régimen, estado, totales) y la lectura de una anulación; no se abre ningún archivo
+// ni se mira si los bytes parecen XML (eso es fel/archivo_fel.h).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comun/xml.h"
+#include "fel/resultado_lectura.h"
+#include "fel/xml_dte.h"
+
+namespace kestrova::fel {
+
+// Nombre corto de impuesto recortado y en mayúsculas (acentos conservados).
+std::string _norma(std::string_view s);
+
+// Total e IVA de un ítem (elemento dte:Item).
+double _get_item_total_strict(const comun::NodoXml* item);
+double _get_item_iva_strict(const comun::NodoXml* item);
+
+namespace detalle {
+
+// Lo que un archivo aporta a la lectura, además de su documento.
+enum class Clase { ninguna, documento, anulacion, omitido };
+struct Aporte {
+  Clase clase = Clase::ninguna;
+  std::string detalle;  // anulación: el número de autorización que anula; omitido: el motivo
+};
+
+// Analiza `bytes` y, si es un documento del cliente, anexa su registro, sus filas y
+// sus contadores a `resultado`. Una anulación del cliente no anexa nada: da su número
+// en el Aporte. Un documento bien formado que no es de nadie se omite con su motivo;
+// uno de otro cliente da Clase::ninguna. Lanza ante cualquier fallo del documento,
+// sin tocar `resultado`.
+Aporte leer_documento(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
+                      const std::vector<std::string>& clientes, ResultadoLectura& resultado);
+
+}  // namespace detalle
+
+}  // namespace kestrova::fel

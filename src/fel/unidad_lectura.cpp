@@ -1,0 +1,59 @@
+#include "fel/unidad_lectura.h"
+
+#include <cstddef>
+#include <exception>
+#include <string_view>
+
+#include "comun/consola.h"
+#include "fel/archivo_fel.h"
+
+namespace kestrova::fel::detalle {
+
+namespace {
+
+// Mayor memoria de lectura que se conserva de un archivo al siguiente.
+constexpr std::size_t BUFFER_RETENIDO = std::size_t{1} << 22;
+
+std::string_view bytes_de(Lector& lector, const Unidad& u, const Contexto& ctx) {
+  if (!u.zip) return leer_archivo(u.ruta, lector.buffer);
+  if (lector.zip_de != u.zip) {
+    lector.soltar_zip();
+    lector.zip = abrir_zip(*u.zip, false);
+    lector.zip_de = u.zip;
+  }
+  return leer_entrada_zip(lector.zip.get(), u.entrada, ctx.limites, lector.buffer);
+}
+
+}  // namespace
+
+std::string linea_error(const std::string& nombre, const std::string& fallo) {
+  return "Error en " + comun::en_una_linea(nombre) + ": " + comun::en_una_linea(fallo);
+}
+
+void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
+  if (!u.fallo.empty()) {
+    u.linea_error = linea_error(u.nombre, u.fallo);
+    return;
+  }
+  if (!u.omision.empty()) {
+    u.aporte = {Clase::omitido, u.omision};
+    return;
+  }
+  // Un archivo enorme no deja su memoria tomada durante el resto de la carpeta.
+  if (lector.buffer.capacidad > BUFFER_RETENIDO) lector.buffer = {};
+  std::string fallo;
+  try {
+    const std::string_view bytes = bytes_de(lector, u, ctx);
+    u.aporte = leer_bytes(lector.analizador, bytes, ctx.ventas, ctx.clientes, u.parcial);
+    return;
+  } catch (const std::exception& e) {
+    fallo = e.what();
+  } catch (...) {
+    fallo = "falla desconocida al leer el documento";
+  }
+  u.parcial = {};
+  u.aporte = {};
+  u.linea_error = linea_error(u.nombre, fallo);
+}
+
+}  // namespace kestrova::fel::detalle

@@ -1,0 +1,60 @@
+#pragma once
+// La unión de lo leído, en el orden de la carpeta: cada unidad (fel/unidad_lectura.h)
+// se suma al resultado como si se hubiera leído ahí mismo; un documento cuyo número
+// de autorización ya se leyó es un error "Documento repetido" (gana el primero), y las
+// anulaciones se guardan para aplicarlas al final, cuando la carpeta entera está leída.
+// Las líneas de la consola salen por `consola`, desde el hilo que une.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "comun/consola.h"
+#include "fel/resultado_lectura.h"
+#include "fel/unidad_lectura.h"
+
+namespace kestrova::fel::detalle {
+
+// Lo que se va uniendo en el orden de la carpeta: el resultado, los números de
+// autorización ya leídos (el primero gana), las anulaciones por aplicar y de qué
+// archivo vino cada registro.
+struct Union {
+  ResultadoLectura& resultado;
+  const comun::SalidaConsola& consola;
+  MemoriaLectura memoria = MemoriaLectura::copiar;
+
+  struct Leido {
+    std::string nombre;
+    std::size_t primera_fila = 0;
+    std::size_t filas = 0;
+  };
+  struct Anulacion {
+    std::string numero;
+    std::string nombre;
+  };
+  std::unordered_map<std::string, std::size_t> por_autorizacion;  // clave -> índice en `leidos`
+  std::vector<Leido> leidos;  // uno por registro de resultado.datos
+  std::vector<Anulacion> anulaciones;
+
+  Union(ResultadoLectura& r, const comun::SalidaConsola& c, MemoriaLectura m) : resultado(r), consola(c), memoria(m) {}
+
+  void linea(std::string texto) const {
+    if (consola) consola(texto);
+  }
+  void error(std::string texto) {
+    linea(texto);
+    resultado.errores.push_back(std::move(texto));
+  }
+};
+
+// Une lo de una unidad al resultado (y la deja vacía).
+void unir(Union& u, Unidad& a);
+
+// Al final, con la carpeta entera leída: cada anulación marca "anulada" su documento
+// (y sus filas de ítem), esté antes o después de ella en la carpeta; y el resumen
+// cuenta los errores.
+void terminar_union(Union& u);
+
+}  // namespace kestrova::fel::detalle
