@@ -2,9 +2,10 @@
 
 Uso: /usr/bin/python3 volcar_libro.py LIBRO.xlsx
 Escribe en la salida estándar: hojas, celdas con valor o estilo (valor, tipo, fuente,
-alineación, bordes, formato numérico), rangos combinados, anchos de columna, la
-preparación de la página para imprimir, los paneles fijos y el filtro, y las celdas
-que guardan un cero negativo (como valor o como resultado de una fórmula).
+alineación, bordes, formato numérico), rangos combinados, anchos de columna, la celda
+desde la que la hoja queda fija, cómo se imprime (orientación y ajuste a páginas; en
+"impresion", papel, filas repetidas, márgenes, centrado y filtro) y las celdas que
+guardan un cero negativo (como valor o como resultado de una fórmula).
 """
 import json
 import math
@@ -47,19 +48,18 @@ def celda(c):
     }
 
 
+def paginas(n):
+    # Sin el atributo vale 1, como dice OOXML (libxlsxwriter no escribe lo que vale lo de siempre).
+    return 1 if n is None else int(n)
+
+
 def impresion(ws):
-    ps, m, po = ws.page_setup, ws.page_margins, ws.print_options
-    fit = ws.sheet_properties.pageSetUpPr
+    ps, m = ws.page_setup, ws.page_margins
     return {
-        "orientacion": ps.orientation,
         "papel": None if ps.paperSize is None else int(ps.paperSize),
-        "ajustar": bool(fit is not None and fit.fitToPage),
-        "paginas_ancho": None if ps.fitToWidth is None else int(ps.fitToWidth),
-        "paginas_alto": None if ps.fitToHeight is None else int(ps.fitToHeight),
         "filas_repetidas": ws.print_title_rows,
         "margenes": {"izquierdo": m.left, "derecho": m.right, "superior": m.top, "inferior": m.bottom},
-        "centrado_horizontal": bool(po.horizontalCentered),
-        "paneles_fijos": ws.freeze_panes,
+        "centrado_horizontal": bool(ws.print_options.horizontalCentered),
         "filtro": ws.auto_filter.ref,
     }
 
@@ -102,8 +102,11 @@ def main():
                 anchos[get_column_letter(n)] = d.width
     json.dump({"hojas": wb.sheetnames, "celdas": celdas,
                "combinados": sorted(str(r) for r in ws.merged_cells.ranges),
-               "anchos": anchos, "max_fila": ws.max_row, "impresion": impresion(ws),
-               "ceros_negativos": ceros_negativos(sys.argv[1])}, sys.stdout)
+               "anchos": anchos, "max_fila": ws.max_row,
+               "fijas": ws.freeze_panes, "orientacion": ws.page_setup.orientation,
+               "ajuste": [bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
+                          paginas(ws.page_setup.fitToWidth), paginas(ws.page_setup.fitToHeight)],
+               "impresion": impresion(ws), "ceros_negativos": ceros_negativos(sys.argv[1])}, sys.stdout)
 
 
 main()
