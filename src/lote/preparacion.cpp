@@ -8,6 +8,7 @@
 #include "lote/lectura_carpeta.h"
 #include "revision/servicio_configurado.h"
 #include "tipo_cambio/conversion_usd.h"
+#include "revision/conciliacion.h"
 #include "revision/lista_documentos.h"
 #include "revision/orden_documentos.h"
 #include "revision/seleccion.h"
@@ -41,6 +42,13 @@ void agregar_opciones_preparacion(CLI::App& sub, OpcionesPreparacion& o) {
   sub.add_option("--ordenar", o.ordenar,
                  "Ordena como la ventana de revisión: fecha, nombre, tipo, numero, moneda, "
                  "total o iva (ascendente)");
+  agregar_opcion_lista(sub, o.lista);
+}
+
+CLI::Option* agregar_opcion_lista(CLI::App& sub, std::string& lista) {
+  return sub.add_option("--lista", lista,
+                        "Lista de DTE descargada de la SAT (.xlsx, .xls o .csv): sus anulaciones se aplican a los "
+                        "documentos de la carpeta");
 }
 
 void agregar_opcion_sin_historial(CLI::App& sub, bool& sin_historial) {
@@ -58,7 +66,15 @@ comun::Operacion operacion_pedida(const OpcionesPreparacion& o) { return comun::
 
 DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   std::optional<revision::Columna> columna = columna_a_ordenar(o.ordenar);
+  std::optional<revision::ListaSat> lista;
+  if (!o.lista.empty())
+    lista = revision::leer_lista_sat(o.lista, operacion_pedida(o), identificadores_cliente(o.cliente));
   fel::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
+  if (lista) {
+    const revision::ConciliacionAplicada r =
+        revision::conciliar(leidos.datos, leidos.filas_itemizadas, *lista, operacion_pedida(o));
+    for (const std::string& linea : revision::lineas_conciliacion(r.conciliacion)) std::cerr << linea << '\n';
+  }
   if (columna) revision::ordenar_documentos(leidos.datos, *columna, false, operacion_pedida(o));
   // Los documentos que la ventana deja marcados al abrirse (todos menos los anulados,
   // o todos con --incluir-anuladas), y con ellos sus filas de ítem en el orden de
