@@ -106,7 +106,7 @@ int ejecutar_conciliar(const OpcionesConciliar& o) {
   const std::vector<std::string> ids = identificadores_cliente(o.cliente);
   // La lista primero: si no sirve, se sabe sin haber leído la carpeta.
   const revision::ListaSat lista = revision::leer_lista_sat(o.lista, operacion, ids);
-  fel::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
+  comun::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, operacion, o.cliente);
   const revision::ConciliacionAplicada r =
       revision::conciliar(leidos.datos, leidos.filas_itemizadas, lista, operacion);
   const comun::Conciliacion& c = r.conciliacion;
