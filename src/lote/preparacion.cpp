@@ -73,6 +73,8 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
                                                                              servicio_de_la_orden(o.sin_historial))
                                           : tipo_cambio::DatosExportar{std::move(elegidos), std::move(filas_elegidas)};
     return {std::move(datos), std::move(filas)};
+  } catch (const tipo_cambio::ImporteNoConvertible&) {
+    throw;  // la tasa sí se obtuvo: es un fallo de la exportación (código 1)
   } catch (const tipo_cambio::TasaNoObtenida& e) {
     throw ErrorTipoCambio(tipo_cambio::texto_con_motivo(e));
   } catch (const std::runtime_error& e) {
