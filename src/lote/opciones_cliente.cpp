@@ -1,6 +1,7 @@
 #include "lote/opciones_cliente.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "clientes/registro_clientes.h"
 #include "comun/nit.h"
@@ -19,6 +20,9 @@ clientes::ClienteForm cliente_por_nit(const OpcionesCliente& opciones) {
   std::string nit = comun::normalizar_nit(*opciones.nit);
   if (nit.empty()) throw ErrorUso("El NIT indicado con --nit está vacío.");
   std::optional<clientes::ClienteForm> cliente = clientes::buscar_cliente_por_nit(nit);
+  // Sin poder leer la lista no se sabe si el cliente está: no es un error de uso.
+  if (!cliente)
+    if (auto problema = clientes::config_ilegible()) throw std::runtime_error(*problema);
   if (!cliente)
     throw ErrorUso("No hay ningún cliente guardado con el NIT " + nit +
                    ". Consulte la lista con: kestrova-lote clientes listar");

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tipo_cambio/fallo_tipo_cambio.h"
+#include "tipo_cambio/historial_tasas.h"
 
 namespace kestrova::tipo_cambio {
 
@@ -35,7 +36,8 @@ inline constexpr std::size_t TAMANO_MAXIMO_RESPUESTA = 8 * 1024 * 1024;
 // disposición (vacío: sin historial; ver tipo_cambio/historial_tasas.h). Solo lo
 // usan las búsquedas por fecha de emisión; la tasa del día nunca se guarda. Se
 // cambia bajo el cerrojo `cerrojo_historial` (el de la configuración, que también
-// pone el borde); vacío: "{historial}.lock".
+// pone el borde); vacío: "{historial}.lock". Si otro proceso lo retiene más de
+// `espera_cerrojo`, lo aprendido no se guarda y la búsqueda sigue.
 //
 // `avisar`: recibe, una vez por día y por búsqueda, el aviso de una tasa que el
 // servicio dio pero que está fuera de BANDA_TASAS (tipo_cambio/banda_tasas.h) y
@@ -48,6 +50,7 @@ struct ServicioBanguat {
   std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
   std::filesystem::path historial{};
   std::filesystem::path cerrojo_historial{};
+  std::chrono::milliseconds espera_cerrojo{ESPERA_CERROJO_HISTORIAL};  // lo más que se espera ese cerrojo
   std::function<void(const std::string& aviso)> avisar{};
 };
 

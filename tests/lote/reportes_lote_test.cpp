@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../clientes/carpeta_prueba.h"
+#include "../comun/proceso_prueba.h"
 #include "clientes/registro_clientes.h"
 #include "correr_lote.h"
 #include "lectura_excel/lector_excel.h"
@@ -202,6 +203,21 @@ TEST_F(ReportesLote, ConvertirUsdPreguntaUnaVezYDespuesUsaElHistorial) {
   exportar("otra.xlsx", {"--sin-historial"});
   EXPECT_EQ(servidor.peticiones().size(), 3u);
   EXPECT_EQ(clientes::prueba::leer_archivo(historial), guardado);
+}
+
+// Otro proceso retiene el cerrojo de la configuración (el del historial de tasas) y
+// no lo suelta: la exportación no espera para siempre para guardar el historial;
+// tras unos segundos sigue sin guardarlo y escribe el libro.
+TEST_F(ReportesLote, UnCerrojoQueNadieSueltaNoDetieneLaExportacion) {
+  ServidorBanguat servidor(tipo_cambio::prueba::responder_tasas([](const std::string&) { return "7.5"; }));
+  poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
+  kestrova::prueba::CerrojoEnOtroProceso otro(carpeta_app() / "config.json.lock");
+  ASSERT_TRUE(otro.tomado());
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo", "clasico",
+                   "--convertir-usd", "--salida", salida("usd.xlsx")});
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_TRUE(fs::exists(salida("usd.xlsx")));
+  EXPECT_FALSE(fs::exists(carpeta_app() / "tipos_cambio.json"));
 }
 
 TEST_F(ReportesLote, SinRespuestaDelServicioUnaPeticionYNadaEscrito) {
