@@ -5,9 +5,9 @@
 
 #include <iostream>
 
-#include "clientes/registro_clientes.h"
 #include "lote/comandos.h"
 #include "lote/salida_json.h"
+#include "revision/clientes_guardados.h"
 
 namespace kestrova::lote {
 
@@ -15,12 +15,11 @@ namespace {
 
 int ejecutar_listar() {
   // Una lista que no se pudo leer no es una lista vacía.
-  if (auto problema = clientes::config_ilegible()) {
+  if (auto problema = revision::problema_lectura_clientes()) {
     std::cerr << *problema << '\n';
     return SALIDA_FALLO;
   }
-  for (const clientes::ClienteParaProcesar& par : clientes::_obtener_clientes_para_procesar())
-    std::cout << par.label << '\n';
+  for (const std::string& etiqueta : revision::etiquetas_clientes()) std::cout << etiqueta << '\n';
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 

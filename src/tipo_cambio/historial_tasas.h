@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "comun/servicio_banguat.h"
 #include "tipo_cambio/fecha_es.h"
 
 namespace kestrova::tipo_cambio {
@@ -33,9 +34,7 @@ inline constexpr std::size_t TAMANO_MAXIMO_HISTORIAL = 4 * 1024 * 1024;
 // Las tasas del archivo (ver arriba qué se pasa por alto). Nunca lanza.
 TasasPorDia leer_historial(const std::filesystem::path& archivo);
 
-// Lo más que se espera el candado del historial: otro proceso que lo retiene más
-// (detenido, colgado) no retiene también esta exportación.
-inline constexpr std::chrono::milliseconds ESPERA_CERROJO_HISTORIAL{3000};
+using comun::ESPERA_CERROJO_HISTORIAL;
 
 // Añade al archivo las tasas de `nuevas` que son de días pasados. Es una lectura,
 // cambio y escritura bajo un candado exclusivo (flock sobre `cerrojo`, o si está
