@@ -1,5 +1,59 @@
+# Las pruebas lentas (más de unas tres décimas en la compilación de depuración)
+# llevan la etiqueta "lentas" y todas las demás "rapidas": `ctest -L rapidas`
+# corre en unos segundos lo que conviene pasar a cada cambio y `ctest` lo corre
+# todo. Una sola lista para todos los ejecutables: un nombre que no está en uno
+# simplemente no filtra nada ahí.
+set(KESTROVA_PRUEBAS_LENTAS
+  # entradas enormes a propósito (archivos de cien megas, millones de cadenas)
+  ConfiguracionHostil.ArchivoDeCincuentaMegasSeLeeYSeConservaAlGuardar
+  LectorLibro.CincuentaMillonesDeCadenasVaciasSeRechazan
+  LectorLibro.BombaZipSeCortaAlPasarElLimite
+  LectorLibro.UnaCadenaCompartidaEnMilesDeCeldasSeGuardaUnaVez
+  LectorXls.MillonesDeCadenasCompartidasSeRechazan
+  FelHostil.ArchivosDeCienMegasSeLeenConMemoriaAcotada
+  Zip.UnaBombaSeRechazaSinDescomprimirla
+  LecturaSeguida.VariosHilosDanLoMismoQueUno
+  SalidaJson.ArbolesAlAzarConVaciosYAnidadosComoLaBiblioteca
+  LectorXlsArchivos.LibroEstropeadoNoRompeElLector
+  LectorLibro.XlsxEstropeadoNoRompeElLector
+  LibrosHostiles.CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada
+  ListaHostil.UnMillonDeFilas
+  # plazos del servicio del tipo de cambio que se agotan de verdad contra el
+  # servidor local (lo que se mide es que el corte llega)
+  TipoCambioPlazos.CadaOperacionUsaSuPropioPlazo
+  TipoCambioDia.ElPlazoCubreLaPeticionEntera
+  TipoCambioDia.SinConexionOSinRespuestaDaLaTernaDeRespaldo
+  TipoCambioDia.VerificaElCertificadoDelServidor
+  TipoCambioFecha.SinConexionOSinRespuestaAgotaLosOchoDias
+  TipoCambioHostil.*
+  BusquedaPorRango.*
+  HistorialTasas.UnaPeticionQueVenceSuPlazoTerminaSinEscribirNada
+  # procesos hijos que escriben libros grandes, o varios a la vez
+  FallosEscritura.*
+  CierreForzado.MatarAlEscritorEnCadaPuntoNoDejaTemporalesNiArchivosCortados
+  CierreForzado.DiscoLlenoDaUnaFraseEnCastellano
+  HistorialTasas.EscriturasAlMismoTiempoNoPierdenTasas
+  LoteLeerBytes.*
+  LoteClientesImportar.ImportacionesSimultaneasNoPierdenClientes
+  LoteAyuda.*
+  LoteManual.*
+  VentanaClientes.GuardadosEImportacionesSimultaneosNoPierdenNada
+  # libros de miles de filas, leídos de vuelta
+  EscritorXlsx.UnaHojaLargaConservaCadaFilaYElValorDeLaSuma
+  LibroPdf.MilDocumentosSePaginanFilaPorFila
+  LibroPdf.UnFolioInicialFueraDeRangoSeRechazaYElMayorNumeraTodasLasPaginas
+  LibrosExcel.VariosDocumentosNotasYExportaciones
+  LibrosExcel.ReemplazaUnLibroAnterior
+  LibroResumen.ColumnasNegadasYSumadasDeCadaModo
+  DocumentosReales.*
+  # avisos de la ventana principal que esperan su temporizador
+  VentanaPrincipalPrueba.ElAvisoDeFelVigentesDesaparece
+)
+list(JOIN KESTROVA_PRUEBAS_LENTAS ":" KESTROVA_FILTRO_LENTAS)
+
 # kestrova_prueba(NOMBRE FUENTES a.cpp b.cpp LIBS lib1 lib2)
-# Crea un ejecutable de GoogleTest y registra sus casos en ctest.
+# Crea un ejecutable de GoogleTest y registra sus casos en ctest, cada uno con su
+# etiqueta ("rapidas" o "lentas", según la lista de arriba).
 # Las pruebas conocen la raíz del repositorio (KESTROVA_DIR_FUENTES), la carpeta
 # compartida (KESTROVA_DIR_COMPARTIDO) y la carpeta de compilación (KESTROVA_DIR_BINARIO).
 function(kestrova_prueba nombre)
@@ -13,6 +67,8 @@ function(kestrova_prueba nombre)
   if(KESTROVA_SANITIZADORES)
     target_sources(${nombre} PRIVATE ${CMAKE_SOURCE_DIR}/tests/opciones_sanitizadores.cpp)
   endif()
-  gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${KESTROVA_FILTRO_LENTAS}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS rapidas)
+  gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST TEST_FILTER "${KESTROVA_FILTRO_LENTAS}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS lentas)
 endfunction()

@@ -20,6 +20,7 @@ OPCIONES=(-std=c++20 -O1 -Wall -Wextra -Werror -Isrc)
 # La capa y lo que la prueba necesita para enlazar.
 CAPA=(
   src/comun/plataforma_windows.cpp
+  src/comun/plataforma_costura.cpp
   src/comun/archivo_atomico.cpp
   src/comun/error_sistema.cpp
 )

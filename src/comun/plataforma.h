@@ -8,7 +8,9 @@
 //
 // Los fallos lanzan std::system_error con un código errno de la categoría
 // genérica (en Windows se traduce el código del sistema al errno equivalente),
-// para que quien llama diga la causa con causa_error_sistema().
+// para que quien llama diga la causa con causa_error_sistema(). Antes de cada
+// operación que cambia el disco, la capa consulta la costura de las pruebas
+// (comun/plataforma_costura.h), que puede hacerla fallar o detenerse ahí.
 
 #include <cstddef>
 #include <cstdint>

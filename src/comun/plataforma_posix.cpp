@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "comun/plataforma.h"
+#include "comun/plataforma_costura.h"
 
 namespace kestrova::comun {
 
@@ -25,6 +26,12 @@ namespace {
 
 [[noreturn]] void fallar(int e, const fs::path& ruta) {
   throw std::system_error(e, std::generic_category(), ruta.string());
+}
+
+// Lo que el vigía de las pruebas pide antes de una operación: si es un fallo, se
+// lanza igual que si el sistema la hubiera rechazado.
+void consultar(OperacionDisco operacion, const fs::path& ruta) {
+  if (const int e = consultar_vigia_disco(operacion, ruta); e != 0) fallar(e, ruta);
 }
 
 int fd_de(std::intptr_t nativo) { return static_cast<int>(nativo); }
@@ -52,6 +59,9 @@ bool modo_existente(const fs::path& destino, mode_t& modo) {
 }
 
 void sincronizar_carpeta(const fs::path& carpeta) {
+  // El archivo ya está en su sitio: un fallo aquí (del sistema o pedido por el
+  // vigía) no deshace la escritura.
+  if (consultar_vigia_disco(OperacionDisco::sincronizar_carpeta, carpeta) != 0) return;
   int fd = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -116,6 +126,7 @@ std::size_t ArchivoLectura::leer(char* destino, std::size_t n) {
 // ---------------------------------------------------------------- cerrojo
 
 Cerrojo::Cerrojo(const fs::path& archivo) {
+  consultar(OperacionDisco::abrir_cerrojo, archivo);
   int fd = ::open(archivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) fallar(errno, archivo);
   while (::flock(fd, LOCK_EX) != 0) {
@@ -133,6 +144,7 @@ Cerrojo::~Cerrojo() { ::close(fd_de(nativo_)); }  // cerrar suelta el cerrojo
 
 TemporalAtomico::TemporalAtomico(const fs::path& destino) : destino_(destino), carpeta_(carpeta_de(destino)) {
   barrer_temporales(carpeta_);
+  consultar(OperacionDisco::crear_temporal, destino_);
   mode_t modo = 0666;
   const bool reemplaza = modo_existente(destino, modo);
   // Primero un temporal sin nombre: el sistema lo borra si el proceso muere.
@@ -182,6 +194,7 @@ TemporalAtomico::~TemporalAtomico() {
 }
 
 void TemporalAtomico::escribir(std::string_view bytes) {
+  consultar(OperacionDisco::escribir, destino_);
   const char* p = bytes.data();
   std::size_t falta = bytes.size();
   while (falta > 0) {
@@ -197,11 +210,13 @@ void TemporalAtomico::escribir(std::string_view bytes) {
 
 void TemporalAtomico::confirmar() {
   const int fd = fd_de(nativo_);
+  consultar(OperacionDisco::sincronizar, destino_);
   // EINVAL: el archivo no admite fsync (algunos sistemas de archivos especiales).
   if (::fsync(fd) != 0 && errno != EINVAL) fallar(errno, destino_);
   if (nombrado_.empty()) {
     // El temporal recibe un nombre solo ahora, ya completo, y en seguida se
     // renombra sobre el destino (link no reemplaza un archivo existente).
+    consultar(OperacionDisco::nombrar, destino_);
     for (int intento = 0; intento < 100 && nombrado_.empty(); ++intento) {
       fs::path nombre = carpeta_ / (std::string(PREFIJO_TEMPORAL) + sufijo_azar());
       if (::linkat(AT_FDCWD, ruta_.c_str(), AT_FDCWD, nombre.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -212,12 +227,14 @@ void TemporalAtomico::confirmar() {
     }
     if (nombrado_.empty()) fallar(EEXIST, destino_);
   }
+  consultar(OperacionDisco::reemplazar, destino_);
   if (::rename(nombrado_.c_str(), destino_.c_str()) != 0) fallar(errno, destino_);
   confirmado_ = true;
   sincronizar_carpeta(carpeta_);
 }
 
 CarpetaDeTrabajo::CarpetaDeTrabajo(const fs::path& carpeta) {
+  consultar(OperacionDisco::crear_carpeta, carpeta);
   // Como con los temporales con nombre: si un barrido la borró entre crearla y
   // tomar el cerrojo, el nombre ya no es nuestro y se prueba otro.
   for (int intento = 0; intento < 100; ++intento) {
@@ -276,6 +293,7 @@ void barrer_temporales(const fs::path& carpeta) noexcept {
 // ---------------------------------------------------------------- varios
 
 bool crear_enlace_duro(const fs::path& existente, const fs::path& nuevo) {
+  consultar(OperacionDisco::enlazar, nuevo);
   if (::link(existente.c_str(), nuevo.c_str()) == 0) return true;
   if (errno == EEXIST) return false;
   fallar(errno, nuevo);
@@ -336,6 +354,10 @@ SilenciarSalidaError::~SilenciarSalidaError() {
 int descriptor_salida_estandar() { return STDOUT_FILENO; }
 
 long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, int& error) {
+  if (const int e = consultar_vigia_disco(OperacionDisco::escribir, {}); e != 0) {
+    error = e;
+    return -1;
+  }
   for (;;) {
     const ssize_t escritos = ::write(descriptor, datos, n);
     if (escritos >= 0) return escritos;

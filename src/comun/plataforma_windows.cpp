@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "comun/plataforma.h"
+#include "comun/plataforma_costura.h"
 
 namespace kestrova::comun {
 
@@ -58,6 +59,13 @@ int errno_de(DWORD codigo) {
 
 [[noreturn]] void fallar(DWORD codigo, const fs::path& ruta) {
   throw std::system_error(errno_de(codigo), std::generic_category(), ruta.string());
+}
+
+// Lo que el vigía de las pruebas pide antes de una operación: si es un fallo, se
+// lanza igual que si el sistema la hubiera rechazado.
+void consultar(OperacionDisco operacion, const fs::path& ruta) {
+  if (const int e = consultar_vigia_disco(operacion, ruta); e != 0)
+    throw std::system_error(e, std::generic_category(), ruta.string());
 }
 
 HANDLE h_de(std::intptr_t nativo) { return reinterpret_cast<HANDLE>(nativo); }
@@ -149,6 +157,7 @@ std::size_t ArchivoLectura::leer(char* destino, std::size_t n) {
 // ---------------------------------------------------------------- cerrojo
 
 Cerrojo::Cerrojo(const fs::path& archivo) {
+  consultar(OperacionDisco::abrir_cerrojo, archivo);
   HANDLE h = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIR_TODO, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) fallar(GetLastError(), archivo);
@@ -167,6 +176,7 @@ Cerrojo::~Cerrojo() { CloseHandle(h_de(nativo_)); }  // cerrar suelta el cerrojo
 
 TemporalAtomico::TemporalAtomico(const fs::path& destino) : destino_(destino), carpeta_(carpeta_de(destino)) {
   barrer_temporales(carpeta_);
+  consultar(OperacionDisco::crear_temporal, destino_);
   for (int intento = 0; intento < 100; ++intento) {
     fs::path nombre = carpeta_ / (std::string(PREFIJO_TEMPORAL) + sufijo_azar());
     HANDLE h = CreateFileW(nombre.c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIR_TODO, nullptr, CREATE_NEW,
@@ -195,6 +205,7 @@ TemporalAtomico::~TemporalAtomico() {
 }
 
 void TemporalAtomico::escribir(std::string_view bytes) {
+  consultar(OperacionDisco::escribir, destino_);
   const char* p = bytes.data();
   std::size_t falta = bytes.size();
   while (falta > 0) {
@@ -208,6 +219,7 @@ void TemporalAtomico::escribir(std::string_view bytes) {
 
 void TemporalAtomico::confirmar() {
   HANDLE h = h_de(nativo_);
+  consultar(OperacionDisco::sincronizar, destino_);
   if (!FlushFileBuffers(h)) fallar(GetLastError(), destino_);
   // Windows no deja renombrar un archivo abierto sin permiso de borrado
   // compartido por todos: se cierra antes. Entre cerrar y renombrar, un barrido
@@ -215,15 +227,20 @@ void TemporalAtomico::confirmar() {
   soltar_temporal(h);
   CloseHandle(h);
   nativo_ = nativo_de(INVALID_HANDLE_VALUE);
+  consultar(OperacionDisco::reemplazar, destino_);
   if (!MoveFileExW(nombrado_.c_str(), destino_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     fallar(GetLastError(), destino_);
   confirmado_ = true;
+  // MOVEFILE_WRITE_THROUGH ya llevó el cambio de nombre al disco; el vigía ve el
+  // mismo punto que en los demás sistemas.
+  consultar_vigia_disco(OperacionDisco::sincronizar_carpeta, carpeta_);
 }
 
 // La carpeta de trabajo lleva dentro un archivo "cerrojo" con el cerrojo de los
 // temporales: el barrido la borra cuando puede tomarlo (o cuando falta, si quien
 // la creaba murió antes de crearlo).
 CarpetaDeTrabajo::CarpetaDeTrabajo(const fs::path& carpeta) {
+  consultar(OperacionDisco::crear_carpeta, carpeta);
   for (int intento = 0; intento < 100; ++intento) {
     fs::path nombre = carpeta / (std::string(PREFIJO_CARPETA_TRABAJO) + sufijo_azar());
     if (!CreateDirectoryW(nombre.c_str(), nullptr)) {
@@ -295,6 +312,7 @@ void barrer_temporales(const fs::path& carpeta) noexcept {
 // ---------------------------------------------------------------- varios
 
 bool crear_enlace_duro(const fs::path& existente, const fs::path& nuevo) {
+  consultar(OperacionDisco::enlazar, nuevo);
   if (CreateHardLinkW(nuevo.c_str(), existente.c_str(), nullptr)) return true;
   DWORD e = GetLastError();
   if (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS) return false;
@@ -365,6 +383,10 @@ int descriptor_salida_estandar() { return 1; }
 
 long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, int& error) {
   // _write toma el tamaño como unsigned int: los bloques grandes van por partes.
+  if (const int e = consultar_vigia_disco(OperacionDisco::escribir, {}); e != 0) {
+    error = e;
+    return -1;
+  }
   const unsigned int parte = n > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(n);
   for (;;) {
     const int escritos = _write(descriptor, datos, parte);

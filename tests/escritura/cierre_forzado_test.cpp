@@ -1,5 +1,6 @@
 // Lo que queda en disco cuando la escritura no termina como debe: un proceso que
-// muere con kill -9 a mitad de un libro, un PDF o la configuración; un disco que se
+// muere con kill -9 en cada punto de la escritura de un libro, un PDF o la
+// configuración (puntos que el hijo anuncia, no esperas al azar); un disco que se
 // llena (un tmpfs pequeño, montado en un espacio de montajes propio del proceso
 // hijo); y nombres de destino tan largos como el sistema admite.
 
@@ -7,33 +8,26 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "archivos_prueba.h"
-#include "clientes/cliente.h"
 #include "clientes/configuracion.h"
-#include "clientes/registro_clientes.h"
 #include "comun/plataforma.h"
+#include "comun/plataforma_costura.h"
 #include "comun/resultado.h"
-#include "comun/ruta_guardar.h"
-#include "fel/lector.h"
-#include "pdf/libro_pdf.h"
-#include "reportes/resumen_excel.h"
-#include "reportes/libros_excel.h"
+#include "escritores_prueba.h"
+#include "vigias_prueba.h"
 
 namespace kestrova {
 namespace {
@@ -57,46 +51,22 @@ string leer_todo(int fd) {
   return bytes;
 }
 
-const std::vector<string> CLIENTE = {"1234567K"};
-const clientes::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
-                                          "General"};
+// El contenido nuevo: tantas veces los ejemplos (el viejo es una vez).
+constexpr int COPIAS_NUEVO = 30;
 
-fel::ResultadoLectura leer_ejemplos(const string& operacion, int copias) {
-  const fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "VENTAS" ? "ventas" : "compras");
-  fel::ResultadoLectura pocos = fel::procesar_carpeta_xml(carpeta, operacion, CLIENTE, nullptr);
-  fel::ResultadoLectura muchos;
-  for (int i = 0; i < copias; ++i) {
-    muchos.datos.insert(muchos.datos.end(), pocos.datos.begin(), pocos.datos.end());
-    muchos.filas_itemizadas.insert(muchos.filas_itemizadas.end(), pocos.filas_itemizadas.begin(),
-                                   pocos.filas_itemizadas.end());
-  }
-  return muchos;
-}
+// Lo que el hijo anuncia por el tubo: se detuvo en el punto pedido o terminó sin llegar.
+constexpr char DETENIDO = 'P';
+constexpr char TERMINO = 'F';
 
-// Cada archivo que el programa guarda, con su comprobación de "está entero".
-struct Escritor {
-  string nombre;
-  std::function<comun::Resultado(const fs::path&)> escribir;
-  std::function<bool(const string& bytes)> entero;
-};
+// El tubo del hijo, para el manejador de SIGXFSZ (una señal no lleva argumentos).
+int aviso_del_tope = -1;
 
-bool xlsx_entero(const string& bytes) {
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* fuente = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  if (fuente == nullptr) return false;
-  zip_t* z = zip_open_from_source(fuente, ZIP_CHECKCONS | ZIP_RDONLY, &error);
-  if (z == nullptr) {
-    zip_source_free(fuente);
-    return false;
-  }
-  const bool tiene_hoja = zip_name_locate(z, "xl/worksheets/sheet1.xml", 0) >= 0;
-  zip_discard(z);
-  return tiene_hoja;
-}
-
-bool pdf_entero(const string& bytes) {
-  return bytes.rfind("%PDF-", 0) == 0 && bytes.find("%%EOF", bytes.size() > 64 ? bytes.size() - 64 : 0) != string::npos;
+// El hijo que pasa su tope de tamaño de archivo avisa y espera a que lo maten, a
+// mitad de lo que la biblioteca estaba escribiendo.
+extern "C" void anunciar_tope(int) {
+  const char p = DETENIDO;
+  if (::write(aviso_del_tope, &p, 1) != 1) ::_exit(4);
+  for (;;) ::pause();
 }
 
 class CierreForzado : public ::testing::Test {
@@ -106,113 +76,124 @@ class CierreForzado : public ::testing::Test {
     ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
     raiz_ = plantilla;
     setenv("APPDATA", (raiz_ / "appdata").c_str(), 1);
-    static const fel::ResultadoLectura compras = leer_ejemplos("COMPRAS", 150);
-    static const fel::ResultadoLectura ventas = leer_ejemplos("VENTAS", 150);
-    escritores_ = {
-        {"Resumen.xlsx",
-         [](const fs::path& r) {
-           return reportes::guardar_excel(compras.datos, compras.errores, compras.filas_itemizadas, "con_detalle",
-                                          "COMPRAS", comun::ruta_fija(r));
-         },
-         xlsx_entero},
-        {"Libro de Ventas.xlsx",
-         [](const fs::path& r) {
-           return reportes::generar_libro_ventas_excel(CLIENTE_LIBRO, "Enero", "2025", 1, ventas.datos,
-                                                       ventas.filas_itemizadas, comun::ruta_fija(r));
-         },
-         xlsx_entero},
-        {"Libro de Compras.pdf",
-         [](const fs::path& r) {
-           return pdf::generar_libro_compras_pdf(CLIENTE_LIBRO, "Enero", "2025", 1, compras.datos,
-                                                 compras.filas_itemizadas, comun::ruta_fija(r));
-         },
-         pdf_entero},
-    };
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(raiz_, ec);
   }
 
+  fs::path destino_de(const prueba::Escritor& e, const string& carpeta) {
+    if (e.destino_fijo) return clientes::ruta_configuracion();
+    fs::create_directories(raiz_ / carpeta);
+    return raiz_ / carpeta / e.nombre;
+  }
+
   fs::path raiz_;
-  std::vector<Escritor> escritores_;
 };
 
-// Un hijo escribe el mismo archivo una y otra vez y avisa por el tubo al terminar
-// cada vuelta; el padre lo mata con SIGKILL en algún punto de una vuelta posterior.
-// Después, en la carpeta solo está el destino, entero, y a lo sumo lo nuestro que
-// el barrido de la siguiente escritura borra (la carpeta de trabajo de
-// libxlsxwriter, que guarda sus temporales con nombre); tras el barrido, solo el
-// destino. Antes quedaban ".NOMBRE.tmp-XXXXXX" del tamaño del archivo, y a veces un
-// "tmp.XXXXXX" de libxlsxwriter suelto.
-TEST_F(CierreForzado, MatarAlEscritorNoDejaTemporales) {
-  constexpr int RONDAS = 6;
-  for (const Escritor& e : escritores_) {
+// Un punto donde el hijo muere: justo antes de una operación del disco, o a mitad
+// de lo que se escribe (el primer byte que pasa de un tope de tamaño de archivo).
+struct PuntoDeMuerte {
+  string nombre;
+  std::size_t operacion = 0;
+  rlim_t tope = 0;  // distinto de 0: a mitad de la escritura
+  bool ya_reemplazado = false;
+};
+
+void restaurar(const fs::path& destino, const string& bytes) {
+  std::ofstream f(destino, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+// Un hijo escribe el archivo nuevo sobre el viejo y se detiene en un punto que
+// anuncia por el tubo; ahí el padre lo mata con SIGKILL. Se recorren todos los
+// puntos de la escritura, siempre los mismos: antes de cada operación del disco que
+// la escritura hace (crear el temporal y la carpeta de trabajo, escribir, llevar al
+// disco, dar nombre, reemplazar) y a mitad de lo que escribe la biblioteca. Después,
+// el destino es el archivo viejo, byte a byte, o ya el nuevo entero; en la carpeta
+// queda a lo sumo lo nuestro (un temporal que ya tenía nombre, la carpeta de trabajo
+// de libxlsxwriter), que el barrido de la siguiente escritura borra.
+TEST_F(CierreForzado, MatarAlEscritorEnCadaPuntoNoDejaTemporalesNiArchivosCortados) {
+  for (const prueba::Escritor& e : prueba::escritores()) {
     SCOPED_TRACE(e.nombre);
-    const fs::path carpeta = raiz_ / ("salida " + e.nombre);
-    fs::create_directories(carpeta);
-    const fs::path destino = carpeta / e.nombre;
-    for (int ronda = 0; ronda < RONDAS; ++ronda) {
+    const fs::path destino = destino_de(e, "salida " + e.nombre);
+    ASSERT_TRUE(e.escribir(destino, 0).ok);
+    const string antes = leer_archivo(destino);
+    std::set<string> esperados = e.acompanantes;
+    esperados.insert(e.nombre);
+
+    std::vector<PuntoDeMuerte> puntos;
+    {
+      prueba::AnotarOperaciones anotar;
+      {
+        comun::VigilarDisco vigilar(anotar);
+        ASSERT_TRUE(e.escribir(destino, COPIAS_NUEVO).ok);
+      }
+      bool reemplazado = false;
+      const std::vector<prueba::OperacionVista> vistas = anotar.vistas();
+      for (std::size_t i = 0; i < vistas.size(); ++i) {
+        puntos.push_back({string("antes de ") + prueba::nombre_operacion(vistas[i].operacion), i, 0, reemplazado});
+        reemplazado = reemplazado || vistas[i].operacion == comun::OperacionDisco::reemplazar;
+      }
+      ASSERT_TRUE(reemplazado);
+    }
+    const auto tam_nuevo = fs::file_size(destino);
+    ASSERT_GT(tam_nuevo, antes.size() + 1024);
+    puntos.push_back({"a mitad de la escritura", 0, static_cast<rlim_t>((antes.size() + tam_nuevo) / 2), false});
+    restaurar(destino, antes);
+
+    for (const PuntoDeMuerte& punto : puntos) {
+      SCOPED_TRACE(punto.nombre);
       int tubo[2];
       ASSERT_EQ(::pipe(tubo), 0);
       pid_t hijo = ::fork();
       ASSERT_GE(hijo, 0);
       if (hijo == 0) {
         ::close(tubo[0]);
-        for (;;) {
-          const char ok = e.escribir(destino).ok ? 1 : 0;
-          if (!escribir_todo(tubo[1], &ok, 1)) ::_exit(2);
+        prueba::DetenerEnLaEnesima detener(punto.operacion, tubo[1]);
+        std::optional<comun::VigilarDisco> vigilar;
+        if (punto.tope > 0) {
+          aviso_del_tope = tubo[1];
+          ::signal(SIGXFSZ, anunciar_tope);
+          rlimit limite{};
+          ::getrlimit(RLIMIT_FSIZE, &limite);
+          limite.rlim_cur = punto.tope;
+          if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(3);
+        } else {
+          vigilar.emplace(detener);
         }
+        e.escribir(destino, COPIAS_NUEVO);
+        const char fin = TERMINO;
+        escribir_todo(tubo[1], &fin, 1);
+        ::_exit(0);
       }
       ::close(tubo[1]);
-      char ok = 0;
-      ASSERT_EQ(::read(tubo[0], &ok, 1), 1);
-      ASSERT_EQ(ok, 1);
-      // El punto de la muerte cambia de una ronda a otra, dentro de la vuelta siguiente.
-      std::this_thread::sleep_for(std::chrono::milliseconds(2 + ronda * 7));
+      char anuncio = 0;
+      const ssize_t leidos = ::read(tubo[0], &anuncio, 1);
       ::kill(hijo, SIGKILL);
       int estado = 0;
       ::waitpid(hijo, &estado, 0);
       ::close(tubo[0]);
-      EXPECT_TRUE(WIFSIGNALED(estado)) << "el hijo debía morir por la señal";
-      for (const string& n : nombres_en(carpeta))
-        EXPECT_TRUE(n == e.nombre || n.rfind(std::string(comun::PREFIJO_CARPETA_TRABAJO), 0) == 0)
-            << n << ", ronda " << ronda;
-      comun::barrer_temporales(carpeta);
-      EXPECT_EQ(nombres_en(carpeta), std::set<string>{e.nombre}) << "ronda " << ronda;
-      EXPECT_TRUE(e.entero(leer_archivo(destino))) << "ronda " << ronda;
-    }
-  }
-}
+      ASSERT_EQ(leidos, 1);
+      ASSERT_EQ(anuncio, DETENIDO) << "el hijo terminó sin llegar al punto";
+      EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
 
-// La configuración: un guardado muerto a mitad no deja ".config.json.tmp-XXXXXX".
-TEST_F(CierreForzado, MatarAlGuardarLaConfiguracionNoDejaTemporales) {
-  std::vector<clientes::ClienteForm> lista;
-  for (int i = 0; i < 3000; ++i)
-    lista.push_back({"CLIENTE " + std::to_string(i), "C", std::to_string(100000 + i), "", "General"});
-  ASSERT_TRUE(clientes::save_clientes_form(lista, {}));
-  const fs::path carpeta = clientes::get_app_dir();
-  for (int ronda = 0; ronda < 6; ++ronda) {
-    int tubo[2];
-    ASSERT_EQ(::pipe(tubo), 0);
-    pid_t hijo = ::fork();
-    ASSERT_GE(hijo, 0);
-    if (hijo == 0) {
-      ::close(tubo[0]);
-      for (;;) {
-        const char ok = clientes::save_clientes_form(lista, {}) ? 1 : 0;
-        if (!escribir_todo(tubo[1], &ok, 1)) ::_exit(2);
+      const fs::path carpeta = destino.parent_path();
+      for (const string& n : nombres_en(carpeta))
+        EXPECT_TRUE(esperados.count(n) == 1 || n.rfind(string(comun::PREFIJO_TEMPORAL), 0) == 0 ||
+                    n.rfind(string(comun::PREFIJO_CARPETA_TRABAJO), 0) == 0)
+            << n;
+      const string despues = leer_archivo(destino);
+      if (punto.ya_reemplazado) {
+        EXPECT_TRUE(e.entero(despues) && despues != antes) << "debía estar ya el archivo nuevo";
+      } else {
+        EXPECT_TRUE(despues == antes) << "el archivo anterior cambió: mide " << despues.size() << " bytes en lugar de "
+                                      << antes.size();
       }
+      comun::barrer_temporales(carpeta);
+      EXPECT_EQ(nombres_en(carpeta), esperados);
+      restaurar(destino, antes);
     }
-    ::close(tubo[1]);
-    char ok = 0;
-    ASSERT_EQ(::read(tubo[0], &ok, 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1 + ronda * 3));
-    ::kill(hijo, SIGKILL);
-    ::waitpid(hijo, nullptr, 0);
-    ::close(tubo[0]);
-    EXPECT_EQ(nombres_en(carpeta), (std::set<string>{"config.json", "config.json.lock"})) << "ronda " << ronda;
-    EXPECT_EQ(clientes::load_clientes_form().size(), lista.size());
   }
 }
 
@@ -220,14 +201,15 @@ TEST_F(CierreForzado, MatarAlGuardarLaConfiguracionNoDejaTemporales) {
 // acorta. Antes, ".NOMBRE.tmp-XXXXXX" pasaba del máximo y el guardado decía
 // "el nombre es demasiado largo".
 TEST_F(CierreForzado, NombresTanLargosComoElSistemaAdmite) {
-  for (const Escritor& e : escritores_) {
+  for (const prueba::Escritor& e : prueba::escritores()) {
+    if (e.destino_fijo) continue;
     const string extension = fs::path(e.nombre).extension().string();
     for (std::size_t largo : {243u, 250u, 255u}) {
       SCOPED_TRACE(e.nombre + " " + std::to_string(largo));
       const fs::path carpeta = raiz_ / ("largo " + std::to_string(largo));
       fs::create_directories(carpeta);
       const fs::path destino = carpeta / (string(largo - extension.size(), 'n') + extension);
-      const comun::Resultado r = e.escribir(destino);
+      const comun::Resultado r = e.escribir(destino, 0);
       EXPECT_TRUE(r.ok) << r.mensaje;
       EXPECT_TRUE(e.entero(leer_archivo(destino)));
       fs::remove(destino);
@@ -243,7 +225,8 @@ TEST_F(CierreForzado, DiscoLlenoDaUnaFraseEnCastellano) {
   const fs::path carpeta = raiz_ / "pequeno";
   fs::create_directories(carpeta);
   const fs::path errores = raiz_ / "salida-error.txt";
-  for (const Escritor& e : escritores_) {
+  for (const prueba::Escritor& e : prueba::escritores()) {
+    if (e.destino_fijo) continue;
     SCOPED_TRACE(e.nombre);
     int tubo[2];
     ASSERT_EQ(::pipe(tubo), 0);
@@ -260,7 +243,7 @@ TEST_F(CierreForzado, DiscoLlenoDaUnaFraseEnCastellano) {
       } else {
         FILE* f = std::freopen(errores.c_str(), "w", stderr);
         (void)f;
-        const comun::Resultado r = e.escribir(carpeta / e.nombre);
+        const comun::Resultado r = e.escribir(carpeta / e.nombre, 150);
         std::fflush(stderr);
         respuesta = string(r.ok ? "1" : "0") + r.mensaje;
         // Lo que quedó en el tmpfs: solo nuestros archivos cuentan.

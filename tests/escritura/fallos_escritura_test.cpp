@@ -4,7 +4,9 @@
 // nuevo y por encima del viejo: write() empieza a fallar con EFBIG a mitad del
 // archivo (también como root). El padre comprueba que el archivo anterior sigue
 // byte a byte, que en la carpeta no queda ningún temporal y que quien llamó
-// recibió un mensaje que dice qué falló.
+// recibió un mensaje que dice qué falló. Las operaciones del disco de alrededor
+// (crear el temporal, llevarlo al disco, reemplazar...) fallan una por una con la
+// costura de la capa de plataforma, en el mismo proceso.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -25,9 +28,12 @@
 #include <vector>
 
 #include "archivos_prueba.h"
+#include "escritores_prueba.h"
+#include "vigias_prueba.h"
 #include "clientes/cliente.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
+#include "comun/plataforma_costura.h"
 #include "comun/registro.h"
 #include "comun/resultado.h"
 #include "comun/ruta_guardar.h"
@@ -156,31 +162,19 @@ class FallosEscritura : public ::testing::Test {
   fs::path raiz_;
 };
 
-const std::vector<string> CLIENTE = {"1234567K"};
-
-// Documentos reales de ejemplos/: los pocos de la carpeta para el archivo viejo y
-// muchas copias de ellos para el nuevo.
+// Los documentos de ejemplos/ para el archivo viejo y muchas copias de ellos para el nuevo.
 struct Lectura {
-  fel::ResultadoLectura pocos;
-  fel::ResultadoLectura muchos;
+  const fel::ResultadoLectura& pocos;
+  const fel::ResultadoLectura& muchos;
 };
 
 Lectura leer_ejemplos(const string& operacion, int copias) {
-  const fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "VENTAS" ? "ventas" : "compras");
-  Lectura l;
-  l.pocos = fel::procesar_carpeta_xml(carpeta, operacion, CLIENTE, nullptr);
-  for (int i = 0; i < copias; ++i) {
-    l.muchos.datos.insert(l.muchos.datos.end(), l.pocos.datos.begin(), l.pocos.datos.end());
-    l.muchos.filas_itemizadas.insert(l.muchos.filas_itemizadas.end(), l.pocos.filas_itemizadas.begin(),
-                                     l.pocos.filas_itemizadas.end());
-  }
-  return l;
+  return {prueba::ejemplos(operacion, 0), prueba::ejemplos(operacion, copias)};
 }
 
 Salida de(const comun::Resultado& r) { return {r.ok, r.mensaje, true}; }
 
-const clientes::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
-                                          "General"};
+using prueba::CLIENTE_LIBRO;
 
 TEST_F(FallosEscritura, LibrosDeResumenEnAmbosModos) {
   const Lectura l = leer_ejemplos("COMPRAS", 300);
@@ -232,20 +226,14 @@ TEST_F(FallosEscritura, LibrosDeComprasYVentasEnXlsxYPdf) {
   }
 }
 
-std::vector<clientes::ClienteForm> lista_clientes(int n) {
-  std::vector<clientes::ClienteForm> lista;
-  for (int i = 0; i < n; ++i)
-    lista.push_back({"CLIENTE NÚMERO " + std::to_string(i) + ", SOCIEDAD ANÓNIMA", "COMERCIAL " + std::to_string(i),
-                     std::to_string(1000000 + i) + "K", i % 3 == 0 ? "ID" + std::to_string(i) : "", "General"});
-  return lista;
-}
+using prueba::lista_clientes;
 
 // El archivo de configuración: la lista de clientes y el objeto entero. El mensaje
 // llega por la costura del cuadro de error.
 TEST_F(FallosEscritura, ArchivoDeConfiguracion) {
   const std::vector<std::function<bool(bool grande, const clientes::AvisoError&)>> guardados = {
       [](bool grande, const clientes::AvisoError& aviso) {
-        return clientes::save_clientes_form(lista_clientes(grande ? 2000 : 3), aviso);
+        return clientes::save_clientes_form(lista_clientes(grande ? 100 : 0), aviso);
       },
       [](bool grande, const clientes::AvisoError& aviso) {
         nlohmann::ordered_json cfg = clientes::load_config();
@@ -284,7 +272,7 @@ TEST_F(FallosEscritura, ArchivoDeConfiguracion) {
     ASSERT_TRUE(en_hijo(0, [&] { return guardar(true); }).ok);
     EXPECT_EQ(fs::file_size(config), tam_nuevo);
     if (i == 0) {
-      EXPECT_EQ(clientes::load_clientes_form().size(), 2000u);
+      EXPECT_EQ(clientes::load_clientes_form().size(), lista_clientes(100).size());
     }
   }
 }
@@ -300,7 +288,7 @@ TEST_F(FallosEscritura, ConfiguracionDanadaConservaArchivoYRespaldo) {
   }
   Salida s = en_hijo(4096, [&] {
     Salida r{false, "", true};
-    r.ok = clientes::save_clientes_form(lista_clientes(2000),
+    r.ok = clientes::save_clientes_form(lista_clientes(100),
                                         [&](const string&, const string& texto) { r.mensaje = texto; });
     return r;
   });
@@ -314,6 +302,102 @@ TEST_F(FallosEscritura, ConfiguracionDanadaConservaArchivoYRespaldo) {
   const string respaldo = *std::next(nombres.begin());
   EXPECT_EQ(respaldo.rfind("config.json.danado-", 0), 0u) << respaldo;
   EXPECT_EQ(leer_archivo(config.parent_path() / respaldo), danado);
+}
+
+// En un disco sin enlaces duros (una memoria USB, una carpeta de red) el respaldo de
+// una configuración dañada es una copia: el guardado sale bien y el respaldo tiene
+// los bytes dañados en un archivo propio.
+TEST_F(FallosEscritura, ConfiguracionDanadaSinEnlacesDurosSeRespaldaConUnaCopia) {
+  const fs::path config = clientes::ruta_configuracion();
+  const string danado = "{\"clientes_form\": [{\"nit\": \"123\"";
+  {
+    std::ofstream f(config, std::ios::binary);
+    f << danado;
+  }
+  string mensaje;
+  bool ok = false;
+  {
+    prueba::FallarEnLaEnesima sin_enlaces(0, EPERM, comun::OperacionDisco::enlazar);
+    comun::VigilarDisco vigilar(sin_enlaces);
+    ok = clientes::save_clientes_form(prueba::lista_clientes(1), [&](const string&, const string& t) { mensaje = t; });
+  }
+  ASSERT_TRUE(ok) << mensaje;
+  EXPECT_EQ(clientes::load_clientes_form().size(), prueba::lista_clientes(1).size());
+  std::vector<fs::path> respaldos;
+  for (const auto& x : fs::directory_iterator(config.parent_path()))
+    if (x.path().filename().string().rfind("config.json.danado-", 0) == 0) respaldos.push_back(x.path());
+  ASSERT_EQ(respaldos.size(), 1u);
+  EXPECT_EQ(leer_archivo(respaldos[0]), danado);
+  EXPECT_EQ(fs::hard_link_count(respaldos[0]), 1u) << "debía ser una copia, no un enlace";
+}
+
+// Cada operación del disco de cada escritura falla, una por vez, con el disco lleno
+// y con un error de entrada/salida (la costura de la capa de plataforma): primero
+// se anotan las operaciones de una escritura que sale bien y luego se repite una
+// vez por cada una. Mientras el destino no se ha reemplazado, quien llama recibe la
+// causa en castellano con el nombre del archivo y el archivo anterior sigue byte a
+// byte; después (llevar la carpeta al disco) el archivo nuevo ya está en su sitio y
+// la escritura sale bien. Nunca queda un temporal.
+TEST_F(FallosEscritura, CadaOperacionDelDiscoQueFalla) {
+  struct Fallo {
+    int error;
+    string causa;
+  };
+  const std::vector<Fallo> fallos = {{ENOSPC, "el disco está lleno"}, {EIO, "error de escritura en el disco"}};
+  constexpr int COPIAS_NUEVO = 3;
+  for (const prueba::Escritor& e : prueba::escritores()) {
+    SCOPED_TRACE(e.nombre);
+    const fs::path destino =
+        e.destino_fijo ? clientes::ruta_configuracion() : raiz_ / ("costura " + e.nombre) / e.nombre;
+    fs::create_directories(destino.parent_path());
+    ASSERT_TRUE(e.escribir(destino, 0).ok);
+    const string antes = leer_archivo(destino);
+    std::set<string> esperados = e.acompanantes;
+    esperados.insert(e.nombre);
+    const auto restaurar = [&] {
+      std::ofstream f(destino, std::ios::binary | std::ios::trunc);
+      f << antes;
+    };
+
+    prueba::AnotarOperaciones anotar;
+    {
+      comun::VigilarDisco vigilar(anotar);
+      ASSERT_TRUE(e.escribir(destino, COPIAS_NUEVO).ok);
+    }
+    restaurar();
+    const std::vector<prueba::OperacionVista> vistas = anotar.vistas();
+    using O = comun::OperacionDisco;
+    for (O necesaria : {O::crear_temporal, O::sincronizar, O::reemplazar})
+      EXPECT_TRUE(std::any_of(vistas.begin(), vistas.end(), [&](const auto& v) { return v.operacion == necesaria; }))
+          << prueba::nombre_operacion(necesaria);
+
+    bool reemplazado = false;
+    for (std::size_t i = 0; i < vistas.size(); ++i) {
+      for (const Fallo& f : fallos) {
+        SCOPED_TRACE(string(prueba::nombre_operacion(vistas[i].operacion)) + " (operación " + std::to_string(i) +
+                     "), " + f.causa);
+        comun::Resultado r;
+        {
+          prueba::FallarEnLaEnesima fallar(i, f.error);
+          comun::VigilarDisco vigilar(fallar);
+          r = e.escribir(destino, COPIAS_NUEVO);
+        }
+        const string despues = leer_archivo(destino);
+        if (reemplazado) {
+          EXPECT_TRUE(r.ok) << r.mensaje;
+          EXPECT_TRUE(e.entero(despues) && despues != antes);
+          restaurar();
+        } else {
+          EXPECT_FALSE(r.ok);
+          EXPECT_NE(r.mensaje.find(f.causa), string::npos) << r.mensaje;
+          EXPECT_NE(r.mensaje.find(e.nombre), string::npos) << r.mensaje;
+          EXPECT_TRUE(despues == antes) << "el archivo anterior cambió";
+        }
+        EXPECT_EQ(nombres_en(destino.parent_path()), esperados);
+      }
+      reemplazado = reemplazado || vistas[i].operacion == O::reemplazar;
+    }
+  }
 }
 
 }  // namespace
