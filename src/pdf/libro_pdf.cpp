@@ -12,6 +12,7 @@
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "reportes/folio_libro.h"
+#include "reportes/orden_libro.h"
 #include "reportes/resumen_clasico.h"
 
 namespace kestrova::pdf {
@@ -298,8 +299,7 @@ struct DisenoLibroPdf {
   const char* nombre;  // "Compras" / "Ventas"
   const char* titulo;
   TextosEncabezado grupo_1;
-  std::vector<reportes::FilaLibro> (*construir_filas)(const std::vector<comun::Registro>&,
-                                                      const std::vector<comun::Registro>&);
+  comun::Operacion operacion;
 };
 
 const TextosEncabezado GRUPO_2 = {"",       "Tipo de FEL", "Número", "Serie",     "Nit", "Nombre", "",
@@ -309,12 +309,12 @@ const DisenoLibroPdf LIBRO_COMPRAS{"Compras",
                                    "LIBRO DE COMPRAS Y SERVICIOS",
                                    {"Fecha", "DOCUMENTOS", "", "", "PROVEEDORES", "", "Compras Exentas",
                                     "COMPRAS LOCALES", "", "IMPORTACIONES", "", "IVA CREDITO \nFISCAL", "TOTALES"},
-                                   reportes::_construir_filas_libro_compras};
+                                   comun::Operacion::compras};
 const DisenoLibroPdf LIBRO_VENTAS{"Ventas",
                                   "LIBRO DE VENTAS Y SERVICIOS",
                                   {"Fecha", "DOCUMENTOS", "", "", "CLIENTES", "", "Ventas Exentas", "VENTAS LOCALES",
                                    "", "EXPORTACION", "", "IVA DEBITO \nFISCAL", "TOTALES"},
-                                  reportes::_construir_filas_libro_ventas};
+                                  comun::Operacion::ventas};
 
 comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::ClienteForm& cliente_sel,
                                std::string_view mes_sel, std::string_view anio_sel, long long folio_inicial,
@@ -331,7 +331,7 @@ comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::Clie
                                           nombre + ".pdf"};
     const auto ruta = pedir_ruta(peticion);
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
-    const auto filas = clase.construir_filas(datos_sel, filas_itemizadas_sel);
+    const auto filas = reportes::filas_libro_en_orden(clase.operacion, datos_sel, filas_itemizadas_sel);
     return _generar_pdf_libro_base(*ruta, clase.titulo, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel,
                                    filas_itemizadas_sel, filas, clase.grupo_1, GRUPO_2);
   } catch (const std::exception& e) {

@@ -4,7 +4,8 @@
 // final, una página vertical con el resumen clásico y sin folio.
 //
 // Las dos entradas piden la ruta por la costura del diálogo de guardar, arman las
-// filas del libro y llaman al renderizador común. Devuelven {true, ""} cuando el
+// filas del libro en orden cronológico (reportes/orden_libro.h) y llaman al
+// renderizador común, que las imprime en el orden en que las recibe. Devuelven {true, ""} cuando el
 // archivo quedó escrito; {false, texto} si no hay documentos, si el folio inicial
 // no es válido (reportes/folio_libro.h), si el usuario cancela o si algo falla, y
 // entonces el archivo que hubiera en el destino queda intacto. Solo leen sus

@@ -11,6 +11,7 @@
 #include "reportes/filas_libro.h"
 #include "reportes/folio_libro.h"
 #include "reportes/hoja_resumen.h"
+#include "reportes/orden_libro.h"
 
 namespace kestrova::reportes {
 
@@ -261,9 +262,7 @@ Hoja hoja_libro(comun::Operacion clase, const clientes::ClienteForm& cliente_sel
   ws.filas.reserve(60);
   escribir_cabecera(ws, d, cliente_sel, mes_sel, anio_sel, folio_inicial);
   escribir_encabezado_tabla(ws, d);
-  std::vector<FilaLibro> filas = clase == comun::Operacion::compras
-                                     ? _construir_filas_libro_compras(datos_sel, filas_itemizadas_sel)
-                                     : _construir_filas_libro_ventas(datos_sel, filas_itemizadas_sel);
+  std::vector<FilaLibro> filas = filas_libro_en_orden(clase, datos_sel, filas_itemizadas_sel);
   const int n = static_cast<int>(filas.size());
   poner_filas_del_libro(ws, d, std::move(filas));
   escribir_totales_y_formatos(ws, d, n);

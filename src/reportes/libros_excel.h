@@ -1,8 +1,8 @@
 #pragma once
 // Libros de compras y de ventas del mes en XLSX: bloque de encabezado con el
 // cliente, mes, año y folio inicial; tabla con encabezado de dos niveles y una
-// fila por documento (en el orden recibido); fila de totales con fórmulas; dos
-// lugares de firma y el resumen clásico debajo.
+// fila por documento (en orden cronológico, reportes/orden_libro.h); fila de
+// totales con fórmulas; dos lugares de firma y el resumen clásico debajo.
 //
 // Sin documentos no se muestra diálogo y se devuelve el aviso. La ruta se pide por
 // `pedir_ruta`; cancelar no escribe nada. Nunca lanzan: todo fallo vuelve como

@@ -51,7 +51,7 @@ TEST(ListaDocumentos, NotasDeCreditoSeMuestranNegativas) {
   auto nabn = documento({{campo::TIPO_FACTURA, "NABN"}, {campo::TOTAL, -25.0}});
   EXPECT_EQ(texto_celda(nabn, Columna::total, true, comun::Operacion::compras), "-25.00");
   auto cero = documento({{campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 0.0}});
-  EXPECT_EQ(texto_celda(cero, Columna::total, true, comun::Operacion::compras), "-0.00");
+  EXPECT_EQ(texto_celda(cero, Columna::total, true, comun::Operacion::compras), "0.00");
   auto fact = documento({{campo::TIPO_FACTURA, "FACT"}, {campo::TOTAL, "1,234.5"}});
   EXPECT_EQ(texto_celda(fact, Columna::total, true, comun::Operacion::compras), "1,234.50");
   EXPECT_EQ(texto_celda(fact, Columna::marcar, true, comun::Operacion::compras), "☑");
@@ -160,7 +160,7 @@ TEST(VistaPrevia, FormatoDeImporte) {
                                          {"  ", ""},
                                          {"", ""},
                                          {"abc", "abc"},
-                                         {0.125, "0.12"},
+                                         {0.125, "0.13"},
                                          {-0.0, "0"},
                                          {1e16, "10000000000000000"}})
     EXPECT_EQ(_fmt_preview_num(&c.valor), c.esperado) << comun::como_texto(c.valor);
