@@ -261,26 +261,26 @@ TEST(ParametrosLibro, MesesYAnios) {
 TEST(ParametrosLibro, Folio) {
   struct Caso {
     std::string texto;
-    long long esperado;
+    std::optional<long long> esperado;  // nada: no es un folio válido
   };
   for (const auto& c : std::vector<Caso>{{"0", 0},
                                          {"+7", 7},
                                          {" 7 ", 7},
                                          {"12", 12},
                                          {"-0", 0},
-                                         {"7.0", -1},
-                                         {"siete", -1},
-                                         {"-1", -1},
-                                         {"+", -1},
-                                         {"", -1},
-                                         {"1 2", -1},
-                                         {"99999999999999999999", -1},
+                                         {"7.0", std::nullopt},
+                                         {"siete", std::nullopt},
+                                         {"-1", std::nullopt},
+                                         {"+", std::nullopt},
+                                         {"", std::nullopt},
+                                         {"1 2", std::nullopt},
+                                         {"99999999999999999999", std::nullopt},
                                          // Hasta el tope: un folio mayor dejaría sin folio las páginas
                                          // siguientes o saldría redondeado en el libro de Excel.
                                          {"999999999999999", 999999999999999},
-                                         {"1000000000000000", -1},
-                                         {"9223372036854775806", -1},
-                                         {"9223372036854775807", -1}})
+                                         {"1000000000000000", std::nullopt},
+                                         {"9223372036854775806", std::nullopt},
+                                         {"9223372036854775807", std::nullopt}})
     EXPECT_EQ(leer_folio(c.texto), c.esperado) << c.texto;
 }
 
