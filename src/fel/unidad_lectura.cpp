@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <variant>
-#include <exception>
 #include <string_view>
 
 #include "comun/consola.h"
+#include "comun/fallo_documento.h"
 #include "fel/archivo_fel.h"
 
 namespace kestrova::fel::detalle {
@@ -59,26 +59,24 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
   if (u.zip && u.zip->excede_memoria()) return;
   // Un archivo enorme no deja su memoria tomada durante el resto de la carpeta.
   if (lector.buffer.capacidad > BUFFER_RETENIDO) lector.buffer = {};
-  std::string fallo;
+  // Solo lo que causa el documento es un error de este archivo; lo demás (falta de
+  // memoria, un invariante roto) sigue su camino y termina la lectura entera.
   try {
     const std::string_view bytes = bytes_de(lector, u, ctx);
     u.aporte = leer_bytes(lector.analizador, bytes, ctx.ventas, ctx.clientes, u.parcial);
-    if (u.zip) {
-      u.zip->memoria_leida.fetch_add(memoria_de(u.parcial), std::memory_order_relaxed);
-      if (u.zip->excede_memoria()) {
-        u.parcial = {};
-        u.aporte = {};
-      }
-    }
+  } catch (const comun::FalloDocumento& e) {
+    u.parcial = {};
+    u.aporte = {};
+    u.linea_error = linea_error(u.nombre, e.what());
     return;
-  } catch (const std::exception& e) {
-    fallo = e.what();
-  } catch (...) {
-    fallo = "falla desconocida al leer el documento";
   }
-  u.parcial = {};
-  u.aporte = {};
-  u.linea_error = linea_error(u.nombre, fallo);
+  if (u.zip) {
+    u.zip->memoria_leida.fetch_add(memoria_de(u.parcial), std::memory_order_relaxed);
+    if (u.zip->excede_memoria()) {
+      u.parcial = {};
+      u.aporte = {};
+    }
+  }
 }
 
 }  // namespace kestrova::fel::detalle

@@ -59,8 +59,9 @@ struct Unidad {
 // "Error en {nombre}: {fallo}", en una sola línea.
 std::string linea_error(const std::string& nombre, const std::string& fallo);
 
-// Lee una unidad y deja en ella lo que dio; si el documento falla, su línea "Error en
-// {archivo}: {e}" y nada más. Lo que dan las entradas de un .zip se suma en su
+// Lee una unidad y deja en ella lo que dio; si el documento falla (comun::FalloDocumento),
+// su línea "Error en {archivo}: {e}" y nada más. Cualquier otro fallo (falta de
+// memoria) sale de aquí tal cual. Lo que dan las entradas de un .zip se suma en su
 // origen; pasado el límite de memoria del .zip, sus entradas ya no se leen ni guardan
 // nada (la unión da entonces un solo error por el archivo entero).
 void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx);

@@ -1,7 +1,8 @@
 #include "fel/unidades_zip.h"
 
-#include <exception>
 #include <utility>
+
+#include "comun/fallo_documento.h"
 
 namespace kestrova::fel::detalle {
 
@@ -37,7 +38,7 @@ void agregar_unidades(const std::filesystem::path& ruta, std::string nombre, con
     ZipParaListar abierto = abrir_zip_para_listar(*origen, ctx.limites);
     entradas = listar_zip(abierto.zip.get(), ctx.limites, abierto.nombres_corregidos);
     if (abierto.corregido) origen = std::move(abierto.corregido);
-  } catch (const std::exception& e) {
+  } catch (const comun::FalloDocumento& e) {
     fallo = e.what();
   }
   if (!fallo.empty() || entradas.empty()) {
