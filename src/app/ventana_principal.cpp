@@ -17,19 +17,20 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "clientes/carpetas_recordadas.h"
-#include "clientes/configuracion.h"
-#include "clientes/registro_clientes.h"
-#include "ui/ventana_clientes.h"
 #include "comun/numeros.h"
 #include "comun/operacion.h"
+#include "comun/plural.h"
+#include "comun/texto.h"
+#include "revision/clientes_guardados.h"
+#include "revision/entorno_aplicacion.h"
+#include "revision/lectura_carpeta.h"
 #include "revision/seleccion.h"
 #include "revision/servicio_configurado.h"
-#include "comun/texto.h"
 #include "ui/apariencia.h"
 #include "ui/cursor_espera.h"
 #include "ui/exportacion.h"
 #include "ui/guardia.h"
+#include "ui/ventana_clientes.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::app {
@@ -73,8 +74,8 @@ QLabel* cell(QGridLayout* grid, int r, int c, const QString& text, int w = 18, b
 // cliente elegido si sigue en la lista; si no, queda el primero.
 void poner_lista_clientes(VentanaPrincipal& v, QWidget* bloque) {
   QGridLayout* grid = v.rejilla_seleccion;
-  auto clientes_procesar = clientes::_obtener_clientes_para_procesar();
-  if (clientes_procesar.empty()) {
+  const std::vector<std::string> etiquetas = revision::etiquetas_clientes();
+  if (etiquetas.empty()) {
     if (v.lista_clientes != nullptr) {
       grid->removeWidget(v.lista_clientes);
       v.lista_clientes->hide();
@@ -109,7 +110,7 @@ void poner_lista_clientes(VentanaPrincipal& v, QWidget* bloque) {
     elegido = v.lista_clientes->currentText();
     v.lista_clientes->clear();
   }
-  for (const auto& c : clientes_procesar) v.lista_clientes->addItem(q(c.label));
+  for (const auto& etiqueta : etiquetas) v.lista_clientes->addItem(q(etiqueta));
   const int lugar = elegido.isEmpty() ? -1 : v.lista_clientes->findText(elegido);
   v.lista_clientes->setCurrentIndex(lugar >= 0 ? lugar : 0);
   grid->setContentsMargins(0, 0, 12, 0);
@@ -174,7 +175,7 @@ QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
   return bloque;
 }
 
-QWidget* panel_tipo_cambio(const tipo_cambio::TipoCambioDia& tc, QWidget* padre) {
+QWidget* panel_tipo_cambio(const revision::TasaDelDia& tc, QWidget* padre) {
   auto* panel = new QFrame(padre);
   panel->setObjectName(QStringLiteral("panel_tipo_cambio"));
   panel->setStyleSheet(
@@ -258,7 +259,7 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
 }
 
 void poner_icono(QWidget* ventana) {
-  QIcon icono(q(clientes::get_icon_path().string()));
+  QIcon icono(q(revision::ruta_icono().string()));
   if (!icono.isNull() && !icono.availableSizes().isEmpty()) ventana->setWindowIcon(icono);
 }
 
@@ -293,6 +294,14 @@ QString texto_errores(const VentanaPrincipal& v) {
 
 }  // namespace
 
+std::string texto_advertencia_errores(std::size_t errores) {
+  if (errores == 1)
+    return "⚠ ATENCIÓN: No se pudo leer 1 factura correctamente. Vuelva a descargar el XML y ejecute el proceso "
+           "de nuevo.";
+  return "⚠ ATENCIÓN: No se pudieron leer " + std::to_string(errores) +
+         " facturas correctamente. Vuelva a descargar los XML y ejecute el proceso de nuevo.";
+}
+
 std::string cliente_procesar_var(const VentanaPrincipal& v) {
   return v.lista_clientes == nullptr ? std::string() : v.lista_clientes->currentText().toStdString();
 }
@@ -316,7 +325,7 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   v->dialogos = dialogos ? std::move(*dialogos) : ui::dialogos_qt(w);
   // El tipo de cambio se pide antes de mostrar la ventana y no se refresca después.
   v->servicio = revision::servicio_configurado();
-  v->tipo_cambio = tipo_cambio::obtener_tipo_cambio_banguat(v->servicio);
+  v->tipo_cambio = revision::tipo_cambio_del_dia(v->servicio);
 
   auto* capas = new QGridLayout(w);
   capas->setContentsMargins(0, 0, 0, 0);
@@ -353,7 +362,7 @@ int mostrar_interfaz_principal() {
   return QApplication::exec();
 }
 
-void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen) {
+void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen) {
   if (v.resumen_labels.empty()) return;
   auto poner = [&](const char* clave, const std::string& texto) {
     auto it = v.resumen_labels.find(clave);
@@ -367,16 +376,14 @@ void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen) {
   poner("usd_total", comun::formato_monto(resumen.usd_total));
   poner("usd_iva", comun::formato_monto(resumen.usd_iva));
   if (v.ver_errores != nullptr) v.ver_errores->setVisible(resumen.errores > 0);
-  poner("warn_msg", resumen.errores > 0
-                        ? "⚠ ATENCIÓN: No se pudieron leer " + std::to_string(resumen.errores) +
-                              " facturas correctamente. Vuelva a descargar los XML y ejecute el proceso de nuevo."
-                        : std::string());
+  poner("warn_msg", resumen.errores > 0 ? texto_advertencia_errores(resumen.errores) : std::string());
 }
 
 void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas) {
   auto it = v.resumen_labels.find("anuladas_msg");
   if (it == v.resumen_labels.end() || it->second == nullptr) return;
-  it->second->setText(anuladas > 0 ? q(std::to_string(anuladas) + " documentos anulados quedaron sin marcar")
+  it->second->setText(anuladas > 0 ? q(comun::contar(anuladas, "documento anulado quedó sin marcar",
+                                                     "documentos anulados quedaron sin marcar"))
                                    : QString());
 }
 
@@ -388,33 +395,29 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   w->setFocus();
   std::optional<std::filesystem::path> carpeta;
   try {
-    carpeta = v.dialogos.elegir_carpeta("Selecciona la carpeta con archivos",
-                                        clientes::carpeta_recordada(clientes::CarpetaRecordada::entrada));
+    carpeta = v.dialogos.elegir_carpeta("Selecciona la carpeta con archivos", revision::carpeta_documentos_recordada());
   } catch (const std::exception& e) {
     v.dialogos.error("Error", std::string("No se pudo abrir el selector de carpeta.\n\n") + e.what());
     return;
   }
-  if (!carpeta || carpeta->empty()) {
-    v.dialogos.error("Error", "No se pudo abrir el selector de carpeta.");
-    return;
-  }
-  clientes::recordar_carpeta(clientes::CarpetaRecordada::entrada, *carpeta);
-  auto cliente = clientes::_obtener_cliente_procesar_por_label(comun::recortar(cliente_procesar_var(v)));
+  if (!carpeta || carpeta->empty()) return;  // cancelar el selector no es un error
+  revision::recordar_carpeta_documentos(*carpeta);
+  auto cliente = revision::cliente_por_etiqueta(comun::recortar(cliente_procesar_var(v)));
   if (!cliente) {
     v.dialogos.advertencia("Cliente requerido",
                            "Debe seleccionar el cliente que desea procesar.\n\n"
                            "Verifique que exista en CLIENTES y que tenga NIT guardado.");
     return;
   }
-  auto identificadores = clientes::_obtener_identificadores_cliente_procesar(*cliente);
+  auto identificadores = revision::identificadores_de(*cliente);
   if (identificadores.empty()) {
     v.dialogos.advertencia("Cliente requerido", "El cliente seleccionado no tiene NIT ni ID válido para procesar.");
     return;
   }
-  const std::string operacion(comun::texto_operacion(comun::operacion_o_ventas(operacion_var(v))));
+  const comun::Operacion operacion = comun::operacion_o_ventas(operacion_var(v));
 
   ui::CursorEspera espera(w);
-  fel::ResultadoLectura r = fel::procesar_carpeta_xml(*carpeta, operacion, identificadores);
+  comun::ResultadoLectura r = revision::leer_carpeta_cliente({*carpeta, operacion, std::move(identificadores)});
   v.errores_ultima_lectura = r.errores;
   actualizar_resumen_ui(v, r.resumen);
   actualizar_anuladas_ui(v, revision::contar_anuladas(r.datos));
@@ -430,8 +433,9 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     return;
   }
   ui::VentanaDocumentos* revision = ui::abrir_ventana_documentos_exportacion(
-      std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen, operacion,
-      v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w, v.servicio);
+      std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
+      std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
+      v.servicio);
   std::erase_if(v.revisiones, [](const auto& abierta) { return abierta.first.isNull(); });
   if (revision != nullptr) v.revisiones.emplace_back(revision->ventana, revision);
 }

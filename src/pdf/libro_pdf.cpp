@@ -261,7 +261,7 @@ Tramo tras_blanco(std::string_view texto) {
   return t;
 }
 
-std::vector<Tramo> linea_regimen_nit(const clientes::ClienteForm& cliente) {
+std::vector<Tramo> linea_regimen_nit(const comun::ClienteForm& cliente) {
   const std::string regimen = comun::recortar(cliente.regimen);
   std::vector<Tramo> tramos;
   if (!regimen.empty()) tramos.push_back({regimen + SEPARACION});
@@ -270,7 +270,7 @@ std::vector<Tramo> linea_regimen_nit(const clientes::ClienteForm& cliente) {
   return tramos;
 }
 
-std::vector<Elemento> flujo_libro(const std::string& titulo, const clientes::ClienteForm& cliente, std::string_view mes,
+std::vector<Elemento> flujo_libro(const std::string& titulo, const comun::ClienteForm& cliente, std::string_view mes,
                                   std::string_view anio, Tabla tabla, Tabla resumen) {
   std::vector<Elemento> flujo;
   flujo.emplace_back(
@@ -333,18 +333,18 @@ const DisenoLibroPdf LIBRO_VENTAS{"Ventas",
                                    "", "EXPORTACION", "", "IVA DEBITO \nFISCAL", "TOTALES"},
                                   comun::Operacion::ventas};
 
-comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::ClienteForm& cliente_sel,
+comun::Resultado generar_libro(const DisenoLibroPdf& clase, const comun::ClienteForm& cliente_sel,
                                std::string_view mes_sel, std::string_view anio_sel, long long folio_inicial,
                                const std::vector<comun::Registro>& datos_sel,
                                const std::vector<comun::Registro>& filas_itemizadas_sel,
                                const comun::PedirRutaGuardar& pedir_ruta) {
-  if (datos_sel.empty()) return {false, reportes::MENSAJE_SIN_FACTURAS};
+  if (datos_sel.empty()) return {false, comun::MENSAJE_SIN_FACTURAS};
   if (!reportes::folio_valido(folio_inicial)) return {false, reportes::MENSAJE_FOLIO_INVALIDO};
   try {
     const std::string libro = std::string("Libro de ") + clase.nombre;
     std::string nombre = libro;
     for (std::string_view parte : {std::string_view(" "), mes_sel, std::string_view(" "), anio_sel}) nombre += parte;
-    const comun::PeticionGuardar peticion{"Guardar " + libro + " PDF como...", "PDF files", "*.pdf", ".pdf",
+    const comun::PeticionGuardar peticion{"Guardar " + libro + " PDF como...", "Archivos PDF", "*.pdf", ".pdf",
                                           nombre + ".pdf"};
     const auto ruta = pedir_ruta(peticion);
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
@@ -358,7 +358,7 @@ comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::Clie
 
 }  // namespace
 
-comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_compras_pdf(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                            std::string_view anio_sel, long long folio_inicial,
                                            const std::vector<comun::Registro>& datos_sel,
                                            const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -367,7 +367,7 @@ comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_
                        pedir_ruta);
 }
 
-comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_ventas_pdf(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                           std::string_view anio_sel, long long folio_inicial,
                                           const std::vector<comun::Registro>& datos_sel,
                                           const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -376,13 +376,13 @@ comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_s
                        pedir_ruta);
 }
 
-comun::Resultado escribir_libro_pdf(const reportes::PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
+comun::Resultado escribir_libro_pdf(const comun::PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
   return generar_libro(p.operacion == comun::Operacion::compras ? LIBRO_COMPRAS : LIBRO_VENTAS, p.cliente, p.mes,
                        p.anio, p.folio_inicial, p.datos, p.filas_itemizadas, pedir_ruta);
 }
 
 comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_destino, const std::string& titulo,
-                                         const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                         const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                          std::string_view anio_sel, long long folio_inicial,
                                          const std::vector<comun::Registro>& datos_sel,
                                          const std::vector<comun::Registro>& filas_itemizadas_sel,

@@ -85,7 +85,7 @@ void derecha_centrada(Hoja& ws, int fila, int col) {
   e.vertical = AlineacionV::centro;
 }
 
-void escribir_cabecera(Hoja& ws, const DisenoLibro& d, const clientes::ClienteForm& cliente, std::string_view mes,
+void escribir_cabecera(Hoja& ws, const DisenoLibro& d, const comun::ClienteForm& cliente, std::string_view mes,
                        std::string_view anio, long long folio) {
   const int u = d.ultima_col;
   poner_texto(ws, 2, B, "Nombre o Razón Social:");
@@ -247,17 +247,17 @@ void preparar_impresion(Hoja& ws) {
   p.margenes = Margenes{0.5, 0.5, 0.75, 0.5};
 }
 
-comun::Resultado generar(comun::Operacion clase, const clientes::ClienteForm& cliente, std::string_view mes,
+comun::Resultado generar(comun::Operacion clase, const comun::ClienteForm& cliente, std::string_view mes,
                          std::string_view anio, long long folio, const std::vector<comun::Registro>& datos,
                          const std::vector<comun::Registro>& items, const comun::PedirRutaGuardar& pedir_ruta) {
-  if (datos.empty()) return {false, MENSAJE_SIN_FACTURAS};
+  if (datos.empty()) return {false, comun::MENSAJE_SIN_FACTURAS};
   // La celda del folio es numérica: un folio mayor que el tope saldría redondeado.
   if (!folio_valido(folio)) return {false, MENSAJE_FOLIO_INVALIDO};
   try {
     const DisenoLibro& d = diseno(clase);
     std::string nombre = std::string(d.nombre_archivo) + " " + std::string(mes) + " " + std::string(anio) + ".xlsx";
     std::optional<std::filesystem::path> ruta =
-        pedir_ruta({d.titulo_dialogo, "Excel files", "*.xlsx", ".xlsx", nombre});
+        pedir_ruta({d.titulo_dialogo, "Archivos de Excel", "*.xlsx", ".xlsx", nombre});
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     escribir_xlsx(hoja_libro(clase, cliente, mes, anio, folio, datos, items), *ruta);
     return {true, ""};
@@ -268,7 +268,7 @@ comun::Resultado generar(comun::Operacion clase, const clientes::ClienteForm& cl
 
 }  // namespace
 
-Hoja hoja_libro(comun::Operacion clase, const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+Hoja hoja_libro(comun::Operacion clase, const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                 std::string_view anio_sel, long long folio_inicial, const std::vector<comun::Registro>& datos_sel,
                 const std::vector<comun::Registro>& filas_itemizadas_sel) {
   const DisenoLibro& d = diseno(clase);
@@ -286,7 +286,7 @@ Hoja hoja_libro(comun::Operacion clase, const clientes::ClienteForm& cliente_sel
   return ws;
 }
 
-comun::Resultado generar_libro_compras_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_compras_excel(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                              std::string_view anio_sel, long long folio_inicial,
                                              const std::vector<comun::Registro>& datos_sel,
                                              const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -295,7 +295,7 @@ comun::Resultado generar_libro_compras_excel(const clientes::ClienteForm& client
                  filas_itemizadas_sel, pedir_ruta);
 }
 
-comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_ventas_excel(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                             std::string_view anio_sel, long long folio_inicial,
                                             const std::vector<comun::Registro>& datos_sel,
                                             const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -304,7 +304,7 @@ comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente
                  filas_itemizadas_sel, pedir_ruta);
 }
 
-comun::Resultado escribir_libro_excel(const PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
+comun::Resultado escribir_libro_excel(const comun::PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
   return generar(p.operacion, p.cliente, p.mes, p.anio, p.folio_inicial, p.datos, p.filas_itemizadas, pedir_ruta);
 }
 

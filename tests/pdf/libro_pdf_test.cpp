@@ -41,7 +41,7 @@ double borde_columna(int c) {
   return x;
 }
 
-clientes::ClienteForm cliente(string regimen = "Pequeño Contribuyente") {
+comun::ClienteForm cliente(string regimen = "Pequeño Contribuyente") {
   return {"Comercial Ñandú, S.A.", "Ñandú", "1234567-8", "", regimen};
 }
 
@@ -85,7 +85,7 @@ Lote facturas(int cuantas) {
 
 class LibroPdf : public CarpetaPdf {
  protected:
-  PdfLeido compras(const Lote& l, long long folio = 1, const clientes::ClienteForm& c = cliente()) {
+  PdfLeido compras(const Lote& l, long long folio = 1, const comun::ClienteForm& c = cliente()) {
     const auto r = generar_libro_compras_pdf(c, "Enero", "2025", folio, l.datos, l.items, comun::ruta_fija(pdf()));
     EXPECT_TRUE(r.ok) << r.mensaje;
     return leer_pdf(pdf());
@@ -522,7 +522,7 @@ TEST_F(LibroBase, UnDestinoQueNoSePuedeEscribirDaElFallo) {
 }
 
 TEST_F(LibroPdf, LoQueLaFuenteNoPuedeMostrarSaleComoInterrogacion) {
-  clientes::ClienteForm c = cliente();
+  comun::ClienteForm c = cliente();
   c.nombre_razon_social = "Café 漢字 «Ω» (a\\b) %";
   compras(facturas(1), 1, c);
   EXPECT_TRUE(leer_pdf(pdf()).paginas.at(0).contiene("Café ?? «?» (a\\b) %"));
@@ -546,7 +546,7 @@ TEST_F(LibroPdf, ElDialogoPideLaRutaConLosTextosDeCadaLibroYCancelarNoEscribe) {
   EXPECT_EQ(pedidas[1].titulo, "Guardar Libro de Ventas PDF como...");
   EXPECT_EQ(pedidas[1].nombre_inicial, "Libro de Ventas Mayo 2026.pdf");
   for (const auto& p : pedidas) {
-    EXPECT_EQ(p.tipo_nombre, "PDF files");
+    EXPECT_EQ(p.tipo_nombre, "Archivos PDF");
     EXPECT_EQ(p.patron, "*.pdf");
     EXPECT_EQ(p.extension, ".pdf");
   }

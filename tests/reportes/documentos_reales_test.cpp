@@ -85,7 +85,7 @@ TEST_F(DocumentosReales, LibroDeResumenEnSusDosModos) {
 }
 
 TEST_F(DocumentosReales, LibrosDeComprasYVentas) {
-  const clientes::ClienteForm cliente{"Cliente de Prueba, S.A.", "", "1234567K", "", "General"};
+  const comun::ClienteForm cliente{"Cliente de Prueba, S.A.", "", "1234567K", "", "General"};
   ASSERT_TRUE(generar_libro_ventas_excel(cliente, "Enero", "2025", 1, leidos_.datos, leidos_.filas_itemizadas,
                                          comun::ruta_fija(carpeta_ / "ventas.xlsx"))
                   .ok);

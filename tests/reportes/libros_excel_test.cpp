@@ -43,7 +43,7 @@ comun::Registro item_de(const comun::Registro& doc, string tipo, double total) {
   return prueba::item_de(doc, {{campo::TIPO, tipo}, {campo::TOTAL, total}});
 }
 
-clientes::ClienteForm cliente() {
+comun::ClienteForm cliente() {
   return {" Empresa Ejemplo, S.A. ", "EJEMPLO", " 1234567K ", "", "  Pequeño Contribuyente "};
 }
 
@@ -52,7 +52,7 @@ string ref(const string& col, int fila) { return col + std::to_string(fila); }
 class LibrosExcel : public prueba::ConCarpetaTemporal {
  protected:
   LibroLeido generar(comun::Operacion clase, const std::vector<comun::Registro>& datos,
-                     const std::vector<comun::Registro>& items, clientes::ClienteForm c = cliente()) {
+                     const std::vector<comun::Registro>& items, comun::ClienteForm c = cliente()) {
     ruta_ = carpeta_ / "libro.xlsx";
     auto f = clase == comun::Operacion::compras ? generar_libro_compras_excel : generar_libro_ventas_excel;
     comun::Resultado r = f(c, "Enero", "2025", 7, datos, items, comun::ruta_fija(ruta_));
@@ -330,7 +330,7 @@ TEST_F(LibrosExcel, UnImporteAbsurdoSeGuardaYUnaSumaQueDesbordaEsUnError) {
 }
 
 TEST_F(LibrosExcel, ClienteSinRegimen) {
-  clientes::ClienteForm c = cliente();
+  comun::ClienteForm c = cliente();
   c.regimen = "";
   LibroLeido l = generar(comun::Operacion::compras, {factura("1", "FACT", 1, 0)}, {}, c);
   EXPECT_TRUE(l.combinado("H2:L2"));
@@ -396,7 +396,7 @@ TEST_F(LibrosExcel, NingunaCeldaGuardaUnCeroNegativo) {
     const char* que;
     std::function<comun::Resultado(const comun::PedirRutaGuardar&)> escribir;
   };
-  const clientes::ClienteForm c = cliente();
+  const comun::ClienteForm c = cliente();
   const Caso casos[] = {
       {"libro de compras",
        [&](const auto& r) { return generar_libro_compras_excel(c, "Enero", "2025", 1, datos, items, r); }},
