@@ -14,7 +14,6 @@
 #include "comun/campos.h"
 #include "comun/nit.h"
 #include "comun/numeros.h"
-#include "reportes/conciliacion_excel.h"
 #include "revision/conciliacion.h"
 #include "revision/entorno_aplicacion.h"
 #include "ui/apariencia.h"
@@ -144,7 +143,7 @@ void VentanaConciliacion::aplicar_filtro() {
 }
 
 void VentanaConciliacion::exportar_excel() {
-  comun::Resultado r = reportes::guardar_conciliacion_excel(conciliacion_, dialogos_.pedir_ruta_guardar);
+  comun::Resultado r = revision::exportar_conciliacion(conciliacion_, dialogos_.pedir_ruta_guardar);
   if (r.ok) dialogos_.informacion("Éxito", "Archivo guardado correctamente.");
   else if (r.mensaje != comun::MENSAJE_CANCELADO) dialogos_.error("Error", "No se pudo exportar:\n" + r.mensaje);
 }
