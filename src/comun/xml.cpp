@@ -156,16 +156,23 @@ struct ArmadoXml {
     std::string& t = almacen->textos;
     const std::size_t antes = t.size();
     // Si el valor traía referencias, libxml2 lo dejó en una copia terminada en 0 para
-    // resolverlas después; se resuelven igual que en su árbol: las de caracteres y
-    // las entidades internas declaradas dan su texto.
+    // resolverlas después; se resuelven como las resuelve xmlGetProp en su árbol: las
+    // de caracteres y las entidades internas declaradas dan su texto, y el texto de una
+    // entidad se resuelve a su vez ("&amp;" dentro de una entidad da "&").
     if (*fin != 0 || fin == valor) {
       t.append(reinterpret_cast<const char*>(valor), static_cast<std::size_t>(fin - valor));
     } else {
       xmlNodePtr lista = xmlStringLenGetNodeList(ctxt->myDoc, valor, static_cast<int>(fin - valor));
-      for (xmlNodePtr p = lista; p != nullptr; p = p->next)
-        if (p->content != nullptr && caben(std::strlen(reinterpret_cast<const char*>(p->content))))
-          t += reinterpret_cast<const char*>(p->content);
+      xmlChar* resuelto = xmlNodeListGetString(ctxt->myDoc, lista, 1);
       xmlFreeNodeList(lista);
+      if (resuelto != nullptr) {
+        const std::size_t largo = std::strlen(reinterpret_cast<const char*>(resuelto));
+        struct Liberar {
+          xmlChar* p;
+          ~Liberar() { xmlFree(p); }
+        } liberar{resuelto};
+        if (caben(largo)) t.append(reinterpret_cast<const char*>(resuelto), largo);
+      }
     }
     almacen->valores.push_back({static_cast<std::uint32_t>(antes), static_cast<std::uint32_t>(t.size() - antes)});
     return !textos_excedidos;

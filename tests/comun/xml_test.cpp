@@ -35,10 +35,11 @@ void esperado_de(const xmlNode* n, std::vector<Esperado>& out) {
     if (n->ns != nullptr && n->ns->href != nullptr) e.espacio = reinterpret_cast<const char*>(n->ns->href);
     for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
       if (a->ns != nullptr) continue;
-      std::string valor;
-      for (const xmlNode* t = a->children; t != nullptr; t = t->next)
-        if (t->content) valor += reinterpret_cast<const char*>(t->content);
-      e.atributos.emplace_back(reinterpret_cast<const char*>(a->name), valor);
+      // El valor como lo da libxml2 a quien lo pide: referencias y entidades resueltas.
+      xmlChar* valor = xmlGetNoNsProp(n, a->name);
+      e.atributos.emplace_back(reinterpret_cast<const char*>(a->name),
+                               valor != nullptr ? reinterpret_cast<const char*>(valor) : "");
+      xmlFree(valor);
     }
     for (const xmlNode* t = n->children; t != nullptr && t->type != XML_ELEMENT_NODE; t = t->next)
       if ((t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE) && t->content)
@@ -94,6 +95,8 @@ TEST(Xml, ElArbolPropioCoincideConElDeLibxml2) {
       R"(<zz:a><zz:b zz:k="1" k="2">t</zz:b></zz:a>)",
       R"(<!DOCTYPE a [<!ENTITY sa "SOCIEDAD &amp; ANONIMA"><!ENTITY n "<b>q</b>">)"
       R"(<!ATTLIST a extra CDATA "por omision">]><a k="&sa; y &sa;">x&sa;y&n;z<c>w</c></a>)",
+      R"(<!DOCTYPE a [<!ENTITY k "&#38;#75;"><!ENTITY ad "&k;&amp;&#38;amp;"><!ENTITY ab "a&ad;b">]>)"
+      R"(<a id="&k;" n="&ab;" c="&#38;#75;" l="&lt;&#x3E;&quot;&apos;"/>)",
       R"(<a><b/><b></b><b>t</b></a>)",
       R"(<?xml version="1.0" encoding="ISO-8859-1"?><a k=")"
       "\xe9\xf1"
