@@ -227,3 +227,32 @@ TEST(Xml, ElManejadorDeErroresAnteriorVuelveTrasAnalizar) {
   EXPECT_EQ(avisos_ajenos, 0) << "los avisos del análisis son suyos";
   xmlSetStructuredErrorFunc(nullptr, nullptr);
 }
+
+// Un elemento con cientos de miles de atributos se rechaza de inmediato, sin el tiempo
+// cuadrático de libxml2; hasta el máximo se lee como cualquier otro, y lo que parece un
+// atributo dentro de comentarios, CDATA o valores entre comillas no cuenta.
+TEST(Xml, DemasiadosAtributosEnUnElementoSonUnFalloDelArchivo) {
+  auto con_atributos = [](std::size_t n, const std::string& relleno = "") {
+    std::string xml = "<a>\n" + relleno + "<b";
+    for (std::size_t i = 0; i < n; ++i) xml += " a" + std::to_string(i) + "=\"1\"";
+    return xml + "/></a>";
+  };
+  DocumentoXml justo = analizar_xml(con_atributos(MAXIMO_ATRIBUTOS_POR_ELEMENTO));
+  EXPECT_EQ(justo.raiz()->hijos->cuantos_atributos, MAXIMO_ATRIBUTOS_POR_ELEMENTO);
+  const std::string engano = "<!-- x=1 y=2 --><![CDATA[ <c d=1 e=2> ]]><c v=\"==\" w='=='/>\n";
+  EXPECT_NO_THROW(analizar_xml(con_atributos(MAXIMO_ATRIBUTOS_POR_ELEMENTO - 1, engano)));
+  for (std::size_t n : {MAXIMO_ATRIBUTOS_POR_ELEMENTO + 1, std::size_t{400'000}}) {
+    try {
+      (void)analizar_xml(con_atributos(n));
+      ADD_FAILURE() << n << " atributos se leyeron";
+    } catch (const FalloDocumento& e) {
+      EXPECT_EQ(e.tipo(), TipoFalloDocumento::demasiado_grande);
+      EXPECT_EQ(std::string(e.what()), "el elemento de la línea 2 tiene más de 256 atributos; un documento FEL "
+                                       "lleva unos pocos por elemento");
+    }
+  }
+  // En UTF-16 se cuentan sus unidades, no sus bytes.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : con_atributos(MAXIMO_ATRIBUTOS_POR_ELEMENTO + 1)) utf16 += {c, '\0'};
+  EXPECT_THROW(analizar_xml(utf16), FalloDocumento);
+}
