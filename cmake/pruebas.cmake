@@ -17,6 +17,7 @@ set(KESTROVA_PRUEBAS_LENTAS
   LectorXlsArchivos.LibroEstropeadoNoRompeElLector
   LectorLibro.XlsxEstropeadoNoRompeElLector
   LibrosHostiles.CadaLibroMaloDaUnErrorClaroYNoSeGuardaNada
+  ListaHostil.UnMillonDeFilas
   # plazos del servicio del tipo de cambio que se agotan de verdad contra el
   # servidor local (lo que se mide es que el corte llega)
   TipoCambioPlazos.CadaOperacionUsaSuPropioPlazo

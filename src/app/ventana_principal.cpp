@@ -339,9 +339,10 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   VentanaPrincipal* p = v.get();
   // Con una costura de diálogos dada, las ventanas de clientes también la usan.
   v->abrir_clientes = [p](QWidget* padre) {
-    auto al_cambiar = [p] { refrescar_clientes(*p); };
-    if (p->dialogos_de_qt) clientes::abrir_clientes(padre, al_cambiar);
-    else clientes::abrir_clientes(padre, p->dialogos, al_cambiar);
+    ui::VentanaClientes* clientes =
+        p->dialogos_de_qt ? ui::abrir_clientes(padre) : ui::abrir_clientes(padre, p->dialogos);
+    QObject::connect(clientes, &ui::VentanaClientes::clientes_cambiaron, p->ventana_principal.get(),
+                     protegido([p] { refrescar_clientes(*p); }));
   };
   w->show();
   return v;

@@ -1,13 +1,17 @@
 #pragma once
-// Carga masiva de clientes desde un libro "LISTA DE CLIENTES" (.xlsx o .xls): las pruebas
-// del nombre, de la extensión y de los encabezados, y la mezcla de sus filas con la lista
-// actual. No guarda nada ni muestra nada: devuelve la lista mezclada con sus cuentas, o el
-// cuadro (tipo, título, texto) con que la carga se detiene. La ventana de clientes y
-// kestrova-lote la usan igual; guardar la lista es cosa de quien llama.
+// Carga masiva de clientes desde un libro de Excel (.xlsx o .xls; su nombre habitual es
+// "LISTA DE CLIENTES", pero vale cualquiera que el sistema admita, también la copia
+// "Lista de clientes (1).xlsx" que deja el navegador): las pruebas de la extensión y de
+// los encabezados, y la mezcla de sus filas con la lista actual. No guarda nada ni muestra
+// nada: devuelve la lista mezclada con sus cuentas, cada fila saltada con su motivo y cada
+// cliente reemplazado con lo que tenía, o el cuadro (tipo, título, texto) con que la carga
+// se detiene. La ventana de clientes y kestrova-lote la usan igual; guardar la lista es
+// cosa de quien llama.
 
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +20,7 @@
 
 namespace kestrova::clientes {
 
-inline constexpr const char* NOMBRE_LISTA_CLIENTES = "LISTA DE CLIENTES";
 inline constexpr const char* TITULO_DIALOGO_CARGA_MASIVA = "Seleccionar archivo Excel para Carga Masiva";
-inline constexpr const char* MENSAJE_NOMBRE_LISTA = "El archivo debe llamarse LISTA DE CLIENTES";
 inline constexpr const char* MENSAJE_EXTENSION_LISTA = "El archivo debe ser Excel .xlsx o .xls";
 inline constexpr const char* MENSAJE_COLUMNAS_LISTA =
     "Las columnas deben ser: Nombre o Razón Social, Nombre Comercial, NIT, ID y Régimen";
@@ -51,16 +53,31 @@ struct CuadroCarga {
   bool operator==(const CuadroCarga&) const = default;
 };
 
+// Una fila de datos que la carga saltó.
+struct FilaOmitida {
+  std::size_t fila = 0;  // número de la fila en la hoja, como lo muestra Excel (encabezados: 1)
+  std::string motivo;  // "falta el Nombre Comercial", "el NIT 576K ya venía en la fila 3"...
+  bool operator==(const FilaOmitida&) const = default;
+};
+
+// Un cliente de la lista que una fila reemplazó en su lugar (valores limpios).
+struct ClienteActualizado {
+  ClienteForm antes;
+  ClienteForm despues;
+  bool operator==(const ClienteActualizado&) const = default;
+};
+
 struct ResultadoCargaMasiva {
   std::optional<CuadroCarga> cuadro;  // con valor, la carga se detiene ahí y no se guarda nada
   std::vector<ClienteForm> clientes;  // la lista mezclada, para guardar
   std::size_t agregados = 0;
   std::size_t actualizados = 0;
+  std::vector<FilaOmitida> omitidas;  // en el orden de la hoja
+  std::vector<ClienteActualizado> actualizaciones;  // una por actualizado, en el orden de la hoja
 };
 
-// Prueba del nombre (sin extensión, recortado y en mayúsculas debe ser "LISTA DE
-// CLIENTES") y luego de la extensión (".xlsx" o ".xls" en cualquier caja). Devuelve el
-// texto del error, o nada si el archivo pasa las dos.
+// Prueba de la extensión (".xlsx" o ".xls" en cualquier caja; el nombre puede ser
+// cualquiera). Devuelve el texto del error, o nada si el archivo pasa.
 std::optional<std::string> validar_archivo_lista(const std::filesystem::path& archivo);
 
 // La lista de partida: los valores limpios de cada cliente con NIT, en orden; de varios
@@ -70,32 +87,46 @@ std::vector<ClienteForm> lista_actual_para_carga(const std::vector<ClienteForm>&
 // Mezcla las filas de la hoja (la primera son los encabezados) con `actuales` (ya pasados
 // por lista_actual_para_carga). Filas incompletas o con un NIT ya visto en el libro se
 // saltan; un NIT de la lista reemplaza a ese cliente en su lugar (actualizado, aunque sea
-// igual); los demás se agregan al final. Encabezados malos dan el cuadro de columnas.
+// igual); los demás se agregan al final. Una fila que cambiaría a un cliente cuyo NIT está
+// en `no_cambiar` se salta (el usuario pidió dejarlo como estaba); una que lo deja igual
+// cuenta como actualizada. Las filas en blanco se saltan sin anotarse. Encabezados malos
+// dan el cuadro de columnas.
 ResultadoCargaMasiva mezclar_lista_clientes(const std::vector<ClienteForm>& actuales,
-                                            const lectura_excel::TablaCeldas& filas);
+                                            const lectura_excel::TablaCeldas& filas,
+                                            const std::set<std::string>& no_cambiar = {});
 
-// El libro leído: con `cuadro`, la carga se detiene ahí (nombre, extensión o lectura).
+// El libro leído: con `cuadro`, la carga se detiene ahí (extensión o lectura).
 struct LibroListaClientes {
   std::optional<CuadroCarga> cuadro;
   lectura_excel::TablaCeldas filas;  // la primera hoja, encabezados incluidos
 };
 
-// Las pruebas del nombre y la extensión y la lectura de la primera hoja. Es la parte
+// La prueba de la extensión y la lectura de la primera hoja. Es la parte
 // lenta de la carga: se hace antes de tomar el cerrojo de la configuración.
 LibroListaClientes leer_libro_lista_clientes(const std::filesystem::path& archivo);
 
 // El resto: encabezados, mezcla con `actuales_crudos` (sin limpiar) y el aviso de "sin
 // datos". Rápido: se hace sobre la lista recién leída con el cerrojo tomado.
 ResultadoCargaMasiva mezclar_libro_lista_clientes(const lectura_excel::TablaCeldas& filas,
-                                                  const std::vector<ClienteForm>& actuales_crudos);
+                                                  const std::vector<ClienteForm>& actuales_crudos,
+                                                  const std::set<std::string>& no_cambiar = {});
 
-// Todo el camino: nombre, extensión, lectura de la primera hoja, encabezados, mezcla y el
+// Todo el camino: extensión, lectura de la primera hoja, encabezados, mezcla y el
 // aviso de "sin datos" cuando no hubo nada que agregar ni actualizar. `actuales_crudos`
 // es la lista de partida sin limpiar (los bloques de la ventana o el archivo).
 ResultadoCargaMasiva preparar_carga_masiva(const std::filesystem::path& archivo,
                                            const std::vector<ClienteForm>& actuales_crudos);
 
-// "Carga completada: {agregados} agregados y {actualizados} actualizados."
+// "Carga completada: {agregados} agregados y {actualizados} actualizados.", con cada
+// cuenta en singular cuando es 1 ("1 agregado y 1 actualizado").
 std::string texto_carga_completada(std::size_t agregados, std::size_t actualizados);
+
+// Lo que cambia de `antes` a `despues`, un renglón por campo distinto, con su rótulo:
+// "Régimen: «General» → «Pequeño Contribuyente»" (un valor vacío se escribe «»).
+std::vector<std::string> cambios_cliente(const ClienteForm& antes, const ClienteForm& despues);
+
+// El detalle que sigue al texto de carga completada: cada cliente actualizado con lo que
+// cambió ("sin cambios" si nada) y cada fila saltada con su motivo. Vacío si no hay nada.
+std::string detalle_carga(const ResultadoCargaMasiva& r);
 
 }  // namespace kestrova::clientes

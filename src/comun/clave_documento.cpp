@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "comun/campos.h"
+#include "comun/texto.h"
 
 namespace kestrova::comun {
 
@@ -23,6 +24,13 @@ std::string_view vista(const comun::Valor* v, std::deque<std::string>& respaldo)
 }
 
 }  // namespace
+
+std::string clave_autorizacion(std::string_view numero) {
+  std::string c = recortar(numero);
+  for (char& ch : c)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return c;
+}
 
 std::size_t HashClaveDocumento::operator()(const ClaveDocumento& clave) const {
   return mezclar(clave.certificacion, clave.serie, clave.numero, clave.tipo);

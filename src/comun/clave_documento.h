@@ -32,6 +32,11 @@ struct HashClaveDocumento {
   std::size_t operator()(const ClaveDocumento& clave) const;
 };
 
+// Número de autorización ("Número de Certificación") para comparar: recortado y con las
+// letras ASCII en minúscula. Así se reconoce el mismo DTE en dos archivos, en su anulación y
+// en la lista de la SAT.
+std::string clave_autorizacion(std::string_view numero);
+
 // Clave de un registro de documento o de una fila de ítem.
 ClaveDocumento _clave_doc(const comun::Registro& doc);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "comun/campos.h"
+#include "comun/clave_documento.h"
 #include "comun/texto.h"
 
 namespace kestrova::fel::detalle {
@@ -11,14 +12,7 @@ namespace kestrova::fel::detalle {
 namespace {
 
 namespace campo = comun::campo;
-
-// Número de autorización para comparar: recortado y con las letras ASCII en minúscula.
-std::string clave_autorizacion(std::string_view numero) {
-  std::string c = comun::recortar(numero);
-  for (char& ch : c)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return c;
-}
+using comun::clave_autorizacion;
 
 bool suma_finita(const Resumen& r, const Resumen& p) {
   return std::isfinite(r.q_total + p.q_total) && std::isfinite(r.usd_total + p.usd_total) &&

@@ -25,6 +25,7 @@ struct FormulaCelda {
 
 struct HojaLeida {
   std::string nombre;  // nombre de la hoja
+  bool oculta = false;  // la primera hoja está oculta (quien abre el libro ve otra)
   TablaCeldas filas;  // todas del mismo ancho; se lee filas[i][j]
   std::vector<FormulaCelda> formulas;  // solo .xlsx, en orden de lectura
   std::vector<std::string> rangos_combinados;  // solo .xlsx: "A1:M1", como se guardaron

@@ -47,6 +47,7 @@ struct Globales {
   std::map<std::uint16_t, ClaseFormato> formatos_propios;
   std::optional<std::size_t> inicio_hoja;
   string nombre_hoja;
+  bool hoja_oculta = false;
 };
 
 [[noreturn]] void danado(const string& detalle) { throw runtime_error("el archivo está dañado (" + detalle + ")"); }
@@ -75,8 +76,11 @@ void leer_boundsheet(Globales& g, const RegistroBiff& r) {
   if (g.inicio_hoja) return;
   CursorBiff c = cursor_de(r);
   const std::uint32_t inicio = leer_u32(c);
-  leer_u8(c);  // visible u oculta: la primera hoja cuenta igual
+  // Visible (0), oculta (1) o muy oculta (2): la primera hoja cuenta igual, y quien la
+  // pide sabe que no es la que se ve al abrir el libro.
+  const bool oculta = (leer_u8(c) & 0x03) != 0;
   if (leer_u8(c) != 0) return;  // hoja de macros, de gráfico o módulo: no es de cálculo
+  g.hoja_oculta = oculta;
   g.nombre_hoja = leer_texto(g, c, true);
   g.inicio_hoja = inicio;
 }
@@ -319,6 +323,7 @@ HojaLeida hoja_de_flujo_xls(std::string_view flujo) {
   leer_hoja(h, flujo);
   HojaLeida hoja;
   hoja.nombre = std::move(g.nombre_hoja);
+  hoja.oculta = g.hoja_oculta;
   hoja.filas = tabla_rectangular(std::move(h.tabla));
   return hoja;
 }

@@ -286,6 +286,7 @@ std::map<string, Relacion> leer_relaciones(zip_t* z) {
 struct PrimeraHoja {
   string nombre;
   string parte;
+  bool oculta = false;
 };
 
 PrimeraHoja buscar_primera_hoja(zip_t* z, const std::map<string, Relacion>& relaciones) {
@@ -298,7 +299,9 @@ PrimeraHoja buscar_primera_hoja(zip_t* z, const std::map<string, Relacion>& rela
   abrir_xml(l, datos, parte);
   while (siguiente(l)) {
     if (!es_inicio(l) || nombre_local(l) != "sheet") continue;
-    PrimeraHoja hoja{atributo(l, "name").value_or(""), ""};
+    PrimeraHoja hoja{atributo(l, "name").value_or(""), "", false};
+    const string estado = atributo(l, "state").value_or("visible");
+    hoja.oculta = estado == "hidden" || estado == "veryHidden";
     auto id = atributo_calificado(l, "id");
     auto rel = id ? relaciones.find(*id) : relaciones.end();
     hoja.parte = rel != relaciones.end() ? ruta_en_zip(rel->second.destino) : "xl/worksheets/sheet1.xml";
@@ -443,6 +446,7 @@ HojaLeida leer_primera_hoja_xlsx(const std::filesystem::path& ruta) {
   leer_cadenas_compartidas(zip.get(), relaciones, tabla);
   HojaLeida hoja;
   hoja.nombre = primera.nombre;
+  hoja.oculta = primera.oculta;
   leer_hoja(zip.get(), primera, std::move(tabla), hoja);
   return hoja;
 }

@@ -1,6 +1,7 @@
 // kestrova-lote tipo-cambio: el tipo de cambio de referencia del Banco de Guatemala.
 // Sin opciones escribe los tres textos del día (fecha, valor, moneda), uno por
-// línea, tal como los muestra la ventana principal. Con --fecha escribe la tasa
+// línea, tal como los muestra la ventana principal (y, si no hay tasa, el motivo en
+// la salida de error; el código sigue siendo 0). Con --fecha escribe la tasa
 // que se aplicaría a un documento con esa fecha de emisión, en la forma corta de
 // ida y vuelta; si no se obtiene, el motivo va a la salida de error con código 3.
 // Con --desde y --hasta escribe "DD/MM/AAAA<TAB>venta" por cada día de calendario
@@ -20,6 +21,7 @@
 #include "lote/salida_json.h"
 #include "revision/servicio_configurado.h"
 #include "tipo_cambio/busqueda_tasas.h"
+#include "tipo_cambio/fallo_tipo_cambio.h"
 #include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/tipo_cambio.h"
 
@@ -37,6 +39,8 @@ struct OpcionesTipoCambio {
 int escribir_tipo_cambio_del_dia() {
   const tipo_cambio::TipoCambioDia dia = tipo_cambio::obtener_tipo_cambio_banguat(revision::servicio_configurado());
   std::cout << dia.fecha_mostrable << '\n' << dia.valor_mostrable << '\n' << dia.moneda << '\n';
+  // "Actualiza" sola no dice qué pasó: el motivo va aparte, a la salida de error.
+  if (dia.fallo != tipo_cambio::FalloTipoCambio::ninguno) std::cerr << tipo_cambio::mensaje_fallo(dia.fallo) << '\n';
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
@@ -44,6 +48,9 @@ int escribir_tipo_cambio_de_fecha(const OpcionesTipoCambio& o) {
   double tasa = 0.0;
   try {
     tasa = tipo_cambio::_obtener_tipo_cambio_banguat_fecha(o.fecha, servicio_de_la_orden(o.sin_historial));
+  } catch (const tipo_cambio::TasaNoObtenida& e) {
+    std::cerr << tipo_cambio::texto_con_motivo(e) << '\n';
+    return SALIDA_TIPO_CAMBIO;
   } catch (const std::exception& e) {
     std::cerr << e.what() << '\n';
     return SALIDA_TIPO_CAMBIO;

@@ -8,6 +8,7 @@
 #include "lote/lectura_carpeta.h"
 #include "revision/servicio_configurado.h"
 #include "tipo_cambio/conversion_usd.h"
+#include "tipo_cambio/fallo_tipo_cambio.h"
 #include "revision/lista_documentos.h"
 #include "revision/orden_documentos.h"
 #include "revision/seleccion.h"
@@ -72,6 +73,8 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
                                                                              servicio_de_la_orden(o.sin_historial))
                                           : tipo_cambio::DatosExportar{std::move(elegidos), std::move(filas_elegidas)};
     return {std::move(datos), std::move(filas)};
+  } catch (const tipo_cambio::TasaNoObtenida& e) {
+    throw ErrorTipoCambio(tipo_cambio::texto_con_motivo(e));
   } catch (const std::runtime_error& e) {
     throw ErrorTipoCambio(e.what());
   }

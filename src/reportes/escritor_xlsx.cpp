@@ -230,6 +230,10 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
     revisar(worksheet_set_column(hoja, static_cast<lxw_col_t>(a.col1 - 1), static_cast<lxw_col_t>(a.col2 - 1), a.ancho,
                                  nullptr),
             "No se pudo fijar el ancho de una columna");
+  const Presentacion& p = modelo.presentacion;
+  if (p.filas_fijas > 0) worksheet_freeze_panes(hoja, static_cast<lxw_row_t>(p.filas_fijas), 0);
+  if (p.horizontal) worksheet_set_landscape(hoja);
+  if (p.una_pagina_de_ancho) worksheet_fit_to_pages(hoja, 1, 0);
   VolcadoFilas(modelo, hoja, formatos).escribir_todas();
   lxw_error error = LXW_NO_ERROR;
   int causa = 0;

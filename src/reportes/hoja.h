@@ -77,6 +77,13 @@ struct FilasGeneradas {
   std::vector<Estilo> estilos;
 };
 
+// Cómo se ve y se imprime la hoja. Lo predeterminado es lo que trae toda hoja nueva.
+struct Presentacion {
+  int filas_fijas = 0;  // filas de arriba que quedan fijas al desplazarse (0: ninguna)
+  bool horizontal = false;  // imprimir en horizontal
+  bool una_pagina_de_ancho = false;  // imprimir ajustando el ancho a una página (el alto, las que hagan falta)
+};
+
 struct Hoja {
   std::string nombre;
   // Las filas del modelo en orden: filas[0] es la fila 1, y las del bloque
@@ -85,6 +92,7 @@ struct Hoja {
   std::vector<Rango> combinados;
   std::vector<AnchoColumna> anchos;
   FilasGeneradas generadas;
+  Presentacion presentacion;
 };
 
 // Pone el bloque generado desde la fila `generadas.primera`. Se llama antes de

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clientes/configuracion.h"
+#include "comun/consola.h"
 #include "comun/texto.h"
 #include "tipo_cambio/fecha_es.h"
 
@@ -21,6 +22,8 @@ tipo_cambio::ServicioBanguat servicio_configurado() {
   tipo_cambio::ServicioBanguat servicio;
   servicio.historial = ruta_historial_tasas();
   servicio.cerrojo_historial = clientes::ruta_cerrojo_configuracion();
+  // Una tasa increíble descartada se dice en la consola, como las líneas por archivo.
+  servicio.avisar = [](const std::string& aviso) { comun::salida_error()(aviso); };
   const nlohmann::ordered_json cfg = clientes::load_config();
   auto url = cfg.find("tipo_cambio_url");
   if (url != cfg.end() && url->is_string()) {
@@ -35,7 +38,8 @@ tipo_cambio::TipoCambioDia obtener_tipo_cambio_banguat() {
   try {
     return tipo_cambio::obtener_tipo_cambio_banguat(servicio_configurado());
   } catch (const std::exception&) {
-    return {tipo_cambio::formatear_fecha_es(tipo_cambio::hoy_local()), std::string(tipo_cambio::TEXTO_SIN_TASA), "USD"};
+    return {tipo_cambio::formatear_fecha_es(tipo_cambio::hoy_local()), std::string(tipo_cambio::TEXTO_SIN_TASA), "USD",
+            tipo_cambio::FalloTipoCambio::comunicacion};
   }
 }
 

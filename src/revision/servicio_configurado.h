@@ -21,7 +21,8 @@ namespace kestrova::revision {
 // y no es vacío (recortado), reemplaza el punto de acceso. No hay variables de
 // entorno que lo cambien. El historial de tasas publicadas es
 // ruta_historial_tasas(); quien no quiera usarlo (kestrova-lote --sin-historial)
-// vacía el miembro `historial` del resultado.
+// vacía el miembro `historial` del resultado. Los avisos de tasas descartadas por
+// increíbles van a la salida de error, una línea cada uno.
 tipo_cambio::ServicioBanguat servicio_configurado();
 
 // "tipos_cambio.json" en la carpeta de la aplicación, junto a config.json.

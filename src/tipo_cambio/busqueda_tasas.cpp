@@ -61,12 +61,26 @@ void BuscadorTasas::consultar_rango_si_falta() {
   }
   if (!desde) return;
   ++peticiones_;
+  TasasPorDia inverosimiles;
   try {
-    for (const auto& [dia, tasa] : consultar_rango(servicio_, restar_dias(*desde, DIAS_HACIA_ATRAS), *hasta))
+    for (const auto& [dia, tasa] :
+         consultar_rango(servicio_, restar_dias(*desde, DIAS_HACIA_ATRAS), *hasta, &inverosimiles))
       aprendidas_.emplace(dia, tasa);
-  } catch (const std::exception&) {
-    throw std::runtime_error(texto_sin_tasa_fecha(texto_mas_antigua));
+  } catch (const TasaNoObtenida& e) {
+    throw TasaNoObtenida(e.fallo(), texto_sin_tasa_fecha(texto_mas_antigua));
   }
+  rango_respondio_ = true;
+  // Un día que el servicio respondió con una tasa increíble ya está respondido: no
+  // se le vuelve a preguntar.
+  for (const auto& [dia, tasa] : inverosimiles) {
+    descartar(dia, tasa);
+    sin_tasa_.emplace(dia, FalloTipoCambio::tasa_inverosimil);
+  }
+}
+
+void BuscadorTasas::descartar(Fecha dia, double tasa) {
+  if (!avisados_.insert(dia).second) return;
+  if (servicio_.avisar) servicio_.avisar(aviso_tasa_inverosimil(dia, tasa));
 }
 
 double BuscadorTasas::tasa(std::string_view fecha_emision) {
@@ -74,19 +88,33 @@ double BuscadorTasas::tasa(std::string_view fecha_emision) {
   if (auto tasa = tasa_conocida(base)) return *tasa;
   consultar_rango_si_falta();
   const std::chrono::sys_days dia_base{base};
+  // Si el servicio no respondió ninguna vez, el fallo lo dice (de conexión); si
+  // respondió aunque sea una, es que no tiene tasa.
+  bool respondio = rango_respondio_;
+  std::optional<FalloTipoCambio> sin_conexion;
   for (int k = 0; k <= DIAS_HACIA_ATRAS; ++k) {
     const Fecha dia{dia_base - std::chrono::days{k}};
     if (static_cast<int>(dia.year()) < 1) break;
     if (auto tasa = tasa_conocida(dia)) return *tasa;
-    if (sin_tasa_.count(dia) > 0) continue;
-    ++peticiones_;
-    if (auto tasa = tasa_de_un_dia(servicio_, dia)) {
-      aprendidas_.emplace(dia, *tasa);
-      return *tasa;
+    FalloTipoCambio fallo;
+    if (auto previo = sin_tasa_.find(dia); previo != sin_tasa_.end()) {
+      fallo = previo->second;
+    } else {
+      ++peticiones_;
+      const ConsultaDia consulta = tasa_de_un_dia(servicio_, dia);
+      if (consulta.tasa) {
+        aprendidas_.emplace(dia, *consulta.tasa);
+        return *consulta.tasa;
+      }
+      if (consulta.inverosimil) descartar(dia, *consulta.inverosimil);
+      fallo = consulta.fallo;
+      sin_tasa_.emplace(dia, fallo);
     }
-    sin_tasa_.insert(dia);
+    if (!es_fallo_de_conexion(fallo)) respondio = true;
+    else if (!sin_conexion) sin_conexion = fallo;
   }
-  throw std::runtime_error(texto_sin_tasa_fecha(fecha_emision));
+  const bool por_conexion = !respondio && sin_conexion.has_value();
+  throw TasaNoObtenida(por_conexion ? *sin_conexion : FalloTipoCambio::sin_tasa, texto_sin_tasa_fecha(fecha_emision));
 }
 
 void BuscadorTasas::guardar_historial() const {
@@ -108,7 +136,10 @@ TasasPorDia tasas_del_periodo(const ServicioBanguat& servicio, Fecha desde, Fech
     ultimo_que_falta = f;
   }
   if (!primero_que_falta) return tasas;
-  const TasasPorDia nuevas = consultar_rango(servicio, *primero_que_falta, *ultimo_que_falta);
+  TasasPorDia inverosimiles;
+  const TasasPorDia nuevas = consultar_rango(servicio, *primero_que_falta, *ultimo_que_falta, &inverosimiles);
+  if (servicio.avisar)
+    for (const auto& [dia, tasa] : inverosimiles) servicio.avisar(aviso_tasa_inverosimil(dia, tasa));
   agregar_al_historial(servicio.historial, nuevas, servicio.cerrojo_historial);
   // Lo que ya estaba en el historial no cambia (una tasa publicada es para siempre).
   for (const auto& par : nuevas) tasas.insert(par);

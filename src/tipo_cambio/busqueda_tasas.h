@@ -19,6 +19,8 @@
 // El objeto guarda una referencia al servicio: debe vivir menos que él. No es para
 // varios hilos.
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,7 +42,8 @@ class BuscadorTasas {
   // se pide su tasa).
   BuscadorTasas(const ServicioBanguat& servicio, const std::vector<std::string>& fechas_emision);
 
-  // Tasa de una fecha de emisión; lanza como _obtener_tipo_cambio_banguat_fecha.
+  // Tasa de una fecha de emisión; lanza como _obtener_tipo_cambio_banguat_fecha
+  // (TasaNoObtenida con la clase del fallo si no hay tasa).
   double tasa(std::string_view fecha_emision);
 
   // Añade al historial del servicio lo que se aprendió de días pasados. Nunca lanza
@@ -53,13 +56,17 @@ class BuscadorTasas {
  private:
   void consultar_rango_si_falta();
   std::optional<double> tasa_conocida(Fecha dia) const;
+  // Un día cuya tasa está fuera de BANDA_TASAS: se avisa una sola vez por búsqueda.
+  void descartar(Fecha dia, double tasa);
 
   const ServicioBanguat& servicio_;
   TasasPorDia historial_;
   TasasPorDia aprendidas_;  // lo que dio el servicio en esta búsqueda
-  std::set<Fecha> sin_tasa_;  // días sueltos ya pedidos sin tasa
+  std::map<Fecha, FalloTipoCambio> sin_tasa_;  // días ya pedidos sin tasa, y por qué
+  std::set<Fecha> avisados_;  // días con una tasa increíble ya avisada
   std::vector<std::string> pendientes_;  // fechas de emisión para el rango
   bool rango_hecho_ = true;
+  bool rango_respondio_ = false;
   int peticiones_ = 0;
 };
 

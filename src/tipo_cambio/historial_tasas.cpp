@@ -1,6 +1,5 @@
 #include "tipo_cambio/historial_tasas.h"
 
-#include <cmath>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include "comun/archivo_atomico.h"
 #include "comun/plataforma.h"
 #include "comun/texto.h"
+#include "tipo_cambio/banda_tasas.h"
 
 namespace kestrova::tipo_cambio {
 
@@ -45,8 +45,6 @@ std::optional<Fecha> leer_clave(const std::string& clave) {
   return fecha;
 }
 
-bool tasa_valida(double tasa) { return std::isfinite(tasa) && tasa > 0.0; }
-
 }  // namespace
 
 TasasPorDia leer_historial(const fs::path& archivo) {
@@ -64,7 +62,7 @@ TasasPorDia leer_historial(const fs::path& archivo) {
     if (!valor.is_number()) continue;
     const auto fecha = leer_clave(clave);
     const double tasa = valor.get<double>();
-    if (!fecha || !(*fecha < hoy) || !tasa_valida(tasa)) continue;
+    if (!fecha || !(*fecha < hoy) || !tasa_verosimil(tasa)) continue;
     tasas.emplace(*fecha, tasa);
   }
   return tasas;
@@ -82,7 +80,7 @@ bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas, co
   try {
     // Sin nada pasado que añadir ni se toma el candado.
     bool alguna = false;
-    for (const auto& [fecha, tasa] : nuevas) alguna = alguna || (fecha < hoy && tasa_valida(tasa));
+    for (const auto& [fecha, tasa] : nuevas) alguna = alguna || (fecha < hoy && tasa_verosimil(tasa));
     if (!alguna) return true;
     // El cerrojo se suelta solo si el proceso muere: un cierre a la fuerza nunca
     // deja el historial bloqueado.
@@ -90,7 +88,7 @@ bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas, co
     TasasPorDia todas = leer_historial(archivo);
     const std::size_t antes = todas.size();
     for (const auto& [fecha, tasa] : nuevas)
-      if (fecha < hoy && tasa_valida(tasa)) todas.emplace(fecha, tasa);
+      if (fecha < hoy && tasa_verosimil(tasa)) todas.emplace(fecha, tasa);
     if (todas.size() == antes) return true;
     comun::escribir_archivo_atomico(archivo, texto_historial(todas));
     return true;

@@ -8,7 +8,8 @@
 // todavía puede cambiar. El archivo es un caché, nunca un dato del usuario: uno que
 // falta, no es un archivo regular, no es JSON, es más grande que
 // TAMANO_MAXIMO_HISTORIAL o no es un objeto cuenta como vacío, y los miembros que no
-// son una fecha DD/MM/AAAA pasada con un número mayor que cero se pasan por alto.
+// son una fecha DD/MM/AAAA pasada con un número dentro de BANDA_TASAS
+// (tipo_cambio/banda_tasas.h) se pasan por alto: tampoco se escriben nunca.
 // El siguiente guardado lo rehace sin ellos. Nada de esto es un error para el usuario.
 //
 // La ruta la da quien llama (el borde del programa sabe dónde está la carpeta de

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 
 #include "comun/texto.h"
@@ -104,15 +105,49 @@ void configurar(CURL* easy, const ServicioBanguat& servicio, const std::string& 
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
 }
 
-std::runtime_error fallo(std::string_view motivo) {
-  return std::runtime_error("No se pudo consultar el servicio de tipo de cambio: " + std::string(motivo));
+// El fallo de una petición con su frase para el usuario; `detalle` se añade entre
+// paréntesis antes del punto final ("(HTTP 500)").
+TasaNoObtenida fallo(FalloTipoCambio clase, const std::string& detalle = {}) {
+  std::string texto = mensaje_fallo(clase);
+  if (!detalle.empty()) texto.insert(texto.size() - 1, " (" + detalle + ")");
+  return TasaNoObtenida(clase, texto);
+}
+
+// La clase de fallo de un código de libcurl. Su texto (en inglés) nunca se muestra.
+FalloTipoCambio clase_de(CURLcode codigo) {
+  switch (codigo) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return FalloTipoCambio::servidor_no_encontrado;
+    case CURLE_COULDNT_CONNECT: return FalloTipoCambio::conexion_rechazada;
+    case CURLE_OPERATION_TIMEDOUT: return FalloTipoCambio::tiempo_agotado;
+    case CURLE_GOT_NOTHING: return FalloTipoCambio::respuesta_vacia;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM: return FalloTipoCambio::conexion_cortada;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return FalloTipoCambio::direccion_invalida;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED: return FalloTipoCambio::conexion_no_segura;
+    default: return FalloTipoCambio::comunicacion;
+  }
 }
 
 // Corre la transferencia con la interfaz multi para vigilar nosotros mismos cada
 // espera de datos: libcurl solo ofrece plazos totales o por velocidad en segundos.
 CURLcode correr(CURL* easy, Transferencia& t, std::chrono::milliseconds espera) {
   Multi multi(curl_multi_init(), &curl_multi_cleanup);
-  if (!multi) throw fallo("no hay memoria");
+  if (!multi) throw std::bad_alloc();
   curl_multi_add_handle(multi.get(), easy);
   t.ultima_actividad = Reloj::now();
   const auto tope = t.ultima_actividad + espera;
@@ -161,19 +196,18 @@ std::string enviar_operacion(const ServicioBanguat& servicio, std::string_view o
                              std::chrono::milliseconds espera) {
   preparar_curl();
   Easy easy(curl_easy_init(), &curl_easy_cleanup);
-  if (!easy) throw fallo("no hay memoria");
+  if (!easy) throw std::bad_alloc();
   const std::string sobre = sobre_soap(operacion, servicio.espacio, contenido);
   Cabeceras cabeceras = armar_cabeceras(servicio, operacion);
   Transferencia t;
   configurar(easy.get(), servicio, sobre, cabeceras.get(), t, espera);
 
   const CURLcode resultado = correr(easy.get(), t, espera);
-  if (t.demasiado_grande) throw fallo("la respuesta es demasiado grande");
-  if (resultado == CURLE_OPERATION_TIMEDOUT) throw fallo("se agotó el tiempo de espera");
-  if (resultado != CURLE_OK) throw fallo(curl_easy_strerror(resultado));
+  if (t.demasiado_grande) throw fallo(FalloTipoCambio::respuesta_demasiado_grande);
+  if (resultado != CURLE_OK) throw fallo(clase_de(resultado));
   long estado = 0;
   curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &estado);
-  if (estado >= 400) throw fallo("el servicio respondió con el estado HTTP " + std::to_string(estado));
+  if (estado >= 400) throw fallo(FalloTipoCambio::estado_http, "HTTP " + std::to_string(estado));
   return std::move(t.cuerpo);
 }
 

@@ -3,14 +3,18 @@
 //
 // enviar_operacion hace un POST al punto de acceso con "Content-Type: text/xml;
 // charset=utf-8" y "SOAPAction" = espacio del servicio + operación, entre comillas,
-// y devuelve el cuerpo de la respuesta. Falla (std::runtime_error) ante todo lo que
-// impide tener una respuesta completa: sin conexión, plazo vencido, estado HTTP de
-// error, respuesta demasiado grande. No guarda estado entre llamadas.
+// y devuelve el cuerpo de la respuesta. Falla (TasaNoObtenida, con la clase del
+// fallo y su frase en castellano) ante todo lo que impide tener una respuesta
+// completa: sin conexión, plazo vencido, estado HTTP de error, respuesta demasiado
+// grande. No guarda estado entre llamadas.
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "tipo_cambio/fallo_tipo_cambio.h"
 
 namespace kestrova::tipo_cambio {
 
@@ -32,6 +36,11 @@ inline constexpr std::size_t TAMANO_MAXIMO_RESPUESTA = 8 * 1024 * 1024;
 // usan las búsquedas por fecha de emisión; la tasa del día nunca se guarda. Se
 // cambia bajo el cerrojo `cerrojo_historial` (el de la configuración, que también
 // pone el borde); vacío: "{historial}.lock".
+//
+// `avisar`: recibe, una vez por día y por búsqueda, el aviso de una tasa que el
+// servicio dio pero que está fuera de BANDA_TASAS (tipo_cambio/banda_tasas.h) y
+// por eso no se usa; vacío: no se avisa. La tasa del día no avisa por aquí: lo
+// dice su clase de fallo.
 struct ServicioBanguat {
   std::string url{URL_BANGUAT};
   std::string espacio{ESPACIO_BANGUAT};
@@ -39,6 +48,7 @@ struct ServicioBanguat {
   std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
   std::filesystem::path historial{};
   std::filesystem::path cerrojo_historial{};
+  std::function<void(const std::string& aviso)> avisar{};
 };
 
 // Sobre SOAP 1.1 en UTF-8: declaración XML, soap:Envelope con los prefijos xsi, xsd

@@ -10,6 +10,7 @@
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "comun/xml.h"
+#include "tipo_cambio/banda_tasas.h"
 #include "tipo_cambio/busqueda_tasas.h"
 #include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/redondeo.h"
@@ -19,18 +20,17 @@ namespace kestrova::tipo_cambio {
 
 namespace {
 
-// Tasa escrita por el servicio: se quitan las comas y se lee el decimal. Un valor
-// que no es finito (un exponente desbordado) no es una tasa, ni uno que no sea
-// mayor que cero: un dólar nunca vale cero ni menos quetzales, y usarlo dejaría
-// facturas en 0.00 o negativas.
-std::optional<double> leer_tasa(std::string_view texto) {
+// Número escrito por el servicio: se quitan las comas y se lee el decimal ("7,8"
+// da 78, que luego la banda descarta). Nada si no es un número finito (un
+// exponente desbordado no es un número que se pueda decir).
+std::optional<double> leer_numero_servicio(std::string_view texto) {
   if (texto.empty()) return std::nullopt;
   std::string sin_comas;
   for (char c : texto)
     if (c != ',') sin_comas += c;
-  auto tasa = comun::leer_decimal(sin_comas);
-  if (!tasa || !std::isfinite(*tasa) || !(*tasa > 0.0)) return std::nullopt;
-  return tasa;
+  auto numero = comun::leer_decimal(sin_comas);
+  if (!numero || !std::isfinite(*numero)) return std::nullopt;
+  return numero;
 }
 
 // Fecha del servicio en la primera forma que calce con el texto entero.
@@ -70,28 +70,24 @@ LecturaDia leer_valor_y_fecha(std::string_view cuerpo, std::string_view espacio)
 }  // namespace
 
 TipoCambioDia leer_respuesta_dia(std::string_view cuerpo, std::string_view espacio, const std::string& hoy) {
-  TipoCambioDia sin_tasa{hoy, std::string(TEXTO_SIN_TASA), "USD"};
+  TipoCambioDia sin_tasa{hoy, std::string(TEXTO_SIN_TASA), "USD", FalloTipoCambio::sin_tasa};
   LecturaDia lectura;
   try {
     lectura = leer_valor_y_fecha(cuerpo, espacio);
   } catch (const std::exception&) {
+    sin_tasa.fallo = FalloTipoCambio::respuesta_ilegible;
     return sin_tasa;
   }
   std::string fecha_mostrable = hoy;
   if (!lectura.fecha.empty())
     if (auto fecha = leer_fecha_servicio(lectura.fecha)) fecha_mostrable = formatear_fecha_es(*fecha);
-  auto tasa = leer_tasa(lectura.valor);
+  auto tasa = leer_numero_servicio(lectura.valor);
   if (!tasa) return sin_tasa;
-  return {fecha_mostrable, texto_fijo(*tasa, 5), "USD"};
-}
-
-std::optional<double> leer_respuesta_rango(std::string_view cuerpo, std::string_view espacio) {
-  try {
-    const comun::DocumentoXml doc = comun::analizar_xml(cuerpo);
-    return leer_tasa(texto_en_ruta(doc.raiz(), {"TipoCambioRangoResult", "Vars", "Var", "venta"}, espacio));
-  } catch (const std::exception&) {
-    return std::nullopt;
+  if (!tasa_verosimil(*tasa)) {
+    sin_tasa.fallo = FalloTipoCambio::tasa_inverosimil;
+    return sin_tasa;
   }
+  return {fecha_mostrable, texto_fijo(*tasa, 5), "USD"};
 }
 
 TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio) {
@@ -99,9 +95,11 @@ TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio) {
   std::string cuerpo;
   try {
     cuerpo = enviar_operacion(servicio, "TipoCambioDia", "", servicio.espera_dia);
-  } catch (const std::exception&) {
+  } catch (const TasaNoObtenida& e) {
     // La ventana principal muestra "Actualiza": la tasa del día es solo informativa.
-    return {hoy, std::string(TEXTO_SIN_TASA), "USD"};
+    return {hoy, std::string(TEXTO_SIN_TASA), "USD", e.fallo()};
+  } catch (const std::exception&) {
+    return {hoy, std::string(TEXTO_SIN_TASA), "USD", FalloTipoCambio::comunicacion};
   }
   return leer_respuesta_dia(cuerpo, servicio.espacio, hoy);
 }
@@ -136,20 +134,29 @@ std::string texto_sin_tasa_fecha(std::string_view fecha_emision) {
          " ni para los 7 días hábiles anteriores.";
 }
 
-std::optional<double> tasa_de_un_dia(const ServicioBanguat& servicio, Fecha dia) {
-  std::string cuerpo;
+ConsultaDia tasa_de_un_dia(const ServicioBanguat& servicio, Fecha dia) {
+  ConsultaDia consulta;
+  TasasPorDia inverosimiles;
   try {
-    const std::string fecha = fecha_ddmmaaaa(dia);
-    const std::string contenido = "<fechainit>" + fecha + "</fechainit><fechafin>" + fecha + "</fechafin>";
-    cuerpo = enviar_operacion(servicio, "TipoCambioRango", contenido, servicio.espera_rango);
-  } catch (const std::exception&) {
+    const TasasPorDia tasas = consultar_rango(servicio, dia, dia, &inverosimiles);
+    if (auto t = tasas.find(dia); t != tasas.end()) {
+      consulta.tasa = t->second;
+    } else if (auto i = inverosimiles.find(dia); i != inverosimiles.end()) {
+      consulta.fallo = FalloTipoCambio::tasa_inverosimil;
+      consulta.inverosimil = i->second;
+    } else {
+      consulta.fallo = FalloTipoCambio::sin_tasa;
+    }
+  } catch (const TasaNoObtenida& e) {
     // Un día sin respuesta útil no es un fallo: se prueba el día anterior.
-    return std::nullopt;
+    consulta.fallo = e.fallo();
+  } catch (const std::exception&) {
+    consulta.fallo = FalloTipoCambio::comunicacion;
   }
-  return leer_respuesta_rango(cuerpo, servicio.espacio);
+  return consulta;
 }
 
-TasasPorDia leer_tasas_rango(std::string_view cuerpo, std::string_view espacio) {
+TasasPorDia leer_tasas_rango(std::string_view cuerpo, std::string_view espacio, TasasPorDia* inverosimiles) {
   TasasPorDia tasas;
   try {
     const comun::DocumentoXml doc = comun::analizar_xml(cuerpo);
@@ -160,22 +167,37 @@ TasasPorDia leer_tasas_rango(std::string_view cuerpo, std::string_view espacio) 
       if (!es_elemento(var, "Var", espacio)) continue;
       const auto fecha = leer_fecha_servicio(hijo_directo(var, "fecha", espacio));
       if (!fecha || !vistos.insert(*fecha).second) continue;
-      if (auto tasa = leer_tasa(hijo_directo(var, "venta", espacio))) tasas.emplace(*fecha, *tasa);
+      const auto tasa = leer_numero_servicio(hijo_directo(var, "venta", espacio));
+      if (!tasa) continue;
+      if (tasa_verosimil(*tasa)) tasas.emplace(*fecha, *tasa);
+      else if (inverosimiles != nullptr) inverosimiles->emplace(*fecha, *tasa);
     }
   } catch (const std::exception&) {
     tasas.clear();
+    if (inverosimiles != nullptr) inverosimiles->clear();
   }
   return tasas;
 }
 
-TasasPorDia consultar_rango(const ServicioBanguat& servicio, Fecha desde, Fecha hasta) {
+TasasPorDia consultar_rango(const ServicioBanguat& servicio, Fecha desde, Fecha hasta, TasasPorDia* inverosimiles) {
   const std::string contenido =
       "<fechainit>" + fecha_ddmmaaaa(desde) + "</fechainit><fechafin>" + fecha_ddmmaaaa(hasta) + "</fechafin>";
   const std::string cuerpo = enviar_operacion(servicio, "TipoCambioRango", contenido, servicio.espera_rango);
-  TasasPorDia tasas = leer_tasas_rango(cuerpo, servicio.espacio);
+  TasasPorDia descartadas;
+  TasasPorDia tasas = leer_tasas_rango(cuerpo, servicio.espacio, &descartadas);
   // Lo que no se pidió no se toma: la respuesta solo responde por su periodo.
-  std::erase_if(tasas, [&](const auto& par) { return par.first < desde || hasta < par.first; });
+  const auto fuera = [&](const auto& par) { return par.first < desde || hasta < par.first; };
+  std::erase_if(tasas, fuera);
+  std::erase_if(descartadas, fuera);
+  if (inverosimiles != nullptr) inverosimiles->merge(descartadas);
   return tasas;
+}
+
+std::string aviso_tasa_inverosimil(Fecha dia, double tasa) {
+  return "El Banco de Guatemala dio para el " + fecha_ddmmaaaa(dia) + " un tipo de cambio de " +
+         comun::texto_numero_corto(tasa) + " quetzales por dólar, fuera de lo creíble (de " +
+         comun::texto_numero_corto(BANDA_TASAS.minima) + " a " + comun::texto_numero_corto(BANDA_TASAS.maxima) +
+         "): ese día cuenta como sin tipo de cambio.";
 }
 
 double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision, const ServicioBanguat& servicio) {

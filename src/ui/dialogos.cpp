@@ -33,6 +33,26 @@ class TiposEnEspanol : public QFileIconProvider {
   }
 };
 
+// Renglones que un cuadro muestra enteros; de un texto más largo (el detalle de una
+// carga masiva de cientos de filas) se ven los primeros y el texto completo queda en
+// "Mostrar detalles…", con su barra de desplazamiento: el cuadro nunca pasa del alto de
+// la pantalla.
+constexpr qsizetype RENGLONES_A_LA_VISTA = 18;
+
+void mostrar_cuadro(QWidget* padre, QMessageBox::Icon icono, const std::string& titulo, const std::string& texto) {
+  QMessageBox cuadro(icono, q(titulo), q(texto), QMessageBox::Ok, padre);
+  const QStringList renglones = q(texto).split(QLatin1Char('\n'));
+  if (renglones.size() > RENGLONES_A_LA_VISTA) {
+    const qsizetype resto = renglones.size() - RENGLONES_A_LA_VISTA;
+    cuadro.setText(QStringList(renglones.mid(0, RENGLONES_A_LA_VISTA)).join(QLatin1Char('\n')) +
+                   QStringLiteral("\n… (%1 %2 más en «Mostrar detalles»)")
+                       .arg(resto)
+                       .arg(resto == 1 ? QStringLiteral("renglón") : QStringLiteral("renglones")));
+    cuadro.setDetailedText(q(texto));
+  }
+  cuadro.exec();
+}
+
 // Muestra el diálogo (modal) y devuelve lo elegido, o nada si se canceló.
 std::optional<std::filesystem::path> ejecutar(QFileDialog& dialogo) {
   TiposEnEspanol tipos;
@@ -53,9 +73,9 @@ std::optional<std::filesystem::path> elegir_archivo_qt(QWidget* padre, const std
 Dialogos dialogos_qt(QWidget* padre) {
   QPointer<QWidget> p(padre);
   Dialogos d;
-  d.informacion = [p](const std::string& t, const std::string& x) { QMessageBox::information(p, q(t), q(x)); };
-  d.advertencia = [p](const std::string& t, const std::string& x) { QMessageBox::warning(p, q(t), q(x)); };
-  d.error = [p](const std::string& t, const std::string& x) { QMessageBox::critical(p, q(t), q(x)); };
+  d.informacion = [p](const std::string& t, const std::string& x) { mostrar_cuadro(p, QMessageBox::Information, t, x); };
+  d.advertencia = [p](const std::string& t, const std::string& x) { mostrar_cuadro(p, QMessageBox::Warning, t, x); };
+  d.error = [p](const std::string& t, const std::string& x) { mostrar_cuadro(p, QMessageBox::Critical, t, x); };
   d.preguntar = [p](const std::string& t, const std::string& x) {
     return QMessageBox::question(p, q(t), q(x), QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;

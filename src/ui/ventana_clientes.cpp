@@ -1,36 +1,35 @@
 #include "ui/ventana_clientes.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
-#include <functional>
-#include <memory>
+#include <map>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "clientes/carga_masiva.h"
 #include "clientes/configuracion.h"
 #include "clientes/ediciones_ventana.h"
 #include "clientes/registro_clientes.h"
+#include "comun/plural.h"
 #include "ui/apariencia.h"
 #include "ui/guardia.h"
 
-namespace kestrova::clientes {
+namespace kestrova::ui {
+
+using clientes::ClienteForm;
 
 namespace {
 
@@ -42,7 +41,7 @@ constexpr const char* TEXTO_ETIQUETA = "#374151";
 constexpr const char* FONDO_BLOQUE = "#FFFFFF";
 constexpr const char* FONDO_LIMPIAR = "#E5E7EB";
 constexpr const char* TEXTO_LIMPIAR = "#111827";
-constexpr int RETRASO_DESPLAZAR_MS = 50;
+constexpr std::chrono::milliseconds RETRASO_DESPLAZAR{50};
 
 // Los cinco campos de un bloque: nombre del objeto, rótulo y ancho en caracteres.
 struct Campo {
@@ -55,27 +54,10 @@ constexpr std::array<Campo, 5> CAMPOS = {{{"ent_razon", "Nombre o Razón Social"
                                           {"ent_nit", "NIT", 18},
                                           {"ent_id", "ID", 18},
                                           {"ent_regimen", "Régimen", 36}}};
+constexpr std::size_t CAMPO_ID = 3;  // el único que puede quedar vacío
 
 // Campos del primer renglón de un bloque; los demás van en el segundo.
 constexpr std::size_t CAMPOS_PRIMER_RENGLON = 3;
-
-struct Bloque {
-  QGroupBox* marco = nullptr;
-  std::array<QLineEdit*, 5> entradas{};  // en el orden de CAMPOS
-  ClienteForm original;  // lo que mostraba al armarse, limpio
-};
-
-// Estado de una ventana, compartido por sus manejadores mientras está abierta.
-struct Estado {
-  QWidget* ventana = nullptr;
-  QScrollArea* area = nullptr;
-  QVBoxLayout* columna = nullptr;  // donde se apilan los bloques
-  std::vector<Bloque> bloques_ui;
-  ui::Dialogos dialogos;
-  QPushButton* carga = nullptr;  // "Carga Masiva" y "Agregar Formulario": tras los bloques al pulsar Tab
-  QPushButton* agregar = nullptr;
-  std::function<void()> al_cambiar;  // tras cada lista guardada
-};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& q) { return q.toStdString(); }
@@ -85,45 +67,130 @@ QString estilo_boton(const char* fondo, const char* texto) {
              "QPushButton { background-color: %1; color: %2; border: 1px solid %1; padding: 3px 6px; }"
              "QPushButton:pressed { background-color: %1; color: %2; }")
              .arg(fondo, texto) +
-         ui::estilo_foco(QStringLiteral("QPushButton"));
+         estilo_foco(QStringLiteral("QPushButton"));
 }
 
 QPushButton* boton(const char* texto, int puntos, int ancho, const char* fondo, const char* color) {
   auto* b = new QPushButton(QString::fromUtf8(texto));
-  b->setFont(ui::arial(puntos, true));
+  b->setFont(arial(puntos, true));
   b->setStyleSheet(estilo_boton(fondo, color));
-  b->setFixedWidth(ui::ancho_caracteres(b->font(), ancho) + 12);
-  ui::accesible_con_teclado(b);
+  b->setFixedWidth(ancho_caracteres(b->font(), ancho) + 12);
+  accesible_con_teclado(b);
   return b;
 }
 
 // Los manejadores pasan por la guardia: Qt nunca ve una excepción.
 template <typename F>
 void al_pulsar(QPushButton* b, QObject* contexto, F f) {
-  QObject::connect(b, &QPushButton::clicked, contexto, ui::protegido([f](auto&&...) { f(); }));
+  QObject::connect(b, &QPushButton::clicked, contexto, protegido([f](auto&&...) { f(); }));
 }
 
-ClienteForm valores_crudos(const Bloque& b) {
-  auto t = [&](std::size_t i) { return s(b.entradas[i]->text()); };
-  return ClienteForm{t(0), t(1), t(2), t(3), t(4)};
+QLabel* rotulo(const char* texto, int puntos, bool negrita, const char* color) {
+  auto* l = new QLabel(QString::fromUtf8(texto));
+  l->setFont(arial(puntos, negrita));
+  l->setStyleSheet(QStringLiteral("color: %1; background-color: %2;").arg(color, FONDO_VENTANA));
+  return l;
 }
 
-void poner_valores(const Bloque& b, const ClienteForm& c) {
-  const std::array<const std::string*, 5> v = {&c.nombre_razon_social, &c.nombre_comercial, &c.nit, &c.id, &c.regimen};
-  for (std::size_t i = 0; i < 5; ++i) {
-    b.entradas[i]->setText(q(*v[i]));
-    b.entradas[i]->setCursorPosition(0);  // un texto largo se ve desde su comienzo
+void poner_iconos(QWidget* ventana) {
+  QIcon icono;
+  QIcon ico(q(clientes::get_icon_path().string()));
+  QIcon png(q(clientes::get_asset_path("icono_kestrova.png").string()));
+  for (const QIcon* i : {&ico, &png}) {
+    for (const QSize& tam : i->availableSizes()) icono.addPixmap(i->pixmap(tam));
   }
+  if (!icono.isNull()) ventana->setWindowIcon(icono);
+  if (!png.availableSizes().isEmpty()) QApplication::setWindowIcon(png);  // para las ventanas que sigan
 }
 
-void guardar_bloque(Estado& e, std::size_t indice);
-void limpiar_bloque(Estado& e, std::size_t indice);
+// Cómo se nombra un cliente guardado en las preguntas.
+std::string nombre_en_pregunta(const ClienteForm& c) { return "«" + c.nombre_razon_social + "» (NIT " + c.nit + ")"; }
 
-void crear_bloque(Estado& e, std::size_t indice, const ClienteForm& cliente) {
+// Los números de bloque ("1", "2 y 3", "1, 4 y 5") para la pregunta de Escape.
+std::string lista_de_numeros(const std::vector<std::size_t>& numeros) {
+  std::string texto;
+  for (std::size_t i = 0; i < numeros.size(); ++i) {
+    if (i > 0) texto += i + 1 == numeros.size() ? " y " : ", ";
+    texto += std::to_string(numeros[i]);
+  }
+  return texto;
+}
+
+}  // namespace
+
+VentanaClientes::VentanaClientes(std::optional<Dialogos> dialogos, const Tiempo& tiempo, QWidget* padre)
+    : QWidget(padre, Qt::Window), tiempo_(tiempo) {
+  dialogos_ = dialogos ? std::move(*dialogos) : dialogos_clientes_qt(this);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("ventana_clientes"));
+  setWindowTitle(QStringLiteral("CLIENTES"));
+  resize(990, 675);
+  setStyleSheet(QStringLiteral("QWidget#ventana_clientes { background-color: %1; }").arg(FONDO_VENTANA));
+  poner_iconos(this);
+  armar();
+  reconstruir_formularios_clientes(clientes::load_clientes_form());
+  poner_tamano_minimo();
+  enfocar_primer_campo_vacio();
+}
+
+void VentanaClientes::armar() {
+  auto* columna = new QVBoxLayout(this);
+  columna->setContentsMargins(0, 10, 0, 0);
+  columna->setSpacing(0);
+  columna->addWidget(rotulo("CLIENTES", 20, true, TEXTO_TITULO), 0, Qt::AlignHCenter);
+  columna->addSpacing(4);
+  QLabel* subtitulo = rotulo("Formulario para registro de clientes autorizados.", 10, false, TEXTO_SUBTITULO);
+  subtitulo->setContentsMargins(15, 0, 0, 0);
+  columna->addWidget(subtitulo, 0, Qt::AlignLeft);
+  columna->addSpacing(8);
+  auto* marco_area = new QHBoxLayout;
+  marco_area->setContentsMargins(14, 0, 14, 8);
+  marco_area->addWidget(crear_area());
+  columna->addLayout(marco_area, 1);
+  columna->addWidget(crear_barra());
+}
+
+QScrollArea* VentanaClientes::crear_area() {
+  area_ = new QScrollArea;
+  area_->setObjectName(QStringLiteral("lista_clientes"));
+  area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  area_->setWidgetResizable(true);
+  area_->setStyleSheet(QStringLiteral("QScrollArea#lista_clientes, QWidget#contenido_clientes { background-color: %1; }")
+                           .arg(FONDO_VENTANA));
+  // La rueda del ratón desplaza la lista (los campos no la usan y la dejan pasar).
+  // Tab va de un campo o botón al siguiente sin detenerse en la lista misma; la
+  // lista se desplaza sola hasta el control que recibe el foco.
+  area_->setFocusPolicy(Qt::NoFocus);
+  auto* contenido = new QWidget;
+  contenido->setObjectName(QStringLiteral("contenido_clientes"));
+  columna_ = new QVBoxLayout(contenido);
+  columna_->setContentsMargins(0, 0, 0, 0);
+  columna_->setSpacing(8);
+  columna_->addStretch(1);  // los bloques se apilan desde arriba
+  area_->setWidget(contenido);
+  return area_;
+}
+
+QWidget* VentanaClientes::crear_barra() {
+  auto* barra = new QWidget;
+  auto* fila = new QHBoxLayout(barra);
+  fila->setContentsMargins(14, 0, 14, 12);
+  carga_ = boton("Carga Masiva", 10, 18, TEXTO_TITULO, "#FFFFFF");
+  agregar_ = boton("Agregar Formulario", 10, 18, TEXTO_TITULO, "#FFFFFF");
+  fila->addWidget(carga_);
+  fila->addStretch(1);
+  fila->addWidget(agregar_);
+  al_pulsar(carga_, this, [this] { carga_masiva_clientes(); });
+  al_pulsar(agregar_, this, [this] { agregar_formulario(); });
+  return barra;
+}
+
+void VentanaClientes::crear_bloque(std::size_t indice, const ClienteForm& cliente) {
   Bloque b;
   b.marco = new QGroupBox(QStringLiteral("CLIENTE %1").arg(indice + 1));
   b.marco->setObjectName(QStringLiteral("bloque_cliente"));
-  b.marco->setFont(ui::arial(10, true));
+  b.marco->setFont(arial(10, true));
   b.marco->setStyleSheet(QStringLiteral("QGroupBox#bloque_cliente { background-color: %1; border: 1px solid #000000;"
                                         " margin-top: 0.7em; color: %2; }"
                                         "QGroupBox#bloque_cliente::title { subcontrol-origin: margin; left: 8px;"
@@ -135,19 +202,22 @@ void crear_bloque(Estado& e, std::size_t indice, const ClienteForm& cliente) {
   rejilla->setVerticalSpacing(0);
   // Los cinco campos en dos renglones (tres y dos), con los botones al final del
   // segundo: en uno solo, "Guardar" y "Limpiar" quedaban fuera de la ventana.
+  const std::array<const std::string*, 5> valores = {&cliente.nombre_razon_social, &cliente.nombre_comercial,
+                                                     &cliente.nit, &cliente.id, &cliente.regimen};
   for (std::size_t i = 0; i < CAMPOS.size(); ++i) {
     const int fila_rotulo = i < CAMPOS_PRIMER_RENGLON ? 0 : 2;
     const int columna = static_cast<int>(i < CAMPOS_PRIMER_RENGLON ? i : i - CAMPOS_PRIMER_RENGLON);
-    auto* rotulo = new QLabel(QString::fromUtf8(CAMPOS[i].rotulo));
-    rotulo->setFont(ui::arial(9));
-    rotulo->setStyleSheet(QStringLiteral("color: %1; background-color: %2;").arg(TEXTO_ETIQUETA, FONDO_BLOQUE));
-    rotulo->setContentsMargins(4, 2, 4, 2);
-    rejilla->addWidget(rotulo, fila_rotulo, columna, Qt::AlignLeft);
-    auto* entrada = new QLineEdit;
+    auto* etiqueta = new QLabel(QString::fromUtf8(CAMPOS[i].rotulo));
+    etiqueta->setFont(arial(9));
+    etiqueta->setStyleSheet(QStringLiteral("color: %1; background-color: %2;").arg(TEXTO_ETIQUETA, FONDO_BLOQUE));
+    etiqueta->setContentsMargins(4, 2, 4, 2);
+    rejilla->addWidget(etiqueta, fila_rotulo, columna, Qt::AlignLeft);
+    auto* entrada = new QLineEdit(q(*valores[i]));
+    entrada->setCursorPosition(0);  // un texto largo se ve desde su comienzo
     entrada->setObjectName(QString::fromUtf8(CAMPOS[i].objeto));
-    entrada->setFont(ui::arial(10));
+    entrada->setFont(arial(10));
     entrada->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(FONDO_BLOQUE));
-    entrada->setFixedWidth(ui::ancho_caracteres(entrada->font(), CAMPOS[i].ancho) + 8);
+    entrada->setFixedWidth(ancho_caracteres(entrada->font(), CAMPOS[i].ancho) + 8);
     auto* celda = new QWidget;
     auto* margen = new QHBoxLayout(celda);
     margen->setContentsMargins(4, 0, 4, 4);
@@ -159,303 +229,300 @@ void crear_bloque(Estado& e, std::size_t indice, const ClienteForm& cliente) {
   auto* fila = new QHBoxLayout(botones);
   fila->setContentsMargins(8, 0, 4, 4);
   fila->setSpacing(6);
-  QPushButton* guardar = boton("Guardar", 9, 10, TEXTO_TITULO, "#FFFFFF");
-  QPushButton* limpiar = boton("Limpiar", 9, 10, FONDO_LIMPIAR, TEXTO_LIMPIAR);
-  fila->addWidget(guardar);
-  fila->addWidget(limpiar);
+  b.guardar = boton("Guardar", 9, 10, TEXTO_TITULO, "#FFFFFF");
+  b.limpiar = boton("Limpiar", 9, 10, FONDO_LIMPIAR, TEXTO_LIMPIAR);
+  fila->addWidget(b.guardar);
+  fila->addWidget(b.limpiar);
   rejilla->addWidget(botones, 3, 2, 1, 2, Qt::AlignRight | Qt::AlignBottom);
   rejilla->setColumnStretch(3, 1);
-  poner_valores(b, cliente);
-  b.original = limpiar_cliente(cliente);
+  b.original = clientes::limpiar_cliente(cliente);
   // Cada botón actúa sobre la posición que el bloque tenía al crearse.
-  Estado* estado = &e;
-  al_pulsar(guardar, b.marco, [estado, indice] { guardar_bloque(*estado, indice); });
-  al_pulsar(limpiar, b.marco, [estado, indice] { limpiar_bloque(*estado, indice); });
-  e.columna->insertWidget(static_cast<int>(e.bloques_ui.size()), b.marco);
-  e.bloques_ui.push_back(b);
+  al_pulsar(b.guardar, b.marco, [this, indice] { guardar_bloque(indice); });
+  al_pulsar(b.limpiar, b.marco, [this, indice] { limpiar_bloque(indice); });
+  columna_->insertWidget(static_cast<int>(bloques_ui_.size()), b.marco);
+  // Visible ya, no con el evento diferido de Qt: la región desplazable lo cuenta al
+  // instante (la lista puede volver a su lugar tras reconstruirse) y Tab lo alcanza.
+  b.marco->show();
+  bloques_ui_.push_back(b);
 }
 
 // La región desplazable sigue a los bloques: el contenedor se ajusta a su tamaño.
-void actualizar_region(Estado& e) {
-  if (QWidget* contenido = e.area->widget()) contenido->adjustSize();
+void VentanaClientes::actualizar_region() {
+  columna_->activate();
+  if (QWidget* contenido = area_->widget()) contenido->adjustSize();
 }
 
 // Tab recorre los bloques de arriba abajo y después la barra inferior, aunque la
 // barra se creó antes que los bloques.
-void ordenar_tab(Estado& e) {
-  if (e.bloques_ui.empty() || e.carga == nullptr || e.agregar == nullptr) return;
-  auto* ultimo = e.bloques_ui.back().marco->findChildren<QPushButton*>().value(1);
-  if (ultimo == nullptr) return;
-  QWidget::setTabOrder(ultimo, e.carga);
-  QWidget::setTabOrder(e.carga, e.agregar);
+void VentanaClientes::ordenar_tab() {
+  if (bloques_ui_.empty()) return;
+  QWidget::setTabOrder(bloques_ui_.back().limpiar, carga_);
+  QWidget::setTabOrder(carga_, agregar_);
 }
 
-void reconstruir_formularios_clientes(Estado& e, std::vector<ClienteForm> lista) {
-  for (Bloque& b : e.bloques_ui) {
-    e.columna->removeWidget(b.marco);
+void VentanaClientes::reconstruir_formularios_clientes(std::vector<ClienteForm> lista) {
+  for (Bloque& b : bloques_ui_) {
+    columna_->removeWidget(b.marco);
     b.marco->hide();
     b.marco->deleteLater();  // puede ser el emisor del clic que se está atendiendo
   }
-  e.bloques_ui.clear();
+  bloques_ui_.clear();
   if (lista.empty()) lista.emplace_back();
-  for (std::size_t i = 0; i < lista.size(); ++i) crear_bloque(e, i, lista[i]);
-  actualizar_region(e);
-  ordenar_tab(e);
+  for (std::size_t i = 0; i < lista.size(); ++i) crear_bloque(i, lista[i]);
+  actualizar_region();
+  ordenar_tab();
 }
 
-void agregar_formulario(Estado& e) {
-  crear_bloque(e, e.bloques_ui.size(), ClienteForm{});
-  actualizar_region(e);
-  ordenar_tab(e);
-  QPointer<QScrollArea> area = e.area;
-  QTimer::singleShot(RETRASO_DESPLAZAR_MS, e.ventana, ui::protegido([area] {
-                       if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-                     }));
+void VentanaClientes::reconstruir_en_su_lugar(const std::vector<ClienteForm>& lista, std::size_t indice) {
+  QScrollBar* barra = area_->verticalScrollBar();
+  const int lugar = barra->value();
+  reconstruir_formularios_clientes(lista);
+  barra->setValue(lugar);
+  // El bloque que se guardó queda con el foco (sin seleccionar su texto), para seguir
+  // con el teclado desde ahí; si ya no existe, el último.
+  if (!bloques_ui_.empty()) bloques_ui_[std::min(indice, bloques_ui_.size() - 1)].entradas[0]->setFocus();
 }
 
-std::vector<ClienteForm> obtener_clientes_desde_ui(const Estado& e) {
+void VentanaClientes::agregar_formulario() {
+  crear_bloque(bloques_ui_.size(), ClienteForm{});
+  actualizar_region();
+  ordenar_tab();
+  // El foco va al bloque nuevo (sin pasar por los anteriores ni seleccionar nada) y,
+  // un momento después, cuando el bloque ya ocupa su lugar, la lista baja hasta él.
+  QLineEdit* primero = bloques_ui_.back().entradas[0];
+  primero->setFocus(Qt::OtherFocusReason);
+  QPointer<QScrollArea> area = area_;
+  tiempo_.despues(RETRASO_DESPLAZAR, this, protegido([area] {
+                    if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                  }));
+}
+
+std::vector<ClienteForm> VentanaClientes::obtener_clientes_desde_ui() const {
   std::vector<ClienteForm> lista;
-  for (const Bloque& b : e.bloques_ui) lista.push_back(valores_crudos(b));
+  for (const Bloque& b : bloques_ui_) {
+    auto t = [&](std::size_t i) { return s(b.entradas[i]->text()); };
+    lista.push_back(ClienteForm{t(0), t(1), t(2), t(3), t(4)});
+  }
   return lista;
 }
 
-std::vector<BloqueEditado> bloques_editados(const Estado& e) {
-  std::vector<BloqueEditado> bloques;
-  for (const Bloque& b : e.bloques_ui) bloques.push_back({b.original, valores_crudos(b)});
-  return bloques;
-}
-
-// Avisa a quien muestra clientes (la ventana principal y las de revisión) que la
-// lista guardada cambió, para que refresquen las suyas.
-void avisar_cambio(Estado& e) {
-  if (e.al_cambiar) e.al_cambiar();
-}
-
-// Guarda con la configuración bloqueada: las ediciones de los bloques se aplican a
-// la lista recién leída (lo que otro proceso guardó mientras tanto se conserva) y
-// `lista` recibe la lista de la ventana, para reconstruirla.
-bool guardar_ediciones(Estado& e, std::vector<ClienteForm>& lista) {
-  const std::vector<BloqueEditado> bloques = bloques_editados(e);
-  const bool guardado = modificar_clientes_form(
-      [&](std::vector<ClienteForm>& guardada) {
-        lista = aplicar_ediciones(bloques, guardada);
-        guardada = lista;
-        return true;
-      },
-      e.dialogos.error);
-  if (guardado) avisar_cambio(e);
-  return guardado;
-}
-
-// Pasos 2 y 3 de borrar un bloque: guardar los no vacíos y, si se pudo, reconstruir.
-void guardar_sin_vacios(Estado& e) {
-  std::vector<ClienteForm> lista;
-  if (!guardar_ediciones(e, lista)) return;
-  reconstruir_formularios_clientes(e, lista);
-  e.dialogos.informacion("Listo", "Cliente eliminado correctamente.");
-}
-
-void guardar_bloque(Estado& e, std::size_t indice) {
-  if (indice >= e.bloques_ui.size()) return;
-  std::vector<ClienteForm> crudos = obtener_clientes_desde_ui(e);
-  ClienteForm limpio = limpiar_cliente(crudos[indice]);
-  if (es_cliente_vacio(limpio)) {
-    guardar_sin_vacios(e);
-    return;
+bool VentanaClientes::hay_ediciones_sin_guardar() const {
+  const std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
+  for (std::size_t i = 0; i < bloques_ui_.size(); ++i) {
+    const ClienteForm limpio = clientes::limpiar_cliente(crudos[i]);
+    if (limpio != bloques_ui_[i].original) return true;
+    if (limpio.nit.empty() && !clientes::es_cliente_vacio(limpio)) return true;  // el archivo no lo guarda
   }
-  if (!es_cliente_completo(limpio)) {
-    e.dialogos.advertencia("Atención",
-                           "Debe completar Nombre o Razón Social, Nombre Comercial, NIT y Régimen. "
-                           "El campo ID puede quedar vacío.");
-    return;
-  }
-  if (existe_nit_duplicado(crudos, limpio.nit, indice)) {
-    e.dialogos.advertencia("Atención", "No se permite NIT duplicado.");
-    return;
-  }
-  std::vector<ClienteForm> lista;
-  if (!guardar_ediciones(e, lista)) return;
-  reconstruir_formularios_clientes(e, lista);
-  e.dialogos.informacion("Listo", "Cliente " + std::to_string(indice + 1) + " guardado correctamente.");
+  return false;
 }
 
-void limpiar_bloque(Estado& e, std::size_t indice) {
-  if (indice >= e.bloques_ui.size()) return;
-  for (QLineEdit* entrada : e.bloques_ui[indice].entradas) entrada->clear();
-  guardar_sin_vacios(e);
-}
-
-void carga_masiva_clientes(Estado& e) {
-  std::optional<std::filesystem::path> archivo = e.dialogos.elegir_archivo(TITULO_DIALOGO_CARGA_MASIVA);
-  if (!archivo) return;
-  auto mostrar = [&e](const CuadroCarga& cuadro) {
-    const ui::Mensaje& m = cuadro.tipo == TipoCuadro::error ? e.dialogos.error : e.dialogos.advertencia;
-    m(cuadro.titulo, cuadro.texto);
-  };
-  LibroListaClientes libro = leer_libro_lista_clientes(*archivo);
-  if (libro.cuadro) {
-    mostrar(*libro.cuadro);
-    return;
-  }
-  // La mezcla parte de los bloques aplicados a la lista recién leída, con el cerrojo tomado.
-  const std::vector<BloqueEditado> bloques = bloques_editados(e);
-  ResultadoCargaMasiva r;
-  const bool guardado = modificar_clientes_form(
-      [&](std::vector<ClienteForm>& guardada) {
-        r = mezclar_libro_lista_clientes(libro.filas, aplicar_ediciones(bloques, guardada));
-        if (r.cuadro) return false;
-        guardada = r.clientes;
-        return true;
-      },
-      e.dialogos.error);
-  if (!guardado) return;
-  if (r.cuadro) {
-    mostrar(*r.cuadro);
-    return;
-  }
-  avisar_cambio(e);
-  reconstruir_formularios_clientes(e, r.clientes);
-  e.dialogos.informacion("Éxito", texto_carga_completada(r.agregados, r.actualizados));
-}
-
-void poner_iconos(QWidget* ventana) {
-  QIcon icono;
-  QIcon ico(q(get_icon_path().string()));
-  QIcon png(q(get_asset_path("icono_kestrova.png").string()));
-  for (const QIcon* i : {&ico, &png}) {
-    for (const QSize& tam : i->availableSizes()) icono.addPixmap(i->pixmap(tam));
-  }
-  if (!icono.isNull()) ventana->setWindowIcon(icono);
-  if (!png.availableSizes().isEmpty()) QApplication::setWindowIcon(png);  // para las ventanas que sigan
-}
-
-QLabel* rotulo(const char* texto, int puntos, bool negrita, const char* color) {
-  auto* l = new QLabel(QString::fromUtf8(texto));
-  l->setFont(ui::arial(puntos, negrita));
-  l->setStyleSheet(QStringLiteral("color: %1; background-color: %2;").arg(color, FONDO_VENTANA));
-  return l;
-}
-
-QScrollArea* crear_area(Estado& e) {
-  auto* area = new QScrollArea;
-  area->setObjectName(QStringLiteral("lista_clientes"));
-  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  area->setWidgetResizable(true);
-  area->setStyleSheet(QStringLiteral("QScrollArea#lista_clientes, QWidget#contenido_clientes { background-color: %1; }")
-                          .arg(FONDO_VENTANA));
-  // La rueda del ratón desplaza la lista (los campos no la usan y la dejan pasar).
-  // Tab va de un campo o botón al siguiente sin detenerse en la lista misma; la
-  // lista se desplaza sola hasta el control que recibe el foco.
-  area->setFocusPolicy(Qt::NoFocus);
-  auto* contenido = new QWidget;
-  contenido->setObjectName(QStringLiteral("contenido_clientes"));
-  e.columna = new QVBoxLayout(contenido);
-  e.columna->setContentsMargins(0, 0, 0, 0);
-  e.columna->setSpacing(8);
-  e.columna->addStretch(1);  // los bloques se apilan desde arriba
-  area->setWidget(contenido);
-  e.area = area;
-  return area;
-}
-
-QWidget* crear_barra(Estado& e) {
-  auto* barra = new QWidget;
-  auto* fila = new QHBoxLayout(barra);
-  fila->setContentsMargins(14, 0, 14, 12);
-  QPushButton* carga = boton("Carga Masiva", 10, 18, TEXTO_TITULO, "#FFFFFF");
-  QPushButton* agregar = boton("Agregar Formulario", 10, 18, TEXTO_TITULO, "#FFFFFF");
-  fila->addWidget(carga);
-  fila->addStretch(1);
-  fila->addWidget(agregar);
-  e.carga = carga;
-  e.agregar = agregar;
-  Estado* estado = &e;
-  al_pulsar(carga, e.ventana, [estado] { carga_masiva_clientes(*estado); });
-  al_pulsar(agregar, e.ventana, [estado] { agregar_formulario(*estado); });
-  return barra;
-}
-
-// Arma la ventana vacía; el estado vive lo que vive la ventana.
-Estado& construir_ventana(QWidget* padre) {
-  auto* ventana = new QWidget(padre, Qt::Window);
-  ventana->setAttribute(Qt::WA_DeleteOnClose);
-  ventana->setObjectName(QStringLiteral("ventana_clientes"));
-  ventana->setWindowTitle(QStringLiteral("CLIENTES"));
-  ventana->resize(990, 675);
-  ventana->setStyleSheet(QStringLiteral("QWidget#ventana_clientes { background-color: %1; }").arg(FONDO_VENTANA));
-  poner_iconos(ventana);
-  auto* estado = new Estado;
-  estado->ventana = ventana;
-  QObject::connect(ventana, &QObject::destroyed, [estado] { delete estado; });
-
-  auto* columna = new QVBoxLayout(ventana);
-  columna->setContentsMargins(0, 10, 0, 0);
-  columna->setSpacing(0);
-  QLabel* titulo = rotulo("CLIENTES", 20, true, TEXTO_TITULO);
-  columna->addWidget(titulo, 0, Qt::AlignHCenter);
-  columna->addSpacing(4);
-  QLabel* subtitulo = rotulo("Formulario para registro de clientes autorizados.", 10, false, TEXTO_SUBTITULO);
-  subtitulo->setContentsMargins(15, 0, 0, 0);
-  columna->addWidget(subtitulo, 0, Qt::AlignLeft);
-  columna->addSpacing(8);
-  auto* marco_area = new QHBoxLayout;
-  marco_area->setContentsMargins(14, 0, 14, 8);
-  marco_area->addWidget(crear_area(*estado));
-  columna->addLayout(marco_area, 1);
-  columna->addWidget(crear_barra(*estado));
-  return *estado;
+void VentanaClientes::enfocar_primer_campo_vacio() {
+  for (const Bloque& b : bloques_ui_)
+    for (std::size_t i = 0; i < b.entradas.size(); ++i)
+      if (i != CAMPO_ID && b.entradas[i]->text().trimmed().isEmpty()) {
+        b.entradas[i]->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+  if (!bloques_ui_.empty()) bloques_ui_.front().entradas[0]->setFocus(Qt::OtherFocusReason);
 }
 
 // Tamaño mínimo: el de la ventana sin bloques, más el ancho de un bloque entero (con
 // "Guardar" y "Limpiar" a la vista, sin desplazar de lado) y el alto de uno.
-void poner_tamano_minimo(Estado& e) {
-  if (e.bloques_ui.empty()) return;
-  e.ventana->ensurePolished();
-  e.ventana->layout()->activate();
-  QWidget* bloque = e.bloques_ui.front().marco;
-  const int extra = e.area->verticalScrollBar()->sizeHint().width() + 2 * e.area->frameWidth();
+void VentanaClientes::poner_tamano_minimo() {
+  if (bloques_ui_.empty()) return;
+  ensurePolished();
+  layout()->activate();
+  QWidget* bloque = bloques_ui_.front().marco;
+  const int extra = area_->verticalScrollBar()->sizeHint().width() + 2 * area_->frameWidth();
   const int ancho = bloque->minimumSizeHint().width() + extra + 2 * 14;
-  const int alto = e.ventana->layout()->minimumSize().height() + bloque->minimumSizeHint().height() + extra;
-  e.ventana->setMinimumSize(std::max(ancho, e.ventana->layout()->minimumSize().width()), alto);
+  const int alto = layout()->minimumSize().height() + bloque->minimumSizeHint().height() + extra;
+  setMinimumSize(std::max(ancho, layout()->minimumSize().width()), alto);
 }
 
-// Abre la ventana: la lista guardada (un bloque vacío si no hay clientes) y los cuadros
-// que `dialogos_de` arma sobre la ventana nueva.
-QWidget* abrir_con(QWidget* padre, const std::function<ui::Dialogos(QWidget*)>& dialogos_de,
-                   std::function<void()> al_cambiar) {
-  std::vector<ClienteForm> lista = load_clientes_form();
-  Estado& e = construir_ventana(padre);
-  e.dialogos = dialogos_de(e.ventana);
-  e.al_cambiar = std::move(al_cambiar);
-  reconstruir_formularios_clientes(e, std::move(lista));
-  poner_tamano_minimo(e);
-  e.ventana->show();
-  return e.ventana;
+bool VentanaClientes::guardar_ediciones(std::vector<ClienteForm>& lista) {
+  std::vector<clientes::BloqueEditado> bloques;
+  const std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
+  for (std::size_t i = 0; i < bloques_ui_.size(); ++i) bloques.push_back({bloques_ui_[i].original, crudos[i]});
+  const bool guardado = clientes::modificar_clientes_form(
+      [&](std::vector<ClienteForm>& guardada) {
+        lista = clientes::aplicar_ediciones(bloques, guardada);
+        guardada = lista;
+        return true;
+      },
+      dialogos_.error);
+  if (guardado) emit clientes_cambiaron();
+  return guardado;
 }
 
-}  // namespace
-
-QWidget* abrir_clientes(QWidget* padre, const ui::Dialogos& dialogos, std::function<void()> al_cambiar) {
-  return abrir_con(
-      padre, [&dialogos](QWidget*) { return dialogos; }, std::move(al_cambiar));
+// Pasos 2 y 3 de borrar un bloque: guardar los no vacíos y, si se pudo, reconstruir.
+void VentanaClientes::guardar_sin_vacios() {
+  std::vector<ClienteForm> lista;
+  if (!guardar_ediciones(lista)) return;
+  reconstruir_en_su_lugar(lista, 0);
+  dialogos_.informacion("Listo", "Cliente eliminado correctamente.");
 }
 
-QWidget* abrir_clientes(QWidget* padre, std::function<void()> al_cambiar) {
-  return abrir_con(padre, dialogos_clientes_qt, std::move(al_cambiar));
+bool VentanaClientes::confirmar_borrado(std::size_t indice) {
+  const ClienteForm& guardado = bloques_ui_[indice].original;
+  if (guardado.nit.empty()) return true;  // el bloque no muestra un cliente guardado
+  return dialogos_.preguntar("Eliminar cliente", "¿Eliminar el cliente " + nombre_en_pregunta(guardado) +
+                                                     " de la lista guardada?\n\nEsta acción no se puede deshacer.");
 }
 
-ui::Dialogos dialogos_clientes_qt(QWidget* padre) {
-  ui::Dialogos d = ui::dialogos_qt(padre);
+void VentanaClientes::guardar_bloque(std::size_t indice) {
+  if (indice >= bloques_ui_.size()) return;
+  std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
+  ClienteForm limpio = clientes::limpiar_cliente(crudos[indice]);
+  if (clientes::es_cliente_vacio(limpio)) {
+    if (!confirmar_borrado(indice)) return;
+    guardar_sin_vacios();
+    return;
+  }
+  if (!clientes::es_cliente_completo(limpio)) {
+    dialogos_.advertencia("Atención",
+                          "Debe completar Nombre o Razón Social, Nombre Comercial, NIT y Régimen. "
+                          "El campo ID puede quedar vacío.");
+    return;
+  }
+  if (clientes::existe_nit_duplicado(crudos, limpio.nit, indice)) {
+    dialogos_.advertencia("Atención", "No se permite NIT duplicado.");
+    return;
+  }
+  std::vector<ClienteForm> lista;
+  if (!guardar_ediciones(lista)) return;
+  reconstruir_en_su_lugar(lista, indice);
+  dialogos_.informacion("Listo", "Cliente " + std::to_string(indice + 1) + " guardado correctamente.");
+}
+
+void VentanaClientes::limpiar_bloque(std::size_t indice) {
+  if (indice >= bloques_ui_.size()) return;
+  if (!confirmar_borrado(indice)) return;
+  for (QLineEdit* entrada : bloques_ui_[indice].entradas) entrada->clear();
+  guardar_sin_vacios();
+}
+
+void VentanaClientes::carga_masiva_clientes() {
+  std::optional<std::filesystem::path> archivo = dialogos_.elegir_archivo(clientes::TITULO_DIALOGO_CARGA_MASIVA);
+  if (!archivo) return;
+  auto mostrar = [this](const clientes::CuadroCarga& cuadro) {
+    const Mensaje& m = cuadro.tipo == clientes::TipoCuadro::error ? dialogos_.error : dialogos_.advertencia;
+    m(cuadro.titulo, cuadro.texto);
+  };
+  clientes::LibroListaClientes libro = clientes::leer_libro_lista_clientes(*archivo);
+  if (libro.cuadro) {
+    mostrar(*libro.cuadro);
+    return;
+  }
+  std::vector<clientes::BloqueEditado> bloques;
+  const std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
+  for (std::size_t i = 0; i < bloques_ui_.size(); ++i) bloques.push_back({bloques_ui_[i].original, crudos[i]});
+
+  // Primero, sin cerrojo, lo que la carga haría con los clientes guardados: si cambia
+  // alguno, se pregunta (con el cerrojo tomado, kestrova-lote esperaría a la respuesta).
+  const std::vector<ClienteForm> lista_guardada = clientes::load_clientes_form();
+  std::map<std::string, ClienteForm> guardados;
+  for (const ClienteForm& c : lista_guardada) guardados.emplace(c.nit, c);
+  clientes::ResultadoCargaMasiva previa =
+      clientes::mezclar_libro_lista_clientes(libro.filas, clientes::aplicar_ediciones(bloques, lista_guardada));
+  std::set<std::string> no_cambiar;
+  if (!previa.cuadro) {
+    std::string cambios;
+    std::set<std::string> cambiados;
+    for (const clientes::ClienteActualizado& a : previa.actualizaciones) {
+      auto g = guardados.find(a.despues.nit);
+      if (g == guardados.end() || g->second == a.despues) continue;
+      cambiados.insert(a.despues.nit);
+      cambios += "\n- " + nombre_en_pregunta(g->second) + ":";
+      for (const std::string& c : clientes::cambios_cliente(g->second, a.despues)) cambios += "\n    " + c;
+    }
+    if (!cambiados.empty()) {
+      const bool aplicar = dialogos_.preguntar(
+          "Actualizar clientes guardados",
+          "El libro cambia " + comun::contar(cambiados.size(), "cliente guardado", "clientes guardados") + ":" +
+              cambios + "\n\n¿Desea aplicar " + (cambiados.size() == 1 ? "este cambio" : "estos cambios") +
+              "? Con «No» se agregan solo los clientes nuevos y los guardados quedan como están.");
+      if (!aplicar) no_cambiar = std::move(cambiados);
+    }
+  }
+
+  // La mezcla de verdad parte de los bloques aplicados a la lista recién leída, con el
+  // cerrojo tomado.
+  clientes::ResultadoCargaMasiva r;
+  const bool guardado = clientes::modificar_clientes_form(
+      [&](std::vector<ClienteForm>& guardada) {
+        r = clientes::mezclar_libro_lista_clientes(libro.filas, clientes::aplicar_ediciones(bloques, guardada),
+                                                   no_cambiar);
+        if (r.cuadro) return false;
+        guardada = r.clientes;
+        return true;
+      },
+      dialogos_.error);
+  if (!guardado) return;
+  const std::string detalle = clientes::detalle_carga(r);
+  if (r.cuadro) {
+    clientes::CuadroCarga cuadro = *r.cuadro;
+    if (!no_cambiar.empty() && cuadro.texto == clientes::MENSAJE_SIN_DATOS_LISTA)
+      cuadro.texto = "No se cargó ningún cliente: los clientes guardados quedaron como estaban.";
+    if (!detalle.empty()) cuadro.texto += "\n\n" + detalle;
+    mostrar(cuadro);
+    return;
+  }
+  emit clientes_cambiaron();
+  reconstruir_en_su_lugar(r.clientes, 0);
+  dialogos_.informacion("Éxito", clientes::texto_carga_completada(r.agregados, r.actualizados) +
+                                     (detalle.empty() ? std::string() : "\n\n" + detalle));
+}
+
+void VentanaClientes::keyPressEvent(QKeyEvent* evento) {
+  if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+    protegido([this] { cerrar_con_escape(); })();
+    evento->accept();
+    return;
+  }
+  QWidget::keyPressEvent(evento);
+}
+
+void VentanaClientes::cerrar_con_escape() {
+  if (hay_ediciones_sin_guardar()) {
+    std::vector<std::size_t> numeros;
+    const std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
+    for (std::size_t i = 0; i < bloques_ui_.size(); ++i) {
+      const ClienteForm limpio = clientes::limpiar_cliente(crudos[i]);
+      if (limpio != bloques_ui_[i].original || (limpio.nit.empty() && !clientes::es_cliente_vacio(limpio)))
+        numeros.push_back(i + 1);
+    }
+    const std::string cuales = numeros.size() == 1 ? "el cliente " + lista_de_numeros(numeros)
+                                                   : "los clientes " + lista_de_numeros(numeros);
+    if (!dialogos_.preguntar("Cambios sin guardar",
+                             "Hay cambios sin guardar en " + cuales + ".\n\n¿Cerrar la ventana y descartarlos?"))
+      return;
+  }
+  close();
+}
+
+VentanaClientes* abrir_clientes(QWidget* padre, const Dialogos& dialogos, const Tiempo& tiempo) {
+  auto* ventana = new VentanaClientes(dialogos, tiempo, padre);
+  ventana->show();
+  return ventana;
+}
+
+VentanaClientes* abrir_clientes(QWidget* padre) {
+  auto* ventana = new VentanaClientes(std::nullopt, tiempo_qt(), padre);
+  ventana->show();
+  return ventana;
+}
+
+Dialogos dialogos_clientes_qt(QWidget* padre) {
+  Dialogos d = dialogos_qt(padre);
   QPointer<QWidget> p(padre);
   d.elegir_archivo = [p](const std::string& titulo) -> std::optional<std::filesystem::path> {
     QStringList filtros;
-    for (const TipoArchivo& t : TIPOS_ARCHIVO_LISTA) {
+    for (const clientes::TipoArchivo& t : clientes::TIPOS_ARCHIVO_LISTA) {
       filtros << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(t.nombre), QString::fromUtf8(t.patron));
     }
-    return ui::elegir_archivo_qt(p, titulo, s(filtros.join(QStringLiteral(";;"))));
+    return elegir_archivo_qt(p, titulo, s(filtros.join(QStringLiteral(";;"))));
   };
   return d;
 }
 
-}  // namespace kestrova::clientes
+}  // namespace kestrova::ui

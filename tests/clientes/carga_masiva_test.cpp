@@ -32,7 +32,7 @@ TablaCeldas con_encabezados(Filas datos, std::vector<std::string> encabezados = 
   return tabla_de(datos);
 }
 
-TEST(ValidarArchivoLista, NombreAntesQueExtension) {
+TEST(ValidarArchivoLista, CualquierNombreConExtensionDeExcel) {
   struct Caso {
     const char* ruta;
     std::optional<std::string> error;
@@ -42,9 +42,10 @@ TEST(ValidarArchivoLista, NombreAntesQueExtension) {
       {"lista de clientes.XLSX", std::nullopt},
       {"Lista De Clientes.Xls", std::nullopt},
       {"  LISTA DE CLIENTES .xls", std::nullopt},  // el nombre se recorta
-      {"LISTA DE CLIENTES (1).xlsx", MENSAJE_NOMBRE_LISTA},
-      {"clientes.xlsx", MENSAJE_NOMBRE_LISTA},
-      {"otro.csv", MENSAJE_NOMBRE_LISTA},  // el nombre se prueba primero
+      {"Lista de clientes (1).xlsx", std::nullopt},  // la copia que deja el navegador
+      {"clientes.xlsx", std::nullopt},
+      {"/tmp/x/nombre con\nsalto de línea.XLS", std::nullopt},
+      {"otro.csv", MENSAJE_EXTENSION_LISTA},
       {"LISTA DE CLIENTES.csv", MENSAJE_EXTENSION_LISTA},
       {"LISTA DE CLIENTES", MENSAJE_EXTENSION_LISTA},
       {"LISTA DE CLIENTES.xlsm", MENSAJE_EXTENSION_LISTA},
@@ -115,6 +116,56 @@ TEST(MezclarListaClientes, ReglasDeMezcla) {
                                                   {"Tres", "T", "333", "", "General"},
                                                   {"Nuevo", "N", "444", "", "Pequeño"},
                                                   {"Otro", "O", "777", "77", "General"}}));
+  // Cada fila saltada con su número en la hoja (la de encabezados es la 1) y su motivo;
+  // la fila en blanco no cuenta como saltada.
+  EXPECT_EQ(r.omitidas, (std::vector<FilaOmitida>{{4, "falta el Nombre Comercial"},
+                                                  {5, "falta el NIT"},
+                                                  {6, "falta el Régimen"},
+                                                  {7, "el NIT 444 ya venía en la fila 2"}}));
+  EXPECT_EQ(r.actualizaciones,
+            (std::vector<ClienteActualizado>{{{"Uno", "U", "111", "X1", "General"}, {"Uno bis", "U2", "111", "", "General"}},
+                                             {{"Dos", "D", "222", "", "General"}, {"Dos", "D", "222", "", "General"}}}));
+  EXPECT_EQ(detalle_carga(r),
+            "Clientes actualizados:\n"
+            "- Uno bis (NIT 111): Nombre o Razón Social: «Uno» → «Uno bis»; Nombre Comercial: «U» → «U2»; ID: «X1» → «»\n"
+            "- Dos (NIT 222): sin cambios\n\n"
+            "Filas omitidas:\n"
+            "- Fila 4: falta el Nombre Comercial\n"
+            "- Fila 5: falta el NIT\n"
+            "- Fila 6: falta el Régimen\n"
+            "- Fila 7: el NIT 444 ya venía en la fila 2");
+}
+
+TEST(MezclarListaClientes, VariosCamposQueFaltanYClientesQueNoSeCambian) {
+  const std::vector<ClienteForm> actuales = {{"Uno", "U", "111", "", "General"}, {"Dos", "D", "222", "", "General"}};
+  auto r = mezclar_lista_clientes(actuales,
+                                  con_encabezados({{" ", "", "-", "9", ""},  // solo el ID: falta todo lo demás
+                                                   {"Uno", "U", "111", "", "Pequeño"},  // cambiaría un guardado
+                                                   {"Dos", "D", "222", "", "General"}}),  // igual: sí cuenta
+                                  {"111", "222"});
+  EXPECT_EQ(r.omitidas,
+            (std::vector<FilaOmitida>{
+                {2, "faltan el Nombre o Razón Social, el Nombre Comercial, el NIT y el Régimen"},
+                {3, "el cliente guardado Uno (NIT 111) quedó como estaba"}}));
+  EXPECT_EQ(r.clientes, actuales);
+  EXPECT_EQ(r.actualizados, 1u);
+  EXPECT_EQ(detalle_carga(r),
+            "Cliente actualizado:\n- Dos (NIT 222): sin cambios\n\nFilas omitidas:\n"
+            "- Fila 2: faltan el Nombre o Razón Social, el Nombre Comercial, el NIT y el Régimen\n"
+            "- Fila 3: el cliente guardado Uno (NIT 111) quedó como estaba");
+}
+
+TEST(TextoCargaCompletada, SingularYPlural) {
+  struct Caso {
+    std::size_t agregados, actualizados;
+    const char* texto;
+  };
+  const Caso casos[] = {{0, 0, "Carga completada: 0 agregados y 0 actualizados."},
+                        {1, 0, "Carga completada: 1 agregado y 0 actualizados."},
+                        {0, 1, "Carga completada: 0 agregados y 1 actualizado."},
+                        {3, 1, "Carga completada: 3 agregados y 1 actualizado."},
+                        {1, 2, "Carga completada: 1 agregado y 2 actualizados."}};
+  for (const Caso& c : casos) EXPECT_EQ(texto_carga_completada(c.agregados, c.actualizados), c.texto);
 }
 
 TEST(MezclarListaClientes, SoloEncabezadosNoCambiaNada) {
@@ -157,7 +208,7 @@ TEST_F(CargaMasivaDeLibros, XlsxConNitNumericoEIdVacio) {
   EXPECT_EQ(r.actualizados, 1u);
   EXPECT_EQ(r.clientes, (std::vector<ClienteForm>{{"Ejemplo", "Ej", "576K", "123", "Pequeño Contribuyente"},
                                                   {"Ferretería", "El Águila", "1234567", "", "General"}}));
-  EXPECT_EQ(texto_carga_completada(r.agregados, r.actualizados), "Carga completada: 1 agregados y 1 actualizados.");
+  EXPECT_EQ(texto_carga_completada(r.agregados, r.actualizados), "Carga completada: 1 agregado y 1 actualizado.");
 }
 
 TEST_F(CargaMasivaDeLibros, XlsAntiguo) {
@@ -184,8 +235,6 @@ TEST_F(CargaMasivaDeLibros, CuadrosQueDetienenLaCarga) {
   EXPECT_EQ(r.cuadro->tipo, TipoCuadro::error);
   EXPECT_THAT(r.cuadro->texto, ::testing::StartsWith("No se pudo leer el archivo Excel:\nEl archivo no es un libro"));
 
-  r = preparar_carga_masiva(raiz_ / "LISTA DE CLIENTES (1).xlsx", {});
-  EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_NOMBRE_LISTA}));
   r = preparar_carga_masiva(raiz_ / "LISTA DE CLIENTES.csv", {});
   EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_EXTENSION_LISTA}));
 }

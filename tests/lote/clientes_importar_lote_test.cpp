@@ -50,7 +50,7 @@ TEST_F(LoteClientesImportar, MezclaConLaListaGuardada) {
             {ENCABEZADOS, {"Nuevo", "N", "99-1", "", "General"}, {"Viejo bis", "V", "576-k", "", "General"}});
   auto r = importar(ruta);
   EXPECT_EQ(r.codigo, 0) << r.error;
-  EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 1 actualizados.\n");
+  EXPECT_EQ(r.salida, "Carga completada: 1 agregado y 1 actualizado.\n");
   EXPECT_THAT(r.error, IsEmpty());
   EXPECT_EQ(clientes::load_clientes_form(), (std::vector<ClienteForm>{{"Viejo bis", "V", "576K", "", "General"},
                                                                       {"Nuevo", "N", "991", "", "General"}}));
@@ -67,7 +67,7 @@ TEST_F(LoteClientesImportar, NitsConGuionesYEspaciosDeUnicodeSonElMismoContribuy
                                                    {"Otro repetido", "O", "98-76", "", "General"}});
   auto r = importar(ruta);
   EXPECT_EQ(r.codigo, 0) << r.error;
-  EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 1 actualizados.\n");
+  EXPECT_EQ(r.salida, "Carga completada: 1 agregado y 1 actualizado.\n");
   EXPECT_EQ(clientes::load_clientes_form(), (std::vector<ClienteForm>{{"Viejo bis", "V", "1234567K", "", "General"},
                                                                       {"Otro", "O", "9876", "", "General"}}));
   auto listado = prueba::correr_lote({"clientes", "listar"}, raiz_);
@@ -92,7 +92,6 @@ TEST_F(LoteClientesImportar, FallosDanCodigoUnoYNoTocanElArchivo) {
     std::string error;
   };
   const std::vector<Caso> casos = {
-      {raiz_ / "LISTA DE CLIENTES (1).xlsx", "El archivo debe llamarse LISTA DE CLIENTES\n"},
       {raiz_ / "LISTA DE CLIENTES.csv", "El archivo debe ser Excel .xlsx o .xls\n"},
       {libro("otra/LISTA DE CLIENTES.xlsx", {{"Nombre", "Comercial", "NIT", "ID", "Régimen"}}),
        "Las columnas deben ser: Nombre o Razón Social, Nombre Comercial, NIT, ID y Régimen\n"},

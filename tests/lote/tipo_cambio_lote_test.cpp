@@ -57,6 +57,40 @@ TEST_F(TipoCambioLote, SinServicioElDiaMuestraActualiza) {
   const auto salto = r.salida.find('\n');
   ASSERT_NE(salto, std::string::npos);
   EXPECT_EQ(r.salida.substr(salto), "\nActualiza\nUSD\n");
+  // El motivo, en castellano, aparte.
+  EXPECT_EQ(r.error, "No se pudo conectar con el Banco de Guatemala: el servidor no aceptó la conexión.\n");
+
+  r = correr({"tipo-cambio", "--fecha", "2025-03-02T10:00:00-06:00"});
+  EXPECT_EQ(r.codigo, 3);
+  EXPECT_EQ(r.error,
+            "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-03-02T10:00:00-06:00 ni para los 7 días "
+            "hábiles anteriores.\nNo se pudo conectar con el Banco de Guatemala: el servidor no aceptó la conexión.\n");
+  r = correr({"tipo-cambio", "--desde", "01/01/2025", "--hasta", "05/01/2025"});
+  EXPECT_EQ(r.codigo, 3);
+  EXPECT_EQ(r.error,
+            "No se pudo obtener tipo de cambio BANGUAT del 01/01/2025 al 05/01/2025.\nNo se pudo conectar con el "
+            "Banco de Guatemala: el servidor no aceptó la conexión.\n");
+}
+
+// Una tasa increíble (780000, o 7,8 leído 78) es un día sin tasa: se avisa una vez,
+// se busca en los días anteriores y nunca llega al historial.
+TEST_F(TipoCambioLote, UnaTasaIncreibleNoSeUsaNiSeGuarda) {
+  ServidorBanguat servidor = servidor_con({{"02/03/2025", "780000"}, {"01/03/2025", "7,8"}, {"28/02/2025", "7.71"}});
+  apuntar_a(servidor.url());
+  auto r = correr({"tipo-cambio", "--fecha", "2025-03-02T10:00:00-06:00"});
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_EQ(r.salida, "7.71\n");
+  EXPECT_EQ(r.error,
+            "El Banco de Guatemala dio para el 02/03/2025 un tipo de cambio de 780000 quetzales por dólar, fuera de lo "
+            "creíble (de 1 a 50): ese día cuenta como sin tipo de cambio.\n"
+            "El Banco de Guatemala dio para el 01/03/2025 un tipo de cambio de 78 quetzales por dólar, fuera de lo "
+            "creíble (de 1 a 50): ese día cuenta como sin tipo de cambio.\n");
+  EXPECT_EQ(clientes::prueba::leer_archivo(carpeta_app() / "tipos_cambio.json"), "{\n  \"28/02/2025\": 7.71\n}\n");
+  r = correr({"tipo-cambio", "--desde", "01/03/2025", "--hasta", "02/03/2025"});
+  EXPECT_EQ(r.codigo, 3);
+  const std::string sin_periodo = "No se pudo obtener tipo de cambio BANGUAT del 01/03/2025 al 02/03/2025.\n";
+  EXPECT_TRUE(r.error.ends_with(sin_periodo)) << r.error;
+  EXPECT_EQ(clientes::prueba::leer_archivo(carpeta_app() / "tipos_cambio.json"), "{\n  \"28/02/2025\": 7.71\n}\n");
 }
 
 TEST_F(TipoCambioLote, TasaDeUnaFechaEnFormaCorta) {

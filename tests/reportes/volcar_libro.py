@@ -2,7 +2,8 @@
 
 Uso: /usr/bin/python3 volcar_libro.py LIBRO.xlsx
 Escribe en la salida estándar: hojas, celdas con valor o estilo (valor, tipo, fuente,
-alineación, bordes, formato numérico), rangos combinados y anchos de columna.
+alineación, bordes, formato numérico), rangos combinados, anchos de columna, la celda
+desde la que la hoja queda fija y cómo se imprime (orientación y ajuste a páginas).
 """
 import json
 import sys
@@ -42,6 +43,11 @@ def celda(c):
     }
 
 
+def paginas(n):
+    # Sin el atributo vale 1, como dice OOXML (libxlsxwriter no escribe lo que vale lo de siempre).
+    return 1 if n is None else int(n)
+
+
 def main():
     wb = openpyxl.load_workbook(sys.argv[1])
     ws = wb.worksheets[0]
@@ -58,7 +64,10 @@ def main():
                 anchos[get_column_letter(n)] = d.width
     json.dump({"hojas": wb.sheetnames, "celdas": celdas,
                "combinados": sorted(str(r) for r in ws.merged_cells.ranges),
-               "anchos": anchos, "max_fila": ws.max_row}, sys.stdout)
+               "anchos": anchos, "max_fila": ws.max_row,
+               "fijas": ws.freeze_panes, "orientacion": ws.page_setup.orientation,
+               "ajuste": [bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
+                          paginas(ws.page_setup.fitToWidth), paginas(ws.page_setup.fitToHeight)]}, sys.stdout)
 
 
 main()

@@ -174,7 +174,7 @@ TEST_F(LibrosHostiles, UnaCadenaCompartidaEnMilesDeCeldasSeCargaSinCopiarla) {
   EXPECT_LT(fs::file_size(ruta), 64u * 1024);
   const auto r = importar(ruta);
   EXPECT_EQ(r.codigo, 0) << r.error;
-  EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 0 actualizados.\n");
+  EXPECT_EQ(r.salida, "Carga completada: 1 agregado y 0 actualizados.\n");
   EXPECT_THAT(load_clientes_form(), ::testing::ElementsAre(ClienteForm{"Nuevo, S.A.", "Nuevo", "99", "", "General"}));
 }
 
@@ -184,7 +184,7 @@ TEST_F(LibrosHostiles, UnaDimensionEnormeSinCeldasLejanasNoReservaNada) {
                         {"xl/_rels/workbook.xml.rels", RELACIONES},
                         {"xl/worksheets/sheet1.xml", hoja("<dimension ref=\"A1:XFD1048576\"/>", filas_validas())}}));
   EXPECT_EQ(r.codigo, 0) << r.error;
-  EXPECT_EQ(r.salida, "Carga completada: 1 agregados y 0 actualizados.\n");
+  EXPECT_EQ(r.salida, "Carga completada: 1 agregado y 0 actualizados.\n");
   EXPECT_THAT(load_clientes_form(), ::testing::ElementsAre(ClienteForm{"Nuevo, S.A.", "Nuevo", "99", "", "General"}));
 }
 

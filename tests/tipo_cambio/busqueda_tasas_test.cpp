@@ -166,9 +166,9 @@ TEST(BusquedaPorRango, MismaTasaQueElProcedimientoDiaPorDia) {
       {"días que el rango no trae", {"2025-01-15", "2025-01-19", "2025-01-20"}, faltan, 1 + 2},
       // Todo día por día: el 15 y el 16 tienen tasa, el 12 es domingo con la del viernes.
       {"respuesta del rango ilegible", {"2025-01-15", "2025-01-16", "2025-01-12"}, ilegible, 1 + 3},
-      // El 15 y el 14 no tienen tasa mayor que cero: el rango no los da y se piden
-      // solos (tampoco); gana el 13.
-      {"ventas no positivas", {"2025-01-15"}, venta_cero, 1 + 2},
+      // El 15 y el 14 no tienen tasa creíble: el rango ya los respondió así y no se
+      // vuelven a pedir; gana el 13.
+      {"ventas no positivas", {"2025-01-15"}, venta_cero, 1},
       {"fecha que no se lee", {"2025-01-15", "15/01/2025"}, {}, 1},
       {"fuera del calendario del servicio", {"2023-06-01"}, {}, 1 + 8},
   };
@@ -247,8 +247,11 @@ TEST(BusquedaPorRango, LeeCadaVarDeLaRespuesta) {
                                                              {"09/06/2026", "-7.6"},
                                                              {"10/06/2026", "N/D"},
                                                              {"11/06/2026", "1e999"}});
-  const TasasPorDia tasas = leer_tasas_rango(cuerpo, espacio);
-  EXPECT_EQ(tasas, (TasasPorDia{{dia(2026, 6, 5), 7.61933}, {dia(2026, 6, 6), 7620.68}, {dia(2026, 6, 7), 7.62068}}));
+  TasasPorDia inverosimiles;
+  const TasasPorDia tasas = leer_tasas_rango(cuerpo, espacio, &inverosimiles);
+  EXPECT_EQ(tasas, (TasasPorDia{{dia(2026, 6, 5), 7.61933}, {dia(2026, 6, 7), 7.62068}}));
+  // Números fuera de la banda de lo creíble: se leyeron, pero no son tasa.
+  EXPECT_EQ(inverosimiles, (TasasPorDia{{dia(2026, 6, 6), 7620.68}, {dia(2026, 6, 8), 0.0}, {dia(2026, 6, 9), -7.6}}));
   EXPECT_TRUE(leer_tasas_rango("<Vars><Var>", espacio).empty());
   EXPECT_TRUE(leer_tasas_rango(prueba::respuesta_rango_sin_datos(), espacio).empty());
   EXPECT_TRUE(leer_tasas_rango(prueba::falla_soap(), espacio).empty());

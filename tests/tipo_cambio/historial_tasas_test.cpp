@@ -218,5 +218,74 @@ TEST_F(HistorialTasas, LoQueYaEstaNoCambiaYSoloSeEscribeLoNuevo) {
   EXPECT_EQ(leer_archivo(archivo()), "{\n  \"15/01/2025\": 7.5,\n  \"16/01/2025\": 7.6\n}\n");
 }
 
+// Tasas increíbles plantadas en el historial (a mano o por una versión anterior):
+// no se usan, se pregunta al servicio, y el siguiente guardado las quita.
+TEST_F(HistorialTasas, UnaTasaIncreiblePlantadaNoSeUsaYDesaparece) {
+  escribir_archivo(archivo(),
+                   "{\"15/01/2025\": 1e308, \"14/01/2025\": 5e-324, \"13/01/2025\": 780000, \"12/01/2025\": 1e-07, "
+                   "\"11/01/2025\": 78, \"10/01/2025\": 50.5, \"09/01/2025\": 0.99}");
+  EXPECT_TRUE(leer_historial(archivo()).empty());
+  ServidorBanguat servidor = servidor_con_tasas();
+  auto [docs, items] = convertir_usd_a_gtq({documento("2025-01-15", 1)}, {}, servicio(servidor));
+  EXPECT_EQ(total(docs[0]), 781.0);
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+  const nlohmann::ordered_json j = en_disco();
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j.at("15/01/2025"), 7.81);
+  for (const auto& [dia, tasa] : j.items()) EXPECT_EQ(tasa, dia == "15/01/2025" ? 7.81 : 7.8) << dia;
+  // Ni se añaden.
+  const Fecha f{std::chrono::year{2025}, std::chrono::January, std::chrono::day{2}};
+  const std::string antes = leer_archivo(archivo());
+  EXPECT_TRUE(agregar_al_historial(archivo(), {{f, 780000.0}, {mas_dias(f, 1), 1e-07}, {mas_dias(f, 2), 1e308}}));
+  EXPECT_EQ(leer_archivo(archivo()), antes);
+}
+
+// El servicio responde 1e308 y 5e-324 para los dos primeros días: cuentan como sin
+// tasa (se avisa una vez cada uno), el documento toma la del día anterior y nada
+// increíble llega al historial.
+TEST_F(HistorialTasas, UnaTasaIncreibleDelServicioEsUnDiaSinTasa) {
+  ServidorBanguat servidor(prueba::responder_tasas([](const std::string& f) -> std::optional<std::string> {
+    if (f == "15/01/2025") return "1e308";
+    if (f == "14/01/2025") return "5e-324";
+    return "7.8";
+  }));
+  std::vector<std::string> avisos;
+  ServicioBanguat s = servicio(servidor);
+  s.avisar = [&](const std::string& aviso) { avisos.push_back(aviso); };
+  auto [docs, items] = convertir_usd_a_gtq({documento("2025-01-15", 1), documento("2025-01-15T09:00:00-06:00", 2)},
+                                           {}, s);
+  EXPECT_EQ(total(docs[0]), 780.0);
+  EXPECT_EQ(total(docs[1]), 780.0);
+  EXPECT_EQ(servidor.peticiones().size(), 1u);
+  ASSERT_EQ(avisos.size(), 2u);
+  EXPECT_EQ(avisos[0],
+            "El Banco de Guatemala dio para el 14/01/2025 un tipo de cambio de 5e-324 quetzales por dólar, fuera de lo "
+            "creíble (de 1 a 50): ese día cuenta como sin tipo de cambio.");
+  EXPECT_EQ(avisos[1].rfind("El Banco de Guatemala dio para el 15/01/2025 un tipo de cambio de 1e+308 ", 0), 0u)
+      << avisos[1];
+  const nlohmann::ordered_json j = en_disco();
+  ASSERT_TRUE(j.is_object());
+  EXPECT_FALSE(j.contains("15/01/2025"));
+  EXPECT_FALSE(j.contains("14/01/2025"));
+  EXPECT_EQ(j.at("13/01/2025"), 7.8);
+}
+
+// El servicio contesta a cada día con un Var de otra fecha: ese Var no responde por
+// el día pedido (ni se guarda como tasa de ese día), igual que en una respuesta de
+// rango. Solo la búsqueda que llega a la fecha del Var la toma.
+TEST_F(HistorialTasas, UnVarDeOtraFechaNoRespondePorElDiaPedido) {
+  ServidorBanguat otra_fecha([](const prueba::PeticionRecibida&) {
+    return prueba::RespuestaPrueba{200, prueba::respuesta_rango("19/01/2025", "7.95")};
+  });
+  const ServicioBanguat s = servicio(otra_fecha);
+  EXPECT_EQ(prueba::mensaje_de([&] { _obtener_tipo_cambio_banguat_fecha("2025-01-18", s); }),
+            "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-01-18 ni para los 7 días hábiles anteriores.");
+  EXPECT_EQ(otra_fecha.peticiones().size(), 8u);
+  EXPECT_FALSE(std::filesystem::exists(archivo()));
+  EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-20", s), 7.95);
+  EXPECT_EQ(otra_fecha.peticiones().size(), 8u + 2u);
+  EXPECT_EQ(leer_archivo(archivo()), "{\n  \"19/01/2025\": 7.95\n}\n");
+}
+
 }  // namespace
 }  // namespace kestrova::tipo_cambio

@@ -187,10 +187,50 @@ std::vector<PeticionRecibida> ServidorBanguat::peticiones() const {
   return estado_->peticiones;
 }
 
-PuertoSinServicio::PuertoSinServicio(Modo modo) : fd_(socket(AF_INET, SOCK_STREAM, 0)), puerto_(atar_local(fd_)) {
-  if (modo == mudo) listen(fd_, 16);
+namespace {
+
+// Lee la petición HTTP entera (cabeceras y el cuerpo que anuncia Content-Length):
+// cerrar sin haberla leído haría que el sistema cortara la conexión con un RST en
+// lugar de cerrarla limpia, y eso es otro fallo para el cliente.
+void leer_peticion(int conexion) {
+  std::string leido;
+  char bloque[4096];
+  std::size_t fin_cabeceras = std::string::npos, largo = 0;
+  while (true) {
+    const ssize_t n = recv(conexion, bloque, sizeof bloque, 0);
+    if (n <= 0) return;
+    leido.append(bloque, static_cast<std::size_t>(n));
+    if (fin_cabeceras == std::string::npos) {
+      fin_cabeceras = leido.find("\r\n\r\n");
+      if (fin_cabeceras == std::string::npos) continue;
+      std::smatch m;
+      const std::string cabeceras = leido.substr(0, fin_cabeceras);
+      if (std::regex_search(cabeceras, m, std::regex("Content-Length: *([0-9]+)", std::regex::icase)))
+        largo = std::stoul(m[1].str());
+    }
+    if (leido.size() >= fin_cabeceras + 4 + largo) return;
+  }
 }
-PuertoSinServicio::~PuertoSinServicio() { close(fd_); }
+
+}  // namespace
+
+PuertoSinServicio::PuertoSinServicio(Modo modo) : fd_(socket(AF_INET, SOCK_STREAM, 0)), puerto_(atar_local(fd_)) {
+  if (modo == cerrado) return;
+  listen(fd_, 16);
+  if (modo != cuelga) return;
+  hilo_ = std::thread([fd = fd_] {
+    // Hasta que el destructor apague el puerto (accept falla entonces).
+    for (int conexion; (conexion = accept(fd, nullptr, nullptr)) >= 0;) {
+      leer_peticion(conexion);
+      close(conexion);
+    }
+  });
+}
+PuertoSinServicio::~PuertoSinServicio() {
+  shutdown(fd_, SHUT_RDWR);
+  if (hilo_.joinable()) hilo_.join();
+  close(fd_);
+}
 std::string PuertoSinServicio::url() const { return url_local(puerto_); }
 
 ServicioBanguat servicio_en(const std::string& url, std::chrono::milliseconds espera) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,10 +63,11 @@ class ServidorBanguat {
 
 // Puerto local reservado sin servicio detrás. Cerrado: está atado pero nadie
 // escucha, así que la conexión se rechaza. Mudo: acepta conexiones (en la cola del
-// sistema) y nunca contesta nada.
+// sistema) y nunca contesta nada. Cuelga: lee cada petición y cierra la conexión
+// sin responder nada.
 class PuertoSinServicio {
  public:
-  enum Modo { cerrado, mudo };
+  enum Modo { cerrado, mudo, cuelga };
   explicit PuertoSinServicio(Modo modo);
   ~PuertoSinServicio();
   PuertoSinServicio(const PuertoSinServicio&) = delete;
@@ -75,6 +77,7 @@ class PuertoSinServicio {
  private:
   int fd_ = -1;
   int puerto_ = 0;
+  std::thread hilo_;
 };
 
 ServicioBanguat servicio_en(const std::string& url, std::chrono::milliseconds espera);

@@ -58,9 +58,11 @@ TEST(TipoCambioDia, LeeValorYFechaDeLaRespuesta) {
       {"15.01.2025", "7.81234", "", "7.81234"},
       {"31/02/2025", "7.81234", "", "7.81234"},
       {"", "7.81234", "", "7.81234"},
-      {"15/01/2025", "7,8", miercoles, "78.00000"},
-      {"15/01/2025", "1,234.5", miercoles, "1234.50000"},
       {"15/01/2025", "7.123456", miercoles, "7.12346"},
+      // Los extremos de la banda de lo creíble valen.
+      {"15/01/2025", "1", miercoles, "1.00000"},
+      {"15/01/2025", "50", miercoles, "50.00000"},
+      {"15/01/2025", "5,1", "", "Actualiza"},
       // Sin valor utilizable: la fecha de hoy, no la del servicio, y "Actualiza".
       {"15/01/2025", "", "", "Actualiza"},
       {"15/01/2025", "7.8a", "", "Actualiza"},
@@ -72,6 +74,15 @@ TEST(TipoCambioDia, LeeValorYFechaDeLaRespuesta) {
       {"15/01/2025", "-0", "", "Actualiza"},
       {"15/01/2025", "-7.8", "", "Actualiza"},
       {"15/01/2025", "1e-400", "", "Actualiza"},
+      // Fuera de la banda de lo creíble: tampoco es una tasa. Las comas se quitan
+      // (7,8 se lee 78), pero 78 quetzales por dólar no se cree.
+      {"15/01/2025", "7,8", "", "Actualiza"},
+      {"15/01/2025", "1,234.5", "", "Actualiza"},
+      {"15/01/2025", "780000", "", "Actualiza"},
+      {"15/01/2025", "1e-07", "", "Actualiza"},
+      {"15/01/2025", "0.99999", "", "Actualiza"},
+      {"15/01/2025", "50.00001", "", "Actualiza"},
+      {"15/01/2025", "1e308", "", "Actualiza"},
   };
   for (const auto& c : casos) {
     ServidorBanguat servidor(siempre({200, prueba::respuesta_dia(c.fecha, c.referencia)}));
@@ -377,24 +388,41 @@ TEST(TipoCambioFecha, LecturaDeLaVenta) {
     const char* venta;
     double tasa;
   };
-  const Caso casos[] = {{"7.61933", 7.61933}, {" 7.8 ", 7.8}, {"7,62", 762.0}, {"1,234.5", 1234.5}, {"7.6350", 7.635}};
+  const Caso casos[] = {{"7.61933", 7.61933}, {" 7.8 ", 7.8}, {"7.6350", 7.635}, {"7,8", 0.0}, {"1,234.5", 0.0}};
   for (const auto& c : casos) {
+    SCOPED_TRACE(c.venta);
     ServidorBanguat servidor(siempre({200, prueba::respuesta_rango("15/01/2025", c.venta)}));
-    EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-15", servidor.servicio()), c.tasa) << c.venta;
+    ServicioBanguat servicio = servidor.servicio();
+    std::vector<std::string> avisos;
+    servicio.avisar = [&](const std::string& aviso) { avisos.push_back(aviso); };
+    if (c.tasa != 0.0) {
+      EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-15", servicio), c.tasa);
+      EXPECT_TRUE(avisos.empty());
+    } else {
+      // Las comas se quitan (7,8 se lee 78) y 78 no es creíble: ese día no tiene tasa
+      // y se avisa una sola vez, aunque el servicio repita la respuesta los ocho días.
+      EXPECT_EQ(mensaje_de([&] { _obtener_tipo_cambio_banguat_fecha("2025-01-15", servicio); }),
+                "No se pudo obtener tipo de cambio BANGUAT para la fecha 2025-01-15 ni para los 7 días hábiles "
+                "anteriores.");
+      ASSERT_EQ(avisos.size(), 1u);
+      EXPECT_EQ(avisos[0].rfind("El Banco de Guatemala dio para el 15/01/2025 un tipo de cambio de ", 0), 0u)
+          << avisos[0];
+    }
   }
 }
 
 TEST(TipoCambioFecha, RespuestasGuardadasDelServicio) {
-  // Archivo -> la venta de su primer Var.
-  const std::map<std::string, double> esperado = {{"tipocambiorango-respuesta-2026-06-fixture.xml", 7.61933},
-                                                  {"tipocambiorango-respuesta-2026-08-fixture.xml", 7.635}};
+  // Archivo -> (fecha de emisión pedida, la venta del Var de ese día).
+  const std::map<std::string, std::pair<std::string, double>> esperado = {
+      {"tipocambiorango-respuesta-2026-06-fixture.xml", {"2026-06-05T09:00:00-06:00", 7.61933}},
+      {"tipocambiorango-respuesta-2026-08-fixture.xml", {"2026-08-01T09:00:00-06:00", 7.635}}};
   std::vector<std::string> archivos;
   for (const auto& [archivo, _] : esperado) archivos.push_back(archivo);
   const int leidas =
       prueba::con_respuestas_compartidas(archivos, [&](const std::string& archivo, const std::string& cuerpo) {
         ServidorBanguat servidor(siempre({200, cuerpo}));
-        EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2026-06-05T09:00:00-06:00", servidor.servicio()),
-                  esperado.at(archivo));
+        const auto& [fecha, tasa] = esperado.at(archivo);
+        EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha(fecha, servidor.servicio()), tasa);
       });
   if (leidas == 0) GTEST_SKIP() << "no está la carpeta compartida de respuestas del servicio";
 }

@@ -33,6 +33,7 @@
 #include "clientes/registro_clientes.h"
 #include "lote/correr_lote.h"
 #include "ui/dialogos_grabados.h"
+#include "ui/tiempo_manual.h"
 
 namespace kestrova::clientes {
 namespace {
@@ -43,6 +44,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using ui::CuadroGrabado;
+using ui::abrir_clientes;
+using ui::dialogos_clientes_qt;
+using namespace std::chrono_literals;
 
 const char* const CAMPOS[5] = {"ent_razon", "ent_comercial", "ent_nit", "ent_id", "ent_regimen"};
 const fs::path LISTA_XLS = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
@@ -69,7 +73,7 @@ class VentanaClientes : public prueba::CarpetaPrueba {
   }
 
   QWidget* abrir() {
-    ventana_ = abrir_clientes(nullptr, dialogos_.costura());
+    ventana_ = abrir_clientes(nullptr, dialogos_.costura(), tiempo_.costura());
     return ventana_;
   }
 
@@ -112,11 +116,36 @@ class VentanaClientes : public prueba::CarpetaPrueba {
   void pulsar(const char* texto) { QTest::mouseClick(boton_en(ventana_, texto), Qt::LeftButton); }
 
   void guardar_clientes(const std::vector<ClienteForm>& lista) { ASSERT_TRUE(save_clientes_form(lista, {})); }
+
+  // Un libro de clientes con los encabezados y una fila por cliente (celdas vacías sin escribir).
+  fs::path libro(const std::string& nombre, const std::vector<ClienteForm>& filas) {
+    const fs::path ruta = raiz_ / nombre;
+    lxw_workbook* wb = workbook_new(ruta.c_str());
+    lxw_worksheet* hoja = workbook_add_worksheet(wb, nullptr);
+    const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
+    for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 0, c, encabezados[c], nullptr);
+    for (std::size_t f = 0; f < filas.size(); ++f) {
+      const std::string* v[5] = {&filas[f].nombre_razon_social, &filas[f].nombre_comercial, &filas[f].nit,
+                                 &filas[f].id, &filas[f].regimen};
+      for (int c = 0; c < 5; ++c)
+        if (!v[c]->empty()) worksheet_write_string(hoja, static_cast<lxw_row_t>(f + 1), c, v[c]->c_str(), nullptr);
+    }
+    EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    return ruta;
+  }
   nlohmann::ordered_json config() { return nlohmann::ordered_json::parse(leer_archivo(archivo_config())); }
 
   ui::DialogosGrabados dialogos_;
+  ui::TiempoManual tiempo_;
   QWidget* ventana_ = nullptr;
 };
+
+// Quince clientes guardados: más de los que caben a la vista, la lista se desplaza.
+std::vector<ClienteForm> quince_clientes() {
+  std::vector<ClienteForm> muchos;
+  for (int i = 1; i <= 15; ++i) muchos.push_back({"Cliente", "C", std::to_string(i), "", "General"});
+  return muchos;
+}
 
 const ClienteForm A{"Ferretería El Águila", "El Águila", "1234567", "", "General"};
 const ClienteForm B{"Comercial Ejemplo", "Ejemplo", "576K", "123", "Pequeño Contribuyente"};
@@ -311,14 +340,17 @@ TEST_F(VentanaClientes, AgregarFormularioYCerrarNoTocaElArchivo) {
 }
 
 TEST_F(VentanaClientes, AgregarFormularioDesplazaAlFinal) {
-  std::vector<ClienteForm> muchos;
-  for (int i = 1; i <= 15; ++i) muchos.push_back({"Cliente", "C", std::to_string(i), "", "General"});
-  guardar_clientes(muchos);
+  guardar_clientes(quince_clientes());
   abrir();
   auto* barra = ventana_->findChild<QScrollArea*>()->verticalScrollBar();
   EXPECT_EQ(barra->value(), 0);
   pulsar("Agregar Formulario");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return barra->maximum() > 0 && barra->value() == barra->maximum(); }));
+  // La lista baja 50 ms después, cuando el bloque nuevo ya ocupa su lugar.
+  tiempo_.avanzar(49ms);
+  EXPECT_EQ(barra->value(), 0);
+  tiempo_.avanzar(1ms);
+  EXPECT_GT(barra->maximum(), 0);
+  EXPECT_EQ(barra->value(), barra->maximum());
   EXPECT_EQ(titulos().back(), "CLIENTE 16");
 }
 
@@ -349,8 +381,18 @@ TEST_F(VentanaClientes, CargaMasivaMezclaConLosBloquesYGuarda) {
   dialogos_.archivos.push_back(LISTA_XLS);
   pulsar("Carga Masiva");
   EXPECT_THAT(dialogos_.titulos_pedidos, ElementsAre("Seleccionar archivo Excel para Carga Masiva"));
+  // El bloque sin guardar que la fila actualiza no es un cliente guardado: no se pregunta.
+  EXPECT_THAT(dialogos_.preguntas, IsEmpty());
   EXPECT_THAT(dialogos_.cuadros,
-              ElementsAre(CuadroGrabado{"informacion", "Éxito", "Carga completada: 1 agregados y 1 actualizados."}));
+              ElementsAre(CuadroGrabado{"informacion", "Éxito",
+                                        "Carga completada: 1 agregado y 1 actualizado.\n\n"
+                                        "Cliente actualizado:\n"
+                                        "- Comercial Ejemplo (NIT 576K): Nombre o Razón Social: «Sin guardar» → "
+                                        "«Comercial Ejemplo»; Nombre Comercial: «S» → «Ejemplo»; ID: «» → «123»; "
+                                        "Régimen: «General» → «Pequeño Contribuyente»\n\n"
+                                        "Filas omitidas:\n"
+                                        "- Fila 4: falta el Nombre Comercial\n"
+                                        "- Fila 5: el NIT 576K ya venía en la fila 3"}));
   const std::vector<ClienteForm> esperada = {{"Viejo", "V", "999", "", "General"},
                                              {"Comercial Ejemplo", "Ejemplo", "576K", "123", "Pequeño Contribuyente"},
                                              {"Ferretería El Águila, S.A.", "El Águila", "1234567", "", "General"}};
@@ -386,17 +428,16 @@ TEST_F(VentanaClientes, CargaMasivaCanceladaOFallidaNoCambiaNada) {
   const char* encabezados[] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID", "Régimen"};
   for (int c = 0; c < 5; ++c) worksheet_write_string(hoja, 0, c, encabezados[c], nullptr);
   ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
-  for (fs::path ruta : {raiz_ / "clientes.xlsx", raiz_ / "LISTA DE CLIENTES.csv", raiz_ / "LISTA DE CLIENTES.xlsx",
+  for (fs::path ruta : {raiz_ / "LISTA DE CLIENTES.csv", raiz_ / "LISTA DE CLIENTES.xlsx",
                         raiz_ / "solo" / "LISTA DE CLIENTES.xlsx"}) {
     dialogos_.archivos.push_back(ruta);
     pulsar("Carga Masiva");
   }
-  ASSERT_EQ(dialogos_.cuadros.size(), 4u);
-  EXPECT_EQ(dialogos_.cuadros[0], (CuadroGrabado{"error", "Error", "El archivo debe llamarse LISTA DE CLIENTES"}));
-  EXPECT_EQ(dialogos_.cuadros[1], (CuadroGrabado{"error", "Error", "El archivo debe ser Excel .xlsx o .xls"}));
-  EXPECT_EQ(dialogos_.cuadros[2].tipo, "error");
-  EXPECT_THAT(dialogos_.cuadros[2].texto, StartsWith("No se pudo leer el archivo Excel:\n"));
-  EXPECT_EQ(dialogos_.cuadros[3],
+  ASSERT_EQ(dialogos_.cuadros.size(), 3u);
+  EXPECT_EQ(dialogos_.cuadros[0], (CuadroGrabado{"error", "Error", "El archivo debe ser Excel .xlsx o .xls"}));
+  EXPECT_EQ(dialogos_.cuadros[1].tipo, "error");
+  EXPECT_THAT(dialogos_.cuadros[1].texto, StartsWith("No se pudo leer el archivo Excel:\n"));
+  EXPECT_EQ(dialogos_.cuadros[2],
             (CuadroGrabado{"advertencia", "Atención", "No se encontraron datos válidos para cargar."}));
   EXPECT_EQ(leer_archivo(archivo_config()), antes);
   EXPECT_EQ(leer(0).nombre_razon_social, "Editado");
@@ -549,9 +590,7 @@ TEST_F(VentanaClientes, GuardarYLimpiarSeVenEnSuTamanoYEnElMinimo) {
 }
 
 TEST_F(VentanaClientes, LaRuedaDelRatonDesplazaLaLista) {
-  std::vector<ClienteForm> muchos;
-  for (int i = 1; i <= 15; ++i) muchos.push_back({"Cliente", "C", std::to_string(i), "", "General"});
-  guardar_clientes(muchos);
+  guardar_clientes(quince_clientes());
   abrir();
   (void)QTest::qWaitForWindowExposed(ventana_);
   auto* area = ventana_->findChild<QScrollArea*>();
@@ -627,7 +666,9 @@ TEST_F(VentanaClientes, CadaGuardadoAvisaYLaVentanaPrincipalRefrescaSuLista) {
 
 TEST_F(VentanaClientes, SoloUnGuardadoLogradoAvisa) {
   int avisos = 0;
-  ventana_ = abrir_clientes(nullptr, dialogos_.costura(), [&] { ++avisos; });
+  auto* ventana = abrir_clientes(nullptr, dialogos_.costura());
+  ventana_ = ventana;
+  QObject::connect(ventana, &ui::VentanaClientes::clientes_cambiaron, [&] { ++avisos; });
   escribir(0, A);
   pulsar_en_bloque(0, "Guardar");
   EXPECT_EQ(avisos, 1);
@@ -639,6 +680,177 @@ TEST_F(VentanaClientes, SoloUnGuardadoLogradoAvisa) {
   escribir(0, A);
   pulsar_en_bloque(0, "Guardar");
   EXPECT_EQ(avisos, 1);
+}
+
+// Borrar un cliente guardado (con "Limpiar" o vaciando su bloque y pulsando "Guardar")
+// pregunta antes; un bloque que no muestra un cliente guardado se borra sin preguntar.
+TEST_F(VentanaClientes, BorrarUnClienteGuardadoPideConfirmacion) {
+  guardar_clientes({A, B});
+  const std::string antes = leer_archivo(archivo_config());
+  abrir();
+  const CuadroGrabado pregunta{"pregunta", "Eliminar cliente",
+                               "¿Eliminar el cliente «Comercial Ejemplo» (NIT 576K) de la lista guardada?\n\n"
+                               "Esta acción no se puede deshacer."};
+  dialogos_.respuestas = {false, false};
+  pulsar_en_bloque(1, "Limpiar");
+  escribir(1, {"", "", "", "", ""});
+  pulsar_en_bloque(1, "Guardar");
+  EXPECT_THAT(dialogos_.preguntas, ElementsAre(pregunta, pregunta));
+  EXPECT_THAT(dialogos_.cuadros, IsEmpty());
+  EXPECT_EQ(leer_archivo(archivo_config()), antes);
+  EXPECT_THAT(titulos(), ElementsAre("CLIENTE 1", "CLIENTE 2"));
+
+  dialogos_.respuestas = {true};
+  pulsar_en_bloque(1, "Limpiar");
+  EXPECT_EQ(dialogos_.preguntas.size(), 3u);
+  EXPECT_THAT(dialogos_.cuadros,
+              ElementsAre(CuadroGrabado{"informacion", "Listo", "Cliente eliminado correctamente."}));
+  EXPECT_EQ(load_clientes_form(), std::vector<ClienteForm>{A});
+
+  pulsar("Agregar Formulario");
+  escribir(1, {"Sin guardar", "", "", "", ""});
+  pulsar_en_bloque(1, "Limpiar");
+  EXPECT_EQ(dialogos_.preguntas.size(), 3u);  // no era un cliente guardado
+  EXPECT_EQ(en_pantalla(), std::vector<ClienteForm>{A});
+}
+
+// Una carga que cambiaría un cliente guardado pregunta antes, con lo que cambiaría; con
+// "No" agrega los nuevos y deja los guardados como estaban, y el cuadro final lo dice.
+TEST_F(VentanaClientes, CargaMasivaPreguntaAntesDeCambiarUnClienteGuardado) {
+  guardar_clientes({A, B});
+  const fs::path ruta = libro("Lista de clientes (1).xlsx",
+                              {{"Comercial Ejemplo", "Otro Comercio", "576-K", "123", "General"},  // cambia B
+                               {"Nuevo", "N", "77", "", "General"},
+                               {"Sin comercial", "", "88", "", "General"},
+                               {"Repetido", "R", "77", "", "General"},
+                               {"Ferretería El Águila", "El Águila", "1234567", "", "General"}});  // igual que A
+  abrir();
+  dialogos_.archivos.push_back(ruta);
+  dialogos_.respuestas = {false};
+  pulsar("Carga Masiva");
+  EXPECT_THAT(dialogos_.preguntas,
+              ElementsAre(CuadroGrabado{"pregunta", "Actualizar clientes guardados",
+                                        "El libro cambia 1 cliente guardado:\n"
+                                        "- «Comercial Ejemplo» (NIT 576K):\n"
+                                        "    Nombre Comercial: «Ejemplo» → «Otro Comercio»\n"
+                                        "    Régimen: «Pequeño Contribuyente» → «General»\n\n"
+                                        "¿Desea aplicar este cambio? Con «No» se agregan solo los clientes nuevos y "
+                                        "los guardados quedan como están."}));
+  const ClienteForm nuevo{"Nuevo", "N", "77", "", "General"};
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{A, B, nuevo}));
+  EXPECT_THAT(dialogos_.cuadros, ElementsAre(CuadroGrabado{
+                                     "informacion", "Éxito",
+                                     "Carga completada: 1 agregado y 1 actualizado.\n\n"
+                                     "Cliente actualizado:\n"
+                                     "- Ferretería El Águila (NIT 1234567): sin cambios\n\n"
+                                     "Filas omitidas:\n"
+                                     "- Fila 2: el cliente guardado Comercial Ejemplo (NIT 576K) quedó como estaba\n"
+                                     "- Fila 4: falta el Nombre Comercial\n"
+                                     "- Fila 5: el NIT 77 ya venía en la fila 3"}));
+
+  // Con "Sí" el cambio se aplica.
+  dialogos_.archivos.push_back(ruta);
+  dialogos_.respuestas = {true};
+  pulsar("Carga Masiva");
+  EXPECT_EQ(dialogos_.preguntas.size(), 2u);
+  EXPECT_EQ(load_clientes_form(),
+            (std::vector<ClienteForm>{A, {"Comercial Ejemplo", "Otro Comercio", "576K", "123", "General"}, nuevo}));
+  EXPECT_THAT(dialogos_.cuadros.back().texto, StartsWith("Carga completada: 0 agregados y 3 actualizados.\n\n"));
+}
+
+// Con "No" y nada nuevo que agregar no se guarda nada, y el aviso no culpa al libro.
+TEST_F(VentanaClientes, CargaMasivaSinCambiosAceptadosNoGuarda) {
+  guardar_clientes({B});
+  const std::string antes = leer_archivo(archivo_config());
+  abrir();
+  dialogos_.archivos.push_back(libro("clientes.xlsx", {{"Comercial Ejemplo", "Otro", "576K", "", "General"}}));
+  dialogos_.respuestas = {false};
+  pulsar("Carga Masiva");
+  EXPECT_THAT(dialogos_.cuadros,
+              ElementsAre(CuadroGrabado{"advertencia", "Atención",
+                                        "No se cargó ningún cliente: los clientes guardados quedaron como estaban.\n\n"
+                                        "Fila omitida:\n"
+                                        "- Fila 2: el cliente guardado Comercial Ejemplo (NIT 576K) quedó como estaba"}));
+  EXPECT_EQ(leer_archivo(archivo_config()), antes);
+}
+
+// Tras "Guardar", la lista sigue donde estaba y el foco en el bloque guardado.
+TEST_F(VentanaClientes, GuardarNoMueveLaLista) {
+  guardar_clientes(quince_clientes());
+  abrir();
+  auto* barra = ventana_->findChild<QScrollArea*>()->verticalScrollBar();
+  ASSERT_GT(barra->maximum(), 100);
+  barra->setValue(barra->maximum() / 2);
+  const int lugar = barra->value();
+  escribir(9, {"Cliente diez", "C", "10", "", "General"});
+  pulsar_en_bloque(9, "Guardar");
+  EXPECT_EQ(dialogos_.cuadros.back().texto, "Cliente 10 guardado correctamente.");
+  EXPECT_EQ(leer(9).nombre_razon_social, "Cliente diez");
+  EXPECT_EQ(barra->value(), lugar);
+  EXPECT_EQ(ventana_->focusWidget(), campo(9, 0));
+}
+
+// El foco empieza en el primer campo obligatorio vacío; "Agregar Formulario" lo lleva al
+// bloque nuevo, sin seleccionar el texto de otro, y Tab sigue dentro del bloque nuevo.
+TEST_F(VentanaClientes, FocoEnElPrimerCampoVacioYEnElBloqueNuevo) {
+  struct Caso {
+    std::vector<ClienteForm> guardados;
+    std::size_t bloque;
+    int campo;
+  };
+  const Caso casos[] = {{{}, 0, 0}, {{A, B}, 0, 0}};
+  for (const Caso& c : casos) {
+    fs::remove(archivo_config());
+    if (!c.guardados.empty()) guardar_clientes(c.guardados);
+    abrir();
+    EXPECT_EQ(ventana_->focusWidget(), campo(c.bloque, c.campo)) << c.guardados.size();
+    ventana_->close();
+  }
+  // Un bloque sin guardar al que le falta el nombre comercial (el archivo no guarda sin NIT,
+  // pero sí con él aunque falte el comercial).
+  guardar_clientes({A, {"Incompleto", "", "55", "", "General"}});
+  abrir();
+  EXPECT_EQ(ventana_->focusWidget(), campo(1, 1));
+
+  QApplication::setActiveWindow(ventana_);
+  pulsar("Agregar Formulario");
+  QCoreApplication::processEvents();  // el bloque nuevo se muestra con un evento diferido
+  EXPECT_EQ(QApplication::focusWidget(), campo(2, 0));
+  QTest::keyClicks(QApplication::focusWidget(), "Nuevo");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), campo(2, 1));
+  EXPECT_EQ(leer(2).nombre_razon_social, "Nuevo");
+  EXPECT_EQ(leer(0).nombre_razon_social, A.nombre_razon_social);
+}
+
+// Escape cierra la ventana; con algo escrito sin guardar, pregunta antes.
+TEST_F(VentanaClientes, EscapeCierraYPreguntaSiHayCambiosSinGuardar) {
+  guardar_clientes({A, B});
+  QPointer<QWidget> ventana = abrir();
+  QTest::keyClick(campo(0, 0), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(ventana.isNull());
+  EXPECT_THAT(dialogos_.preguntas, IsEmpty());
+
+  ventana = abrir();
+  escribir(1, {"Comercial Ejemplo", "Cambiado", "576K", "123", "Pequeño Contribuyente"});
+  pulsar("Agregar Formulario");
+  escribir(2, {"Nuevo", "", "", "", ""});
+  dialogos_.respuestas = {false};
+  QTest::keyClick(campo(2, 0), Qt::Key_Escape);
+  EXPECT_THAT(dialogos_.preguntas,
+              ElementsAre(CuadroGrabado{"pregunta", "Cambios sin guardar",
+                                        "Hay cambios sin guardar en los clientes 2 y 3.\n\n"
+                                        "¿Cerrar la ventana y descartarlos?"}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(ventana.isNull());
+  EXPECT_TRUE(ventana->isVisible());
+  dialogos_.respuestas = {true};
+  QTest::keyClick(campo(0, 0), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(ventana.isNull());
+  ventana_ = nullptr;
+  EXPECT_EQ(load_clientes_form(), (std::vector<ClienteForm>{A, B}));
 }
 
 }  // namespace
