@@ -13,13 +13,14 @@
 // Metas: CPU de leer a 1.6x o menos de la de xmllint; en reloj, con los hilos
 // del lector, menos que xmllint.
 //
-// Después, cada exportación (resumen en sus dos modos, libro en Excel y en PDF)
-// de punta a punta, con su memoria pico frente a la de leer la misma carpeta.
+// Después, leer y cada exportación (resumen en sus dos modos, libro en Excel y en
+// PDF) de punta a punta, con su memoria pico frente a la de leer la misma carpeta.
 //
 // Con muchos documentos xmllint corre en varias órdenes seguidas (el sistema
 // limita el largo de una orden) y se suman sus tiempos.
 //
-// Opciones: --documentos N (5000), --rondas N (5), --rondas-exportacion N (2).
+// Opciones: --documentos N (5000), --rondas N (5), --rondas-exportacion N (2),
+// --comparar-con OTRO_KESTROVA_LOTE.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -166,9 +167,11 @@ double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
 
 // Cada exportación de kestrova-lote sobre la misma carpeta, como la corre un guion:
 // reloj, CPU y memoria pico de todo el proceso (leer y exportar), y esa memoria
-// frente a la de `leer` solo. La configuración (el cliente del libro) va en un
-// APPDATA propio.
-void medir_exportaciones(const fs::path& carpeta, int rondas, const Corrida& lectura) {
+// frente a la de `leer` del mismo ejecutable. Con otro ejecutable (--comparar-con,
+// por ejemplo el de antes de un cambio) cada orden corre con los dos, alternados
+// en cada ronda, para que la carga de la máquina pese igual en ambos. La
+// configuración (el cliente del libro) va en un APPDATA propio.
+void medir_exportaciones(const fs::path& carpeta, int rondas, const std::vector<std::string>& ejecutables) {
   std::string plantilla = (fs::temp_directory_path() / "kestrova-lote-bench-XXXXXX").string();
   if (::mkdtemp(plantilla.data()) == nullptr) return;
   const fs::path raiz = plantilla;
@@ -183,43 +186,59 @@ void medir_exportaciones(const fs::path& carpeta, int rondas, const Corrida& lec
     std::fclose(f);
   }
   ::setenv("APPDATA", raiz.c_str(), 1);
-  const std::vector<std::string> comun = {"--carpeta", carpeta.string(), "--operacion", "COMPRAS"};
-  struct Exportacion {
+  struct Orden {
     const char* nombre;
-    std::vector<std::string> argumentos;
+    std::vector<std::string> argumentos;  // después de --carpeta y --operacion
+    const char* salida;  // vacío: la salida estándar
   };
-  const std::vector<Exportacion> lista = {
-      {"resumen clasico", {"resumen", "--id", "1234567K", "--modo", "clasico", "--salida", "resumen-clasico.xlsx"}},
+  const std::vector<Orden> lista = {
+      {"leer", {"leer", "--id", "1234567K"}, ""},
+      {"resumen clasico", {"resumen", "--id", "1234567K", "--modo", "clasico", "--salida"}, "resumen-clasico.xlsx"},
       {"resumen con_detalle",
-       {"resumen", "--id", "1234567K", "--modo", "con_detalle", "--salida", "resumen-detalle.xlsx"}},
+       {"resumen", "--id", "1234567K", "--modo", "con_detalle", "--salida"},
+       "resumen-detalle.xlsx"},
       {"libro xlsx",
        {"libro", "--nit", "1234567K", "--mes", "Enero", "--anio", "2025", "--folio", "1", "--formato", "xlsx",
-        "--permitir-otros-meses", "--salida", "libro.xlsx"}},
+        "--permitir-otros-meses", "--salida"},
+       "libro.xlsx"},
       {"libro pdf",
        {"libro", "--nit", "1234567K", "--mes", "Enero", "--anio", "2025", "--folio", "1", "--formato", "pdf",
-        "--permitir-otros-meses", "--salida", "libro.pdf"}},
+        "--permitir-otros-meses", "--salida"},
+       "libro.pdf"},
   };
-  std::printf("\n== Exportaciones de kestrova-lote de punta a punta (leer y escribir; menor de %d rondas) ==\n",
-              rondas);
-  std::printf("%-22s %6.2f s reloj %6.2f s CPU  pico %7.1f MiB\n", "leer (sus hilos)", lectura.reloj, lectura.cpu,
-              mib(lectura.kib_pico));
-  for (const Exportacion& e : lista) {
-    std::vector<std::string> orden = {KESTROVA_LOTE, e.argumentos[0]};
-    orden.insert(orden.end(), comun.begin(), comun.end());
-    orden.insert(orden.end(), e.argumentos.begin() + 1, e.argumentos.end());
-    orden.back() = (raiz / orden.back()).string();
-    std::vector<Corrida> corridas;
-    for (int r = 0; r < rondas; ++r) corridas.push_back(correr(orden));
-    if (std::any_of(corridas.begin(), corridas.end(), [](const Corrida& c) { return !c.ok; })) {
-      std::printf("%-22s ERROR: la orden no terminó bien\n", e.nombre);
-      continue;
+  std::printf("\n== kestrova-lote de punta a punta (leer y escribir; menor de %d rondas) ==\n", rondas);
+  std::vector<long> pico_de_leer(ejecutables.size(), 0);
+  for (const Orden& o : lista) {
+    std::vector<std::vector<Corrida>> corridas(ejecutables.size());
+    const fs::path salida = o.salida[0] != 0 ? raiz / o.salida : fs::path();
+    for (int r = 0; r < rondas; ++r)
+      for (std::size_t k = 0; k < ejecutables.size(); ++k) {
+        std::vector<std::string> orden = {ejecutables[k], o.argumentos[0], "--carpeta", carpeta.string(),
+                                          "--operacion", "COMPRAS"};
+        orden.insert(orden.end(), o.argumentos.begin() + 1, o.argumentos.end());
+        if (!salida.empty()) orden.push_back(salida.string());
+        corridas[k].push_back(correr(orden));
+      }
+    for (std::size_t k = 0; k < ejecutables.size(); ++k) {
+      const std::string nombre = std::string(o.nombre) + (ejecutables.size() > 1 ? (k == 0 ? " (este)" : " (otro)") : "");
+      if (std::any_of(corridas[k].begin(), corridas[k].end(), [](const Corrida& c) { return !c.ok; })) {
+        std::printf("%-28s ERROR: la orden no terminó bien\n", nombre.c_str());
+        continue;
+      }
+      const Corrida m = menor(corridas[k]);
+      if (salida.empty()) {
+        pico_de_leer[k] = m.kib_pico;
+        std::printf("%-28s %6.2f s reloj %6.2f s CPU  pico %7.1f MiB\n", nombre.c_str(), m.reloj, m.cpu,
+                    mib(m.kib_pico));
+        continue;
+      }
+      std::error_code ec;
+      const auto tamano = fs::file_size(salida, ec);
+      std::printf("%-28s %6.2f s reloj %6.2f s CPU  pico %7.1f MiB = %.2fx el de leer, archivo %.1f MB\n",
+                  nombre.c_str(), m.reloj, m.cpu, mib(m.kib_pico),
+                  pico_de_leer[k] > 0 ? static_cast<double>(m.kib_pico) / pico_de_leer[k] : 0.0,
+                  static_cast<double>(tamano) / 1e6);
     }
-    const Corrida m = menor(corridas);
-    std::error_code ec;
-    const auto tamano = fs::file_size(orden.back(), ec);
-    std::printf("%-22s %6.2f s reloj %6.2f s CPU  pico %7.1f MiB = %.2fx el de leer, archivo %.1f MB\n", e.nombre,
-                m.reloj, m.cpu, mib(m.kib_pico), static_cast<double>(m.kib_pico) / lectura.kib_pico,
-                static_cast<double>(tamano) / 1e6);
   }
   std::error_code ec;
   fs::remove_all(raiz, ec);
@@ -229,8 +248,13 @@ void medir_exportaciones(const fs::path& carpeta, int rondas, const Corrida& lec
 
 int main(int argc, char** argv) {
   int documentos = 5'000, rondas = 5, rondas_exportacion = 2;
+  std::vector<std::string> ejecutables = {KESTROVA_LOTE};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string nombre = argv[i];
+    if (nombre == "--comparar-con") {
+      ejecutables.push_back(argv[i + 1]);
+      continue;
+    }
     const int valor = std::max(1, std::atoi(argv[i + 1]));
     if (nombre == "--documentos") documentos = valor;
     else if (nombre == "--rondas") rondas = valor;
@@ -282,6 +306,6 @@ int main(int argc, char** argv) {
               static_cast<double>(l.bytes) / 1e6 / l.cpu);
   std::printf("Memoria pico: xmllint %.1f MiB, leer --hilos 1 %.1f MiB, leer con sus hilos %.1f MiB\n",
               mib(x.kib_pico), mib(u.kib_pico), mib(l.kib_pico));
-  medir_exportaciones(carpeta, rondas_exportacion, l);
+  medir_exportaciones(carpeta, rondas_exportacion, ejecutables);
   return 0;
 }
