@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "fel/lector.h"
 #include "generador_fel.h"
 #include "pdf/libro_pdf.h"
@@ -219,8 +219,8 @@ struct Exportacion {
   std::function<Resultado(const kestrova::fel::ResultadoLectura&, const fs::path&)> escribir;
 };
 
-const kestrova::clientes::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL",
-                                                    "1234567K", "", "General"};
+const kestrova::comun::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K",
+                                                 "", "General"};
 
 std::vector<Exportacion> exportaciones() {
   namespace rep = kestrova::reportes;

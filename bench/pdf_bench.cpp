@@ -94,7 +94,7 @@ int contar_paginas(const fs::path& ruta) {
 void BM_LibroComprasPdf(benchmark::State& estado) {
   const Entrada& e = entrada();
   const fs::path destino = fs::temp_directory_path() / ("kestrova-bench-libro-" + std::to_string(getpid()) + ".pdf");
-  const kestrova::clientes::ClienteForm cliente{"Comercial Ñandú, S.A.", "", "1234567-8", "", "Pequeño Contribuyente"};
+  const kestrova::comun::ClienteForm cliente{"Comercial Ñandú, S.A.", "", "1234567-8", "", "Pequeño Contribuyente"};
   // El pico de antes de la primera corrida: Google Benchmark llama varias veces a
   // esta función y solo la primera parte de la memoria de los datos de entrada.
   static const long antes = memoria_pico_kib();

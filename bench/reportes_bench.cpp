@@ -132,8 +132,8 @@ fs::path carpeta() {
   return c;
 }
 
-const kestrova::clientes::ClienteForm CLIENTE{"DISTRIBUIDORA EL QUETZAL, S.A.", "EL QUETZAL", "1234567K", "",
-                                              "Pequeño Contribuyente"};
+const kestrova::comun::ClienteForm CLIENTE{"DISTRIBUIDORA EL QUETZAL, S.A.", "EL QUETZAL", "1234567K", "",
+                                           "Pequeño Contribuyente"};
 
 enum class Libro { clasico, detalle, compras, ventas };
 

@@ -10,7 +10,7 @@
 
 #include "comun/campos.h"
 #include "fel/xml_dte.h"
-#include "tipo_cambio/conversion_usd.h"
+#include "revision/conversion_usd.h"
 #include "tipo_cambio/redondeo.h"
 #include "tipo_cambio/respuesta_soap.h"
 #include "tipo_cambio/servicio_banguat.h"
@@ -19,7 +19,7 @@ namespace {
 
 namespace c = kestrova::comun::campo;
 using kestrova::comun::Registro;
-using kestrova::tipo_cambio::Registros;
+using kestrova::revision::Registros;
 
 constexpr int DOCUMENTOS = 5000;
 constexpr int ITEMS_POR_DOCUMENTO = 3;
@@ -62,9 +62,9 @@ BENCHMARK(BM_SoloCopiar)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertirUsdAGtq(benchmark::State& state) {
   const auto [docs, items] = exportacion();
-  const kestrova::tipo_cambio::BuscarTasa tasa_fija = [](const std::string&) { return 7.81234; };
+  const kestrova::revision::BuscarTasa tasa_fija = [](const std::string&) { return 7.81234; };
   for (auto _ : state) {
-    auto convertidos = kestrova::tipo_cambio::convertir_con_tasas(docs, items, tasa_fija);
+    auto convertidos = kestrova::revision::convertir_con_tasas(docs, items, tasa_fija);
     benchmark::DoNotOptimize(convertidos);
   }
   state.SetItemsProcessed(state.iterations() * DOCUMENTOS);

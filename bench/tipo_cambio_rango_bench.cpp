@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "comun/campos.h"
-#include "tipo_cambio/conversion_usd.h"
+#include "revision/conversion_usd.h"
 #include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/servicio_banguat.h"
 #include "tipo_cambio/tipo_cambio.h"
@@ -84,8 +84,8 @@ class ServicioLento {
   std::atomic<int> peticiones_{0};
 };
 
-tc::Registros documentos_del_mes() {
-  tc::Registros docs;
+kestrova::revision::Registros documentos_del_mes() {
+  kestrova::revision::Registros docs;
   for (int i = 0; i < DOCUMENTOS; ++i) {
     Registro d = Registro::documento();
     const int dia = 1 + i % DIAS;
@@ -102,7 +102,7 @@ tc::Registros documentos_del_mes() {
 
 template <class Convertir>
 void medir(benchmark::State& state, Convertir&& convertir) {
-  const tc::Registros docs = documentos_del_mes();
+  const kestrova::revision::Registros docs = documentos_del_mes();
   ServicioLento servidor;
   int antes = 0;
   for (auto _ : state) {
@@ -114,16 +114,16 @@ void medir(benchmark::State& state, Convertir&& convertir) {
 }
 
 void BM_MesDiaPorDia(benchmark::State& state) {
-  medir(state, [](const tc::Registros& docs, const tc::ServicioBanguat& servicio) {
-    return tc::convertir_con_tasas(
+  medir(state, [](const kestrova::revision::Registros& docs, const tc::ServicioBanguat& servicio) {
+    return kestrova::revision::convertir_con_tasas(
         docs, {}, [&](const std::string& fecha) { return tc::_obtener_tipo_cambio_banguat_fecha(fecha, servicio); });
   });
 }
 BENCHMARK(BM_MesDiaPorDia)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_MesUnaPeticionDeRango(benchmark::State& state) {
-  medir(state, [](const tc::Registros& docs, const tc::ServicioBanguat& servicio) {
-    return tc::convertir_usd_a_gtq(docs, {}, servicio);
+  medir(state, [](const kestrova::revision::Registros& docs, const tc::ServicioBanguat& servicio) {
+    return kestrova::revision::convertir_usd_a_gtq(docs, {}, servicio);
   });
 }
 BENCHMARK(BM_MesUnaPeticionDeRango)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
@@ -135,15 +135,15 @@ void BM_MesDesdeElHistorial(benchmark::State& state) {
   std::filesystem::create_directories(carpeta);
   const std::filesystem::path historial = carpeta / "tipos_cambio.json";
   bool primera = true;
-  medir(state, [&](const tc::Registros& docs, tc::ServicioBanguat servicio) {
+  medir(state, [&](const kestrova::revision::Registros& docs, tc::ServicioBanguat servicio) {
     servicio.historial = historial;
     if (primera) {  // llena el historial fuera de la medición
       state.PauseTiming();
-      tc::convertir_usd_a_gtq(docs, {}, servicio);
+      kestrova::revision::convertir_usd_a_gtq(docs, {}, servicio);
       state.ResumeTiming();
       primera = false;
     }
-    return tc::convertir_usd_a_gtq(docs, {}, servicio);
+    return kestrova::revision::convertir_usd_a_gtq(docs, {}, servicio);
   });
   std::error_code ec;
   std::filesystem::remove_all(carpeta, ec);

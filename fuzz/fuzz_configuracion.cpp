@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 fs::path g_config;
 
-void revisar_lista(const std::vector<clientes::ClienteForm>& lista) {
+void revisar_lista(const std::vector<comun::ClienteForm>& lista) {
   std::set<std::string> nits;
   for (const auto& c : lista) {
     exigir(!c.nit.empty() && c.nit == comun::normalizar_nit(c.nit) && c.id == comun::normalizar_nit(c.id));

@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "app/ventana_principal.h"
-#include "clientes/configuracion.h"
+#include "revision/entorno_aplicacion.h"
 
 namespace kestrova::app {
 
@@ -39,7 +39,7 @@ int comprobar_instalacion(std::ostream& salida, std::ostream& errores) {
     errores << "La ventana principal no llegó a mostrarse." << std::endl;
     return 1;
   }
-  const std::string icono = clientes::get_icon_path().string();
+  const std::string icono = revision::ruta_icono().string();
   salida << "Ventana principal: " << w->windowTitle().toStdString() << "\n";
   salida << "Ícono: " << icono << std::endl;
   if (w->windowIcon().isNull()) {

@@ -9,14 +9,14 @@
 #include "app/arranque.h"
 #include "app/comprobacion.h"
 #include "app/ventana_principal.h"
-#include "clientes/configuracion.h"
+#include "revision/entorno_aplicacion.h"
 #include "ui/traducciones.h"
 
 int main(int argc, char** argv) {
   kestrova::app::terminar_en_silencio_con_ctrl_c();
   return kestrova::app::ejecutar_arranque(
       [&] {
-        kestrova::clientes::get_app_dir();
+        kestrova::revision::carpeta_aplicacion();
         if (auto falta = kestrova::app::falta_de_pantalla(kestrova::app::entorno_pantalla_actual(argc, argv));
             !falta.empty())
           throw std::runtime_error(falta);

@@ -17,19 +17,19 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "clientes/carpetas_recordadas.h"
-#include "clientes/configuracion.h"
-#include "clientes/registro_clientes.h"
-#include "ui/ventana_clientes.h"
 #include "comun/numeros.h"
 #include "comun/operacion.h"
+#include "comun/texto.h"
+#include "revision/clientes_guardados.h"
+#include "revision/entorno_aplicacion.h"
+#include "revision/lectura_carpeta.h"
 #include "revision/seleccion.h"
 #include "revision/servicio_configurado.h"
-#include "comun/texto.h"
 #include "ui/apariencia.h"
 #include "ui/cursor_espera.h"
 #include "ui/exportacion.h"
 #include "ui/guardia.h"
+#include "ui/ventana_clientes.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::app {
@@ -73,8 +73,8 @@ QLabel* cell(QGridLayout* grid, int r, int c, const QString& text, int w = 18, b
 // cliente elegido si sigue en la lista; si no, queda el primero.
 void poner_lista_clientes(VentanaPrincipal& v, QWidget* bloque) {
   QGridLayout* grid = v.rejilla_seleccion;
-  auto clientes_procesar = clientes::_obtener_clientes_para_procesar();
-  if (clientes_procesar.empty()) {
+  const std::vector<std::string> etiquetas = revision::etiquetas_clientes();
+  if (etiquetas.empty()) {
     if (v.lista_clientes != nullptr) {
       grid->removeWidget(v.lista_clientes);
       v.lista_clientes->hide();
@@ -109,7 +109,7 @@ void poner_lista_clientes(VentanaPrincipal& v, QWidget* bloque) {
     elegido = v.lista_clientes->currentText();
     v.lista_clientes->clear();
   }
-  for (const auto& c : clientes_procesar) v.lista_clientes->addItem(q(c.label));
+  for (const auto& etiqueta : etiquetas) v.lista_clientes->addItem(q(etiqueta));
   const int lugar = elegido.isEmpty() ? -1 : v.lista_clientes->findText(elegido);
   v.lista_clientes->setCurrentIndex(lugar >= 0 ? lugar : 0);
   grid->setContentsMargins(0, 0, 12, 0);
@@ -174,7 +174,7 @@ QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
   return bloque;
 }
 
-QWidget* panel_tipo_cambio(const tipo_cambio::TipoCambioDia& tc, QWidget* padre) {
+QWidget* panel_tipo_cambio(const revision::TasaDelDia& tc, QWidget* padre) {
   auto* panel = new QFrame(padre);
   panel->setObjectName(QStringLiteral("panel_tipo_cambio"));
   panel->setStyleSheet(
@@ -258,7 +258,7 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
 }
 
 void poner_icono(QWidget* ventana) {
-  QIcon icono(q(clientes::get_icon_path().string()));
+  QIcon icono(q(revision::ruta_icono().string()));
   if (!icono.isNull() && !icono.availableSizes().isEmpty()) ventana->setWindowIcon(icono);
 }
 
@@ -316,7 +316,7 @@ std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::
   v->dialogos = dialogos ? std::move(*dialogos) : ui::dialogos_qt(w);
   // El tipo de cambio se pide antes de mostrar la ventana y no se refresca después.
   v->servicio = revision::servicio_configurado();
-  v->tipo_cambio = tipo_cambio::obtener_tipo_cambio_banguat(v->servicio);
+  v->tipo_cambio = revision::tipo_cambio_del_dia(v->servicio);
 
   auto* capas = new QGridLayout(w);
   capas->setContentsMargins(0, 0, 0, 0);
@@ -353,7 +353,7 @@ int mostrar_interfaz_principal() {
   return QApplication::exec();
 }
 
-void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen) {
+void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen) {
   if (v.resumen_labels.empty()) return;
   auto poner = [&](const char* clave, const std::string& texto) {
     auto it = v.resumen_labels.find(clave);
@@ -388,8 +388,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   w->setFocus();
   std::optional<std::filesystem::path> carpeta;
   try {
-    carpeta = v.dialogos.elegir_carpeta("Selecciona la carpeta con archivos",
-                                        clientes::carpeta_recordada(clientes::CarpetaRecordada::entrada));
+    carpeta = v.dialogos.elegir_carpeta("Selecciona la carpeta con archivos", revision::carpeta_documentos_recordada());
   } catch (const std::exception& e) {
     v.dialogos.error("Error", std::string("No se pudo abrir el selector de carpeta.\n\n") + e.what());
     return;
@@ -398,23 +397,23 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     v.dialogos.error("Error", "No se pudo abrir el selector de carpeta.");
     return;
   }
-  clientes::recordar_carpeta(clientes::CarpetaRecordada::entrada, *carpeta);
-  auto cliente = clientes::_obtener_cliente_procesar_por_label(comun::recortar(cliente_procesar_var(v)));
+  revision::recordar_carpeta_documentos(*carpeta);
+  auto cliente = revision::cliente_por_etiqueta(comun::recortar(cliente_procesar_var(v)));
   if (!cliente) {
     v.dialogos.advertencia("Cliente requerido",
                            "Debe seleccionar el cliente que desea procesar.\n\n"
                            "Verifique que exista en CLIENTES y que tenga NIT guardado.");
     return;
   }
-  auto identificadores = clientes::_obtener_identificadores_cliente_procesar(*cliente);
+  auto identificadores = revision::identificadores_de(*cliente);
   if (identificadores.empty()) {
     v.dialogos.advertencia("Cliente requerido", "El cliente seleccionado no tiene NIT ni ID válido para procesar.");
     return;
   }
-  const std::string operacion(comun::texto_operacion(comun::operacion_o_ventas(operacion_var(v))));
+  const comun::Operacion operacion = comun::operacion_o_ventas(operacion_var(v));
 
   ui::CursorEspera espera(w);
-  fel::ResultadoLectura r = fel::procesar_carpeta_xml(*carpeta, operacion, identificadores);
+  comun::ResultadoLectura r = revision::leer_carpeta_cliente({*carpeta, operacion, std::move(identificadores)});
   v.errores_ultima_lectura = r.errores;
   actualizar_resumen_ui(v, r.resumen);
   actualizar_anuladas_ui(v, revision::contar_anuladas(r.datos));
@@ -430,8 +429,9 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     return;
   }
   ui::VentanaDocumentos* revision = ui::abrir_ventana_documentos_exportacion(
-      std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen, operacion,
-      v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w, v.servicio);
+      std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
+      std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
+      v.servicio);
   std::erase_if(v.revisiones, [](const auto& abierta) { return abierta.first.isNull(); });
   if (revision != nullptr) v.revisiones.emplace_back(revision->ventana, revision);
 }

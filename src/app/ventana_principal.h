@@ -18,8 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "fel/lector.h"
-#include "tipo_cambio/tipo_cambio.h"
+#include "comun/resultado_lectura.h"
+#include "comun/servicio_banguat.h"
+#include "revision/servicio_configurado.h"
 #include "ui/dialogos.h"
 
 class QComboBox;
@@ -53,8 +54,8 @@ struct VentanaPrincipal {
   // errores, warn_msg (la línea de advertencia) y anuladas_msg (los documentos
   // anulados que la revisión deja sin marcar). Vacío hasta armar la ventana.
   std::map<std::string, QLabel*> resumen_labels;
-  tipo_cambio::ServicioBanguat servicio;  // armado una vez, al construir la ventana
-  tipo_cambio::TipoCambioDia tipo_cambio;
+  comun::ServicioBanguat servicio;  // armado una vez, al construir la ventana
+  revision::TasaDelDia tipo_cambio;
   ui::Dialogos dialogos;
   bool dialogos_de_qt = true;  // las ventanas de revisión abren sus propios cuadros de Qt
   // Abre la ventana de administración de clientes (la conecta esa ventana).
@@ -77,7 +78,7 @@ int mostrar_interfaz_principal();
 void abrir_selector_y_procesar(VentanaPrincipal& v);
 
 // Escribe los contadores de una lectura en la cuadrícula y la línea de advertencia.
-void actualizar_resumen_ui(VentanaPrincipal& v, const fel::Resumen& resumen);
+void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen);
 // La línea "N documentos anulados quedaron sin marcar" (vacía cuando no hay ninguno).
 void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas);
 

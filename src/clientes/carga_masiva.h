@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "lectura_excel/tabla_celdas.h"
 
 namespace kestrova::clientes {
+
+using comun::ClienteForm;
 
 inline constexpr const char* TITULO_DIALOGO_CARGA_MASIVA = "Seleccionar archivo Excel para Carga Masiva";
 inline constexpr const char* MENSAJE_EXTENSION_LISTA = "El archivo debe ser Excel .xlsx o .xls";

@@ -7,9 +7,11 @@
 
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 
 namespace kestrova::clientes {
+
+using comun::ClienteForm;
 
 // Un bloque de la ventana: el cliente que mostraba al armarse (limpio; sin NIT
 // si es un bloque nuevo o uno que el archivo no guarda) y lo escrito ahora (crudo).

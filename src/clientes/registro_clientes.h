@@ -13,10 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "clientes/configuracion.h"
 
 namespace kestrova::clientes {
+
+// El registro de un cliente es un tipo llano de comun/; aquí se nombra sin prefijo.
+using comun::ClienteForm;
 
 // Un cliente que se puede procesar y la etiqueta con que la ventana principal lo ofrece.
 struct ClienteParaProcesar {

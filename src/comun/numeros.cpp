@@ -1,5 +1,6 @@
 #include "comun/numeros.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -90,13 +91,69 @@ std::string con_separador_miles(std::string_view decimal) {
   return out;
 }
 
+namespace {
+
+// Centavos (parte entera seguida de dos decimales, solo dígitos) de un número
+// escrito en notación científica por to_chars ("1.224125e+03"), redondeado a dos
+// decimales con la mitad hacia arriba; el signo no entra.
+std::string centavos_de_cientifica(std::string_view cientifica) {
+  const std::size_t e = cientifica.find('e');
+  std::string digitos;
+  for (char c : cientifica.substr(0, e))
+    if (es_digito(c)) digitos.push_back(c);
+  int exponente = 0;
+  std::from_chars(cientifica.data() + e + 1 + (cientifica[e + 1] == '+'), cientifica.data() + cientifica.size(),
+                  exponente);
+  // Dígitos antes del punto: exponente + 1 (cero o negativo si el número es menor que 1).
+  const long antes = static_cast<long>(exponente) + 1;
+  std::string entera, fraccion;
+  if (antes <= 0) {
+    entera = "0";
+    fraccion = std::string(static_cast<std::size_t>(-antes), '0') + digitos;
+  } else if (static_cast<std::size_t>(antes) >= digitos.size()) {
+    entera = digitos + std::string(static_cast<std::size_t>(antes) - digitos.size(), '0');
+  } else {
+    entera = digitos.substr(0, static_cast<std::size_t>(antes));
+    fraccion = digitos.substr(static_cast<std::size_t>(antes));
+  }
+  fraccion.resize(std::max<std::size_t>(fraccion.size(), 3), '0');
+  std::string centavos = entera + fraccion.substr(0, 2);
+  if (fraccion[2] >= '5') {
+    std::size_t i = centavos.size();
+    while (i > 0 && centavos[i - 1] == '9') centavos[--i] = '0';
+    if (i == 0) centavos.insert(centavos.begin(), '1');
+    else ++centavos[i - 1];
+  }
+  const std::size_t primero = centavos.find_first_not_of('0');
+  return primero == std::string::npos ? std::string("0") : centavos.substr(primero);
+}
+
+bool menos_centavos(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+}  // namespace
+
 std::string formato_monto(double monto) {
   if (std::isnan(monto)) return "nan";
   if (std::isinf(monto)) return monto < 0 ? "-inf" : "inf";
-  char buf[400];
-  // to_chars con precisión redondea desde el valor binario exacto, empates al par.
-  auto r = std::to_chars(buf, buf + sizeof buf, monto, std::chars_format::fixed, 2);
-  return con_separador_miles(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+  // Se redondea, con la mitad hacia arriba, la forma decimal del número y no su
+  // valor binario exacto: 1224.125 se ve 1,224.13 y 1.005 (en binario
+  // 1.00499999...) se ve 1.01, como en las hojas de cálculo. Esa forma decimal es
+  // la más corta que se lee de vuelta igual o la de 16 cifras significativas (la
+  // que llegue al medio centavo): así se ven los mismos centavos que en la hoja.
+  const double magnitud = std::fabs(monto);
+  char buf[64];
+  auto corta = std::to_chars(buf, buf + sizeof buf, magnitud, std::chars_format::scientific);
+  std::string centavos = centavos_de_cientifica(std::string_view(buf, static_cast<std::size_t>(corta.ptr - buf)));
+  auto dieciseis = std::to_chars(buf, buf + sizeof buf, magnitud, std::chars_format::scientific, 15);
+  std::string otros = centavos_de_cientifica(std::string_view(buf, static_cast<std::size_t>(dieciseis.ptr - buf)));
+  if (menos_centavos(centavos, otros)) centavos = std::move(otros);
+  if (centavos.size() < 3) centavos.insert(0, 3 - centavos.size(), '0');
+  // Lo que redondea a cero no lleva signo: ni "-0.00" ni un cero negativo.
+  std::string texto = monto < 0 && centavos.find_first_not_of('0') != std::string::npos ? "-" : "";
+  texto.append(centavos, 0, centavos.size() - 2).append(".").append(centavos, centavos.size() - 2, 2);
+  return con_separador_miles(texto);
 }
 
 std::string texto_numero_corto(double x) {

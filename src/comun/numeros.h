@@ -26,9 +26,11 @@ double _nfloat(std::string_view texto);
 double _safe_num(const Valor* valor);
 inline double _safe_num(const Valor& valor) { return _safe_num(&valor); }
 
-// Forma de mostrar importes: dos decimales, punto decimal y comas de miles
-// ("1,234.50"), redondeando el valor binario exacto con empates al par.
-// Un cero negativo (o un negativo que redondea a cero) se muestra "-0.00".
+// Forma de mostrar importes en ventanas y PDF: dos decimales, punto decimal y
+// comas de miles ("1,234.50"), con los mismos centavos que muestra una hoja de
+// cálculo con el formato "#,##0.00" para el mismo número guardado: se redondea su
+// forma decimal con la mitad hacia arriba (1224.125 da "1,224.13"). Lo que
+// redondea a cero se muestra "0.00", sin signo (también un cero negativo).
 std::string formato_monto(double monto);
 
 // Texto más corto que, leído de vuelta, da el mismo double ("0.1", "1e+16", "-0").

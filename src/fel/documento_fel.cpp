@@ -45,10 +45,13 @@ struct EntradaImpuesto {
   std::string_view nombre;
   std::size_t indice;
 };
-constexpr std::array<EntradaImpuesto, 14> MAPA_IMP = {{
+// El catálogo de unidades gravables de la SAT escribe "TURISMO PASAJES"; algunos
+// certificadores escriben el singular: los dos son el mismo impuesto.
+constexpr std::array<EntradaImpuesto, 15> MAPA_IMP = {{
     {"PETROLEO", 0},
     {"TURISMO HOSPEDAJE", 1},
     {"TURISMO PASAJE", 2},
+    {"TURISMO PASAJES", 2},
     {"TIMBRE DE PRENSA", 3},
     {"TIMBRE PRENSA", 3},
     {"BOMBEROS", 4},
@@ -377,7 +380,10 @@ Aporte leer_anulacion(const NodoXml* raiz, bool ventas, const std::vector<std::s
   std::string numero = comun::recortar(atributo_o_vacio(datos, "NumeroDocumentoAAnular"));
   if (numero.empty())
     throw std::runtime_error("la anulación no indica el documento que anula (NumeroDocumentoAAnular)");
-  return {Clase::anulacion, std::move(numero)};
+  detalle::DocumentoAnulado anulado{comun::normalizar_nit(atributo_o_vacio(datos, "NITEmisor")),
+                           comun::normalizar_nit(atributo_o_vacio(datos, "IDReceptor")),
+                           comun::recortar(atributo_o_vacio(datos, "FechaEmisionDocumentoAnular"))};
+  return {Clase::anulacion, std::move(numero), std::move(anulado)};
 }
 
 // Por qué un documento bien formado no se puede atribuir a nadie (y se omite).

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "comun/xml.h"
@@ -25,9 +26,23 @@ namespace detalle {
 
 // Lo que un archivo aporta a la lectura, además de su documento.
 enum class Clase { ninguna, documento, anulacion, omitido };
+
+// Lo que una anulación dice del documento que anula, para comprobar que es el mismo
+// antes de aplicarla: emisor y receptor normalizados, y la fecha de emisión tal como
+// viene (vacía si no la trae).
+struct DocumentoAnulado {
+  std::string nit_emisor;
+  std::string id_receptor;
+  std::string fecha_emision;
+};
+
 struct Aporte {
+  Aporte() = default;
+  Aporte(Clase c, std::string d, DocumentoAnulado a = {}) : clase(c), detalle(std::move(d)), anulado(std::move(a)) {}
+
   Clase clase = Clase::ninguna;
   std::string detalle;  // anulación: el número de autorización que anula; omitido: el motivo
+  DocumentoAnulado anulado;  // solo en una anulación
 };
 
 // Analiza `bytes` y, si es un documento del cliente, anexa su registro, sus filas y

@@ -3,29 +3,14 @@
 // por archivo y los contadores del resumen. Son valores simples: quien llama es su
 // dueño y puede copiarlos, filtrarlos o moverlos.
 
-#include <string>
-#include <vector>
-
-#include "comun/registro.h"
+#include "comun/resultado_lectura.h"
 
 namespace kestrova::fel {
 
-struct Resumen {
-  long long q_count = 0;
-  long long usd_count = 0;
-  double q_total = 0.0;
-  double usd_total = 0.0;
-  double q_iva = 0.0;
-  double usd_iva = 0.0;
-  long long errores = 0;
-};
-
-struct ResultadoLectura {
-  std::vector<comun::Registro> datos;  // datos_extraidos: registros de documento
-  std::vector<std::string> errores;  // "Error en {archivo}: {e}", en orden de lectura
-  Resumen resumen;
-  std::vector<comun::Registro> filas_itemizadas;  // una fila por ítem, en orden
-};
+// Los resultados son los tipos llanos de comun/resultado_lectura.h, que reciben
+// las ventanas, kestrova-lote y los escritores sin depender del lector.
+using comun::ResultadoLectura;
+using comun::Resumen;
 
 // Qué se hace con los registros que leyeron otros hilos; no cambia el resultado.
 enum class MemoriaLectura {

@@ -3,6 +3,10 @@
 // se suma al resultado como si se hubiera leído ahí mismo; un documento cuyo número
 // de autorización ya se leyó es un error "Documento repetido" (gana el primero), y las
 // anulaciones se guardan para aplicarlas al final, cuando la carpeta entera está leída.
+// Dos documentos con el mismo número pero otro emisor, receptor, tipo, fecha o total
+// no son una copia: los dos quedan como errores (ninguno entra), sea cual sea el orden
+// de la carpeta, para que el contador decida. Una anulación cuyo emisor, fecha del
+// documento o receptor no son los del documento que nombra no anula nada.
 // Las líneas de la consola salen por `consola`, desde el hilo que une.
 
 #include <cstddef>
@@ -29,14 +33,18 @@ struct Union {
     std::string nombre;
     std::size_t primera_fila = 0;
     std::size_t filas = 0;
+    Resumen parcial;  // lo que sumó al resumen, por si hay que sacarlo
+    bool descartado = false;  // comparte número con otro documento distinto
   };
   struct Anulacion {
     std::string numero;
     std::string nombre;
+    DocumentoAnulado anulado;
   };
   std::unordered_map<std::string, std::size_t> por_autorizacion;  // clave -> índice en `leidos`
   std::vector<Leido> leidos;  // uno por registro de resultado.datos
   std::vector<Anulacion> anulaciones;
+  std::size_t descartados = 0;
 
   Union(ResultadoLectura& r, const comun::SalidaConsola& c, MemoriaLectura m) : resultado(r), consola(c), memoria(m) {}
 

@@ -4,17 +4,16 @@
 
 #include <iostream>
 
-#include "clientes/registro_clientes.h"
 #include "lote/comandos.h"
 #include "lote/salida_json.h"
+#include "revision/clientes_guardados.h"
 
 namespace kestrova::lote {
 
 namespace {
 
 int ejecutar_listar() {
-  for (const clientes::ClienteParaProcesar& par : clientes::_obtener_clientes_para_procesar())
-    std::cout << par.label << '\n';
+  for (const std::string& etiqueta : revision::etiquetas_clientes()) std::cout << etiqueta << '\n';
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 

@@ -27,7 +27,7 @@ int ejecutar_importar(const std::string& archivo) {
   }
   clientes::ResultadoCargaMasiva r;
   const bool guardado = clientes::modificar_clientes_form(
-      [&](std::vector<clientes::ClienteForm>& lista) {
+      [&](std::vector<comun::ClienteForm>& lista) {
         r = clientes::mezclar_libro_lista_clientes(libro.filas, lista);
         if (r.cuadro) return false;
         lista = r.clientes;

@@ -10,7 +10,8 @@
 
 #include "comun/registro.h"
 #include "comun/plataforma.h"
-#include "fel/lector.h"
+#include "comun/operacion.h"
+#include "comun/resultado_lectura.h"
 #include "lote/comandos.h"
 #include "lote/lectura_carpeta.h"
 #include "lote/opciones_cliente.h"
@@ -23,7 +24,7 @@ namespace kestrova::lote {
 // registro costaba casi lo mismo que escribirlo. Sigue alcanzable desde esta
 // variable global (con enlace externo, para que el compilador no la quite), así
 // que los verificadores de memoria no lo cuentan como fuga.
-const fel::ResultadoLectura* resultado_de_leer = nullptr;
+const comun::ResultadoLectura* resultado_de_leer = nullptr;
 
 namespace {
 
@@ -53,7 +54,7 @@ void escribir_registros(EscritorJson& j, const std::vector<comun::Registro>& reg
   j.cerrar_lista();
 }
 
-void escribir_resumen(EscritorJson& j, const fel::Resumen& r) {
+void escribir_resumen(EscritorJson& j, const comun::Resumen& r) {
   j.abrir_objeto();
   j.clave("q_count");
   j.entero(r.q_count);
@@ -76,8 +77,9 @@ void escribir_resumen(EscritorJson& j, const fel::Resumen& r) {
 // árbol: con miles de documentos esa copia costaba más que leerlos. Un nombre
 // de archivo que no es UTF-8 no tumba la salida: sus bytes se sustituyen.
 int ejecutar_leer(const OpcionesLeer& o) {
-  resultado_de_leer = new fel::ResultadoLectura(leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente, o.hilos));
-  const fel::ResultadoLectura& res = *resultado_de_leer;
+  resultado_de_leer = new comun::ResultadoLectura(
+      leer_carpeta_del_cliente(o.carpeta, comun::operacion_o_ventas(o.operacion), o.cliente, o.hilos));
+  const comun::ResultadoLectura& res = *resultado_de_leer;
   SalidaBuffer salida(comun::descriptor_salida_estandar());
   EscritorJson j(salida);
   j.abrir_objeto();

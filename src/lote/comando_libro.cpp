@@ -16,7 +16,6 @@
 #include "comun/texto.h"
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
-#include "reportes/folio_libro.h"
 #include "revision/exportar_libro.h"
 #include "revision/mes_libro.h"
 #include "revision/parametros_libro.h"
@@ -40,9 +39,9 @@ int ejecutar_libro(const OpcionesLibro& o) {
   if (!formato) throw ErrorUso("Formato de libro desconocido: " + o.formato);
   std::string mes = comun::recortar(o.mes), anio = comun::recortar(o.anio);
   if (anio.empty()) throw ErrorUso("Indique el año del libro con --anio.");
-  long long folio = revision::leer_folio(o.folio);
-  if (folio < 0) throw ErrorUso(reportes::MENSAJE_FOLIO_INVALIDO);
-  clientes::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
+  const std::optional<long long> folio = revision::leer_folio(o.folio);
+  if (!folio) throw ErrorUso(std::string(revision::mensaje_folio_invalido()));
+  comun::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
   DatosPreparados p = preparar_datos(o.preparacion);
   if (!o.permitir_otros_meses) {
     const auto fuera = revision::documentos_fuera_del_mes(p.datos, mes, anio);
@@ -53,8 +52,8 @@ int ejecutar_libro(const OpcionesLibro& o) {
       return SALIDA_FALLO;
     }
   }
-  const reportes::PedidoLibro pedido{
-      operacion_pedida(o.preparacion), std::move(cliente), std::move(mes), std::move(anio), folio, std::move(p.datos),
+  const comun::PedidoLibro pedido{
+      operacion_pedida(o.preparacion), std::move(cliente), std::move(mes), std::move(anio), *folio, std::move(p.datos),
       std::move(p.filas_itemizadas)};
   const comun::Resultado r = revision::exportar_libro(*formato, pedido, comun::ruta_fija(o.salida));
   if (!r.ok) {
@@ -75,7 +74,7 @@ void registrar_libro(CLI::App& app, Accion& accion) {
       ->required()
       ->check(CLI::IsMember(revision::_lista_meses()));
   sub->add_option("--anio", o->anio, "Año del libro, p. ej. 2025")->required();
-  sub->add_option("--folio", o->folio, "Folio inicial (entero de 0 a " + std::to_string(reportes::FOLIO_MAXIMO) + ")")
+  sub->add_option("--folio", o->folio, "Folio inicial (entero de 0 a " + std::to_string(revision::folio_maximo()) + ")")
       ->required();
   sub->add_option("--formato", o->formato, "Formato del libro")->required()->check(CLI::IsMember({"xlsx", "pdf"}));
   sub->add_option("--salida", o->salida, "Archivo a escribir")->required();

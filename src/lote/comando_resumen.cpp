@@ -7,7 +7,7 @@
 #include "comun/ruta_guardar.h"
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
-#include "reportes/resumen_excel.h"
+#include "revision/exportar_resumen.h"
 
 namespace kestrova::lote {
 
@@ -21,11 +21,12 @@ struct OpcionesResumen {
 
 int ejecutar_resumen(const OpcionesResumen& o) {
   DatosPreparados p = preparar_datos(o.preparacion);
-  comun::Resultado r = reportes::guardar_excel(p.datos, {}, p.filas_itemizadas, o.modo,
-                                               std::string(comun::texto_operacion(operacion_pedida(o.preparacion))),
-                                               comun::ruta_fija(o.salida));
+  // --modo solo admite los dos nombres de los modos.
+  const comun::ModoSalida modo = comun::leer_modo_salida(o.modo).value_or(comun::ModoSalida::clasico);
+  comun::Resultado r = revision::exportar_resumen({std::move(p.datos), std::move(p.filas_itemizadas)}, modo,
+                                                  operacion_pedida(o.preparacion), comun::ruta_fija(o.salida));
   if (!r.ok) {
-    std::cerr << "No se pudo exportar:\n" << r.mensaje << '\n';
+    std::cerr << revision::texto_fallo_resumen(r.mensaje) << '\n';
     return SALIDA_FALLO;
   }
   return SALIDA_OK;

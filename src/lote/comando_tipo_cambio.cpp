@@ -14,16 +14,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "comun/numeros.h"
 #include "lote/comandos.h"
 #include "lote/preparacion.h"
 #include "lote/salida_json.h"
+#include "revision/consulta_tasas.h"
 #include "revision/servicio_configurado.h"
-#include "tipo_cambio/busqueda_tasas.h"
-#include "tipo_cambio/fallo_tipo_cambio.h"
-#include "tipo_cambio/fecha_es.h"
-#include "tipo_cambio/tipo_cambio.h"
 
 namespace kestrova::lote {
 
@@ -37,42 +35,39 @@ struct OpcionesTipoCambio {
 };
 
 int escribir_tipo_cambio_del_dia() {
-  const tipo_cambio::TipoCambioDia dia = tipo_cambio::obtener_tipo_cambio_banguat(revision::servicio_configurado());
+  const revision::TasaDelDia dia = revision::tipo_cambio_del_dia(revision::servicio_configurado());
   std::cout << dia.fecha_mostrable << '\n' << dia.valor_mostrable << '\n' << dia.moneda << '\n';
   // "Actualiza" sola no dice qué pasó: el motivo va aparte, a la salida de error.
-  if (dia.fallo != tipo_cambio::FalloTipoCambio::ninguno) std::cerr << tipo_cambio::mensaje_fallo(dia.fallo) << '\n';
+  if (!dia.motivo_sin_tasa.empty()) std::cerr << dia.motivo_sin_tasa << '\n';
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
 int escribir_tipo_cambio_de_fecha(const OpcionesTipoCambio& o) {
   double tasa = 0.0;
   try {
-    tasa = tipo_cambio::_obtener_tipo_cambio_banguat_fecha(o.fecha, servicio_de_la_orden(o.sin_historial));
-  } catch (const tipo_cambio::TasaNoObtenida& e) {
-    std::cerr << tipo_cambio::texto_con_motivo(e) << '\n';
-    return SALIDA_TIPO_CAMBIO;
+    tasa = revision::tasa_de_emision(o.fecha, servicio_de_la_orden(o.sin_historial));
   } catch (const std::exception& e) {
-    std::cerr << e.what() << '\n';
+    std::cerr << revision::texto_fallo_tasa(e) << '\n';
     return SALIDA_TIPO_CAMBIO;
   }
   std::cout << comun::texto_numero_corto(tasa) << '\n';
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 
-tipo_cambio::Fecha fecha_de_opcion(const char* opcion, const std::string& texto) {
-  auto fecha = tipo_cambio::leer_fecha(texto, tipo_cambio::FormaFecha::dia_mes_anio_barra);
+revision::Dia fecha_de_opcion(const char* opcion, const std::string& texto) {
+  auto fecha = revision::leer_dia(texto);
   if (!fecha) throw ErrorUso(std::string("Fecha inválida en ") + opcion + ": " + texto + " (use DD/MM/AAAA).");
   return *fecha;
 }
 
 int escribir_tipos_de_cambio_del_periodo(const OpcionesTipoCambio& o) {
-  const tipo_cambio::Fecha desde = fecha_de_opcion("--desde", o.desde);
-  const tipo_cambio::Fecha hasta = fecha_de_opcion("--hasta", o.hasta);
+  const revision::Dia desde = fecha_de_opcion("--desde", o.desde);
+  const revision::Dia hasta = fecha_de_opcion("--hasta", o.hasta);
   if (hasta < desde) throw ErrorUso("La fecha de --desde es posterior a la de --hasta.");
-  const std::string periodo = tipo_cambio::fecha_ddmmaaaa(desde) + " al " + tipo_cambio::fecha_ddmmaaaa(hasta);
-  tipo_cambio::TasasPorDia tasas;
+  const std::string periodo = revision::texto_dia(desde) + " al " + revision::texto_dia(hasta);
+  std::vector<revision::TasaPublicada> tasas;
   try {
-    tasas = tipo_cambio::tasas_del_periodo(servicio_de_la_orden(o.sin_historial), desde, hasta);
+    tasas = revision::tasas_del_periodo(servicio_de_la_orden(o.sin_historial), desde, hasta);
   } catch (const std::exception& e) {
     std::cerr << "No se pudo obtener tipo de cambio BANGUAT del " << periodo << ".\n" << e.what() << '\n';
     return SALIDA_TIPO_CAMBIO;
@@ -81,8 +76,8 @@ int escribir_tipos_de_cambio_del_periodo(const OpcionesTipoCambio& o) {
     std::cerr << "No se pudo obtener tipo de cambio BANGUAT del " << periodo << ".\n";
     return SALIDA_TIPO_CAMBIO;
   }
-  for (const auto& [fecha, tasa] : tasas)
-    std::cout << tipo_cambio::fecha_ddmmaaaa(fecha) << '\t' << comun::texto_numero_corto(tasa) << '\n';
+  for (const revision::TasaPublicada& t : tasas)
+    std::cout << revision::texto_dia(t.dia) << '\t' << comun::texto_numero_corto(t.venta) << '\n';
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 

@@ -6,14 +6,15 @@
 
 #include <string>
 
-#include "fel/lector.h"
+#include "comun/operacion.h"
+#include "comun/resultado_lectura.h"
 #include "lote/opciones_cliente.h"
 
 namespace kestrova::lote {
 
 // Lanza ErrorUso si no hay identificadores del cliente. `hilos`: lectores a la
-// vez, como en fel::procesar_carpeta_xml (0: según los núcleos).
-fel::ResultadoLectura leer_carpeta_del_cliente(const std::string& carpeta, const std::string& operacion,
-                                               const OpcionesCliente& cliente, unsigned hilos = 0);
+// vez, como en revision::PedidoLectura (0: según los núcleos).
+comun::ResultadoLectura leer_carpeta_del_cliente(const std::string& carpeta, comun::Operacion operacion,
+                                                 const OpcionesCliente& cliente, unsigned hilos = 0);
 
 }  // namespace kestrova::lote

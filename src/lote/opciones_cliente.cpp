@@ -1,10 +1,8 @@
 #include "lote/opciones_cliente.h"
 
-#include <algorithm>
-
-#include "clientes/registro_clientes.h"
 #include "comun/nit.h"
 #include "lote/comandos.h"
+#include "revision/clientes_guardados.h"
 
 namespace kestrova::lote {
 
@@ -14,11 +12,11 @@ void agregar_opciones_cliente(CLI::App& subcomando, OpcionesCliente& opciones) {
       ->excludes(id);
 }
 
-clientes::ClienteForm cliente_por_nit(const OpcionesCliente& opciones) {
+comun::ClienteForm cliente_por_nit(const OpcionesCliente& opciones) {
   if (!opciones.nit) throw ErrorUso("Falta el cliente: indique el NIT de un cliente guardado con --nit.");
   std::string nit = comun::normalizar_nit(*opciones.nit);
   if (nit.empty()) throw ErrorUso("El NIT indicado con --nit está vacío.");
-  std::optional<clientes::ClienteForm> cliente = clientes::buscar_cliente_por_nit(nit);
+  std::optional<comun::ClienteForm> cliente = revision::cliente_por_nit(nit);
   if (!cliente)
     throw ErrorUso("No hay ningún cliente guardado con el NIT " + nit +
                    ". Consulte la lista con: kestrova-lote clientes listar");
@@ -26,12 +24,8 @@ clientes::ClienteForm cliente_por_nit(const OpcionesCliente& opciones) {
 }
 
 std::vector<std::string> identificadores_cliente(const OpcionesCliente& opciones) {
-  if (opciones.nit) return clientes::_obtener_identificadores_cliente_procesar(cliente_por_nit(opciones));
-  std::vector<std::string> out;
-  for (const auto& id : opciones.ids) {
-    std::string n = comun::normalizar_nit(id);
-    if (!n.empty() && std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
-  }
+  if (opciones.nit) return revision::identificadores_de(cliente_por_nit(opciones));
+  std::vector<std::string> out = revision::identificadores_sueltos(opciones.ids);
   if (out.empty())
     throw ErrorUso(
         "Falta el cliente: indique --nit de un cliente guardado o al menos un identificador no vacío "

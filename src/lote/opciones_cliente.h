@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 
 namespace kestrova::lote {
 
@@ -30,6 +30,6 @@ std::vector<std::string> identificadores_cliente(const OpcionesCliente& opciones
 
 // El cliente guardado del --nit (para los libros, que imprimen sus datos). Lanza
 // ErrorUso cuando no se dio --nit o ningún cliente guardado tiene ese NIT.
-clientes::ClienteForm cliente_por_nit(const OpcionesCliente& opciones);
+comun::ClienteForm cliente_por_nit(const OpcionesCliente& opciones);
 
 }  // namespace kestrova::lote

@@ -3,15 +3,12 @@
 #include <iostream>
 #include <optional>
 
-#include "comun/texto.h"
 #include "lote/comandos.h"
 #include "lote/lectura_carpeta.h"
-#include "revision/servicio_configurado.h"
-#include "tipo_cambio/conversion_usd.h"
-#include "tipo_cambio/fallo_tipo_cambio.h"
 #include "revision/lista_documentos.h"
 #include "revision/orden_documentos.h"
-#include "revision/seleccion.h"
+#include "revision/preparacion.h"
+#include "revision/servicio_configurado.h"
 
 namespace kestrova::lote {
 
@@ -49,8 +46,8 @@ void agregar_opcion_sin_historial(CLI::App& sub, bool& sin_historial) {
                "No usa ni modifica el historial de tasas ya publicadas (tipos_cambio.json): pregunta todo al servicio");
 }
 
-tipo_cambio::ServicioBanguat servicio_de_la_orden(bool sin_historial) {
-  tipo_cambio::ServicioBanguat servicio = revision::servicio_configurado();
+comun::ServicioBanguat servicio_de_la_orden(bool sin_historial) {
+  comun::ServicioBanguat servicio = revision::servicio_configurado();
   if (sin_historial) servicio.historial.clear();
   return servicio;
 }
@@ -58,25 +55,16 @@ tipo_cambio::ServicioBanguat servicio_de_la_orden(bool sin_historial) {
 comun::Operacion operacion_pedida(const OpcionesPreparacion& o) { return comun::operacion_o_ventas(o.operacion); }
 
 DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
-  std::optional<revision::Columna> columna = columna_a_ordenar(o.ordenar);
-  fel::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, o.operacion, o.cliente);
-  if (columna) revision::ordenar_documentos(leidos.datos, *columna, false, operacion_pedida(o));
-  // Los documentos que la ventana deja marcados al abrirse (todos menos los anulados,
-  // o todos con --incluir-anuladas), y con ellos sus filas de ítem en el orden de
-  // lectura: lo mismo que da la selección de la ventana.
-  std::vector<char> marcas =
-      o.incluir_anuladas ? std::vector<char>(leidos.datos.size(), 1) : revision::marcas_iniciales(leidos.datos);
-  auto [elegidos, filas_elegidas] = revision::_filtrar_seleccionados(leidos.datos, leidos.filas_itemizadas,
-                                                                     revision::obtener_indices_marcados(marcas));
+  const revision::CriterioSeleccion criterio{operacion_pedida(o), columna_a_ordenar(o.ordenar), o.incluir_anuladas};
+  comun::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, criterio.operacion, o.cliente);
+  auto [elegidos, filas_elegidas] = revision::seleccion_de_lectura(leidos, criterio);
+  if (!o.convertir_usd) return {std::move(elegidos), std::move(filas_elegidas)};
   try {
-    auto [datos, filas] = o.convertir_usd ? tipo_cambio::convertir_usd_a_gtq(elegidos, filas_elegidas,
-                                                                             servicio_de_la_orden(o.sin_historial))
-                                          : tipo_cambio::DatosExportar{std::move(elegidos), std::move(filas_elegidas)};
+    auto [datos, filas] =
+        revision::convertir_usd_a_gtq(elegidos, filas_elegidas, servicio_de_la_orden(o.sin_historial));
     return {std::move(datos), std::move(filas)};
-  } catch (const tipo_cambio::TasaNoObtenida& e) {
-    throw ErrorTipoCambio(tipo_cambio::texto_con_motivo(e));
   } catch (const std::runtime_error& e) {
-    throw ErrorTipoCambio(e.what());
+    throw ErrorTipoCambio(revision::texto_fallo_tasa(e));
   }
 }
 

@@ -18,7 +18,7 @@
 #include "comun/operacion.h"
 #include "comun/registro.h"
 #include "lote/opciones_cliente.h"
-#include "tipo_cambio/servicio_banguat.h"
+#include "comun/servicio_banguat.h"
 
 namespace kestrova::lote {
 
@@ -50,7 +50,7 @@ void agregar_opcion_sin_historial(CLI::App& subcomando, bool& sin_historial);
 
 // El servicio de tipo de cambio de la configuración, armado una vez para la orden;
 // con `sin_historial`, sin el historial de tasas.
-tipo_cambio::ServicioBanguat servicio_de_la_orden(bool sin_historial);
+comun::ServicioBanguat servicio_de_la_orden(bool sin_historial);
 
 // La operación de --operacion (la opción solo admite VENTAS y COMPRAS).
 comun::Operacion operacion_pedida(const OpcionesPreparacion& opciones);

@@ -12,6 +12,7 @@
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "reportes/folio_libro.h"
+#include "reportes/orden_libro.h"
 #include "reportes/resumen_clasico.h"
 
 namespace kestrova::pdf {
@@ -249,7 +250,7 @@ Tramo tras_blanco(std::string_view texto) {
   return t;
 }
 
-std::vector<Tramo> linea_regimen_nit(const clientes::ClienteForm& cliente) {
+std::vector<Tramo> linea_regimen_nit(const comun::ClienteForm& cliente) {
   const std::string regimen = comun::recortar(cliente.regimen);
   std::vector<Tramo> tramos;
   if (!regimen.empty()) tramos.push_back({regimen + SEPARACION});
@@ -258,7 +259,7 @@ std::vector<Tramo> linea_regimen_nit(const clientes::ClienteForm& cliente) {
   return tramos;
 }
 
-std::vector<Elemento> flujo_libro(const std::string& titulo, const clientes::ClienteForm& cliente, std::string_view mes,
+std::vector<Elemento> flujo_libro(const std::string& titulo, const comun::ClienteForm& cliente, std::string_view mes,
                                   std::string_view anio, Tabla tabla, Tabla resumen) {
   std::vector<Elemento> flujo;
   flujo.emplace_back(
@@ -298,8 +299,7 @@ struct DisenoLibroPdf {
   const char* nombre;  // "Compras" / "Ventas"
   const char* titulo;
   TextosEncabezado grupo_1;
-  std::vector<reportes::FilaLibro> (*construir_filas)(const std::vector<comun::Registro>&,
-                                                      const std::vector<comun::Registro>&);
+  comun::Operacion operacion;
 };
 
 const TextosEncabezado GRUPO_2 = {"",       "Tipo de FEL", "Número", "Serie",     "Nit", "Nombre", "",
@@ -309,19 +309,19 @@ const DisenoLibroPdf LIBRO_COMPRAS{"Compras",
                                    "LIBRO DE COMPRAS Y SERVICIOS",
                                    {"Fecha", "DOCUMENTOS", "", "", "PROVEEDORES", "", "Compras Exentas",
                                     "COMPRAS LOCALES", "", "IMPORTACIONES", "", "IVA CREDITO \nFISCAL", "TOTALES"},
-                                   reportes::_construir_filas_libro_compras};
+                                   comun::Operacion::compras};
 const DisenoLibroPdf LIBRO_VENTAS{"Ventas",
                                   "LIBRO DE VENTAS Y SERVICIOS",
                                   {"Fecha", "DOCUMENTOS", "", "", "CLIENTES", "", "Ventas Exentas", "VENTAS LOCALES",
                                    "", "EXPORTACION", "", "IVA DEBITO \nFISCAL", "TOTALES"},
-                                  reportes::_construir_filas_libro_ventas};
+                                  comun::Operacion::ventas};
 
-comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::ClienteForm& cliente_sel,
+comun::Resultado generar_libro(const DisenoLibroPdf& clase, const comun::ClienteForm& cliente_sel,
                                std::string_view mes_sel, std::string_view anio_sel, long long folio_inicial,
                                const std::vector<comun::Registro>& datos_sel,
                                const std::vector<comun::Registro>& filas_itemizadas_sel,
                                const comun::PedirRutaGuardar& pedir_ruta) {
-  if (datos_sel.empty()) return {false, reportes::MENSAJE_SIN_FACTURAS};
+  if (datos_sel.empty()) return {false, comun::MENSAJE_SIN_FACTURAS};
   if (!reportes::folio_valido(folio_inicial)) return {false, reportes::MENSAJE_FOLIO_INVALIDO};
   try {
     const std::string libro = std::string("Libro de ") + clase.nombre;
@@ -331,7 +331,7 @@ comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::Clie
                                           nombre + ".pdf"};
     const auto ruta = pedir_ruta(peticion);
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
-    const auto filas = clase.construir_filas(datos_sel, filas_itemizadas_sel);
+    const auto filas = reportes::filas_libro_en_orden(clase.operacion, datos_sel, filas_itemizadas_sel);
     return _generar_pdf_libro_base(*ruta, clase.titulo, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel,
                                    filas_itemizadas_sel, filas, clase.grupo_1, GRUPO_2);
   } catch (const std::exception& e) {
@@ -341,7 +341,7 @@ comun::Resultado generar_libro(const DisenoLibroPdf& clase, const clientes::Clie
 
 }  // namespace
 
-comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_compras_pdf(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                            std::string_view anio_sel, long long folio_inicial,
                                            const std::vector<comun::Registro>& datos_sel,
                                            const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -350,7 +350,7 @@ comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_
                        pedir_ruta);
 }
 
-comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_ventas_pdf(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                           std::string_view anio_sel, long long folio_inicial,
                                           const std::vector<comun::Registro>& datos_sel,
                                           const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -359,13 +359,13 @@ comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_s
                        pedir_ruta);
 }
 
-comun::Resultado escribir_libro_pdf(const reportes::PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
+comun::Resultado escribir_libro_pdf(const comun::PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
   return generar_libro(p.operacion == comun::Operacion::compras ? LIBRO_COMPRAS : LIBRO_VENTAS, p.cliente, p.mes,
                        p.anio, p.folio_inicial, p.datos, p.filas_itemizadas, pedir_ruta);
 }
 
 comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_destino, const std::string& titulo,
-                                         const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                         const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                          std::string_view anio_sel, long long folio_inicial,
                                          const std::vector<comun::Registro>& datos_sel,
                                          const std::vector<comun::Registro>& filas_itemizadas_sel,

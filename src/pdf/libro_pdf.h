@@ -4,7 +4,8 @@
 // final, una página vertical con el resumen clásico y sin folio.
 //
 // Las dos entradas piden la ruta por la costura del diálogo de guardar, arman las
-// filas del libro y llaman al renderizador común. Devuelven {true, ""} cuando el
+// filas del libro en orden cronológico (reportes/orden_libro.h) y llaman al
+// renderizador común, que las imprime en el orden en que las recibe. Devuelven {true, ""} cuando el
 // archivo quedó escrito; {false, texto} si no hay documentos, si el folio inicial
 // no es válido (reportes/folio_libro.h), si el usuario cancela o si algo falla, y
 // entonces el archivo que hubiera en el destino queda intacto. Solo leen sus
@@ -21,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "comun/registro.h"
 #include "comun/resultado.h"
 #include "comun/ruta_guardar.h"
 #include "pdf/maquetacion.h"
 #include "reportes/filas_libro.h"
-#include "reportes/pedido_libro.h"
+#include "comun/pedido_libro.h"
 
 namespace kestrova::pdf {
 
@@ -35,16 +36,16 @@ namespace kestrova::pdf {
 using TextosEncabezado = std::array<std::string, 13>;
 
 // El libro del pedido: el de compras o el de ventas según su operación.
-comun::Resultado escribir_libro_pdf(const reportes::PedidoLibro& pedido, const comun::PedirRutaGuardar& pedir_ruta);
+comun::Resultado escribir_libro_pdf(const comun::PedidoLibro& pedido, const comun::PedirRutaGuardar& pedir_ruta);
 
 // Las mismas escrituras con los argumentos sueltos.
-comun::Resultado generar_libro_compras_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_compras_pdf(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                            std::string_view anio_sel, long long folio_inicial,
                                            const std::vector<comun::Registro>& datos_sel,
                                            const std::vector<comun::Registro>& filas_itemizadas_sel,
                                            const comun::PedirRutaGuardar& pedir_ruta);
 
-comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_ventas_pdf(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                           std::string_view anio_sel, long long folio_inicial,
                                           const std::vector<comun::Registro>& datos_sel,
                                           const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -55,7 +56,7 @@ comun::Resultado generar_libro_ventas_pdf(const clientes::ClienteForm& cliente_s
 // página), la fila de totales, "Firma y Sello" y la página del resumen clásico
 // calculado de datos_sel y filas_itemizadas_sel.
 comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_destino, const std::string& titulo,
-                                         const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+                                         const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                          std::string_view anio_sel, long long folio_inicial,
                                          const std::vector<comun::Registro>& datos_sel,
                                          const std::vector<comun::Registro>& filas_itemizadas_sel,

@@ -110,14 +110,19 @@ class CacheFormatos {
   std::unordered_map<std::uint32_t, lxw_format*> formatos_;
 };
 
+// Un cero negativo (el de una nota de crédito con un importe en cero) se guarda
+// como 0: una hoja de cálculo lo mostraría "-0.00" o "-0".
+double sin_cero_negativo(double x) { return x == 0.0 ? 0.0 : x; }
+
 void escribir_celda(lxw_worksheet* hoja, lxw_row_t fila, lxw_col_t col, const Celda& c, lxw_format* formato) {
   lxw_error e = LXW_NO_ERROR;
   if (const auto* texto = std::get_if<std::string>(&c.contenido))
     e = worksheet_write_string(hoja, fila, col, texto->c_str(), formato);
   else if (const auto* numero = std::get_if<double>(&c.contenido))
-    e = worksheet_write_number(hoja, fila, col, *numero, formato);
+    e = worksheet_write_number(hoja, fila, col, sin_cero_negativo(*numero), formato);
   else if (const auto* formula = std::get_if<Formula>(&c.contenido))
-    e = worksheet_write_formula_num(hoja, fila, col, formula->texto.c_str(), formato, formula->resultado);
+    e = worksheet_write_formula_num(hoja, fila, col, formula->texto.c_str(), formato,
+                                    sin_cero_negativo(formula->resultado));
   else if (formato) e = worksheet_write_blank(hoja, fila, col, formato);
   revisar(e, "No se pudo escribir una celda del libro");
 }

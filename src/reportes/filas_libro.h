@@ -4,7 +4,8 @@
 // base gravada de bienes y servicios locales y del exterior, IVA y total).
 // Las notas de crédito y de abono (NCRE, NABN) llevan sus importes en negativo.
 //
-// Las funciones solo leen sus entradas; no ordenan ni suman totales.
+// Las funciones solo leen sus entradas; no ordenan ni suman totales (los libros
+// ponen las filas en su orden con reportes/orden_libro.h).
 
 #include <string>
 #include <string_view>

@@ -11,6 +11,7 @@
 #include "reportes/filas_libro.h"
 #include "reportes/folio_libro.h"
 #include "reportes/hoja_resumen.h"
+#include "reportes/orden_libro.h"
 
 namespace kestrova::reportes {
 
@@ -84,7 +85,7 @@ void derecha_centrada(Hoja& ws, int fila, int col) {
   e.vertical = AlineacionV::centro;
 }
 
-void escribir_cabecera(Hoja& ws, const DisenoLibro& d, const clientes::ClienteForm& cliente, std::string_view mes,
+void escribir_cabecera(Hoja& ws, const DisenoLibro& d, const comun::ClienteForm& cliente, std::string_view mes,
                        std::string_view anio, long long folio) {
   const int u = d.ultima_col;
   poner_texto(ws, 2, B, "Nombre o Razón Social:");
@@ -231,10 +232,10 @@ void escribir_totales_y_formatos(Hoja& ws, const DisenoLibro& d, int n) {
   poner_ancho(ws, H + 1, u, 14);
 }
 
-comun::Resultado generar(comun::Operacion clase, const clientes::ClienteForm& cliente, std::string_view mes,
+comun::Resultado generar(comun::Operacion clase, const comun::ClienteForm& cliente, std::string_view mes,
                          std::string_view anio, long long folio, const std::vector<comun::Registro>& datos,
                          const std::vector<comun::Registro>& items, const comun::PedirRutaGuardar& pedir_ruta) {
-  if (datos.empty()) return {false, MENSAJE_SIN_FACTURAS};
+  if (datos.empty()) return {false, comun::MENSAJE_SIN_FACTURAS};
   // La celda del folio es numérica: un folio mayor que el tope saldría redondeado.
   if (!folio_valido(folio)) return {false, MENSAJE_FOLIO_INVALIDO};
   try {
@@ -252,7 +253,7 @@ comun::Resultado generar(comun::Operacion clase, const clientes::ClienteForm& cl
 
 }  // namespace
 
-Hoja hoja_libro(comun::Operacion clase, const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+Hoja hoja_libro(comun::Operacion clase, const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                 std::string_view anio_sel, long long folio_inicial, const std::vector<comun::Registro>& datos_sel,
                 const std::vector<comun::Registro>& filas_itemizadas_sel) {
   const DisenoLibro& d = diseno(clase);
@@ -261,9 +262,7 @@ Hoja hoja_libro(comun::Operacion clase, const clientes::ClienteForm& cliente_sel
   ws.filas.reserve(60);
   escribir_cabecera(ws, d, cliente_sel, mes_sel, anio_sel, folio_inicial);
   escribir_encabezado_tabla(ws, d);
-  std::vector<FilaLibro> filas = clase == comun::Operacion::compras
-                                     ? _construir_filas_libro_compras(datos_sel, filas_itemizadas_sel)
-                                     : _construir_filas_libro_ventas(datos_sel, filas_itemizadas_sel);
+  std::vector<FilaLibro> filas = filas_libro_en_orden(clase, datos_sel, filas_itemizadas_sel);
   const int n = static_cast<int>(filas.size());
   poner_filas_del_libro(ws, d, std::move(filas));
   escribir_totales_y_formatos(ws, d, n);
@@ -271,7 +270,7 @@ Hoja hoja_libro(comun::Operacion clase, const clientes::ClienteForm& cliente_sel
   return ws;
 }
 
-comun::Resultado generar_libro_compras_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_compras_excel(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                              std::string_view anio_sel, long long folio_inicial,
                                              const std::vector<comun::Registro>& datos_sel,
                                              const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -280,7 +279,7 @@ comun::Resultado generar_libro_compras_excel(const clientes::ClienteForm& client
                  filas_itemizadas_sel, pedir_ruta);
 }
 
-comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_ventas_excel(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                             std::string_view anio_sel, long long folio_inicial,
                                             const std::vector<comun::Registro>& datos_sel,
                                             const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -289,7 +288,7 @@ comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente
                  filas_itemizadas_sel, pedir_ruta);
 }
 
-comun::Resultado escribir_libro_excel(const PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
+comun::Resultado escribir_libro_excel(const comun::PedidoLibro& p, const comun::PedirRutaGuardar& pedir_ruta) {
   return generar(p.operacion, p.cliente, p.mes, p.anio, p.folio_inicial, p.datos, p.filas_itemizadas, pedir_ruta);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Libros de compras y de ventas del mes en XLSX: bloque de encabezado con el
 // cliente, mes, año y folio inicial; tabla con encabezado de dos niveles y una
-// fila por documento (en el orden recibido); fila de totales con fórmulas; dos
-// lugares de firma y el resumen clásico debajo.
+// fila por documento (en orden cronológico, reportes/orden_libro.h); fila de
+// totales con fórmulas; dos lugares de firma y el resumen clásico debajo.
 //
 // Sin documentos no se muestra diálogo y se devuelve el aviso. La ruta se pide por
 // `pedir_ruta`; cancelar no escribe nada. Nunca lanzan: todo fallo vuelve como
@@ -11,26 +11,26 @@
 #include <string_view>
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "comun/registro.h"
 #include "comun/resultado.h"
 #include "comun/ruta_guardar.h"
 #include "reportes/hoja.h"
-#include "reportes/pedido_libro.h"
+#include "comun/pedido_libro.h"
 
 namespace kestrova::reportes {
 
 // El libro del pedido: el de compras o el de ventas según su operación.
-comun::Resultado escribir_libro_excel(const PedidoLibro& pedido, const comun::PedirRutaGuardar& pedir_ruta);
+comun::Resultado escribir_libro_excel(const comun::PedidoLibro& pedido, const comun::PedirRutaGuardar& pedir_ruta);
 
 // Las mismas escrituras con los argumentos sueltos.
-comun::Resultado generar_libro_compras_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_compras_excel(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                              std::string_view anio_sel, long long folio_inicial,
                                              const std::vector<comun::Registro>& datos_sel,
                                              const std::vector<comun::Registro>& filas_itemizadas_sel,
                                              const comun::PedirRutaGuardar& pedir_ruta);
 
-comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+comun::Resultado generar_libro_ventas_excel(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                                             std::string_view anio_sel, long long folio_inicial,
                                             const std::vector<comun::Registro>& datos_sel,
                                             const std::vector<comun::Registro>& filas_itemizadas_sel,
@@ -39,7 +39,7 @@ comun::Resultado generar_libro_ventas_excel(const clientes::ClienteForm& cliente
 // La hoja completa del libro (sin diálogo ni escritura). Las filas de documentos
 // quedan calculadas dentro de la hoja como filas generadas: la hoja no guarda
 // referencias a `datos_sel` ni a `filas_itemizadas_sel`.
-Hoja hoja_libro(comun::Operacion clase, const clientes::ClienteForm& cliente_sel, std::string_view mes_sel,
+Hoja hoja_libro(comun::Operacion clase, const comun::ClienteForm& cliente_sel, std::string_view mes_sel,
                 std::string_view anio_sel, long long folio_inicial, const std::vector<comun::Registro>& datos_sel,
                 const std::vector<comun::Registro>& filas_itemizadas_sel);
 

@@ -19,7 +19,7 @@ std::string nombre_libro(FormatoLibro formato, comun::Operacion operacion) {
   return nombre;
 }
 
-comun::Resultado exportar_libro(FormatoLibro formato, const reportes::PedidoLibro& pedido,
+comun::Resultado exportar_libro(FormatoLibro formato, const comun::PedidoLibro& pedido,
                                 const comun::PedirRutaGuardar& pedir_ruta) {
   try {
     return formato == FormatoLibro::pdf ? pdf::escribir_libro_pdf(pedido, pedir_ruta)

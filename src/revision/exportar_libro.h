@@ -10,7 +10,7 @@
 #include "comun/operacion.h"
 #include "comun/resultado.h"
 #include "comun/ruta_guardar.h"
-#include "reportes/pedido_libro.h"
+#include "comun/pedido_libro.h"
 
 namespace kestrova::revision {
 
@@ -24,7 +24,7 @@ std::string nombre_libro(FormatoLibro formato, comun::Operacion operacion);
 
 // Escribe el libro del pedido. Nunca lanza: un escritor que falla sin devolver
 // resultado se informa como un resultado fallido con el texto de su fallo.
-comun::Resultado exportar_libro(FormatoLibro formato, const reportes::PedidoLibro& pedido,
+comun::Resultado exportar_libro(FormatoLibro formato, const comun::PedidoLibro& pedido,
                                 const comun::PedirRutaGuardar& pedir_ruta);
 
 // "{nombre} generado correctamente." y "No se pudo generar el {nombre}:\n{mensaje}".

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "comun/campos.h"
+#include "comun/numero_documento.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
 
@@ -29,26 +30,6 @@ std::optional<long long> leer_entero(std::string_view texto) {
     n = n * 10 + (s[j] - '0');
   }
   return s[0] == '-' ? -n : n;
-}
-
-// Número de documento hecho solo de dígitos: se compara por valor sin límite de
-// largo (sin ceros a la izquierda, primero el más corto, luego por dígitos).
-struct ClaveNumero {
-  bool es_texto;
-  std::string texto;  // dígitos sin ceros a la izquierda, o el texto recortado
-  auto operator<=>(const ClaveNumero& o) const {
-    if (es_texto != o.es_texto) return es_texto <=> o.es_texto;
-    if (!es_texto && texto.size() != o.texto.size()) return texto.size() <=> o.texto.size();
-    return texto.compare(o.texto) <=> 0;
-  }
-};
-
-ClaveNumero clave_numero(std::string_view numero) {
-  std::string s = comun::recortar(numero);
-  bool digitos = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!digitos) return {true, s};
-  std::size_t primero = s.find_first_not_of('0');
-  return {false, primero == std::string::npos ? std::string() : s.substr(primero)};
 }
 
 // Importes guardados; un NaN (que el lector no produce) va primero para que el
@@ -126,7 +107,9 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
     }
     case Columna::numero:
       return ordenar_claves(
-          claves_de(datos, [](const comun::Registro& d) { return clave_numero(d.texto(campo::NUMERO)); }), descendente);
+          claves_de(datos,
+                    [](const comun::Registro& d) { return comun::clave_numero_documento(d.texto(campo::NUMERO)); }),
+          descendente);
     case Columna::total:
     case Columna::iva: {
       std::string_view nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;

@@ -23,23 +23,23 @@ std::vector<std::string> _lista_anios(int anio_actual) {
 
 std::vector<std::string> _lista_anios() { return _lista_anios(comun::hora_local(std::time(nullptr)).tm_year + 1900); }
 
-long long leer_folio(std::string_view texto) {
+std::optional<long long> leer_folio(std::string_view texto) {
   std::string s = comun::recortar(texto);
   std::size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
-  if (i == s.size()) return -1;
+  if (i == s.size()) return std::nullopt;
   constexpr long long MAXIMO = std::numeric_limits<long long>::max();
   long long n = 0;
   for (std::size_t j = i; j < s.size(); ++j) {
-    if (s[j] < '0' || s[j] > '9') return -1;
+    if (s[j] < '0' || s[j] > '9') return std::nullopt;
     int d = s[j] - '0';
-    if (n > (MAXIMO - d) / 10) return -1;
+    if (n > (MAXIMO - d) / 10) return std::nullopt;
     n = n * 10 + d;
   }
   // "-0" es cero: no está por debajo de 0.
-  if (s[0] == '-' && n != 0) return -1;
+  if (s[0] == '-' && n != 0) return std::nullopt;
   // Un folio mayor que el tope se redondearía en el libro de Excel o dejaría sin
   // folio las páginas siguientes del PDF.
-  if (!reportes::folio_valido(n)) return -1;
+  if (!reportes::folio_valido(n)) return std::nullopt;
   return n;
 }
 
@@ -52,9 +52,14 @@ std::variant<EleccionLibro, std::string> revisar_eleccion_libro(bool hay_cliente
   if (e.mes.empty()) return std::string("Seleccione un mes.");
   if (e.anio.empty()) return std::string("Seleccione un año.");
   if (comun::recortar(folio).empty()) return std::string("Ingrese el folio inicial.");
-  e.folio_inicial = leer_folio(folio);
-  if (e.folio_inicial < 0) return std::string(reportes::MENSAJE_FOLIO_INVALIDO);
+  const std::optional<long long> folio_leido = leer_folio(folio);
+  if (!folio_leido) return std::string(mensaje_folio_invalido());
+  e.folio_inicial = *folio_leido;
   return e;
 }
+
+long long folio_maximo() { return reportes::FOLIO_MAXIMO; }
+
+std::string_view mensaje_folio_invalido() { return reportes::MENSAJE_FOLIO_INVALIDO; }
 
 }  // namespace kestrova::revision

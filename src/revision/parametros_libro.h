@@ -3,6 +3,7 @@
 // meses, años, folio inicial y los avisos en el orden en que se comprueban.
 // Sin Qt: la ventana muestra el aviso que devuelve esta revisión.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,9 +20,14 @@ std::vector<std::string> _lista_anios(int anio_actual);
 std::vector<std::string> _lista_anios();
 
 // Folio inicial: recortado, un signo opcional y dígitos decimales, de 0 a
-// reportes::FOLIO_MAXIMO. Devuelve -1 cuando no es válido (también si pasa del tope,
-// que ningún libro puede llevar sin perder el folio de sus páginas).
-long long leer_folio(std::string_view texto);
+// FOLIO_MAXIMO de los libros. Da nada cuando no es válido (también si pasa del
+// tope, que ningún libro puede llevar sin perder el folio de sus páginas).
+std::optional<long long> leer_folio(std::string_view texto);
+
+// El folio más alto que un libro puede llevar, y "El folio inicial debe ser un
+// número entero válido.".
+long long folio_maximo();
+std::string_view mensaje_folio_invalido();
 
 struct EleccionLibro {
   std::string cliente;  // razón social elegida, recortada

@@ -5,7 +5,9 @@
 #include "clientes/configuracion.h"
 #include "comun/consola.h"
 #include "comun/texto.h"
+#include "tipo_cambio/fallo_tipo_cambio.h"
 #include "tipo_cambio/fecha_es.h"
+#include "tipo_cambio/tipo_cambio.h"
 
 namespace kestrova::revision {
 
@@ -18,8 +20,8 @@ constexpr const char* NOMBRE_HISTORIAL = "tipos_cambio.json";
 
 std::filesystem::path ruta_historial_tasas() { return clientes::get_app_dir() / NOMBRE_HISTORIAL; }
 
-tipo_cambio::ServicioBanguat servicio_configurado() {
-  tipo_cambio::ServicioBanguat servicio;
+comun::ServicioBanguat servicio_configurado() {
+  comun::ServicioBanguat servicio;
   servicio.historial = ruta_historial_tasas();
   servicio.cerrojo_historial = clientes::ruta_cerrojo_configuracion();
   // Una tasa increíble descartada se dice en la consola, como las líneas por archivo.
@@ -33,25 +35,47 @@ tipo_cambio::ServicioBanguat servicio_configurado() {
   return servicio;
 }
 
-tipo_cambio::TipoCambioDia obtener_tipo_cambio_banguat() {
+namespace {
+
+TasaDelDia para_mostrar(tipo_cambio::TipoCambioDia dia) {
+  return {std::move(dia.fecha_mostrable), std::move(dia.valor_mostrable), std::move(dia.moneda),
+          tipo_cambio::mensaje_fallo(dia.fallo)};
+}
+
+}  // namespace
+
+TasaDelDia tipo_cambio_del_dia(const comun::ServicioBanguat& servicio) {
+  return para_mostrar(tipo_cambio::obtener_tipo_cambio_banguat(servicio));
+}
+
+double tasa_de_emision(std::string_view fecha_emision, const comun::ServicioBanguat& servicio) {
+  return tipo_cambio::_obtener_tipo_cambio_banguat_fecha(fecha_emision, servicio);
+}
+
+std::string texto_fallo_tasa(const std::exception& fallo) {
+  if (const auto* sin_tasa = dynamic_cast<const tipo_cambio::TasaNoObtenida*>(&fallo))
+    return tipo_cambio::texto_con_motivo(*sin_tasa);
+  return fallo.what();
+}
+
+TasaDelDia obtener_tipo_cambio_banguat() {
   // Nunca falla: tampoco cuando no se puede leer la configuración.
   try {
-    return tipo_cambio::obtener_tipo_cambio_banguat(servicio_configurado());
+    return tipo_cambio_del_dia(servicio_configurado());
   } catch (const std::exception&) {
-    return {tipo_cambio::formatear_fecha_es(tipo_cambio::hoy_local()), std::string(tipo_cambio::TEXTO_SIN_TASA), "USD",
-            tipo_cambio::FalloTipoCambio::comunicacion};
+    return para_mostrar({tipo_cambio::formatear_fecha_es(tipo_cambio::hoy_local()),
+                         std::string(tipo_cambio::TEXTO_SIN_TASA), "USD", tipo_cambio::FalloTipoCambio::comunicacion});
   }
 }
 
 double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision) {
-  return tipo_cambio::_obtener_tipo_cambio_banguat_fecha(fecha_emision, servicio_configurado());
+  return tasa_de_emision(fecha_emision, servicio_configurado());
 }
 
-tipo_cambio::DatosExportar _aplicar_conversion_usd_gtq(const tipo_cambio::Registros& datos_sel,
-                                                       const tipo_cambio::Registros& filas_itemizadas_sel,
-                                                       bool convertir_usd) {
+DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
+                                          bool convertir_usd) {
   if (!convertir_usd) return {datos_sel, filas_itemizadas_sel};
-  return tipo_cambio::_aplicar_conversion_usd_gtq(datos_sel, filas_itemizadas_sel, true, servicio_configurado());
+  return _aplicar_conversion_usd_gtq(datos_sel, filas_itemizadas_sel, true, servicio_configurado());
 }
 
 }  // namespace kestrova::revision

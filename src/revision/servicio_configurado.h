@@ -5,15 +5,16 @@
 //
 // Aquí están también, con sus nombres de siempre, las entradas que buscan el
 // servicio por su cuenta en cada llamada: delgadas sobre las formas que lo reciben
-// (tipo_cambio/tipo_cambio.h, tipo_cambio/conversion_usd.h), que son las que usa
-// el resto del código y las pruebas.
+// (tipo_cambio_del_dia, tasa_de_emision y revision/conversion_usd.h), que son las
+// que usan las ventanas, kestrova-lote y las pruebas.
 
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
-#include "tipo_cambio/conversion_usd.h"
-#include "tipo_cambio/servicio_banguat.h"
-#include "tipo_cambio/tipo_cambio.h"
+#include "comun/servicio_banguat.h"
+#include "revision/conversion_usd.h"
 
 namespace kestrova::revision {
 
@@ -23,15 +24,37 @@ namespace kestrova::revision {
 // ruta_historial_tasas(); quien no quiera usarlo (kestrova-lote --sin-historial)
 // vacía el miembro `historial` del resultado. Los avisos de tasas descartadas por
 // increíbles van a la salida de error, una línea cada uno.
-tipo_cambio::ServicioBanguat servicio_configurado();
+comun::ServicioBanguat servicio_configurado();
 
 // "tipos_cambio.json" en la carpeta de la aplicación, junto a config.json.
 std::filesystem::path ruta_historial_tasas();
 
-tipo_cambio::TipoCambioDia obtener_tipo_cambio_banguat();
+// El tipo de cambio del día como lo muestran la ventana principal y kestrova-lote
+// tipo-cambio: los tres textos y, cuando no hay tasa, la frase que dice por qué
+// ("No se pudo conectar con el Banco de Guatemala: …"); vacía cuando la hay.
+struct TasaDelDia {
+  std::string fecha_mostrable;  // "Miércoles 15 de enero de 2025"
+  std::string valor_mostrable;  // "7.81234", o "Actualiza" si no se obtuvo
+  std::string moneda;  // siempre "USD"
+  std::string motivo_sin_tasa;
+};
+
+// Nunca falla: sin tasa da (fecha de hoy, "Actualiza", "USD") y su motivo.
+TasaDelDia tipo_cambio_del_dia(const comun::ServicioBanguat& servicio);
+
+// La tasa que se aplica a un documento con esa fecha de emisión (la del día o la
+// de alguno de los siete anteriores); lanza std::runtime_error con el texto para
+// el usuario cuando no la hay.
+double tasa_de_emision(std::string_view fecha_emision, const comun::ServicioBanguat& servicio);
+
+// El texto para la consola de una tasa que no se obtuvo (de tasa_de_emision o de
+// una conversión): what() y, si no se pudo hablar con el servicio y what() no lo
+// dice, una segunda línea con el motivo.
+std::string texto_fallo_tasa(const std::exception& fallo);
+
+TasaDelDia obtener_tipo_cambio_banguat();
 double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision);
-tipo_cambio::DatosExportar _aplicar_conversion_usd_gtq(const tipo_cambio::Registros& datos_sel,
-                                                       const tipo_cambio::Registros& filas_itemizadas_sel,
-                                                       bool convertir_usd);
+DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
+                                          bool convertir_usd);
 
 }  // namespace kestrova::revision

@@ -13,18 +13,19 @@
 
 #include <exception>
 
-#include "clientes/registro_clientes.h"
+#include "comun/modo_salida.h"
 #include "comun/operacion.h"
 #include "comun/texto.h"
-#include "reportes/resumen_excel.h"
+#include "revision/clientes_guardados.h"
+#include "revision/conversion_usd.h"
 #include "revision/exportar_libro.h"
+#include "revision/exportar_resumen.h"
 #include "revision/mes_libro.h"
-#include "tipo_cambio/conversion_usd.h"
+#include "revision/parametros_libro.h"
+#include "revision/seleccion.h"
 #include "ui/apariencia.h"
 #include "ui/cursor_espera.h"
 #include "ui/guardia.h"
-#include "revision/parametros_libro.h"
-#include "revision/seleccion.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::ui {
@@ -167,29 +168,27 @@ bool confirmar_libro(VentanaDocumentos& v, const std::vector<comun::Registro>& d
 // La búsqueda de tasas corre aquí mismo, en el hilo de la ventana (a lo sumo una
 // petición, acotada por su plazo): mientras dura, la ventana muestra el cursor de
 // espera, como la principal mientras lee una carpeta.
-tipo_cambio::DatosExportar seleccionar_y_convertir(VentanaDocumentos& v, const std::vector<std::size_t>& indices) {
+revision::DatosExportar seleccionar_y_convertir(VentanaDocumentos& v, const std::vector<std::size_t>& indices) {
   auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, indices);
   const bool convertir = v.exportacion.convertir_usd->isChecked();
   if (!convertir) return {std::move(datos), std::move(filas)};
   CursorEspera espera(v.ventana);
-  return tipo_cambio::_aplicar_conversion_usd_gtq(datos, filas, true, v.servicio);
+  return revision::_aplicar_conversion_usd_gtq(datos, filas, true, v.servicio);
 }
 
-void exportar_resumen(VentanaDocumentos& v, const char* modo) {
+void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
   auto indices = validar_seleccion(v);
   if (!indices) return;
   comun::Resultado r;
   try {
-    auto [datos, filas] = seleccionar_y_convertir(v, *indices);
-    // Desde la revisión no se exporta la lista de errores de la lectura.
-    r = reportes::guardar_excel(datos, {}, filas, modo, std::string(comun::texto_operacion(v.estado->operacion)),
-                                v.dialogos.pedir_ruta_guardar);
+    r = revision::exportar_resumen(seleccionar_y_convertir(v, *indices), modo, v.estado->operacion,
+                                   v.dialogos.pedir_ruta_guardar);
   } catch (const std::exception& e) {
     v.dialogos.error("Error", e.what());
     return;
   }
-  if (r.ok) v.dialogos.informacion("Éxito", "Datos exportados correctamente.");
-  else v.dialogos.error("Error", "No se pudo exportar:\n" + r.mensaje);
+  if (r.ok) v.dialogos.informacion("Éxito", std::string(revision::TEXTO_RESUMEN_EXPORTADO));
+  else v.dialogos.error("Error", revision::texto_fallo_resumen(r.mensaje));
 }
 
 // Escribe el libro en el formato pedido y muestra su resultado.
@@ -205,7 +204,7 @@ void exportar_libro(VentanaDocumentos& v, revision::FormatoLibro formato) {
 
 QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_previa, QWidget* padre) {
   ControlesExportacion& x = v.exportacion;
-  x.nombres_clientes = clientes::_obtener_nombres_razon_social_clientes();
+  x.nombres_clientes = revision::nombres_clientes();
   auto* seccion = new QWidget(padre);
   seccion->setObjectName(QStringLiteral("seccion_exportacion"));
   seccion->setStyleSheet(QStringLiteral("#seccion_exportacion { background: white; }"));
@@ -237,10 +236,10 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
   return seccion;
 }
 
-void exportar_clasico(VentanaDocumentos& v) { exportar_resumen(v, "clasico"); }
-void exportar_detalle(VentanaDocumentos& v) { exportar_resumen(v, "con_detalle"); }
+void exportar_clasico(VentanaDocumentos& v) { exportar_resumen(v, comun::ModoSalida::clasico); }
+void exportar_detalle(VentanaDocumentos& v) { exportar_resumen(v, comun::ModoSalida::con_detalle); }
 
-std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v) {
+std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v) {
   auto indices = validar_seleccion(v);
   if (!indices) return std::nullopt;
   const ControlesExportacion& x = v.exportacion;
@@ -252,18 +251,18 @@ std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v) {
     return std::nullopt;
   }
   const auto& e = std::get<revision::EleccionLibro>(eleccion);
-  auto cliente = clientes::_obtener_cliente_form_por_nombre(e.cliente);
+  auto cliente = revision::cliente_por_nombre(e.cliente);
   if (!cliente) {
     v.dialogos.advertencia("Atención", "Cliente no encontrado.");
     return std::nullopt;
   }
-  reportes::PedidoLibro p{v.estado->operacion, *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
+  comun::PedidoLibro p{v.estado->operacion, *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
   try {
     // Las preguntas van antes de convertir: un "No" no espera a las consultas de tasas.
     auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
     if (!confirmar_libro(v, datos, e.mes, e.anio)) return std::nullopt;
     std::tie(p.datos, p.filas_itemizadas) =
-        tipo_cambio::_aplicar_conversion_usd_gtq(datos, filas, v.exportacion.convertir_usd->isChecked(), v.servicio);
+        revision::_aplicar_conversion_usd_gtq(datos, filas, v.exportacion.convertir_usd->isChecked(), v.servicio);
   } catch (const std::exception& ex) {
     v.dialogos.error("Error", ex.what());
     return std::nullopt;
@@ -282,7 +281,7 @@ namespace kestrova::ui {
 void refrescar_clientes_libros(VentanaDocumentos& v) {
   ControlesExportacion& x = v.exportacion;
   if (x.columna_libros == nullptr) return;
-  x.nombres_clientes = clientes::_obtener_nombres_razon_social_clientes();
+  x.nombres_clientes = revision::nombres_clientes();
   QWidget* recuadro_libros = x.columna_libros->parentWidget();
   QWidget* antes = x.cliente != nullptr ? static_cast<QWidget*>(x.cliente) : x.sin_clientes;
   const int lugar = x.columna_libros->indexOf(antes);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reportes/pedido_libro.h"
+#include "comun/pedido_libro.h"
 
 class QWidget;
 
@@ -27,7 +27,7 @@ void exportar_detalle(VentanaDocumentos& v);
 // Revisa marcas y recuadro "Libros" en orden; ante el primer fallo muestra su aviso
 // (o el error de la conversión) y devuelve nada; si no, el pedido del libro con
 // los documentos elegidos, quizá convertidos.
-std::optional<reportes::PedidoLibro> validar_libro(VentanaDocumentos& v);
+std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v);
 void exportar_libro_excel(VentanaDocumentos& v);
 void exportar_libro_pdf(VentanaDocumentos& v);
 

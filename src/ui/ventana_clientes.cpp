@@ -29,7 +29,7 @@
 
 namespace kestrova::ui {
 
-using clientes::ClienteForm;
+using comun::ClienteForm;
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "ui/dialogos.h"
 #include "ui/tiempo.h"
 
@@ -44,13 +44,13 @@ class VentanaClientes : public QWidget {
 
   // Las operaciones de la ventana, las mismas que sus botones. Las posiciones cuentan
   // desde 0; una posición fuera de la lista no hace nada.
-  void reconstruir_formularios_clientes(std::vector<clientes::ClienteForm> lista);
+  void reconstruir_formularios_clientes(std::vector<comun::ClienteForm> lista);
   void agregar_formulario();
   void guardar_bloque(std::size_t indice);
   void limpiar_bloque(std::size_t indice);
   void carga_masiva_clientes();
   // Los valores de cada bloque tal como se escribieron, en orden.
-  std::vector<clientes::ClienteForm> obtener_clientes_desde_ui() const;
+  std::vector<comun::ClienteForm> obtener_clientes_desde_ui() const;
   // ¿Hay algo escrito que cerrar la ventana perdería? (un bloque cambiado desde que se
   // armó, o uno con datos que el archivo no guarda porque le falta el NIT)
   bool hay_ediciones_sin_guardar() const;
@@ -68,23 +68,23 @@ class VentanaClientes : public QWidget {
     std::array<QLineEdit*, 5> entradas{};  // en el orden de los campos del cliente
     QPushButton* guardar = nullptr;
     QPushButton* limpiar = nullptr;
-    clientes::ClienteForm original;  // lo que mostraba al armarse, limpio
+    comun::ClienteForm original;  // lo que mostraba al armarse, limpio
   };
 
   void armar();
   QScrollArea* crear_area();
   QWidget* crear_barra();
-  void crear_bloque(std::size_t indice, const clientes::ClienteForm& cliente);
+  void crear_bloque(std::size_t indice, const comun::ClienteForm& cliente);
   void actualizar_region();
   void ordenar_tab();
   void poner_tamano_minimo();
   void enfocar_primer_campo_vacio();
   // Guarda las ediciones de los bloques sobre la lista recién leída; `lista` recibe la
   // lista de la ventana para reconstruirla. Falso si no se pudo escribir.
-  bool guardar_ediciones(std::vector<clientes::ClienteForm>& lista);
+  bool guardar_ediciones(std::vector<comun::ClienteForm>& lista);
   void guardar_sin_vacios();
   // Reconstruye los bloques sin mover la lista y deja el foco en el bloque `indice`.
-  void reconstruir_en_su_lugar(const std::vector<clientes::ClienteForm>& lista, std::size_t indice);
+  void reconstruir_en_su_lugar(const std::vector<comun::ClienteForm>& lista, std::size_t indice);
   // Pregunta antes de borrar el cliente guardado que muestra el bloque (sin preguntar si
   // el bloque no muestra un cliente guardado). Verdadero si se puede seguir.
   bool confirmar_borrado(std::size_t indice);

@@ -26,11 +26,10 @@
 #include <algorithm>
 #include <array>
 
-#include "clientes/carpetas_recordadas.h"
-#include "clientes/configuracion.h"
 #include "comun/numeros.h"
 #include "ui/apariencia.h"
 #include "ui/exportacion.h"
+#include "revision/entorno_aplicacion.h"
 #include "revision/formatos_vista.h"
 #include "revision/servicio_configurado.h"
 #include "ui/guardia.h"
@@ -181,8 +180,8 @@ void agregar_linea_preview(QTreeWidget* vista, const revision::LineaVistaPrevia&
 // de las ventanas que se abran después. Un archivo que falta o no se lee se ignora.
 void poner_iconos(QWidget* ventana) {
   QIcon icono;
-  QIcon ico(QString::fromStdString(clientes::get_icon_path().string()));
-  QPixmap png(QString::fromStdString(clientes::get_asset_path("icono_kestrova.png").string()));
+  QIcon ico(QString::fromStdString(revision::ruta_icono().string()));
+  QPixmap png(QString::fromStdString(revision::ruta_recurso("icono_kestrova.png").string()));
   if (!ico.isNull() && !ico.availableSizes().isEmpty()) icono = ico;
   if (!png.isNull()) {
     icono.addPixmap(png);
@@ -342,13 +341,12 @@ Dialogos recordando_carpeta_exportacion(Dialogos dialogos) {
       [pedir](const comun::PeticionGuardar& peticion) -> std::optional<std::filesystem::path> {
     if (!pedir) return std::nullopt;
     comun::PeticionGuardar propuesta = peticion;
-    const std::filesystem::path carpeta = clientes::carpeta_recordada(clientes::CarpetaRecordada::exportacion);
+    const std::filesystem::path carpeta = revision::carpeta_exportacion_recordada();
     // El nombre sugerido va dentro de la carpeta recordada: el diálogo abre ahí.
     if (!carpeta.empty() && !std::filesystem::path(peticion.nombre_inicial).has_parent_path())
       propuesta.nombre_inicial = (carpeta / peticion.nombre_inicial).string();
     auto ruta = pedir(propuesta);
-    if (ruta && ruta->has_parent_path())
-      clientes::recordar_carpeta(clientes::CarpetaRecordada::exportacion, ruta->parent_path());
+    if (ruta && ruta->has_parent_path()) revision::recordar_carpeta_exportacion(ruta->parent_path());
     return ruta;
   };
   return dialogos;
@@ -456,9 +454,9 @@ std::optional<std::vector<std::size_t>> validar_seleccion(VentanaDocumentos& v) 
 VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
                                                         std::vector<comun::Registro> filas_itemizadas,
                                                         const std::vector<std::string>& /*errores*/,
-                                                        const fel::Resumen& /*resumen*/, std::string operacion,
+                                                        const comun::Resumen& /*resumen*/, std::string operacion,
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
-                                                        std::optional<tipo_cambio::ServicioBanguat> servicio) {
+                                                        std::optional<comun::ServicioBanguat> servicio) {
   if (datos.empty()) {
     (dialogos ? *dialogos : dialogos_qt(padre)).advertencia("Atención", "No hay facturas para mostrar.");
     return nullptr;

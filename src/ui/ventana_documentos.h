@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "comun/registro.h"
-#include "fel/lector.h"
-#include "ui/dialogos.h"
+#include "comun/resultado_lectura.h"
+#include "comun/servicio_banguat.h"
 #include "revision/estado_revision.h"
-#include "tipo_cambio/servicio_banguat.h"
+#include "ui/dialogos.h"
 
 class QCheckBox;
 class QComboBox;
@@ -63,7 +63,7 @@ struct VentanaDocumentos {
   QLabel* suma_iva = nullptr;
   ControlesExportacion exportacion;
   Dialogos dialogos;
-  tipo_cambio::ServicioBanguat servicio;  // el de las conversiones a quetzales
+  comun::ServicioBanguat servicio;  // el de las conversiones a quetzales
   std::shared_ptr<revision::EstadoRevision> estado;
   // La última columna ordenada y su sentido, que muestra el indicador del encabezado
   // (-1: la lista aún no se ordenó).
@@ -76,11 +76,12 @@ struct VentanaDocumentos {
 // y `resumen` se aceptan y no se usan. Sin `dialogos`, los cuadros son los de Qt
 // sobre esta misma ventana. Las conversiones usan `servicio`; sin él, el del
 // archivo de configuración al abrir la ventana. El puntero vale mientras la ventana exista.
-VentanaDocumentos* abrir_ventana_documentos_exportacion(
-    std::vector<comun::Registro> datos, std::vector<comun::Registro> filas_itemizadas,
-    const std::vector<std::string>& errores, const fel::Resumen& resumen, std::string operacion,
-    std::optional<Dialogos> dialogos, QWidget* padre,
-    std::optional<tipo_cambio::ServicioBanguat> servicio = std::nullopt);
+VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
+                                                        std::vector<comun::Registro> filas_itemizadas,
+                                                        const std::vector<std::string>& errores,
+                                                        const comun::Resumen& resumen, std::string operacion,
+                                                        std::optional<Dialogos> dialogos, QWidget* padre,
+                                                        std::optional<comun::ServicioBanguat> servicio = std::nullopt);
 
 // Operaciones de la ventana (las usan sus eventos, la sección de exportación y las pruebas).
 void repoblar_tree(VentanaDocumentos& v);

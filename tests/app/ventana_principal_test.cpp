@@ -278,7 +278,7 @@ TEST_F(VentanaPrincipalPrueba, CerrarLaPrincipalTerminaAunqueHayaRevisionesAbier
 
 TEST(ResumenUi, SinVentanaNoHaceNada) {
   VentanaPrincipal v;
-  actualizar_resumen_ui(v, fel::Resumen{3, 0, 30000.0, 0.0, 0.125, 0.0, 0});
+  actualizar_resumen_ui(v, comun::Resumen{3, 0, 30000.0, 0.0, 0.125, 0.0, 0});
   EXPECT_TRUE(v.resumen_labels.empty());
 }
 

@@ -7,16 +7,45 @@
 
 using namespace kestrova::comun;
 
-TEST(FormatoMonto, DosDecimalesComasYEmpatesAlPar) {
+// Los centavos esperados son los que muestran LibreOffice 7.4 y Gnumeric 1.12 para
+// el mismo número guardado con el formato "#,##0.00" (donde los dos difieren, el
+// de LibreOffice, que es también el de Excel).
+TEST(FormatoMonto, LosCentavosDeUnaHojaDeCalculoYSinCeroNegativo) {
   struct Caso {
     double x;
     const char* esperado;
   };
   const Caso casos[] = {
-      {0.0, "0.00"},          {-0.0, "-0.00"},       {1234.5, "1,234.50"}, {1234567.891, "1,234,567.89"},
-      {-1234.5, "-1,234.50"}, {999.995, "1,000.00"},  // 999.99500000000000455
-      {0.125, "0.12"},        {0.375, "0.38"},       {2.675, "2.67"},  // 2.67499999...
-      {-0.001, "-0.00"},      {30000, "30,000.00"},  {100, "100.00"},      {1e21, "1,000,000,000,000,000,000,000.00"},
+      {0.0, "0.00"},
+      {1234.5, "1,234.50"},
+      {1234567.891, "1,234,567.89"},
+      {-1234.5, "-1,234.50"},
+      {30000, "30,000.00"},
+      {100, "100.00"},
+      {1e21, "1,000,000,000,000,000,000,000.00"},
+      // Medios centavos exactos en binario: hacia arriba, no al par.
+      {1224.125, "1,224.13"},
+      {-1224.125, "-1,224.13"},
+      {0.125, "0.13"},
+      {0.375, "0.38"},
+      {1234567.125, "1,234,567.13"},
+      // El medio centavo que el binario deja apenas debajo (2.67499999...) se ve
+      // como el decimal que se escribió.
+      {2.675, "2.68"},
+      {1.005, "1.01"},
+      {999.995, "1,000.00"},
+      {9.325, "9.33"},
+      {42759230.574999996, "42,759,230.58"},
+      {1234567.8949999998, "1,234,567.90"},
+      // Lo que de verdad queda debajo del medio centavo baja.
+      {1.0049999999999994, "1.00"},
+      {2.674999999999999, "2.67"},
+      {1234567.894999999, "1,234,567.89"},
+      // Nada que redondee a cero lleva signo.
+      {-0.0, "0.00"},
+      {-0.001, "0.00"},
+      {-0.004, "0.00"},
+      {-0.005, "-0.01"},
   };
   for (const auto& c : casos) EXPECT_EQ(formato_monto(c.x), c.esperado) << c.x;
 }

@@ -18,8 +18,8 @@ namespace kestrova::prueba {
 namespace fs = std::filesystem;
 using std::string;
 
-const clientes::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
-                                          "General"};
+const comun::ClienteForm CLIENTE_LIBRO{"DISTRIBUIDORA EL QUETZAL, SOCIEDAD ANONIMA", "EL QUETZAL", "1234567K", "",
+                                       "General"};
 
 const fel::ResultadoLectura& ejemplos(const string& operacion, int copias) {
   static std::map<std::pair<string, int>, fel::ResultadoLectura> leidos;
@@ -56,8 +56,8 @@ bool pdf_entero(const string& bytes) {
   return bytes.rfind("%PDF-", 0) == 0 && bytes.find("%%EOF", bytes.size() > 64 ? bytes.size() - 64 : 0) != string::npos;
 }
 
-std::vector<clientes::ClienteForm> lista_clientes(int copias) {
-  std::vector<clientes::ClienteForm> lista;
+std::vector<comun::ClienteForm> lista_clientes(int copias) {
+  std::vector<comun::ClienteForm> lista;
   for (int i = 0; i < 3 + 20 * copias; ++i)
     lista.push_back({"CLIENTE NÚMERO " + std::to_string(i) + ", SOCIEDAD ANÓNIMA", "COMERCIAL " + std::to_string(i),
                      std::to_string(1000000 + i) + "K", i % 3 == 0 ? "ID" + std::to_string(i) : "", "General"});

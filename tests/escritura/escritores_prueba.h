@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "comun/resultado.h"
 #include "fel/lector.h"
 
@@ -20,10 +20,10 @@ namespace kestrova::prueba {
 // Los documentos de ejemplos/ de la operación, repetidos `copias` veces (0: una).
 const fel::ResultadoLectura& ejemplos(const std::string& operacion, int copias);
 
-extern const clientes::ClienteForm CLIENTE_LIBRO;
+extern const comun::ClienteForm CLIENTE_LIBRO;
 
 // Una lista de 3 + 20 × `copias` clientes con nombres acentuados.
-std::vector<clientes::ClienteForm> lista_clientes(int copias);
+std::vector<comun::ClienteForm> lista_clientes(int copias);
 
 struct Escritor {
   std::string nombre;

@@ -30,7 +30,7 @@
 #include "archivos_prueba.h"
 #include "escritores_prueba.h"
 #include "vigias_prueba.h"
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "clientes/configuracion.h"
 #include "clientes/registro_clientes.h"
 #include "comun/plataforma_costura.h"
@@ -193,7 +193,7 @@ TEST_F(FallosEscritura, LibrosDeResumenEnAmbosModos) {
 }
 
 // Los dos libros del mes, en XLSX y en PDF, de compras y de ventas.
-using GenerarLibro = comun::Resultado (*)(const clientes::ClienteForm&, std::string_view, std::string_view, long long,
+using GenerarLibro = comun::Resultado (*)(const comun::ClienteForm&, std::string_view, std::string_view, long long,
                                           const std::vector<comun::Registro>&, const std::vector<comun::Registro>&,
                                           const comun::PedirRutaGuardar&);
 

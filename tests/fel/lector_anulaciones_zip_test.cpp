@@ -142,6 +142,64 @@ TEST(Anulaciones, UnaAnulacionSolaNoEsRegistroNiError) {
   EXPECT_THROW(procesar_bytes_fel(prueba::anulacion(""), false, CLIENTE, r), std::runtime_error);
 }
 
+TEST(Anulaciones, SoloAnulanSuDocumentoSiEmisorFechaYReceptorCoinciden) {
+  // Cada anulación nombra a AUT-1; solo la que dice bien su emisor, su fecha y su
+  // receptor lo anula. Las demás no anulan nada y dicen por qué en una línea.
+  struct Caso {
+    const char* nombre;
+    std::string xml;
+    const char* motivo;  // vacío: anula
+  };
+  auto con_fecha = [](std::string xml, std::string_view fecha) {
+    const std::string de = "2025-01-08T09:14:27-06:00";
+    xml.replace(xml.find(de), de.size(), fecha);
+    return xml;
+  };
+  const std::vector<Caso> casos = {
+      {"buena", prueba::anulacion("AUT-1"), ""},
+      {"misma-fecha-otra-hora", con_fecha(prueba::anulacion("AUT-1"), "2025-01-08T23:00:00-06:00"), ""},
+      {"emisor-con-guion", prueba::anulacion("AUT-1", "445566-7"), ""},
+      {"otro-emisor", prueba::anulacion("AUT-1", "9988776"), "su emisor (9988776) no es el del documento (4455667)"},
+      {"otra-fecha", con_fecha(prueba::anulacion("AUT-1"), "2025-01-09T09:14:27-06:00"),
+       "la fecha del documento que indica (2025-01-09T09:14:27-06:00) no es la de su emisión "
+       "(2025-01-08T09:14:27-06:00)"},
+      {"otro-receptor", prueba::anulacion("AUT-1", "4455667", "CF"), nullptr},  // no es del cliente: nada
+  };
+  for (const Caso& caso : casos) {
+    CarpetaTemporal c;
+    c.escribir("doc.xml", doc_con_autorizacion("AUT-1"));
+    c.escribir("anula.xml", caso.xml);
+    Lectura l = leer(c.ruta());
+    ASSERT_EQ(l.resultado.datos.size(), 1u) << caso.nombre;
+    EXPECT_THAT(l.resultado.errores, IsEmpty()) << caso.nombre;
+    const bool anula = caso.motivo != nullptr && std::string_view(caso.motivo).empty();
+    EXPECT_EQ(l.resultado.datos[0].texto(campo::ESTADO), anula ? "anulada" : "Vigente") << caso.nombre;
+    if (caso.motivo == nullptr) {
+      EXPECT_THAT(l.consola, IsEmpty()) << caso.nombre;
+    } else if (anula) {
+      EXPECT_THAT(l.consola, ElementsAre("Anulada: doc.xml por anula.xml")) << caso.nombre;
+    } else {
+      EXPECT_THAT(l.consola, ElementsAre("Anulación que no corresponde a su documento: anula.xml anula doc.xml, pero " +
+                                         std::string(caso.motivo) + "; no se anuló"))
+          << caso.nombre;
+    }
+  }
+}
+
+TEST(Anulaciones, DosAnulacionesDelMismoDocumentoDanUnaLinea) {
+  CarpetaTemporal c;
+  c.escribir("doc.xml", doc_con_autorizacion("AUT-1"));
+  c.escribir("anula.xml", prueba::anulacion("AUT-1"));
+  c.escribir("correo.zip", zip_con({{"anula-copia.xml", prueba::anulacion("aut-1")}}));
+  Lectura l = leer(c.ruta());
+  ASSERT_EQ(l.resultado.datos.size(), 1u);
+  EXPECT_EQ(l.resultado.datos[0].texto(campo::ESTADO), "anulada");
+  EXPECT_EQ(std::count_if(l.consola.begin(), l.consola.end(),
+                          [](const std::string& s) { return s.starts_with("Anulada: doc.xml por "); }),
+            1);
+  EXPECT_EQ(l.consola.size(), 1u);
+}
+
 // ---------------------------------------------------------------- repetidos
 
 TEST(Repetidos, ElPrimeroEnElOrdenDeLaCarpetaGana) {
@@ -177,6 +235,73 @@ TEST(Repetidos, UnoEnLaCarpetaYOtroEnUnZip) {
       "Error en correo.zip/otra-copia.xml: Documento repetido: ya se leyó en correo.zip/otra.xml"};
   std::sort(esperados.begin(), esperados.end());
   EXPECT_EQ(errores, esperados);
+}
+
+TEST(Repetidos, MismoNumeroConOtroContenidoDejaLosDosComoErrores) {
+  // Dos archivos con el mismo número de autorización pero otro total: no es una
+  // copia, así que ninguno entra, sin importar cuál viene primero en la carpeta; el
+  // resumen solo cuenta el otro documento, y una anulación de ese número no se aplica.
+  for (const bool grande_primero : {false, true}) {
+    CarpetaTemporal c;
+    c.escribir(grande_primero ? "b.xml" : "a.xml", doc_con_autorizacion(AUTORIZACION, "100.00"));
+    c.escribir(grande_primero ? "a.xml" : "b.xml", doc_con_autorizacion(AUTORIZACION, "9000.00"));
+    c.escribir("c.xml", doc_con_autorizacion("OTRO", "5.00"));
+    c.escribir("anula.xml", prueba::anulacion(AUTORIZACION));
+    Lectura l = leer(c.ruta());
+    ASSERT_EQ(l.resultado.datos.size(), 1u);
+    EXPECT_EQ(l.resultado.datos[0].texto(campo::NUMERO_CERTIFICACION), "OTRO");
+    EXPECT_EQ(l.resultado.filas_itemizadas.size(), 1u);
+    EXPECT_EQ(l.resultado.resumen.q_count, 1);
+    EXPECT_EQ(l.resultado.resumen.q_total, 5.0);
+    EXPECT_EQ(l.resultado.resumen.errores, 2);
+    std::vector<std::string> errores = l.resultado.errores;
+    std::sort(errores.begin(), errores.end());
+    EXPECT_THAT(errores, ElementsAre("Error en a.xml: tiene el mismo número de autorización que b.xml pero otro "
+                                     "contenido (Total)",
+                                     "Error en b.xml: tiene el mismo número de autorización que a.xml pero otro "
+                                     "contenido (Total)"));
+    EXPECT_EQ(std::count(l.consola.begin(), l.consola.end(),
+                         "Anulación no aplicada: anula.xml: el número " + std::string(AUTORIZACION) +
+                             " está en dos documentos distintos"),
+              1);
+  }
+}
+
+TEST(Repetidos, CadaDatoQueDistingueUnDocumento) {
+  Documento base;
+  base.certificacion = prueba::certificacion("AUT-7");
+  const std::vector<std::pair<std::string, Documento>> cambios = [&] {
+    std::vector<std::pair<std::string, Documento>> v;
+    Documento d = base;
+    d.emisor.replace(d.emisor.find("4455667"), 7, "9988776");
+    v.emplace_back("NIT del Emisor", d);
+    d = base;
+    d.datos_generales.replace(d.datos_generales.find("FACT"), 4, "FCAM");
+    v.emplace_back("Tipo de Factura", d);
+    d = base;
+    d.datos_generales.replace(d.datos_generales.find("2025-01-08"), 10, "2025-01-09");
+    v.emplace_back("Fecha y hora de Emisión", d);
+    return v;
+  }();
+  for (const auto& [nombre, otro] : cambios) {
+    CarpetaTemporal c;
+    c.escribir("a.xml", base.xml());
+    c.escribir("b.xml", otro.xml());
+    Lectura l = leer(c.ruta());
+    EXPECT_TRUE(l.resultado.datos.empty()) << nombre;
+    ASSERT_EQ(l.resultado.errores.size(), 2u) << nombre;
+    for (const auto& e : l.resultado.errores) EXPECT_THAT(e, HasSubstr("pero otro contenido (" + nombre + ")"));
+  }
+  // El receptor escrito con guion es el mismo receptor: una copia, no otro documento.
+  Documento con_guion = base;
+  con_guion.receptor.replace(con_guion.receptor.find("1234567K"), 8, "1234567-K");
+  CarpetaTemporal c;
+  c.escribir("a.xml", base.xml());
+  c.escribir("b.xml", con_guion.xml());
+  Lectura l = leer(c.ruta());
+  EXPECT_EQ(l.resultado.datos.size(), 1u);
+  ASSERT_EQ(l.resultado.errores.size(), 1u);
+  EXPECT_THAT(l.resultado.errores[0], HasSubstr("Documento repetido: ya se leyó en "));
 }
 
 TEST(Repetidos, SinNumeroDeAutorizacionNuncaSonRepetidos) {
@@ -479,9 +604,11 @@ TEST(Omitidos, CadaArchivoSinDuenoTieneSuLinea) {
   c.escribir("sin-receptor.xml", sin_receptor.xml());
   Documento receptor_vacio;
   receptor_vacio.receptor = R"(<dte:Receptor NombreReceptor="X"/>)";
+  receptor_vacio.certificacion = prueba::certificacion("AUT-VACIO");
   c.escribir("receptor-vacio.xml", receptor_vacio.xml());
   Documento ajeno;
   ajeno.receptor = R"(<dte:Receptor IDReceptor="7654321"/>)";
+  ajeno.certificacion = prueba::certificacion("AUT-AJENO");
   c.escribir("ajeno.xml", ajeno.xml());  // de otro cliente: en silencio, como siempre
   Lectura l = leer(c.ruta());
   EXPECT_TRUE(l.resultado.datos.empty());
@@ -498,7 +625,7 @@ TEST(Omitidos, CadaArchivoSinDuenoTieneSuLinea) {
   // En VENTAS se mira el emisor: el mismo documento sin receptor es del cliente emisor.
   Lectura ventas;
   ventas.resultado = detalle::procesar_carpeta(c.ruta(), "VENTAS", {"4455667"}, nullptr, 1, {});
-  EXPECT_EQ(ventas.resultado.datos.size(), 1u);  // los demás se repiten o son de otra versión
+  EXPECT_EQ(ventas.resultado.datos.size(), 3u);  // los de otra versión o sin espacio de nombres no
 }
 
 }  // namespace

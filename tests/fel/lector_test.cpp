@@ -270,6 +270,7 @@ TEST(Lector, MapaDeOtrosImpuestos) {
       {"PETROLEO", campo::PETROLEO},
       {"TURISMO HOSPEDAJE", campo::TURISMO_HOSPEDAJE},
       {"TURISMO PASAJE", campo::TURISMO_PASAJE},
+      {"TURISMO PASAJES", campo::TURISMO_PASAJE},  // así lo escribe el catálogo de la SAT
       {"TIMBRE DE PRENSA", campo::TIMBRE_PRENSA},
       {"TIMBRE PRENSA", campo::TIMBRE_PRENSA},
       {"BOMBEROS", campo::BOMBEROS},

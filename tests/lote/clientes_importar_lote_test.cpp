@@ -17,7 +17,7 @@ namespace kestrova::lote {
 namespace {
 
 namespace fs = std::filesystem;
-using clientes::ClienteForm;
+using comun::ClienteForm;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 

@@ -18,8 +18,8 @@ namespace kestrova::lote {
 namespace {
 
 namespace fs = std::filesystem;
-using clientes::ClienteForm;
 using clientes::prueba::leer_archivo;
+using comun::ClienteForm;
 
 const fs::path DOCUMENTO_REAL = fs::path(KESTROVA_DIR_COMPARTIDO) / "fel-reales" / "fact-sat-certificada-01.xml";
 constexpr const char* NIT_EMISOR_REAL = "28733657";

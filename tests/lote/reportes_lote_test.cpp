@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "../clientes/carpeta_prueba.h"
@@ -220,7 +221,19 @@ TEST_F(LibroLote, ComprasYVentasEnXlsx) {
   EXPECT_EQ(c.filas[1][13], "1234567K");
   EXPECT_EQ(c.filas[5][13], "41");
   const std::size_t n = datos.size(), t = 9 + n;  // fila de totales, desde 0
-  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(c.filas[9 + i][3], datos[i]["Número"]) << i;
+  // Los documentos de la carpeta, cada uno una vez, en orden de fecha (dd/mm/aaaa).
+  std::multiset<std::string> numeros_leidos, numeros_libro;
+  std::string fecha_anterior;
+  for (std::size_t i = 0; i < n; ++i) {
+    numeros_leidos.insert(datos[i]["Número"].get<std::string>());
+    numeros_libro.insert(c.filas[9 + i][3]);
+    const std::string& f = c.filas[9 + i][1];
+    ASSERT_EQ(f.size(), 10u) << f;
+    const std::string fecha = f.substr(6, 4) + f.substr(3, 2) + f.substr(0, 2);
+    EXPECT_LE(fecha_anterior, fecha) << i;
+    fecha_anterior = fecha;
+  }
+  EXPECT_EQ(numeros_libro, numeros_leidos);
   EXPECT_EQ(c.filas[t][2], std::to_string(n));
   EXPECT_EQ(lectura_excel::formula_en(c, t, 13), "=SUM(N10:N" + std::to_string(9 + n) + ")");
   EXPECT_EQ(c.filas[t + 4][2], "Firma y Sello");

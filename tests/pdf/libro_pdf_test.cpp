@@ -39,7 +39,7 @@ double borde_columna(int c) {
   return x;
 }
 
-clientes::ClienteForm cliente(string regimen = "Pequeño Contribuyente") {
+comun::ClienteForm cliente(string regimen = "Pequeño Contribuyente") {
   return {"Comercial Ñandú, S.A.", "Ñandú", "1234567-8", "", regimen};
 }
 
@@ -83,7 +83,7 @@ Lote facturas(int cuantas) {
 
 class LibroPdf : public CarpetaPdf {
  protected:
-  PdfLeido compras(const Lote& l, long long folio = 1, const clientes::ClienteForm& c = cliente()) {
+  PdfLeido compras(const Lote& l, long long folio = 1, const comun::ClienteForm& c = cliente()) {
     const auto r = generar_libro_compras_pdf(c, "Enero", "2025", folio, l.datos, l.items, comun::ruta_fija(pdf()));
     EXPECT_TRUE(r.ok) << r.mensaje;
     return leer_pdf(pdf());
@@ -332,11 +332,11 @@ class LibroBase : public LibroPdf {
   }
 };
 
-TEST_F(LibroBase, UnCeroNegativoSaleComoMenosCeroYLosTotalesSumanSinRedondear) {
-  ASSERT_TRUE(base({fila("CERO", -0.0)}, pdf()).ok);
+TEST_F(LibroBase, UnCeroNegativoSaleSinSignoYLosTotalesSumanSinRedondear) {
+  ASSERT_TRUE(base({fila("CERO", -0.0), fila("CASI", -0.004)}, pdf()).ok);
   const auto p1 = leer_pdf(pdf()).paginas.at(0);
-  EXPECT_EQ(p1.contar("-0.00"), 7);
-  EXPECT_EQ(p1.contar("0.00"), 7);  // los totales suman el cero negativo como cero
+  EXPECT_EQ(p1.contar("-0.00"), 0);
+  EXPECT_EQ(p1.contar("0.00"), 21);  // las dos filas y sus totales (-0.004)
 
   ASSERT_TRUE(base({fila("A", 0.004), fila("B", 0.004), fila("C", 0.004)}, pdf()).ok);
   const auto p2 = leer_pdf(pdf()).paginas.at(0);
@@ -488,7 +488,7 @@ TEST_F(LibroBase, UnDestinoQueNoSePuedeEscribirDaElFallo) {
 }
 
 TEST_F(LibroPdf, LoQueLaFuenteNoPuedeMostrarSaleComoInterrogacion) {
-  clientes::ClienteForm c = cliente();
+  comun::ClienteForm c = cliente();
   c.nombre_razon_social = "Café 漢字 «Ω» (a\\b) %";
   compras(facturas(1), 1, c);
   EXPECT_TRUE(leer_pdf(pdf()).paginas.at(0).contiene("Café ?? «?» (a\\b) %"));
@@ -533,10 +533,10 @@ TEST_F(LibroPdf, UnaNotaDeCreditoSaleEnNegativoYElResumenLaCuenta) {
   const auto& p = leido.paginas.at(0);
   EXPECT_EQ(p.contar("-100.00"), 2);  // la fila y los totales
   EXPECT_EQ(p.contar("-112.00"), 2);
-  EXPECT_EQ(p.contar("-0.00"), 2);  // exento y servicios de la nota
+  EXPECT_EQ(p.contar("-0.00"), 0);  // exento y servicios de la nota son cero sin signo
   const auto& resumen = leido.paginas.at(1);
   EXPECT_EQ(resumen.renglon_de("Créditos"), "Notas de Créditos 1 -112.00 -12.00");
-  EXPECT_EQ(resumen.renglon_de("Abonos"), "Notas de Abonos 0 -0.00 -0.00");
+  EXPECT_EQ(resumen.renglon_de("Abonos"), "Notas de Abonos 0 0.00 0.00");
   EXPECT_EQ(resumen.renglon_de("IDP"), "IDP Combustibles 0.00");
   EXPECT_EQ(resumen.renglon_de("TOTALES"), "TOTALES 1 -112.00 -12.00");
 }

@@ -16,6 +16,7 @@
 #include "libro_openpyxl.h"
 #include "reportes/resumen_excel.h"
 #include "reportes/libros_excel.h"
+#include "reportes/orden_libro.h"
 
 namespace kestrova::reportes {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(DocumentosReales, LibroDeResumenEnSusDosModos) {
 }
 
 TEST_F(DocumentosReales, LibrosDeComprasYVentas) {
-  const clientes::ClienteForm cliente{"Cliente de Prueba, S.A.", "", "1234567K", "", "General"};
+  const comun::ClienteForm cliente{"Cliente de Prueba, S.A.", "", "1234567K", "", "General"};
   ASSERT_TRUE(generar_libro_ventas_excel(cliente, "Enero", "2025", 1, leidos_.datos, leidos_.filas_itemizadas,
                                          comun::ruta_fija(carpeta_ / "ventas.xlsx"))
                   .ok);
@@ -93,8 +94,9 @@ TEST_F(DocumentosReales, LibrosDeComprasYVentas) {
                   .ok);
   LibroLeido v = leer("ventas.xlsx");
   const int n = static_cast<int>(leidos_.datos.size());
+  const std::vector<std::size_t> orden = orden_de_libro(leidos_.datos);  // los libros van en orden de fecha
   for (int i = 0; i < n; ++i) {
-    const comun::Registro& d = leidos_.datos[static_cast<std::size_t>(i)];
+    const comun::Registro& d = leidos_.datos[orden[static_cast<std::size_t>(i)]];
     const string fila = std::to_string(10 + i);
     string fecha = d.texto(campo::FECHA_EMISION).substr(0, 10);  // aaaa-mm-dd
     EXPECT_EQ(v.valor("B" + fila), fecha.substr(8, 2) + "/" + fecha.substr(5, 2) + "/" + fecha.substr(0, 4));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "comun/campos.h"
@@ -9,6 +10,7 @@
 #include "fabrica.h"
 #include "libro_openpyxl.h"
 #include "lectura_excel/lector_excel.h"
+#include "reportes/resumen_excel.h"
 
 namespace kestrova::reportes {
 namespace {
@@ -41,7 +43,7 @@ comun::Registro item_de(const comun::Registro& doc, string tipo, double total) {
   return prueba::item_de(doc, {{campo::TIPO, tipo}, {campo::TOTAL, total}});
 }
 
-clientes::ClienteForm cliente() {
+comun::ClienteForm cliente() {
   return {" Empresa Ejemplo, S.A. ", "EJEMPLO", " 1234567K ", "", "  Pequeño Contribuyente "};
 }
 
@@ -50,7 +52,7 @@ string ref(const string& col, int fila) { return col + std::to_string(fila); }
 class LibrosExcel : public prueba::ConCarpetaTemporal {
  protected:
   LibroLeido generar(comun::Operacion clase, const std::vector<comun::Registro>& datos,
-                     const std::vector<comun::Registro>& items, clientes::ClienteForm c = cliente()) {
+                     const std::vector<comun::Registro>& items, comun::ClienteForm c = cliente()) {
     ruta_ = carpeta_ / "libro.xlsx";
     auto f = clase == comun::Operacion::compras ? generar_libro_compras_excel : generar_libro_ventas_excel;
     comun::Resultado r = f(c, "Enero", "2025", 7, datos, items, comun::ruta_fija(ruta_));
@@ -275,6 +277,7 @@ TEST_F(LibrosExcel, VentasEncabezadoYTablaConSusFormatos) {
 
 TEST_F(LibrosExcel, VariosDocumentosNotasYExportaciones) {
   comun::Registro a = factura("000123", "FACT", 1120, 120);
+  a.poner(campo::FECHA_EMISION, string("2025-01-14T08:00:00-06:00"));  // el libro va en orden de fecha
   comun::Registro nota = factura("2", "NCRE", 112, 12);
   comun::Registro exportada = factura("3", "FACT", 300, 0);
   exportada.poner(campo::EXPORTACION, string("Si"));
@@ -327,7 +330,7 @@ TEST_F(LibrosExcel, UnImporteAbsurdoSeGuardaYUnaSumaQueDesbordaEsUnError) {
 }
 
 TEST_F(LibrosExcel, ClienteSinRegimen) {
-  clientes::ClienteForm c = cliente();
+  comun::ClienteForm c = cliente();
   c.regimen = "";
   LibroLeido l = generar(comun::Operacion::compras, {factura("1", "FACT", 1, 0)}, {}, c);
   EXPECT_TRUE(l.combinado("H2:L2"));
@@ -371,6 +374,44 @@ TEST_F(LibrosExcel, ReemplazaUnLibroAnterior) {
   LibroLeido l = generar(comun::Operacion::compras, {factura("1", "FACT", 1, 0), factura("2", "FACT", 2, 0)}, {});
   EXPECT_EQ(l.valor("C12"), 2);
   EXPECT_EQ(std::distance(fs::directory_iterator(carpeta_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace kestrova::reportes
+
+namespace kestrova::reportes {
+namespace {
+
+// Una nota de crédito con importes en cero (exento, servicios, descuentos,
+// retenciones) los niega: ningún libro guarda por eso un cero negativo.
+TEST_F(LibrosExcel, NingunaCeldaGuardaUnCeroNegativo) {
+  comun::Registro nota = factura("5", "NCRE", 112, 12);
+  for (std::string_view c : {campo::DESCUENTOS, campo::RET_IVA, campo::RET_ISR, campo::CANTIDAD}) nota.poner(c, 0.0);
+  for (std::string_view otro : campo::OTROS_IMPUESTOS) nota.poner(otro, 0.0);
+  comun::Registro vacia = factura("6", "NABN", 0, 0);
+  std::vector<comun::Registro> items = {item_de(nota, "Bien", 112), item_de(vacia, "Servicio", 0)};
+  for (comun::Registro& i : items) i.poner(campo::DESCUENTOS, 0.0);
+  const std::vector<comun::Registro> datos = {nota, vacia};
+  struct Caso {
+    const char* que;
+    std::function<comun::Resultado(const comun::PedirRutaGuardar&)> escribir;
+  };
+  const clientes::ClienteForm c = cliente();
+  const Caso casos[] = {
+      {"libro de compras",
+       [&](const auto& r) { return generar_libro_compras_excel(c, "Enero", "2025", 1, datos, items, r); }},
+      {"libro de ventas",
+       [&](const auto& r) { return generar_libro_ventas_excel(c, "Enero", "2025", 1, datos, items, r); }},
+      {"resumen por facturas", [&](const auto& r) { return guardar_excel(datos, {}, items, "clasico", "COMPRAS", r); }},
+      {"resumen por ítems",
+       [&](const auto& r) { return guardar_excel(datos, {}, items, "con_detalle", "COMPRAS", r); }},
+  };
+  for (const Caso& caso : casos) {
+    const fs::path ruta = carpeta_ / "libro.xlsx";
+    ASSERT_TRUE(caso.escribir(comun::ruta_fija(ruta)).ok) << caso.que;
+    const LibroLeido l = prueba::leer_con_openpyxl(ruta);
+    EXPECT_EQ(l.datos["ceros_negativos"], json::array()) << caso.que;
+  }
 }
 
 }  // namespace

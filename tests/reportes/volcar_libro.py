@@ -3,10 +3,15 @@
 Uso: /usr/bin/python3 volcar_libro.py LIBRO.xlsx
 Escribe en la salida estándar: hojas, celdas con valor o estilo (valor, tipo, fuente,
 alineación, bordes, formato numérico), rangos combinados, anchos de columna, la celda
-desde la que la hoja queda fija y cómo se imprime (orientación y ajuste a páginas).
+desde la que la hoja queda fija, cómo se imprime (orientación y ajuste a páginas; en
+"impresion", papel, filas repetidas, márgenes, centrado y filtro) y las celdas que
+guardan un cero negativo (como valor o como resultado de una fórmula).
 """
 import json
+import math
+import re
 import sys
+import zipfile
 
 import openpyxl
 from openpyxl.cell.cell import MergedCell
@@ -48,6 +53,39 @@ def paginas(n):
     return 1 if n is None else int(n)
 
 
+def impresion(ws):
+    ps, m = ws.page_setup, ws.page_margins
+    return {
+        "papel": None if ps.paperSize is None else int(ps.paperSize),
+        "filas_repetidas": ws.print_title_rows,
+        "margenes": {"izquierdo": m.left, "derecho": m.right, "superior": m.top, "inferior": m.bottom},
+        "centrado_horizontal": bool(ws.print_options.horizontalCentered),
+        "filtro": ws.auto_filter.ref,
+    }
+
+
+def ceros_negativos(libro):
+    """Celdas numéricas (valores y resultados guardados de fórmulas) cuyo número
+    escrito es un cero negativo. Se leen del XML de la hoja: openpyxl convierte
+    "-0" en el entero 0 y perdería el signo."""
+    refs = []
+    with zipfile.ZipFile(libro) as z:
+        xml = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    for m in re.finditer(r'<c r="([A-Z]+[0-9]+)"([^>]*)>(.*?)</c>', xml, re.S):
+        if re.search(r't="(s|str|inlineStr|b|e)"', m.group(2)):
+            continue
+        v = re.search(r"<v>([^<]*)</v>", m.group(3))
+        if not v:
+            continue
+        try:
+            x = float(v.group(1))
+        except ValueError:
+            continue
+        if x == 0 and math.copysign(1.0, x) < 0:
+            refs.append(m.group(1))
+    return refs
+
+
 def main():
     wb = openpyxl.load_workbook(sys.argv[1])
     ws = wb.worksheets[0]
@@ -67,7 +105,8 @@ def main():
                "anchos": anchos, "max_fila": ws.max_row,
                "fijas": ws.freeze_panes, "orientacion": ws.page_setup.orientation,
                "ajuste": [bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
-                          paginas(ws.page_setup.fitToWidth), paginas(ws.page_setup.fitToHeight)]}, sys.stdout)
+                          paginas(ws.page_setup.fitToWidth), paginas(ws.page_setup.fitToHeight)],
+               "impresion": impresion(ws), "ceros_negativos": ceros_negativos(sys.argv[1])}, sys.stdout)
 
 
 main()

@@ -51,7 +51,7 @@ TEST(ListaDocumentos, NotasDeCreditoSeMuestranNegativas) {
   auto nabn = documento({{campo::TIPO_FACTURA, "NABN"}, {campo::TOTAL, -25.0}});
   EXPECT_EQ(texto_celda(nabn, Columna::total, true, comun::Operacion::compras), "-25.00");
   auto cero = documento({{campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 0.0}});
-  EXPECT_EQ(texto_celda(cero, Columna::total, true, comun::Operacion::compras), "-0.00");
+  EXPECT_EQ(texto_celda(cero, Columna::total, true, comun::Operacion::compras), "0.00");
   auto fact = documento({{campo::TIPO_FACTURA, "FACT"}, {campo::TOTAL, "1,234.5"}});
   EXPECT_EQ(texto_celda(fact, Columna::total, true, comun::Operacion::compras), "1,234.50");
   EXPECT_EQ(texto_celda(fact, Columna::marcar, true, comun::Operacion::compras), "☑");
@@ -160,7 +160,7 @@ TEST(VistaPrevia, FormatoDeImporte) {
                                          {"  ", ""},
                                          {"", ""},
                                          {"abc", "abc"},
-                                         {0.125, "0.12"},
+                                         {0.125, "0.13"},
                                          {-0.0, "0"},
                                          {1e16, "10000000000000000"}})
     EXPECT_EQ(_fmt_preview_num(&c.valor), c.esperado) << comun::como_texto(c.valor);
@@ -261,26 +261,26 @@ TEST(ParametrosLibro, MesesYAnios) {
 TEST(ParametrosLibro, Folio) {
   struct Caso {
     std::string texto;
-    long long esperado;
+    std::optional<long long> esperado;  // nada: no es un folio válido
   };
   for (const auto& c : std::vector<Caso>{{"0", 0},
                                          {"+7", 7},
                                          {" 7 ", 7},
                                          {"12", 12},
                                          {"-0", 0},
-                                         {"7.0", -1},
-                                         {"siete", -1},
-                                         {"-1", -1},
-                                         {"+", -1},
-                                         {"", -1},
-                                         {"1 2", -1},
-                                         {"99999999999999999999", -1},
+                                         {"7.0", std::nullopt},
+                                         {"siete", std::nullopt},
+                                         {"-1", std::nullopt},
+                                         {"+", std::nullopt},
+                                         {"", std::nullopt},
+                                         {"1 2", std::nullopt},
+                                         {"99999999999999999999", std::nullopt},
                                          // Hasta el tope: un folio mayor dejaría sin folio las páginas
                                          // siguientes o saldría redondeado en el libro de Excel.
                                          {"999999999999999", 999999999999999},
-                                         {"1000000000000000", -1},
-                                         {"9223372036854775806", -1},
-                                         {"9223372036854775807", -1}})
+                                         {"1000000000000000", std::nullopt},
+                                         {"9223372036854775806", std::nullopt},
+                                         {"9223372036854775807", std::nullopt}})
     EXPECT_EQ(leer_folio(c.texto), c.esperado) << c.texto;
 }
 

@@ -17,12 +17,15 @@
 
 #include "comun/campos.h"
 #include "comun/registro.h"
-#include "tipo_cambio/conversion_usd.h"
+#include "revision/conversion_usd.h"
 #include "tipo_cambio/servicio_banguat.h"
 #include "tipo_cambio/tipo_cambio.h"
 
 namespace kestrova::tipo_cambio {
 namespace {
+
+// La conversión a quetzales usa este buscador de tasas y este historial.
+using revision::convertir_usd_a_gtq;
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;

@@ -17,12 +17,16 @@
 #include "../clientes/carpeta_prueba.h"
 #include "comun/campos.h"
 #include "servidor_banguat.h"
-#include "tipo_cambio/conversion_usd.h"
+#include "revision/conversion_usd.h"
 #include "tipo_cambio/fecha_es.h"
 #include "tipo_cambio/tipo_cambio.h"
 
 namespace kestrova::tipo_cambio {
 namespace {
+
+// La conversión a quetzales usa este buscador de tasas y este historial.
+using revision::convertir_usd_a_gtq;
+using revision::Registros;
 
 namespace c = comun::campo;
 using clientes::prueba::escribir_archivo;

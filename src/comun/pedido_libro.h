@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "clientes/cliente.h"
+#include "comun/cliente.h"
 #include "comun/operacion.h"
 #include "comun/registro.h"
 
-namespace kestrova::reportes {
+namespace kestrova::comun {
 
 // Aviso de todo escritor de libros cuando no recibe documentos.
 inline constexpr const char* MENSAJE_SIN_FACTURAS = "No hay facturas seleccionadas para generar el libro.";
 
 struct PedidoLibro {
   comun::Operacion operacion = comun::Operacion::ventas;
-  clientes::ClienteForm cliente;
+  ClienteForm cliente;
   std::string mes;
   std::string anio;
   long long folio_inicial = 0;
@@ -26,4 +26,4 @@ struct PedidoLibro {
   std::vector<comun::Registro> filas_itemizadas;  // sus filas de ítem, quizá convertidas
 };
 
-}  // namespace kestrova::reportes
+}  // namespace kestrova::comun

@@ -1,10 +1,12 @@
 #pragma once
 // Registro de un cliente (cliente_form): los cinco miembros, en este orden, como
-// se guardan en "clientes_form" del archivo de configuración.
+// se guardan en "clientes_form" del archivo de configuración. Es un tipo llano:
+// lo leen y escriben clientes/, lo imprimen los libros y lo eligen las ventanas y
+// kestrova-lote, sin que ninguno de ellos dependa del registro de clientes.
 
 #include <string>
 
-namespace kestrova::clientes {
+namespace kestrova::comun {
 
 struct ClienteForm {
   std::string nombre_razon_social;  // "Nombre o Razón Social"
@@ -16,4 +18,4 @@ struct ClienteForm {
   bool operator==(const ClienteForm&) const = default;
 };
 
-}  // namespace kestrova::clientes
+}  // namespace kestrova::comun

@@ -1,4 +1,4 @@
-#include "tipo_cambio/conversion_usd.h"
+#include "revision/conversion_usd.h"
 
 #include <algorithm>
 #include <array>
@@ -13,9 +13,10 @@
 #include "comun/clave_documento.h"
 #include "tipo_cambio/busqueda_tasas.h"
 #include "tipo_cambio/redondeo.h"
-#include "tipo_cambio/tipo_cambio.h"
 
-namespace kestrova::tipo_cambio {
+namespace kestrova::revision {
+
+using tipo_cambio::redondear_6;
 
 namespace {
 
@@ -123,9 +124,9 @@ std::vector<std::string> fechas_a_buscar(const Registros& datos, const Registros
 }
 
 DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
-                                  const ServicioBanguat& servicio) {
+                                  const comun::ServicioBanguat& servicio) {
   if (std::none_of(datos.begin(), datos.end(), en_dolares)) return {datos, filas_itemizadas};
-  BuscadorTasas buscador(servicio, fechas_a_buscar(datos, filas_itemizadas));
+  tipo_cambio::BuscadorTasas buscador(servicio, fechas_a_buscar(datos, filas_itemizadas));
   try {
     DatosExportar convertidos = convertir_con_tasas(
         datos, filas_itemizadas, [&buscador](const std::string& fecha) { return buscador.tasa(fecha); });
@@ -139,9 +140,9 @@ DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas
 }
 
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
-                                          bool convertir_usd, const ServicioBanguat& servicio) {
+                                          bool convertir_usd, const comun::ServicioBanguat& servicio) {
   if (!convertir_usd) return {datos_sel, filas_itemizadas_sel};
   return convertir_usd_a_gtq(datos_sel, filas_itemizadas_sel, servicio);
 }
 
-}  // namespace kestrova::tipo_cambio
+}  // namespace kestrova::revision

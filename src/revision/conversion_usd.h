@@ -5,7 +5,7 @@
 // Devuelve copias: los registros recibidos (los de la ventana de revisión) nunca
 // cambian, así que cada exportación parte de los importes sin convertir. Cada
 // llamada busca sus tasas de nuevo (una búsqueda por texto de fecha distinto) con
-// una sola petición de rango para todas sus fechas (tipo_cambio/busqueda_tasas.h),
+// una sola petición de rango para todas sus fechas (el buscador de tasas de tipo_cambio/),
 // después de mirar el historial del servicio si lo tiene; fuera de ese historial no
 // recuerda nada. Si una tasa no se obtiene lanza std::runtime_error con el texto
 // para el usuario y no devuelve nada a medias: la exportación no escribe nada.
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "comun/registro.h"
-#include "tipo_cambio/servicio_banguat.h"
+#include "comun/servicio_banguat.h"
 
-namespace kestrova::tipo_cambio {
+namespace kestrova::revision {
 
 using Registros = std::vector<comun::Registro>;
 // (documentos, filas de ítem), en el mismo orden en que llegaron.
@@ -31,7 +31,7 @@ using BuscarTasa = std::function<double(const std::string& fecha_emision)>;
 // de rango (más las de días sueltos que su respuesta no resuelva); ninguna si el
 // historial tiene todas las fechas o si no hay documentos en dólares.
 DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
-                                  const ServicioBanguat& servicio);
+                                  const comun::ServicioBanguat& servicio);
 // Igual, con las tasas de `buscar_tasa` (llamada una vez por texto de fecha distinto).
 DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas_itemizadas,
                                   const BuscarTasa& buscar_tasa);
@@ -45,9 +45,9 @@ std::vector<std::string> fechas_a_buscar(const Registros& datos, const Registros
 // listas tal como llegaron, sin buscar tasas; con verdadero, lo mismo que
 // convertir_usd_a_gtq contra `servicio`.
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
-                                          bool convertir_usd, const ServicioBanguat& servicio);
+                                          bool convertir_usd, const comun::ServicioBanguat& servicio);
 
 // ¿Está el registro en dólares? ("Moneda" recortada y en mayúsculas es "USD").
 bool en_dolares(const comun::Registro& registro);
 
-}  // namespace kestrova::tipo_cambio
+}  // namespace kestrova::revision

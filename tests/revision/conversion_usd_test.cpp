@@ -1,4 +1,4 @@
-#include "tipo_cambio/conversion_usd.h"
+#include "revision/conversion_usd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,16 @@
 #include "servidor_banguat.h"
 #include "tipo_cambio/redondeo.h"
 
-namespace kestrova::tipo_cambio {
+namespace kestrova::revision {
 namespace {
 
 namespace c = comun::campo;
 using comun::Registro;
 using comun::Valor;
-using prueba::mensaje_de;
-using prueba::ServidorBanguat;
+using tipo_cambio::redondear_6;
+using tipo_cambio::prueba::mensaje_de;
+using tipo_cambio::prueba::ServidorBanguat;
+namespace prueba = tipo_cambio::prueba;
 
 const std::string REGIMEN_DEFINITIVA = "Sujeto a Retención Definitiva ISR";
 
@@ -83,7 +85,7 @@ TEST(ConversionUsd, SinCasillaDevuelveLoRecibidoSinConsultar) {
   const Registros filas = {item(datos[0], 50.0)};
   // Sin casilla no se lee la configuración ni se consulta nada: el servicio por
   // omisión (internet) nunca se alcanza.
-  auto [docs, items] = _aplicar_conversion_usd_gtq(datos, filas, false, ServicioBanguat{});
+  auto [docs, items] = _aplicar_conversion_usd_gtq(datos, filas, false, comun::ServicioBanguat{});
   EXPECT_EQ(docs, datos);
   EXPECT_EQ(items, filas);
 }
@@ -237,4 +239,4 @@ TEST(ConversionUsd, SinTasaFallaSinResultadoAMedias) {
 }
 
 }  // namespace
-}  // namespace kestrova::tipo_cambio
+}  // namespace kestrova::revision

@@ -1,0 +1,30 @@
+#include "revision/entorno_aplicacion.h"
+
+#include "clientes/carpetas_recordadas.h"
+#include "clientes/configuracion.h"
+
+namespace kestrova::revision {
+
+using clientes::CarpetaRecordada;
+
+std::filesystem::path carpeta_aplicacion() { return clientes::get_app_dir(); }
+
+std::filesystem::path ruta_icono() { return clientes::get_icon_path(); }
+
+std::filesystem::path ruta_recurso(std::string_view nombre) { return clientes::get_asset_path(nombre); }
+
+std::filesystem::path carpeta_documentos_recordada() { return clientes::carpeta_recordada(CarpetaRecordada::entrada); }
+
+void recordar_carpeta_documentos(const std::filesystem::path& carpeta) {
+  clientes::recordar_carpeta(CarpetaRecordada::entrada, carpeta);
+}
+
+std::filesystem::path carpeta_exportacion_recordada() {
+  return clientes::carpeta_recordada(CarpetaRecordada::exportacion);
+}
+
+void recordar_carpeta_exportacion(const std::filesystem::path& carpeta) {
+  clientes::recordar_carpeta(CarpetaRecordada::exportacion, carpeta);
+}
+
+}  // namespace kestrova::revision
