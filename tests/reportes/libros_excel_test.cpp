@@ -396,7 +396,7 @@ TEST_F(LibrosExcel, NingunaCeldaGuardaUnCeroNegativo) {
     const char* que;
     std::function<comun::Resultado(const comun::PedirRutaGuardar&)> escribir;
   };
-  const clientes::ClienteForm c = cliente();
+  const comun::ClienteForm c = cliente();
   const Caso casos[] = {
       {"libro de compras",
        [&](const auto& r) { return generar_libro_compras_excel(c, "Enero", "2025", 1, datos, items, r); }},

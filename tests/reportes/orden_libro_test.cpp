@@ -96,7 +96,7 @@ TEST_F(OrdenLibroExcel, LosDosLibrosVanEnOrdenDeFecha) {
   std::vector<comun::Registro> datos = {registro({"2025-01-27T09:00:00-06:00", "A", "1"}),
                                         registro({"2025-01-13T09:00:00-06:00", "A", "2"}),
                                         registro({"2025-01-16T09:00:00-06:00", "A", "3"})};
-  const clientes::ClienteForm cliente{"Cliente, S.A.", "", "1234567K", "", "General"};
+  const comun::ClienteForm cliente{"Cliente, S.A.", "", "1234567K", "", "General"};
   for (auto generar : {generar_libro_compras_excel, generar_libro_ventas_excel}) {
     const auto ruta = carpeta_ / "libro.xlsx";
     ASSERT_TRUE(generar(cliente, "Enero", "2025", 1, datos, {}, comun::ruta_fija(ruta)).ok);
