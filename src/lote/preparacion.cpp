@@ -57,11 +57,10 @@ comun::Operacion operacion_pedida(const OpcionesPreparacion& o) { return comun::
 DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   const revision::CriterioSeleccion criterio{operacion_pedida(o), columna_a_ordenar(o.ordenar), o.incluir_anuladas};
   comun::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, criterio.operacion, o.cliente);
-  auto [elegidos, filas_elegidas] = revision::seleccion_de_lectura(leidos, criterio);
-  if (!o.convertir_usd) return {std::move(elegidos), std::move(filas_elegidas)};
+  revision::DatosExportar elegidos = revision::seleccion_de_lectura(std::move(leidos), criterio);
+  if (!o.convertir_usd) return {std::move(elegidos.first), std::move(elegidos.second)};
   try {
-    auto [datos, filas] =
-        revision::convertir_usd_a_gtq(elegidos, filas_elegidas, servicio_de_la_orden(o.sin_historial));
+    auto [datos, filas] = revision::convertir_usd_a_gtq(std::move(elegidos), servicio_de_la_orden(o.sin_historial));
     return {std::move(datos), std::move(filas)};
   } catch (const std::runtime_error& e) {
     throw ErrorTipoCambio(revision::texto_fallo_tasa(e));
