@@ -19,6 +19,7 @@
 
 #include "comun/numeros.h"
 #include "comun/operacion.h"
+#include "comun/plural.h"
 #include "comun/texto.h"
 #include "revision/clientes_guardados.h"
 #include "revision/entorno_aplicacion.h"
@@ -293,6 +294,14 @@ QString texto_errores(const VentanaPrincipal& v) {
 
 }  // namespace
 
+std::string texto_advertencia_errores(std::size_t errores) {
+  if (errores == 1)
+    return "⚠ ATENCIÓN: No se pudo leer 1 factura correctamente. Vuelva a descargar el XML y ejecute el proceso "
+           "de nuevo.";
+  return "⚠ ATENCIÓN: No se pudieron leer " + std::to_string(errores) +
+         " facturas correctamente. Vuelva a descargar los XML y ejecute el proceso de nuevo.";
+}
+
 std::string cliente_procesar_var(const VentanaPrincipal& v) {
   return v.lista_clientes == nullptr ? std::string() : v.lista_clientes->currentText().toStdString();
 }
@@ -367,16 +376,14 @@ void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen) {
   poner("usd_total", comun::formato_monto(resumen.usd_total));
   poner("usd_iva", comun::formato_monto(resumen.usd_iva));
   if (v.ver_errores != nullptr) v.ver_errores->setVisible(resumen.errores > 0);
-  poner("warn_msg", resumen.errores > 0
-                        ? "⚠ ATENCIÓN: No se pudieron leer " + std::to_string(resumen.errores) +
-                              " facturas correctamente. Vuelva a descargar los XML y ejecute el proceso de nuevo."
-                        : std::string());
+  poner("warn_msg", resumen.errores > 0 ? texto_advertencia_errores(resumen.errores) : std::string());
 }
 
 void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas) {
   auto it = v.resumen_labels.find("anuladas_msg");
   if (it == v.resumen_labels.end() || it->second == nullptr) return;
-  it->second->setText(anuladas > 0 ? q(std::to_string(anuladas) + " documentos anulados quedaron sin marcar")
+  it->second->setText(anuladas > 0 ? q(comun::contar(anuladas, "documento anulado quedó sin marcar",
+                                                     "documentos anulados quedaron sin marcar"))
                                    : QString());
 }
 
@@ -393,10 +400,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     v.dialogos.error("Error", std::string("No se pudo abrir el selector de carpeta.\n\n") + e.what());
     return;
   }
-  if (!carpeta || carpeta->empty()) {
-    v.dialogos.error("Error", "No se pudo abrir el selector de carpeta.");
-    return;
-  }
+  if (!carpeta || carpeta->empty()) return;  // cancelar el selector no es un error
   revision::recordar_carpeta_documentos(*carpeta);
   auto cliente = revision::cliente_por_etiqueta(comun::recortar(cliente_procesar_var(v)));
   if (!cliente) {

@@ -77,9 +77,14 @@ int mostrar_interfaz_principal();
 // Flujo del botón "Seleccionar Carpeta".
 void abrir_selector_y_procesar(VentanaPrincipal& v);
 
+// La línea de advertencia de una lectura con `errores` (> 0) archivos que no se leyeron,
+// en singular cuando es uno.
+std::string texto_advertencia_errores(std::size_t errores);
+
 // Escribe los contadores de una lectura en la cuadrícula y la línea de advertencia.
 void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen);
-// La línea "N documentos anulados quedaron sin marcar" (vacía cuando no hay ninguno).
+// La línea "N documentos anulados quedaron sin marcar" (vacía cuando no hay ninguno;
+// "1 documento anulado quedó sin marcar").
 void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas);
 
 // Relee los clientes guardados en la lista "Cliente a procesar:", conservando el

@@ -12,7 +12,7 @@ namespace kestrova::comun {
 
 struct PeticionGuardar {
   std::string titulo;  // título del diálogo
-  std::string tipo_nombre;  // nombre del tipo de archivo ("Excel files")
+  std::string tipo_nombre;  // nombre del tipo de archivo ("Archivos de Excel")
   std::string patron;  // patrón del tipo ("*.xlsx")
   std::string extension;  // extensión por defecto (".xlsx")
   std::string nombre_inicial;  // nombre sugerido

@@ -27,6 +27,9 @@ const std::pair<std::string_view, std::string_view> EJEMPLOS[] = {
     {"libro",
      "kestrova-lote libro --carpeta ejemplos/compras --operacion COMPRAS --nit 1234567K --mes Enero --anio 2025 "
      "--folio 1 --formato pdf --salida \"Libro de compras.pdf\""},
+    {"conciliar",
+     "kestrova-lote conciliar --carpeta ejemplos/compras --lista ejemplos/lista_sat_compras.csv --operacion COMPRAS "
+     "--id 1234567K --salida conciliacion.xlsx > conciliacion.json"},
 };
 
 std::string mayusculas_ascii(std::string s) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "comun/plural.h"
 #include "comun/resultado.h"
 #include "comun/ruta_guardar.h"
 #include "comun/texto.h"
@@ -46,7 +47,9 @@ int ejecutar_libro(const OpcionesLibro& o) {
   if (!o.permitir_otros_meses) {
     const auto fuera = revision::documentos_fuera_del_mes(p.datos, mes, anio);
     if (!fuera.empty()) {
-      std::cerr << fuera.size() << " de los documentos no son de " << mes << " " << anio
+      std::cerr << fuera.size() << comun::singular_o_plural(fuera.size(), " de los documentos no es de ",
+                                                            " de los documentos no son de ")
+                << mes << " " << anio
                 << "; no se generó el libro (use --permitir-otros-meses para generarlo de todos modos):\n";
       for (std::size_t i : fuera) std::cerr << "  " << revision::describir_documento(p.datos[i]) << '\n';
       return SALIDA_FALLO;

@@ -4,7 +4,8 @@
 // queda elegida la acción a ejecutar.
 //
 // Códigos de salida: 0 hecho; 1 falló el escritor o la acción (mensaje en la
-// salida de error); 2 uso incorrecto; 3 no se obtuvo un tipo de cambio.
+// salida de error); 2 uso incorrecto; 3 no se obtuvo un tipo de cambio; 4 la conciliación
+// con la lista de la SAT encontró algo que falta, difiere o está anulado allí.
 
 #include <CLI/CLI.hpp>
 
@@ -18,6 +19,7 @@ inline constexpr int SALIDA_OK = 0;
 inline constexpr int SALIDA_FALLO = 1;
 inline constexpr int SALIDA_USO = 2;
 inline constexpr int SALIDA_TIPO_CAMBIO = 3;
+inline constexpr int SALIDA_CONCILIACION_PENDIENTE = 4;
 
 // Uso incorrecto detectado después del análisis (p. ej. un NIT que no está registrado).
 struct ErrorUso : std::runtime_error {
@@ -35,5 +37,6 @@ void registrar_clientes(CLI::App& app, Accion& accion);
 void registrar_clientes_importar(CLI::App& clientes, Accion& accion);
 void registrar_resumen(CLI::App& app, Accion& accion);
 void registrar_libro(CLI::App& app, Accion& accion);
+void registrar_conciliar(CLI::App& app, Accion& accion);
 
 }  // namespace kestrova::lote

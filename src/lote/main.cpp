@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   registrar_clientes(app, accion);
   registrar_resumen(app, accion);
   registrar_libro(app, accion);
+  registrar_conciliar(app, accion);
   poner_ejemplos(app);
 
   try {

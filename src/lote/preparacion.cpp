@@ -5,6 +5,7 @@
 
 #include "lote/comandos.h"
 #include "lote/lectura_carpeta.h"
+#include "revision/conciliacion.h"
 #include "revision/lista_documentos.h"
 #include "revision/orden_documentos.h"
 #include "revision/preparacion.h"
@@ -39,6 +40,13 @@ void agregar_opciones_preparacion(CLI::App& sub, OpcionesPreparacion& o) {
   sub.add_option("--ordenar", o.ordenar,
                  "Ordena como la ventana de revisión: fecha, nombre, tipo, numero, moneda, "
                  "total o iva (ascendente)");
+  agregar_opcion_lista(sub, o.lista);
+}
+
+CLI::Option* agregar_opcion_lista(CLI::App& sub, std::string& lista) {
+  return sub.add_option("--lista", lista,
+                        "Lista de DTE descargada de la SAT (.xlsx, .xls o .csv): sus anulaciones se aplican a los "
+                        "documentos de la carpeta");
 }
 
 void agregar_opcion_sin_historial(CLI::App& sub, bool& sin_historial) {
@@ -56,7 +64,14 @@ comun::Operacion operacion_pedida(const OpcionesPreparacion& o) { return comun::
 
 DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   const revision::CriterioSeleccion criterio{operacion_pedida(o), columna_a_ordenar(o.ordenar), o.incluir_anuladas};
+  std::optional<revision::ListaSat> lista;
+  if (!o.lista.empty()) lista = revision::leer_lista_sat(o.lista, criterio.operacion, identificadores_cliente(o.cliente));
   comun::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, criterio.operacion, o.cliente);
+  if (lista) {
+    const revision::ConciliacionAplicada r =
+        revision::conciliar(leidos.datos, leidos.filas_itemizadas, *lista, criterio.operacion);
+    for (const std::string& linea : revision::lineas_conciliacion(r.conciliacion)) std::cerr << linea << '\n';
+  }
   revision::DatosExportar elegidos = revision::seleccion_de_lectura(std::move(leidos), criterio);
   if (!o.convertir_usd) return {std::move(elegidos.first), std::move(elegidos.second)};
   try {

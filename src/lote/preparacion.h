@@ -34,6 +34,7 @@ struct OpcionesPreparacion {
   bool sin_historial = false;  // --sin-historial: ni lee ni escribe tipos_cambio.json
   std::string ordenar;  // clave de columna de la ventana de revisión; vacía: sin ordenar
   bool incluir_anuladas = false;  // sin esto, los documentos anulados no se exportan
+  std::string lista;  // --lista: la lista de DTE de la SAT cuyas anulaciones se aplican antes
 };
 
 struct DatosPreparados {
@@ -42,8 +43,11 @@ struct DatosPreparados {
 };
 
 // --carpeta, --operacion, las opciones del cliente, --convertir-usd,
-// --sin-historial, --ordenar e --incluir-anuladas.
+// --sin-historial, --ordenar, --incluir-anuladas y --lista.
 void agregar_opciones_preparacion(CLI::App& subcomando, OpcionesPreparacion& opciones);
+
+// --lista ARCHIVO: la lista de DTE descargada de la SAT (.xlsx, .xls o .csv).
+CLI::Option* agregar_opcion_lista(CLI::App& subcomando, std::string& lista);
 
 // --sin-historial: la orden no usa ni toca el historial de tasas publicadas.
 void agregar_opcion_sin_historial(CLI::App& subcomando, bool& sin_historial);
@@ -56,7 +60,10 @@ comun::ServicioBanguat servicio_de_la_orden(bool sin_historial);
 comun::Operacion operacion_pedida(const OpcionesPreparacion& opciones);
 
 // Lee, ordena, selecciona y convierte (con el servicio de tipo de cambio de la
-// configuración, armado una vez para la orden). Se eligen los documentos que la
+// configuración, armado una vez para la orden). Con --lista, la lista de la SAT se lee
+// antes que la carpeta (una lista que no sirve detiene la orden con su frase, código 1),
+// sus anulaciones se aplican a lo leído y las líneas de la conciliación van a la salida
+// de error, así un libro nunca cuenta callado un documento anulado. Se eligen los documentos que la
 // ventana de revisión deja marcados al abrirse: todos menos los anulados (con
 // --incluir-anuladas, todos). Las líneas de error por archivo van a la
 // salida de error; la lista de errores no se exporta (igual que en la ventana).

@@ -327,7 +327,7 @@ comun::Resultado generar_libro(const DisenoLibroPdf& clase, const comun::Cliente
     const std::string libro = std::string("Libro de ") + clase.nombre;
     std::string nombre = libro;
     for (std::string_view parte : {std::string_view(" "), mes_sel, std::string_view(" "), anio_sel}) nombre += parte;
-    const comun::PeticionGuardar peticion{"Guardar " + libro + " PDF como...", "PDF files", "*.pdf", ".pdf",
+    const comun::PeticionGuardar peticion{"Guardar " + libro + " PDF como...", "Archivos PDF", "*.pdf", ".pdf",
                                           nombre + ".pdf"};
     const auto ruta = pedir_ruta(peticion);
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};

@@ -136,7 +136,7 @@ Hoja hoja_conciliacion(const Conciliacion& c) {
 comun::Resultado guardar_conciliacion_excel(const Conciliacion& c, const comun::PedirRutaGuardar& pedir_ruta) {
   try {
     std::optional<std::filesystem::path> ruta =
-        pedir_ruta({"Guardar conciliación como...", "Excel files", "*.xlsx", ".xlsx", NOMBRE_SUGERIDO_CONCILIACION});
+        pedir_ruta({"Guardar conciliación como...", "Archivos de Excel", "*.xlsx", ".xlsx", NOMBRE_SUGERIDO_CONCILIACION});
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     escribir_xlsx(hoja_conciliacion(c), *ruta);
     return {true, ""};

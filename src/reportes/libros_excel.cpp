@@ -242,7 +242,7 @@ comun::Resultado generar(comun::Operacion clase, const comun::ClienteForm& clien
     const DisenoLibro& d = diseno(clase);
     std::string nombre = std::string(d.nombre_archivo) + " " + std::string(mes) + " " + std::string(anio) + ".xlsx";
     std::optional<std::filesystem::path> ruta =
-        pedir_ruta({d.titulo_dialogo, "Excel files", "*.xlsx", ".xlsx", nombre});
+        pedir_ruta({d.titulo_dialogo, "Archivos de Excel", "*.xlsx", ".xlsx", nombre});
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     escribir_xlsx(hoja_libro(clase, cliente, mes, anio, folio, datos, items), *ruta);
     return {true, ""};

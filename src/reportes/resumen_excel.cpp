@@ -248,7 +248,7 @@ comun::Resultado guardar_excel(const std::vector<comun::Registro>& datos, const 
                                std::string_view operacion, const comun::PedirRutaGuardar& pedir_ruta) {
   try {
     std::optional<std::filesystem::path> ruta = pedir_ruta(
-        {"Guardar como...", "Excel files", "*.xlsx", ".xlsx", nombre_sugerido_resumen(modo_salida, operacion)});
+        {"Guardar como...", "Archivos de Excel", "*.xlsx", ".xlsx", nombre_sugerido_resumen(modo_salida, operacion)});
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     escribir_xlsx(hoja_libro_resumen(datos, errores, filas_itemizadas, modo_salida), *ruta);
     return {true, ""};

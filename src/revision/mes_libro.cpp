@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "comun/campos.h"
+#include "comun/plural.h"
 #include "comun/texto.h"
 #include "revision/parametros_libro.h"
 
@@ -65,14 +66,17 @@ std::size_t contar_documentos_usd(const std::vector<comun::Registro>& datos) {
 // "literal" + std::string en -O0.
 std::string pregunta_otros_meses(std::size_t cuantos, std::string_view mes, std::string_view anio) {
   std::string t = std::to_string(cuantos);
-  t.append(" de los documentos marcados no son de ").append(mes).append(" ").append(anio);
+  t.append(comun::singular_o_plural(cuantos, " de los documentos marcados no es de ",
+                                    " de los documentos marcados no son de "));
+  t.append(mes).append(" ").append(anio);
   t.append(". ¿Generar el libro de todos modos?");
   return t;
 }
 
 std::string pregunta_dolares_sin_convertir(std::size_t cuantos) {
-  std::string t = std::to_string(cuantos);
-  t.append(" documentos están en dólares y no se convertirán a quetzales. ¿Continuar?");
+  std::string t = comun::contar(cuantos, "documento", "documentos");
+  t.append(comun::singular_o_plural(cuantos, " está en dólares y no se convertirá a quetzales. ¿Continuar?",
+                                    " están en dólares y no se convertirán a quetzales. ¿Continuar?"));
   return t;
 }
 

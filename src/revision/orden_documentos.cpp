@@ -32,7 +32,7 @@ std::optional<long long> leer_entero(std::string_view texto) {
   return s[0] == '-' ? -n : n;
 }
 
-// Importes guardados; un NaN (que el lector no produce) va primero para que el
+// Importes con su signo; un NaN (que el lector no produce) va primero para que el
 // orden siga siendo total.
 struct ClaveMonto {
   double valor;
@@ -113,8 +113,11 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
     case Columna::total:
     case Columna::iva: {
       std::string_view nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;
-      return ordenar_claves(claves_de(datos, [&](const comun::Registro& d) { return ClaveMonto{d.numero(nombre)}; }),
-                            descendente);
+      // Por el importe que la lista muestra (con el signo de las notas de crédito), no
+      // por el guardado: de menor a mayor, -314.00 va antes que 62.50.
+      return ordenar_claves(
+          claves_de(datos, [&](const comun::Registro& d) { return ClaveMonto{monto_firmado(d, nombre)}; }),
+          descendente);
     }
     case Columna::marcar: break;
   }

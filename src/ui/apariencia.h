@@ -46,8 +46,9 @@ inline QString estilo_boton_oscuro() {
              "QPushButton, QToolButton, QComboBox { background-color: %1; color: %2; border: 1px solid #000000; "
              "padding: 2px 6px; }"
              "QPushButton:pressed, QToolButton:pressed { background-color: %1; color: %2; }"
-             "QComboBox QAbstractItemView { background-color: %1; color: %2; selection-background-color: #3b3d40; }")
-             .arg(BTN_BG, BTN_FG) +
+             "QComboBox QAbstractItemView { background-color: %1; color: %2; selection-background-color: %3; "
+             "selection-color: %4; }")
+             .arg(BTN_BG, BTN_FG, FOCO_BORDE, ELEMENTO_ACTUAL_FG) +
          estilo_foco(QStringLiteral("QPushButton, QToolButton, QComboBox"));
 }
 

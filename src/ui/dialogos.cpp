@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> ruta_de(const QString& elegida) {
   return std::filesystem::path(elegida.toStdString());
 }
 
-// Filtro de Qt para un tipo de archivo: "Excel files (*.xlsx)".
+// Filtro de Qt para un tipo de archivo: "Archivos de Excel (*.xlsx)".
 QString filtro(const comun::PeticionGuardar& p) { return q(p.tipo_nombre) + " (" + q(p.patron) + ")"; }
 
 // La columna "Tipo" del diálogo de archivos de Qt: las traducciones de Qt no traen

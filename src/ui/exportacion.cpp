@@ -187,6 +187,7 @@ void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
     v.dialogos.error("Error", e.what());
     return;
   }
+  if (comun::fue_cancelado(r)) return;  // cancelar el diálogo de guardar no es un error
   if (r.ok) v.dialogos.informacion("Éxito", std::string(revision::TEXTO_RESUMEN_EXPORTADO));
   else v.dialogos.error("Error", revision::texto_fallo_resumen(r.mensaje));
 }
@@ -196,6 +197,7 @@ void exportar_libro(VentanaDocumentos& v, revision::FormatoLibro formato) {
   auto p = validar_libro(v);
   if (!p) return;
   const comun::Resultado r = revision::exportar_libro(formato, *p, v.dialogos.pedir_ruta_guardar);
+  if (comun::fue_cancelado(r)) return;  // cancelar el diálogo de guardar no es un error
   if (r.ok) v.dialogos.informacion("Éxito", revision::texto_libro_generado(formato, p->operacion));
   else v.dialogos.error("Error", revision::texto_fallo_libro(formato, p->operacion, r.mensaje));
 }

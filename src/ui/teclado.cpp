@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QVariant>
 
 namespace kestrova::ui {
@@ -34,6 +36,27 @@ struct RetornoActiva : QObject {
   }
 };
 
+// Cómo se ve, en la lista abierta de una lista desplegable, el elemento actual (el
+// elegido al abrirla, luego el que está bajo el ratón o al que llevan las flechas: la
+// lista de Qt lo mueve con el ratón): el ámbar del foco con texto oscuro, sobre
+// cualquier fondo de lista y con cualquier estilo de Qt. Los demás elementos, con el
+// fondo y el texto de la lista; ninguno se pinta solo por estar bajo el ratón, así que
+// nunca hay dos marcados a la vez.
+QString estilo_elementos_lista() {
+  return QStringLiteral(
+             "QAbstractItemView::item { padding: 2px 6px; }"
+             "QAbstractItemView::item:selected { background-color: %1; color: %2; }")
+      .arg(FOCO_BORDE, ELEMENTO_ACTUAL_FG);
+}
+
+void elemento_actual_visible(QComboBox* combo) {
+  // El delegado de menú que usan algunos estilos (Fusion) pinta a su manera y no
+  // atiende la hoja de estilo de los elementos; el de vistas de elementos sí.
+  if (combo->itemDelegate()->metaObject() != &QStyledItemDelegate::staticMetaObject)
+    combo->setItemDelegate(new QStyledItemDelegate(combo));
+  combo->view()->setStyleSheet(estilo_elementos_lista());
+}
+
 }  // namespace
 
 QString estilo_foco(const QString& selectores) {
@@ -52,6 +75,7 @@ void accesible_con_teclado(QWidget* control) {
   }
   if (qobject_cast<QComboBox*>(control) == nullptr && qobject_cast<QCheckBox*>(control) == nullptr) return;
   control->setFocusPolicy(Qt::TabFocus);
+  if (auto* combo = qobject_cast<QComboBox*>(control)) elemento_actual_visible(combo);
   // Una marca en el control evita instalar el filtro dos veces.
   if (control->property("kestrova_retorno_activa").toBool()) return;
   control->setProperty("kestrova_retorno_activa", true);

@@ -11,14 +11,18 @@ class QWidget;
 
 namespace kestrova::ui {
 
-// Color del borde del control que tiene el foco: el ámbar de los avisos.
+// Color del borde del control que tiene el foco: el ámbar de los avisos. Es también el
+// fondo del elemento actual de una lista desplegable abierta, con texto ELEMENTO_ACTUAL_FG.
 inline constexpr const char* FOCO_BORDE = "#ffd166";
+inline constexpr const char* ELEMENTO_ACTUAL_FG = "#0B0C3F";
 
 // Reglas de hoja de estilo que dibujan el foco de los selectores dados
 // ("QPushButton", "QComboBox"...) como un borde de 1 píxel en FOCO_BORDE.
 QString estilo_foco(const QString& selectores);
 
-// Prepara `control` (QPushButton, QComboBox, QCheckBox; otro tipo se deja igual).
+// Prepara `control` (QPushButton, QComboBox, QCheckBox; otro tipo se deja igual). La
+// lista abierta de un QComboBox muestra además su elemento actual y el que está bajo
+// el ratón en ámbar, con cualquier estilo.
 // Se llama al crearlo; se puede llamar más de una vez.
 void accesible_con_teclado(QWidget* control);
 

@@ -15,6 +15,8 @@
 #include <QTreeView>
 
 #include "app/ventana_principal.h"
+#include "clientes/carga_masiva.h"
+#include "revision/mes_libro.h"
 #include "ui/ventana_documentos.h"
 #include "documento_prueba.h"
 #include "entorno_qt.h"
@@ -144,8 +146,8 @@ TEST_F(VentanaPrincipalPrueba, SelectorDeCarpetaCanceladoOFallido) {
   QTest::mouseClick(v->seleccionar_carpeta, Qt::LeftButton);  // sin carpeta: cancelado
   dialogos.error_carpeta = "sin pantalla";
   QTest::mouseClick(v->seleccionar_carpeta, Qt::LeftButton);
+  // Cancelar no es un error: solo el selector que no se pudo abrir da su cuadro.
   EXPECT_EQ(dialogos.cuadros, (std::vector<CuadroGrabado>{
-                                  {"error", "Error", "No se pudo abrir el selector de carpeta."},
                                   {"error", "Error", "No se pudo abrir el selector de carpeta.\n\nsin pantalla"}}));
   EXPECT_TRUE(ventanas_revision().empty());
 }
@@ -204,7 +206,7 @@ TEST_F(VentanaPrincipalPrueba, LecturaNormalAbreLaRevision) {
   EXPECT_EQ(celda("q_total"), "30,000.00");
   EXPECT_EQ(celda("q_iva"), "3,214.29");
   EXPECT_EQ(celda("errores"), "1");
-  EXPECT_NE(celda("warn_msg").find("No se pudieron leer 1 facturas"), std::string::npos);
+  EXPECT_NE(celda("warn_msg").find("No se pudo leer 1 factura correctamente"), std::string::npos);
   auto revisiones = ventanas_revision();
   ASSERT_EQ(revisiones.size(), 1u);
   EXPECT_EQ(revisiones[0]->parentWidget(), v->ventana_principal.get());
@@ -313,9 +315,10 @@ TEST_F(VentanaPrincipalPrueba, TabEnOrdenNaturalYEspacioORetornoActivan) {
     QTest::keyClick(v->boton_clientes, tecla);
     EXPECT_EQ(clientes_abiertos, antes + 1);
     const std::size_t pedidos = dialogos.titulos_pedidos.size();
-    QTest::keyClick(v->seleccionar_carpeta, tecla);  // sin carpeta preparada: cancelado
+    const std::size_t cuadros = dialogos.cuadros.size();
+    QTest::keyClick(v->seleccionar_carpeta, tecla);  // sin carpeta preparada: cancelado, sin cuadro
     EXPECT_EQ(dialogos.titulos_pedidos.size(), pedidos + 1);
-    EXPECT_EQ(dialogos.cuadros.back(), (CuadroGrabado{"error", "Error", "No se pudo abrir el selector de carpeta."}));
+    EXPECT_EQ(dialogos.cuadros.size(), cuadros);
     QTest::keyClick(v->menu_operacion, tecla);
     EXPECT_TRUE(v->menu_operacion->view()->isVisible());
     v->menu_operacion->hidePopup();
@@ -454,6 +457,41 @@ TEST_F(VentanaPrincipalPrueba, EnSuTamanoMinimoYPorOmisionTodoSeVe) {
       EXPECT_TRUE(w->rect().contains(r)) << c->metaObject()->className();
     }
   }
+}
+
+// Cada cuenta que las ventanas muestran, con 1 en singular y con otro número en plural.
+TEST(CuentasEnSingularYPlural, TablaDeTextos) {
+  struct Caso {
+    std::string uno, dos;
+  };
+  const Caso casos[] = {
+      {texto_advertencia_errores(1),
+       "⚠ ATENCIÓN: No se pudo leer 1 factura correctamente. Vuelva a descargar el XML y ejecute el proceso de nuevo."},
+      {texto_advertencia_errores(2),
+       "⚠ ATENCIÓN: No se pudieron leer 2 facturas correctamente. Vuelva a descargar los XML y ejecute el proceso de "
+       "nuevo."},
+      {revision::pregunta_dolares_sin_convertir(1),
+       "1 documento está en dólares y no se convertirá a quetzales. ¿Continuar?"},
+      {revision::pregunta_dolares_sin_convertir(2),
+       "2 documentos están en dólares y no se convertirán a quetzales. ¿Continuar?"},
+      {revision::pregunta_otros_meses(1, "Enero", "2025"),
+       "1 de los documentos marcados no es de Enero 2025. ¿Generar el libro de todos modos?"},
+      {revision::pregunta_otros_meses(2, "Enero", "2025"),
+       "2 de los documentos marcados no son de Enero 2025. ¿Generar el libro de todos modos?"},
+      {clientes::texto_carga_completada(1, 1), "Carga completada: 1 agregado y 1 actualizado."},
+      {clientes::texto_carga_completada(2, 0), "Carga completada: 2 agregados y 0 actualizados."},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(c.uno, c.dos);
+}
+
+TEST_F(VentanaPrincipalPrueba, AnuladasSinMarcarEnSingularYPlural) {
+  construir();
+  actualizar_anuladas_ui(*v, 1);
+  EXPECT_EQ(celda("anuladas_msg"), "1 documento anulado quedó sin marcar");
+  actualizar_anuladas_ui(*v, 3);
+  EXPECT_EQ(celda("anuladas_msg"), "3 documentos anulados quedaron sin marcar");
+  actualizar_anuladas_ui(*v, 0);
+  EXPECT_EQ(celda("anuladas_msg"), "");
 }
 
 }  // namespace

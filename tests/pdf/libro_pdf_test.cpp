@@ -512,7 +512,7 @@ TEST_F(LibroPdf, ElDialogoPideLaRutaConLosTextosDeCadaLibroYCancelarNoEscribe) {
   EXPECT_EQ(pedidas[1].titulo, "Guardar Libro de Ventas PDF como...");
   EXPECT_EQ(pedidas[1].nombre_inicial, "Libro de Ventas Mayo 2026.pdf");
   for (const auto& p : pedidas) {
-    EXPECT_EQ(p.tipo_nombre, "PDF files");
+    EXPECT_EQ(p.tipo_nombre, "Archivos PDF");
     EXPECT_EQ(p.patron, "*.pdf");
     EXPECT_EQ(p.extension, ".pdf");
   }

@@ -27,7 +27,7 @@ inline void esperar_cancelado_xlsx(const DialogoCancelado& d, const comun::Resul
                                    const std::string& nombre) {
   ASSERT_TRUE(d.vista);
   EXPECT_EQ(d.vista->titulo, titulo);
-  EXPECT_EQ(d.vista->tipo_nombre, "Excel files");
+  EXPECT_EQ(d.vista->tipo_nombre, "Archivos de Excel");
   EXPECT_EQ(d.vista->patron, "*.xlsx");
   EXPECT_EQ(d.vista->extension, ".xlsx");
   EXPECT_EQ(d.vista->nombre_inicial, nombre);

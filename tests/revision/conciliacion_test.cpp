@@ -374,7 +374,7 @@ TEST_F(ListaHostil, UnZipQueNoEsUnLibro) {
 
 TEST_F(ListaHostil, CsvConUnByteNulo) {
   const auto ruta = carpeta_ / "lista.csv";
-  std::ofstream(ruta, std::ios::binary) << std::string("Número de Autorización,Fecha de emisión\nA1\0,x\n", 47);
+  std::ofstream(ruta, std::ios::binary) << std::string("Número de Autorización,Fecha de emisión\nA1") + '\0' + ",x\n";
   esperar_rechazo(ruta, "No se pudo leer la lista de la SAT: El archivo CSV no es texto");
 }
 

@@ -66,6 +66,11 @@ TEST(MesLibro, TextosDeLasPreguntasYDeLosDocumentos) {
             "8 de los documentos marcados no son de Febrero 2025. ¿Generar el libro de todos modos?");
   EXPECT_EQ(pregunta_dolares_sin_convertir(3),
             "3 documentos están en dólares y no se convertirán a quetzales. ¿Continuar?");
+  // En singular cuando es uno.
+  EXPECT_EQ(pregunta_otros_meses(1, "Febrero", "2025"),
+            "1 de los documentos marcados no es de Febrero 2025. ¿Generar el libro de todos modos?");
+  EXPECT_EQ(pregunta_dolares_sin_convertir(1),
+            "1 documento está en dólares y no se convertirá a quetzales. ¿Continuar?");
   EXPECT_EQ(describir_documento(documento({{campo::TIPO_FACTURA, "FACT"},
                                            {campo::SERIE, "A1B2"},
                                            {campo::NUMERO, "1001"},

@@ -101,14 +101,20 @@ TEST(Orden, FechaEstableEnAmbosSentidosYVaciaPrimero) {
   EXPECT_EQ(ordenados(datos, Columna::fecha, true), (std::vector<std::string>{"e", "a", "c", "b", "d"}));
 }
 
-TEST(Orden, TotalUsaElImporteGuardado) {
+// Los importes se ordenan por el valor que la lista muestra, con el signo de las notas
+// de crédito, y no como textos: -314.00, 0, 62.50, 400, 621.00.
+TEST(Orden, TotalEIvaPorElImporteConSigno) {
   std::vector<comun::Registro> datos = {
-      documento({{campo::NUMERO, "ncre"}, {campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 500.0}}),
-      documento({{campo::NUMERO, "fact"}, {campo::TIPO_FACTURA, "FACT"}, {campo::TOTAL, "400"}}),
+      documento({{campo::NUMERO, "ncre"}, {campo::TIPO_FACTURA, "NCRE"}, {campo::TOTAL, 314.0}, {campo::IVA, 33.64}}),
+      documento({{campo::NUMERO, "fact"}, {campo::TIPO_FACTURA, "FACT"}, {campo::TOTAL, "400"}, {campo::IVA, "42.86"}}),
       documento({{campo::NUMERO, "vacio"}, {campo::TOTAL, ""}}),
+      documento({{campo::NUMERO, "621"}, {campo::TOTAL, "621.00"}, {campo::IVA, 66.54}}),
+      documento({{campo::NUMERO, "62"}, {campo::TOTAL, 62.5}, {campo::IVA, "6.70"}}),
   };
-  EXPECT_EQ(ordenados(datos, Columna::total, false), (std::vector<std::string>{"vacio", "fact", "ncre"}));
-  EXPECT_EQ(ordenados(datos, Columna::total, true), (std::vector<std::string>{"ncre", "fact", "vacio"}));
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ordenados(datos, Columna::total, false), (V{"ncre", "vacio", "62", "fact", "621"}));
+  EXPECT_EQ(ordenados(datos, Columna::total, true), (V{"621", "fact", "62", "vacio", "ncre"}));
+  EXPECT_EQ(ordenados(datos, Columna::iva, false), (V{"ncre", "vacio", "62", "fact", "621"}));
 }
 
 TEST(Orden, NombreEnMayusculasPorPuntoDeCodigo) {

@@ -4,7 +4,11 @@
 // config.json cuyo "tipo_cambio_url" apunta a un puerto cerrado de 127.0.0.1, para
 // que nada espere a la red.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QImage>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -52,6 +56,16 @@ inline int puerto_cerrado() {
     throw std::runtime_error("no se obtuvo un puerto local");
   ::close(s);
   return ntohs(dir.sin_port);
+}
+
+// Abre la lista de `combo` y devuelve el color con que se pinta el elemento `fila`
+// (el centro de su renglón, en una captura de la lista abierta).
+inline QColor color_del_elemento(QComboBox* combo, int fila) {
+  QAbstractItemView* vista = combo->view();
+  const QRect r = vista->visualRect(combo->model()->index(fila, 0));
+  const QImage imagen = vista->viewport()->grab().toImage();
+  // Un poco a la derecha del borde izquierdo: el texto no tapa el fondo.
+  return imagen.pixelColor(r.left() + 3, r.center().y());
 }
 
 struct ClientePrueba {

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <deque>
@@ -23,6 +25,7 @@
 #include "lectura_excel/lector_excel.h"
 #include "servidor_banguat.h"
 #include "ui/dialogos_grabados.h"
+#include "ui/teclado.h"
 #include "ui/exportacion.h"
 #include "revision/orden_documentos.h"
 #include "ui/ventana_documentos.h"
@@ -129,8 +132,54 @@ TEST_F(Exportacion, ResumenesEscribenLibrosEnElOrdenDeLaLista) {
   EXPECT_EQ(lectura_excel::leer_primera_hoja(detalle).nombre, "Result. por Items");
   ASSERT_EQ(dialogos.guardados.size(), 2u);
 
-  clic(v->exportacion.exportar_clasico);  // sin ruta preparada: el usuario cancela
-  EXPECT_EQ(ultimo(), (CuadroGrabado{"error", "Error", "No se pudo exportar:\nEl usuario canceló la operación."}));
+  // Sin ruta preparada el usuario cancela: no se muestra nada ni se escribe nada.
+  const std::size_t cuadros = dialogos.cuadros.size();
+  auto archivos = [&] {
+    std::vector<fs::path> hay;
+    for (const auto& e : fs::recursive_directory_iterator(entorno.raiz())) hay.push_back(e.path());
+    return hay;
+  };
+  const auto antes = archivos();
+  clic(v->exportacion.exportar_clasico);
+  EXPECT_EQ(dialogos.guardados.size(), 3u);
+  EXPECT_EQ(dialogos.cuadros.size(), cuadros);
+  EXPECT_EQ(archivos(), antes);
+}
+
+// Las listas desplegables abiertas muestran en ámbar el elemento actual: el elegido al
+// abrirlas, luego al que llevan las flechas o el que está bajo el ratón; Retorno elige
+// ese mismo. Igual con el estilo oscuro de "Libros" que sin hoja de estilo propia.
+TEST_F(Exportacion, ListasDesplegablesMuestranElElementoActual) {
+  abrir("COMPRAS");
+  QComboBox sencilla;
+  sencilla.addItems({"uno", "dos", "tres", "cuatro"});
+  accesible_con_teclado(&sencilla);
+  sencilla.show();
+  const QColor ambar(FOCO_BORDE);
+  const QString estilo_original = QApplication::style()->name();
+  for (const QString& estilo : QStyleFactory::keys())
+  for (QComboBox* c : {v->exportacion.mes, v->exportacion.anio, v->exportacion.cliente, &sencilla}) {
+    QApplication::setStyle(estilo);
+    ASSERT_NE(c, nullptr);
+    SCOPED_TRACE(estilo.toStdString() + " " + c->itemText(0).toStdString());
+    ASSERT_GE(c->count(), 2);
+    c->setCurrentIndex(1);
+    c->showPopup();
+    QAbstractItemView* vista = c->view();
+    ASSERT_TRUE(vista->isVisible());
+    EXPECT_EQ(prueba::color_del_elemento(c, 1), ambar);
+    EXPECT_NE(prueba::color_del_elemento(c, 0), ambar);
+    QTest::mouseMove(vista->viewport(), vista->visualRect(c->model()->index(0, 0)).center());
+    EXPECT_EQ(vista->currentIndex().row(), 0);
+    EXPECT_EQ(prueba::color_del_elemento(c, 0), ambar);
+    EXPECT_NE(prueba::color_del_elemento(c, 1), ambar);
+    QTest::keyClick(vista, Qt::Key_Down);
+    EXPECT_EQ(prueba::color_del_elemento(c, 1), ambar);
+    QTest::keyClick(vista, Qt::Key_Return);
+    EXPECT_FALSE(vista->isVisible());
+    EXPECT_EQ(c->currentIndex(), 1);
+  }
+  QApplication::setStyle(estilo_original);
 }
 
 TEST_F(Exportacion, ValidarLibroAvisaEnOrden) {
@@ -209,13 +258,11 @@ TEST_F(Exportacion, LibrosSegunLaOperacion) {
     clic(v->exportacion.exportar_pdf);
     EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " PDF generado correctamente."}));
     EXPECT_EQ(primeros_bytes(pdf, 5), "%PDF-");
-    clic(v->exportacion.exportar_pdf);  // cancelado
-    EXPECT_EQ(ultimo(),
-              (CuadroGrabado{"error", "Error",
-                             "No se pudo generar el " + c.libro + " PDF:\nEl usuario canceló la operación."}));
+    // Cancelados: ningún cuadro más.
+    const std::size_t cuadros = dialogos.cuadros.size();
+    clic(v->exportacion.exportar_pdf);
     clic(v->exportacion.exportar_excel);
-    EXPECT_EQ(ultimo(), (CuadroGrabado{"error", "Error",
-                                       "No se pudo generar el " + c.libro + ":\nEl usuario canceló la operación."}));
+    EXPECT_EQ(dialogos.cuadros.size(), cuadros);
     delete v->ventana.data();
     v = nullptr;
   }
@@ -283,7 +330,7 @@ TEST_F(Exportacion, ConversionConServicioLocalConvierteCopiasYLaVentanaNoCambia)
   EXPECT_FALSE(hay_celda(hoja, "10764"));
 }
 
-const std::string DOLARES = "1 documentos están en dólares y no se convertirán a quetzales. ¿Continuar?";
+const std::string DOLARES = "1 documento está en dólares y no se convertirá a quetzales. ¿Continuar?";
 
 TEST_F(Exportacion, LibroDeOtroMesODolaresSinConvertirPreguntaYConNoNoEscribeNada) {
   abrir("COMPRAS");

@@ -56,6 +56,36 @@ TEST(Traducciones, DialogoDeArchivoDeQtEnEspanol) {
   for (QPushButton* b : dialogo.findChildren<QPushButton*>()) botones << sin_atajo(b);
   EXPECT_TRUE(botones.contains(QStringLiteral("Guardar"))) << botones.join(" | ").toStdString();
   EXPECT_TRUE(botones.contains(QStringLiteral("Cancelar"))) << botones.join(" | ").toStdString();
+  // Las palabras de Guatemala, no las de España, en todo lo que el diálogo muestra.
+  EXPECT_TRUE(rotulos.contains(QStringLiteral("Nombre de archivo:"))) << rotulos.join(" | ").toStdString();
+  QStringList textos = rotulos + botones;
+  for (QWidget* w : dialogo.findChildren<QWidget*>()) textos << w->toolTip() << w->accessibleName();
+  for (const QString& t : textos) {
+    EXPECT_FALSE(t.contains(QStringLiteral("ichero"), Qt::CaseInsensitive)) << t.toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("irectorio"), Qt::CaseInsensitive)) << t.toStdString();
+  }
+  EXPECT_EQ(QFileDialog::tr("All Files (*)"), QStringLiteral("Todos los archivos (*)"));
+}
+
+TEST(Traducciones, PalabrasDeGuatemala) {
+  struct Caso {
+    const char* espana;
+    const char* guatemala;
+  };
+  const Caso casos[] = {
+      {"&Nombre de fichero:", "&Nombre de archivo:"},
+      {"Ficheros de tipo:", "Archivos de tipo:"},
+      {"Todos los ficheros (*)", "Todos los archivos (*)"},
+      {"Directorio:", "Carpeta:"},
+      {"Ir al directorio superior", "Ir a la carpeta superior"},
+      {"Directorio no encontrado.", "Carpeta no encontrada."},
+      {"Verifique que el nombre del directorio es correcto.", "Verifique que el nombre de la carpeta es correcto."},
+      {"No fue posible borrar el directorio.", "No fue posible borrar la carpeta."},
+      {"%1 es un directorio.", "%1 es una carpeta."},
+      {"&Nueva carpeta", "&Nueva carpeta"},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(palabras_de_guatemala(QString::fromUtf8(c.espana)).toStdString(), c.guatemala) << c.espana;
 }
 
 TEST(Traducciones, SelectorDeCarpetaEnEspanolYEnLaCarpetaPropuesta) {

@@ -240,10 +240,11 @@ TEST_F(VentanaRevision, OrdenPorEncabezadosConBanderaPorColumna) {
   EXPECT_EQ(columna(revision::Columna::numero), (V{"1", "3", "2"}));
   clic_encabezado(revision::Columna::fecha);
   EXPECT_EQ(columna(revision::Columna::numero), (V{"2", "1", "3"}));
-  // La NCRE de 500 (mostrada -500.00) va después de 400 al ordenar por total.
+  // La NCRE de 500 (mostrada -500.00) va primero al ordenar por total: por el valor
+  // que se ve, no por el guardado.
   clic_encabezado(revision::Columna::total);
-  EXPECT_EQ(columna(revision::Columna::numero), (V{"3", "1", "2"}));
-  EXPECT_EQ(columna(revision::Columna::total), (V{"50.00", "400.00", "-500.00"}));
+  EXPECT_EQ(columna(revision::Columna::numero), (V{"2", "3", "1"}));
+  EXPECT_EQ(columna(revision::Columna::total), (V{"-500.00", "50.00", "400.00"}));
   // La bandera de "Fecha" quedó en descendente; los del mismo día conservan el
   // orden que tenían (3 antes que 1).
   clic_encabezado(revision::Columna::fecha);
@@ -382,11 +383,10 @@ TEST_F(VentanaRevision, TabRecorreLaVentanaEnOrdenYEspacioORetornoActivan) {
   QTest::keyClick(x.convertir_usd, Qt::Key_Return);
   EXPECT_FALSE(x.convertir_usd->isChecked());
   for (Qt::Key tecla : {Qt::Key_Space, Qt::Key_Return}) {
-    dialogos.cuadros.clear();
+    const std::size_t pedidos = dialogos.guardados.size();
     QTest::keyClick(x.exportar_clasico, tecla);
-    EXPECT_EQ(
-        dialogos.cuadros,
-        (std::vector<CuadroGrabado>{{"error", "Error", "No se pudo exportar:\nEl usuario canceló la operación."}}));
+    EXPECT_EQ(dialogos.guardados.size(), pedidos + 1);  // se pidió la ruta; cancelar no muestra nada
+    EXPECT_TRUE(dialogos.cuadros.empty());
   }
   // Retorno sobre una lista desplegable la abre.
   for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Space}) {
