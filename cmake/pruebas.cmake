@@ -34,6 +34,7 @@ set(KESTROVA_PRUEBAS_LENTAS
   CierreForzado.DiscoLlenoDaUnaFraseEnCastellano
   HistorialTasas.EscriturasAlMismoTiempoNoPierdenTasas
   LoteLeerBytes.*
+  LoteMemoria.*
   LoteClientesImportar.ImportacionesSimultaneasNoPierdenClientes
   LoteAyuda.*
   LoteManual.*

@@ -25,6 +25,7 @@
 
 #include "comun_fuzz.h"
 #include "comun/campos.h"
+#include "comun/fallo_documento.h"
 #include "comun/nit.h"
 #include "comun/texto.h"
 #include "fel/lector.h"
@@ -65,9 +66,11 @@ struct Lectura {
 template <typename Leer>
 Lectura leer_con(Leer&& leer) {
   Lectura l;
+  // Un documento hostil solo puede dar un fallo de documento: cualquier otra excepción
+  // (un invariante roto) sale de aquí y el fuzzer la informa como hallazgo.
   try {
     leer(l.resultado);
-  } catch (const std::exception& e) {
+  } catch (const comun::FalloDocumento& e) {
     l.fallo_lanzado = true;
     l.fallo = e.what();
   }

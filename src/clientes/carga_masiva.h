@@ -15,68 +15,38 @@
 #include <string>
 #include <vector>
 
+#include "comun/carga_clientes.h"
 #include "comun/cliente.h"
 #include "lectura_excel/tabla_celdas.h"
 
 namespace kestrova::clientes {
 
+// Los tipos de la carga (cuadros, filas omitidas, resultado) son los llanos de
+// comun/carga_clientes.h, que también ven las interfaces.
+using comun::ClienteActualizado;
 using comun::ClienteForm;
+using comun::CuadroCarga;
+using comun::FilaOmitida;
+using comun::MENSAJE_SIN_DATOS_LISTA;
+using comun::ResultadoCargaMasiva;
+using comun::TipoArchivo;
+using comun::TipoCuadro;
+using comun::TIPOS_ARCHIVO_LISTA;
+using comun::TITULO_DIALOGO_CARGA_MASIVA;
 
-inline constexpr const char* TITULO_DIALOGO_CARGA_MASIVA = "Seleccionar archivo Excel para Carga Masiva";
 inline constexpr const char* MENSAJE_EXTENSION_LISTA = "El archivo debe ser Excel .xlsx o .xls";
 inline constexpr const char* MENSAJE_COLUMNAS_LISTA =
     "Las columnas deben ser: Nombre o Razón Social, Nombre Comercial, NIT, ID y Régimen";
-inline constexpr const char* MENSAJE_SIN_DATOS_LISTA = "No se encontraron datos válidos para cargar.";
 
 // Los cinco encabezados exigidos, en orden.
 inline constexpr const char* ENCABEZADOS_LISTA[5] = {"Nombre o Razón Social", "Nombre Comercial", "NIT", "ID",
                                                      "Régimen"};
-
-// Tipos de archivo del diálogo de abrir: nombre y patrón.
-struct TipoArchivo {
-  const char* nombre;
-  const char* patron;
-};
-inline constexpr TipoArchivo TIPOS_ARCHIVO_LISTA[3] = {
-    {"Archivos Excel", "*.xlsx *.xls"}, {"Excel XLSX", "*.xlsx"}, {"Excel XLS", "*.xls"}};
 
 // Valores limpios de un cliente: nombres y régimen recortados, NIT e ID normalizados.
 ClienteForm limpiar_cliente(const ClienteForm& crudo);
 // Sobre valores limpios: ¿todo vacío? ¿completo (todo salvo el ID con valor)?
 bool es_cliente_vacio(const ClienteForm& limpio);
 bool es_cliente_completo(const ClienteForm& limpio);
-
-enum class TipoCuadro { error, advertencia };
-
-struct CuadroCarga {
-  TipoCuadro tipo = TipoCuadro::error;
-  std::string titulo;
-  std::string texto;
-  bool operator==(const CuadroCarga&) const = default;
-};
-
-// Una fila de datos que la carga saltó.
-struct FilaOmitida {
-  std::size_t fila = 0;  // número de la fila en la hoja, como lo muestra Excel (encabezados: 1)
-  std::string motivo;  // "falta el Nombre Comercial", "el NIT 576K ya venía en la fila 3"...
-  bool operator==(const FilaOmitida&) const = default;
-};
-
-// Un cliente de la lista que una fila reemplazó en su lugar (valores limpios).
-struct ClienteActualizado {
-  ClienteForm antes;
-  ClienteForm despues;
-  bool operator==(const ClienteActualizado&) const = default;
-};
-
-struct ResultadoCargaMasiva {
-  std::optional<CuadroCarga> cuadro;  // con valor, la carga se detiene ahí y no se guarda nada
-  std::vector<ClienteForm> clientes;  // la lista mezclada, para guardar
-  std::size_t agregados = 0;
-  std::size_t actualizados = 0;
-  std::vector<FilaOmitida> omitidas;  // en el orden de la hoja
-  std::vector<ClienteActualizado> actualizaciones;  // una por actualizado, en el orden de la hoja
-};
 
 // Prueba de la extensión (".xlsx" o ".xls" en cualquier caja; el nombre puede ser
 // cualquiera). Devuelve el texto del error, o nada si el archivo pasa.

@@ -7,18 +7,13 @@
 
 #include <vector>
 
+#include "comun/carga_clientes.h"
 #include "comun/cliente.h"
 
 namespace kestrova::clientes {
 
+using comun::BloqueEditado;
 using comun::ClienteForm;
-
-// Un bloque de la ventana: el cliente que mostraba al armarse (limpio; sin NIT
-// si es un bloque nuevo o uno que el archivo no guarda) y lo escrito ahora (crudo).
-struct BloqueEditado {
-  ClienteForm original;
-  ClienteForm actual;
-};
 
 // La lista nueva, en el orden de los bloques:
 // - un bloque que nadie editó muestra el cliente de su NIT tal como está en

@@ -16,9 +16,21 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "comun/errores_xml.h"
+#include "comun/fallo_documento.h"
 #include "comun/texto.h"
 
 namespace kestrova::comun {
+
+struct ContextoLibxml2 {
+  xmlParserCtxtPtr ctxt = nullptr;
+};
+
+void SoltarContextoLibxml2::operator()(ContextoLibxml2* c) const noexcept {
+  if (c == nullptr) return;
+  if (c->ctxt != nullptr) xmlFreeParserCtxt(c->ctxt);
+  delete c;
+}
 
 struct AlmacenXml {
   // Los nodos van en bloques que no se mueven: los punteros entre ellos valen desde
@@ -203,20 +215,19 @@ namespace {
 // documento como mal formado: libxml2 corta la entrada y puede dar por bueno lo leído.
 // Por eso se anotan aparte y hacen fallar el archivo.
 struct PrimerFallo {
-  int codigo = XML_ERR_OK;
-  int linea = 0;
-  std::string mensaje;
+  AvisoXml aviso;  // aviso.codigo == XML_ERR_OK: ninguno todavía
   bool de_codificacion = false;
+  bool sin_memoria = false;  // no hubo memoria ni para copiar el aviso
 };
 
-void anotar_fallo(void* datos, xmlErrorPtr e) {
+// Se llama desde libxml2: no lanza nada.
+void anotar_fallo(void* datos, ErrorLibxml2 e) {
   auto* primero = static_cast<PrimerFallo*>(datos);
   if (primero == nullptr || e == nullptr || e->level < XML_ERR_ERROR) return;
-  bool codificacion = e->domain == XML_FROM_I18N;
-  if (primero->codigo != XML_ERR_OK && (primero->de_codificacion || !codificacion)) return;
-  primero->codigo = codificacion ? XML_I18N_CONV_FAILED : e->code;
-  primero->linea = e->line;
-  primero->mensaje = e->message ? e->message : "";
+  if (e->code == XML_ERR_NO_MEMORY) primero->sin_memoria = true;
+  const bool codificacion = e->domain == XML_FROM_I18N;
+  if (primero->aviso.codigo != XML_ERR_OK && (primero->de_codificacion || !codificacion)) return;
+  if (!copiar_aviso_xml(*e, primero->aviso)) primero->sin_memoria = true;
   primero->de_codificacion = codificacion;
 }
 
@@ -281,45 +292,40 @@ void sin_referencia(void*, const xmlChar*) {}
 
 // libxml2 escribe sus errores en la salida de error si nadie los recoge; aquí se
 // recogen para el análisis en curso y llegan al usuario como "Error en {archivo}: ...".
-// El manejador es estado del hilo en libxml2: se pone y se quita en cada análisis.
-struct RecogerFallos {
-  explicit RecogerFallos(PrimerFallo* destino) { xmlSetStructuredErrorFunc(destino, anotar_fallo); }
-  ~RecogerFallos() { xmlSetStructuredErrorFunc(nullptr, sin_ruido); }
-  static void sin_ruido(void*, xmlErrorPtr) {}
+// El manejador es estado del hilo en libxml2: se pone en cada análisis y al terminar
+// vuelve el que había, sea de quien sea.
+class RecogerFallos {
+ public:
+  explicit RecogerFallos(PrimerFallo* destino)
+      : previo_(xmlStructuredError), contexto_previo_(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(destino, anotar_fallo);
+  }
+  ~RecogerFallos() { xmlSetStructuredErrorFunc(contexto_previo_, previo_); }
   RecogerFallos(const RecogerFallos&) = delete;
   RecogerFallos& operator=(const RecogerFallos&) = delete;
+
+ private:
+  xmlStructuredErrorFunc previo_;
+  void* contexto_previo_;
 };
 
-// El mensaje del analizador en una sola línea (la consola lleva una línea por archivo)
-// y en UTF-8 válido: libxml2 cita un trozo del documento cortado por bytes, que puede
-// partir un carácter, y ese trozo no debe llegar roto a la consola ni a los libros.
-std::string una_linea(const std::string& m) {
-  std::string s;
-  for (char c : m) {
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    if (c == ' ' && (s.empty() || s.back() == ' ')) continue;
-    s += c;
-  }
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  if (!es_utf8_valido(s)) s = a_utf8(a_utf32(s));
-  return s;
-}
-
-std::string texto_fallo(const PrimerFallo& e) {
-  std::string linea = e.linea > 0 ? " en la línea " + std::to_string(e.linea) : "";
-  std::string detalle = e.mensaje.empty() ? "" : " (" + una_linea(e.mensaje) + ")";
-  switch (e.codigo) {
-    case XML_ERR_OK: return "no es un XML válido";
-    case XML_ERR_DOCUMENT_EMPTY: return "el archivo está vacío";
-    case XML_ERR_INVALID_CHAR:
-    case XML_ERR_INVALID_ENCODING:
-    case XML_ERR_UNSUPPORTED_ENCODING:
-    case XML_ERR_UNKNOWN_ENCODING:
-    case XML_I18N_CONV_FAILED:
-    case XML_I18N_NO_HANDLER: return "el contenido no corresponde a la codificación declarada" + linea + detalle;
-    case XML_ERR_ENTITY_LOOP: return "el XML declara entidades que se expanden sin medida" + linea;
-    default: return "XML mal formado" + linea + detalle;
-  }
+// El fallo del archivo que dio el analizador, descrito por su código y con el lugar
+// donde lo encontró; una falta de memoria no es del archivo.
+FalloDocumento fallo_de(const PrimerFallo& e) {
+  const AvisoXml& a = e.aviso;
+  if (e.sin_memoria || a.codigo == XML_ERR_NO_MEMORY) throw std::bad_alloc();
+  const std::string lugar = lugar_aviso_xml(a);
+  const std::string en = lugar.empty() ? std::string() : " en la " + lugar;
+  if (a.codigo == XML_ERR_OK) return FalloDocumento(TipoFalloDocumento::mal_formado, "no es un XML válido");
+  if (a.codigo == XML_ERR_DOCUMENT_EMPTY) return FalloDocumento(TipoFalloDocumento::no_es_xml, "el archivo está vacío");
+  if (a.codigo == XML_ERR_ENTITY_LOOP)
+    return FalloDocumento(TipoFalloDocumento::entidades,
+                          std::string(texto_fallo_documento(TipoFalloDocumento::entidades)) + en);
+  if (e.de_codificacion || es_de_codificacion(a))
+    return FalloDocumento(TipoFalloDocumento::codificacion,
+                          std::string(texto_fallo_documento(TipoFalloDocumento::codificacion)) + en + ": " +
+                              describir_aviso_xml(a));
+  return FalloDocumento(TipoFalloDocumento::mal_formado, "XML mal formado" + en + ": " + describir_aviso_xml(a));
 }
 
 // Sin XML_PARSE_NOENT ni XML_PARSE_DTDLOAD: las entidades externas no se cargan.
@@ -361,11 +367,15 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   std::call_once(una_vez, [] { xmlInitParser(); });
   // libxml2 recibe el tamaño como int; un archivo mayor no es un DTE.
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
-  if (analizador.ctxt && xmlDictSize(analizador.ctxt->dict) > LIMITE_DICCIONARIO) analizador.ctxt.reset();
-  if (!analizador.ctxt) analizador.ctxt.reset(nuevo_contexto());
-  if (!analizador.ctxt) throw std::runtime_error("no hay memoria para analizar el XML");
-  xmlParserCtxtPtr ctxt = analizador.ctxt.get();
+    throw FalloDocumento(TipoFalloDocumento::demasiado_grande);
+  if (analizador.ctxt && xmlDictSize(analizador.ctxt->ctxt->dict) > LIMITE_DICCIONARIO) analizador.ctxt.reset();
+  if (!analizador.ctxt) {
+    auto nuevo = std::make_unique<ContextoLibxml2>();
+    nuevo->ctxt = nuevo_contexto();
+    if (nuevo->ctxt == nullptr) throw std::bad_alloc();
+    analizador.ctxt.reset(nuevo.release());
+  }
+  xmlParserCtxtPtr ctxt = analizador.ctxt->ctxt;
   PrimerFallo primero;
   RecogerFallos recoger(&primero);
   ArmadoXml armado;
@@ -379,9 +389,10 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   // Lo que devuelve libxml2 es solo el documento vacío con la DTD interna, si la hay.
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, OPCIONES);
   ctxt->_private = nullptr;
+  if (primero.sin_memoria && !armado.fallo) armado.fallo = std::make_exception_ptr(std::bad_alloc());
   const bool bien_formado = doc != nullptr && ctxt->wellFormed && armado.almacen->raiz != nullptr;
   if (doc != nullptr) xmlFreeDoc(doc);
-  if (bien_formado && primero.codigo == XML_ERR_OK && !armado.entidades_excedidas && !armado.textos_excedidos &&
+  if (bien_formado && primero.aviso.codigo == XML_ERR_OK && !armado.entidades_excedidas && !armado.textos_excedidos &&
       !armado.fallo)
     return DocumentoXml(armado.terminar());
   // Un archivo con fallos no deja nada para el siguiente: su contexto se descarta.
@@ -391,18 +402,18 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   }
   if (armado.textos_excedidos) {
     analizador.ctxt.reset();
-    throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
+    throw FalloDocumento(TipoFalloDocumento::demasiado_grande);
   }
   if (armado.entidades_excedidas) {
     analizador.ctxt.reset();
-    throw std::runtime_error("el XML declara entidades que se expanden sin medida");
+    throw FalloDocumento(TipoFalloDocumento::entidades);
   }
   if (!bien_formado || primero.de_codificacion) {
-    if (primero.codigo == XML_ERR_OK) {
+    if (primero.aviso.codigo == XML_ERR_OK) {
       if (const xmlError* ultimo = xmlCtxtGetLastError(ctxt)) anotar_fallo(&primero, const_cast<xmlError*>(ultimo));
     }
     analizador.ctxt.reset();
-    throw std::runtime_error(texto_fallo(primero));
+    throw fallo_de(primero);
   }
   // Bien formado con un aviso de error que no lo invalida (p. ej. de espacios de nombres).
   DocumentoXml resultado(armado.terminar());

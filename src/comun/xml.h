@@ -15,8 +15,6 @@
 // la red. Los punteros a nodos y los textos valen mientras viva el DocumentoXml
 // que los dio.
 
-#include <libxml/parser.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,13 +79,19 @@ class DocumentoXml {
 // Tras un archivo con fallos, o si el diccionario crece demasiado, se descarta y el
 // siguiente análisis arranca con uno nuevo. Uno por hilo; los documentos que dio
 // pueden vivir más que él.
+struct ContextoLibxml2;  // el contexto de libxml2, que solo conoce xml.cpp
+struct SoltarContextoLibxml2 {
+  void operator()(ContextoLibxml2* contexto) const noexcept;
+};
 struct AnalizadorXml {
-  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt{nullptr, &xmlFreeParserCtxt};
+  std::unique_ptr<ContextoLibxml2, SoltarContextoLibxml2> ctxt;
 };
 
 // Analiza los bytes de un archivo. Vale la codificación declarada (UTF-8 cuando no
 // hay declaración); bytes que no corresponden a ella hacen fallar el análisis.
-// Lanza std::runtime_error con un texto en castellano (con la línea cuando se sabe).
+// Un archivo que no se puede analizar lanza comun::FalloDocumento (fallo_documento.h)
+// con un texto en castellano (con la línea cuando se sabe); una falta de memoria, de
+// libxml2 o del armado del árbol, lanza std::bad_alloc.
 DocumentoXml analizar_xml(std::string_view bytes);
 // Igual, con el contexto de `analizador` (el resultado no depende de lo analizado antes).
 DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "comun/fallo_documento.h"
 #include "comun/error_sistema.h"
 #include "comun/plataforma.h"
 #include "fel/documento_fel.h"
@@ -61,7 +62,7 @@ std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& 
   abrir_archivo_normal(archivo, ruta);
   // El analizador no acepta más de INT_MAX bytes: no tiene sentido cargar en memoria un archivo así.
   if (archivo->tamano() > LIMITE_ARCHIVO)
-    throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
+    throw comun::FalloDocumento(comun::TipoFalloDocumento::demasiado_grande);
   // Un byte más del tamaño conocido: la lectura que da 0 confirma el final.
   std::size_t tamano = static_cast<std::size_t>(archivo->tamano()) + 1;
   char* datos = buffer.al_menos(tamano);
@@ -78,12 +79,12 @@ std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& 
     try {
       n = archivo->leer(datos + leidos, pedir);
     } catch (const std::system_error& e) {
-      throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(e.code().value()));
+      throw comun::FalloDocumento(comun::TipoFalloDocumento::ilegible, "no se pudo leer el archivo: " + comun::causa_error_sistema(e.code().value()));
     }
     leidos += n;
     if (!revisado && (n == 0 || leidos >= BYTES_INICIALES)) {
       revisado = true;
-      if (auto motivo = motivo_no_xml({datos, leidos}, n == 0)) throw std::runtime_error(*motivo);
+      if (auto motivo = motivo_no_xml({datos, leidos}, n == 0)) throw comun::FalloDocumento(comun::TipoFalloDocumento::no_es_xml, *motivo);
     }
     if (n == 0) break;
   }
@@ -92,7 +93,7 @@ std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& 
 
 Aporte leer_bytes(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
                   const std::vector<std::string>& clientes, ResultadoLectura& resultado) {
-  if (auto motivo = motivo_no_xml(bytes, true)) throw std::runtime_error(*motivo);
+  if (auto motivo = motivo_no_xml(bytes, true)) throw comun::FalloDocumento(comun::TipoFalloDocumento::no_es_xml, *motivo);
   return leer_documento(analizador, bytes, ventas, clientes, resultado);
 }
 

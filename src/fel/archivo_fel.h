@@ -29,7 +29,7 @@ namespace detalle {
 
 // Lee un archivo normal en `buffer` y devuelve sus bytes (valen hasta la siguiente
 // lectura con el mismo buffer). Un archivo que no puede ser XML se rechaza sin
-// cargarlo entero. Lanza std::runtime_error con el motivo en castellano.
+// cargarlo entero. Lanza comun::FalloDocumento con el motivo en castellano.
 std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& buffer);
 
 // procesar_bytes_fel con lo que el archivo aporta además de su documento.

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "comun/fallo_documento.h"
 #include "comun/error_sistema.h"
 
 namespace kestrova::fel::detalle {
@@ -13,12 +14,12 @@ void abrir_archivo_normal(std::optional<comun::ArchivoLectura>& archivo, const s
   try {
     archivo.emplace(ruta);
   } catch (const std::system_error& e) {
-    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
+    throw comun::FalloDocumento(comun::TipoFalloDocumento::ilegible, "no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
   }
   if (archivo->tipo() == comun::TipoArchivo::carpeta)
-    throw std::runtime_error("no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
+    throw comun::FalloDocumento(comun::TipoFalloDocumento::ilegible, "no se pudo leer el archivo: " + comun::causa_error_sistema(EISDIR));
   if (archivo->tipo() != comun::TipoArchivo::regular)
-    throw std::runtime_error("no se pudo leer el archivo: no es un archivo normal");
+    throw comun::FalloDocumento(comun::TipoFalloDocumento::ilegible, "no se pudo leer el archivo: no es un archivo normal");
 }
 
 }  // namespace kestrova::fel::detalle

@@ -34,7 +34,7 @@ struct BufferArchivo {
 };
 
 // Abre `ruta` en `archivo` si es un archivo normal. Una carpeta, un enlace roto o
-// una tubería con nombre son un fallo del archivo (std::runtime_error con el motivo
+// una tubería con nombre son un fallo del archivo (comun::FalloDocumento con el motivo
 // en castellano), nunca una espera.
 void abrir_archivo_normal(std::optional<comun::ArchivoLectura>& archivo, const std::filesystem::path& ruta);
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "comun/fallo_documento.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "fel/item_xml.h"
@@ -90,11 +91,11 @@ std::optional<long long> leer_entero(std::string_view texto) {
 
 long long codigo_de_frase(const NodoXml* frase, const char* nombre) {
   std::optional<std::string> valor = atributo(frase, nombre);
-  if (!valor) throw std::runtime_error(std::string("falta el atributo ") + nombre + " en una Frase");
+  if (!valor) throw comun::FalloDocumento(comun::TipoFalloDocumento::contenido, std::string("falta el atributo ") + nombre + " en una Frase");
   std::optional<long long> n = leer_entero(*valor);
   if (!n)
-    throw std::runtime_error(std::string("el atributo ") + nombre + " de una Frase no es un número entero: \"" +
-                             *valor + "\"");
+    throw comun::FalloDocumento(comun::TipoFalloDocumento::contenido, std::string("el atributo ") + nombre + " de una Frase no es un número entero: \"" +
+                                                           *valor + "\"");
   return *n;
 }
 

@@ -39,7 +39,7 @@ bool es_servicio(std::string_view bien_o_servicio);
 // primer conjunto de la tabla igual al de los pares TipoFrase/CodigoEscenario
 // (repetidos y orden no cuentan), o "Régimen no clasificada". Un código es entero
 // cuando, recortado, es un signo opcional y dígitos ASCII. Lanza
-// std::runtime_error, con un texto que nombra el atributo, cuando un
+// comun::FalloDocumento, con un texto que nombra el atributo, cuando un
 // "CodigoEscenario" o "TipoFrase" falta o no es entero.
 std::string deducir_regimen(const std::vector<const NodoXml*>& frases);
 

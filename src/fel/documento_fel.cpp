@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "comun/fallo_documento.h"
 #include "comun/campos.h"
 #include "comun/nit.h"
 #include "comun/numeros.h"
@@ -211,25 +212,23 @@ double gran_total(const NodoXml* nodo) {
   std::optional<std::string> t = texto(nodo);
   if (!t) return 0.0;
   std::optional<double> v = comun::leer_decimal(*t);
-  if (!v) throw std::runtime_error("el GranTotal \"" + *t + "\" no es un número válido");
+  if (!v) throw comun::FalloDocumento(comun::TipoFalloDocumento::contenido, "el GranTotal \"" + *t + "\" no es un número válido");
   if (!std::isfinite(*v))
-    throw std::runtime_error("el GranTotal \"" + *t + "\" no es un número finito (es demasiado grande)");
+    throw comun::FalloDocumento(comun::TipoFalloDocumento::contenido, "el GranTotal \"" + *t + "\" no es un número finito (es demasiado grande)");
   return *v;
 }
 
+// Armarla solo lee atributos ya analizados: no hay fallo del documento que pueda
+// dejarla vacía, y una falta de memoria no es del documento (sigue su camino).
 std::string referencia_ncre(std::string_view tipo, const NodoXml* referencias) {
   if (comun::mayusculas(comun::recortar(tipo)) != "NCRE" || referencias == nullptr) return "-";
-  try {
-    auto a = [&](const char* nombre) { return comun::recortar(atributo_o_vacio(referencias, nombre)); };
-    std::string num = a("NumeroDocumentoOrigen");
-    std::string ser = a("SerieDocumentoOrigen");
-    std::string fec = a("FechaEmisionDocumentoOrigen");
-    std::string mot = a("MotivoAjuste");
-    if (num.empty() && ser.empty() && fec.empty() && mot.empty()) return "-";
-    return "No. Fact: " + num + ", Serie: " + ser + ", Fecha: " + fec + ", Motivo: " + mot;
-  } catch (const std::exception&) {
-    return {};
-  }
+  auto a = [&](const char* nombre) { return comun::recortar(atributo_o_vacio(referencias, nombre)); };
+  std::string num = a("NumeroDocumentoOrigen");
+  std::string ser = a("SerieDocumentoOrigen");
+  std::string fec = a("FechaEmisionDocumentoOrigen");
+  std::string mot = a("MotivoAjuste");
+  if (num.empty() && ser.empty() && fec.empty() && mot.empty()) return "-";
+  return "No. Fact: " + num + ", Serie: " + ser + ", Fecha: " + fec + ", Motivo: " + mot;
 }
 
 // Sumas de impuestos del documento: IVA aparte, los demás por el mapa.
@@ -332,8 +331,8 @@ void exigir_finitos(const Registro& doc, const std::vector<Registro>& filas) {
     for (std::size_t i = 0; i < r.tamano(); ++i) {
       const double* x = std::get_if<double>(&r.valor(i));
       if (x != nullptr && !std::isfinite(*x))
-        throw std::runtime_error("el importe \"" + std::string(r.nombre(i)) + "\"" + donde +
-                                 " no es un número finito (es demasiado grande)");
+        throw comun::FalloDocumento(comun::TipoFalloDocumento::contenido, "el importe \"" + std::string(r.nombre(i)) + "\"" + donde +
+                                                      " no es un número finito (es demasiado grande)");
     }
   };
   revisar(doc, "");
@@ -374,12 +373,12 @@ Aporte leer_anulacion(const NodoXml* raiz, bool ventas, const std::vector<std::s
   const NodoXml* datos =
       primer_hijo(primer_hijo(primer_hijo(raiz, "SAT", Espacio::anulacion), "AnulacionDTE", Espacio::anulacion),
                   "DatosGenerales", Espacio::anulacion);
-  if (datos == nullptr) throw std::runtime_error("la anulación no tiene SAT/AnulacionDTE/DatosGenerales");
+  if (datos == nullptr) throw comun::FalloDocumento(comun::TipoFalloDocumento::contenido, "la anulación no tiene SAT/AnulacionDTE/DatosGenerales");
   const std::string id = comun::normalizar_nit(atributo_o_vacio(datos, ventas ? "NITEmisor" : "IDReceptor"));
   if (!es_cliente(id, clientes)) return {};
   std::string numero = comun::recortar(atributo_o_vacio(datos, "NumeroDocumentoAAnular"));
   if (numero.empty())
-    throw std::runtime_error("la anulación no indica el documento que anula (NumeroDocumentoAAnular)");
+    throw comun::FalloDocumento(comun::TipoFalloDocumento::contenido, "la anulación no indica el documento que anula (NumeroDocumentoAAnular)");
   detalle::DocumentoAnulado anulado{comun::normalizar_nit(atributo_o_vacio(datos, "NITEmisor")),
                            comun::normalizar_nit(atributo_o_vacio(datos, "IDReceptor")),
                            comun::recortar(atributo_o_vacio(datos, "FechaEmisionDocumentoAnular"))};
@@ -414,7 +413,7 @@ Aporte leer_documento(AnalizadorXml& analizador, std::string_view bytes, bool ve
   if (id.empty()) return {Clase::omitido, motivo_omision(raiz, p, ventas)};
   if (!es_cliente(id, clientes)) return {};
 
-  if (p.datos_generales == nullptr) throw std::runtime_error("falta el elemento DatosGenerales");
+  if (p.datos_generales == nullptr) throw comun::FalloDocumento(comun::TipoFalloDocumento::contenido, "falta el elemento DatosGenerales");
   const std::string moneda = atributo_o_vacio(p.datos_generales, "CodigoMoneda");
 
   std::vector<ItemXml> items;

@@ -2,16 +2,21 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "comun/error_sistema.h"
+#include "comun/fallo_documento.h"
 #include "comun/plataforma.h"
 
 namespace kestrova::fel::detalle {
 
 namespace {
+
+using comun::FalloDocumento;
+using comun::TipoFalloDocumento;
 
 bool termina_en(std::string_view nombre, std::string_view fin) {
   if (nombre.size() < fin.size()) return false;
@@ -38,7 +43,6 @@ std::string causa_zip(const zip_error_t* error) {
     case ZIP_ER_ENCRNOTSUPP:
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD: return "la entrada está cifrada y no se puede leer";
-    case ZIP_ER_MEMORY: return "no hay memoria para leer el archivo comprimido";
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
     case ZIP_ER_OPEN:
@@ -51,10 +55,18 @@ std::string causa_zip(const zip_error_t* error) {
   }
 }
 
+// Una falta de memoria de libzip no es del archivo: es std::bad_alloc, como cualquier otra.
+[[noreturn]] void lanzar_fallo_zip(const zip_error_t* error) {
+  if (zip_error_code_zip(error) == ZIP_ER_MEMORY) throw std::bad_alloc();
+  throw FalloDocumento(TipoFalloDocumento::comprimido, causa_zip(error));
+}
+
 [[noreturn]] void fallar(zip_error_t& error) {
-  std::string causa = causa_zip(&error);
+  const bool sin_memoria = zip_error_code_zip(&error) == ZIP_ER_MEMORY;
+  const std::string causa = sin_memoria ? std::string() : causa_zip(&error);
   zip_error_fini(&error);
-  throw std::runtime_error(causa);
+  if (sin_memoria) throw std::bad_alloc();
+  throw FalloDocumento(TipoFalloDocumento::comprimido, causa);
 }
 
 // Solo archivos normales: una carpeta o una tubería con nombre ".zip" son un fallo
@@ -65,7 +77,7 @@ FILE* abrir_archivo(const std::filesystem::path& ruta) {
   try {
     return archivo->pasar_a_flujo();
   } catch (const std::system_error& e) {
-    throw std::runtime_error("no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
+    throw FalloDocumento(TipoFalloDocumento::ilegible, "no se pudo abrir el archivo: " + comun::causa_error_sistema(e.code().value()));
   }
 }
 
@@ -118,14 +130,14 @@ ZipAbierto abrir_zip(const OrigenZip& origen, bool revisar) {
 
 std::vector<EntradaZip> listar_zip(zip_t* zip, const LimitesZip& limites) {
   const zip_int64_t n = zip_get_num_entries(zip, 0);
-  if (n < 0) throw std::runtime_error("el archivo comprimido está dañado");
+  if (n < 0) throw FalloDocumento(TipoFalloDocumento::comprimido);
   std::vector<EntradaZip> entradas;
   std::uint64_t suma = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(n); ++i) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip, i, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0 || st.name == nullptr)
-      throw std::runtime_error("el archivo comprimido está dañado (una entrada no tiene nombre)");
+      throw FalloDocumento(TipoFalloDocumento::comprimido, "el archivo comprimido está dañado (una entrada no tiene nombre)");
     std::string nombre = st.name;
     if (!nombre.empty() && (nombre.back() == '/' || nombre.back() == '\\')) continue;  // una carpeta del archivo
     EntradaZip e;
@@ -139,7 +151,7 @@ std::vector<EntradaZip> listar_zip(zip_t* zip, const LimitesZip& limites) {
     } else if (termina_en_xml(nombre)) {
       suma += e.tamano;
       if (suma > limites.total || suma < e.tamano)
-        throw std::runtime_error("sus documentos descomprimidos suman más de " + tamano_legible(limites.total) +
+        throw FalloDocumento(TipoFalloDocumento::comprimido, "sus documentos descomprimidos suman más de " + tamano_legible(limites.total) +
                                  ", más de lo que se admite en un archivo comprimido");
     } else {
       continue;
@@ -154,23 +166,23 @@ std::string_view leer_entrada_zip(zip_t* zip, const EntradaZip& entrada, const L
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(zip, entrada.indice, 0, &st) != 0 || st.name == nullptr || entrada.nombre != st.name)
-    throw std::runtime_error("el archivo comprimido cambió mientras se leía");
+    throw FalloDocumento(TipoFalloDocumento::comprimido, "el archivo comprimido cambió mientras se leía");
   if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-    throw std::runtime_error("la entrada está cifrada y no se puede leer");
+    throw FalloDocumento(TipoFalloDocumento::comprimido, "la entrada está cifrada y no se puede leer");
   if ((st.valid & ZIP_STAT_SIZE) == 0 || (st.valid & ZIP_STAT_COMP_SIZE) == 0)
-    throw std::runtime_error("el archivo comprimido está dañado (no declara el tamaño de la entrada)");
+    throw FalloDocumento(TipoFalloDocumento::comprimido, "el archivo comprimido está dañado (no declara el tamaño de la entrada)");
   if (st.size > limites.entrada || st.size > LIMITE_ARCHIVO)
-    throw std::runtime_error("el archivo es demasiado grande para ser un documento FEL");
+    throw FalloDocumento(TipoFalloDocumento::demasiado_grande);
   // size / comp_size > proporcion, sin desbordar: comp_size * proporcion < size.
   const unsigned __int128 tope = static_cast<unsigned __int128>(st.comp_size) * limites.proporcion;
   if (st.size > 0 && tope < st.size)
-    throw std::runtime_error("la entrada se expande más de " + std::to_string(limites.proporcion) +
+    throw FalloDocumento(TipoFalloDocumento::comprimido, "la entrada se expande más de " + std::to_string(limites.proporcion) +
                              " veces su tamaño comprimido (posible bomba de descompresión); no se lee");
   zip_file_t* f = zip_fopen_index(zip, entrada.indice, 0);
   if (f == nullptr) {
-    std::string causa = causa_zip(zip_get_error(zip));
+    const zip_error_t copia = *zip_get_error(zip);
     zip_error_clear(zip);
-    throw std::runtime_error(causa);
+    lanzar_fallo_zip(&copia);
   }
   struct Cerrar {
     zip_file_t* f;
@@ -182,11 +194,11 @@ std::string_view leer_entrada_zip(zip_t* zip, const EntradaZip& entrada, const L
   std::size_t leidos = 0;
   while (leidos < tope_lectura) {
     const zip_int64_t n = zip_fread(f, datos + leidos, tope_lectura - leidos);
-    if (n < 0) throw std::runtime_error(causa_zip(zip_file_get_error(f)));
+    if (n < 0) lanzar_fallo_zip(zip_file_get_error(f));
     if (n == 0) break;
     leidos += static_cast<std::size_t>(n);
   }
-  if (leidos != st.size) throw std::runtime_error("la entrada está dañada (su tamaño no coincide con el declarado)");
+  if (leidos != st.size) throw FalloDocumento(TipoFalloDocumento::comprimido, "la entrada está dañada (su tamaño no coincide con el declarado)");
   return {datos, leidos};
 }
 

@@ -3,7 +3,8 @@
 // disco. Las entradas ".xml" se leen como archivos de la carpeta, en el orden del
 // archivo; las demás no se miran, y un .zip dentro de otro no se abre.
 //
-// Todo fallo es un std::runtime_error con un texto en castellano: abrir_zip y
+// Todo fallo del archivo es un comun::FalloDocumento con un texto en castellano (una
+// falta de memoria de libzip es std::bad_alloc): abrir_zip y
 // listar_zip fallan por el archivo entero (dañado, no es un zip, demasiado grande),
 // leer_entrada_zip por una sola entrada. Los tamaños se comprueban con los que
 // declara el índice antes de descomprimir, y lo descomprimido nunca pasa de lo

@@ -1,10 +1,10 @@
 #include "fel/unidad_lectura.h"
 
 #include <cstddef>
-#include <exception>
 #include <string_view>
 
 #include "comun/consola.h"
+#include "comun/fallo_documento.h"
 #include "fel/archivo_fel.h"
 
 namespace kestrova::fel::detalle {
@@ -41,19 +41,16 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
   }
   // Un archivo enorme no deja su memoria tomada durante el resto de la carpeta.
   if (lector.buffer.capacidad > BUFFER_RETENIDO) lector.buffer = {};
-  std::string fallo;
+  // Solo lo que causa el documento es un error de este archivo; lo demás (falta de
+  // memoria, un invariante roto) sigue su camino y termina la lectura entera.
   try {
     const std::string_view bytes = bytes_de(lector, u, ctx);
     u.aporte = leer_bytes(lector.analizador, bytes, ctx.ventas, ctx.clientes, u.parcial);
-    return;
-  } catch (const std::exception& e) {
-    fallo = e.what();
-  } catch (...) {
-    fallo = "falla desconocida al leer el documento";
+  } catch (const comun::FalloDocumento& e) {
+    u.parcial = {};
+    u.aporte = {};
+    u.linea_error = linea_error(u.nombre, e.what());
   }
-  u.parcial = {};
-  u.aporte = {};
-  u.linea_error = linea_error(u.nombre, fallo);
 }
 
 }  // namespace kestrova::fel::detalle

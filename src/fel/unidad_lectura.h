@@ -58,8 +58,9 @@ struct Unidad {
 // "Error en {nombre}: {fallo}", en una sola línea.
 std::string linea_error(const std::string& nombre, const std::string& fallo);
 
-// Lee una unidad y deja en ella lo que dio; si el documento falla, su línea "Error en
-// {archivo}: {e}" y nada más.
+// Lee una unidad y deja en ella lo que dio; si el documento falla (comun::FalloDocumento),
+// su línea "Error en {archivo}: {e}" y nada más. Cualquier otro fallo (falta de
+// memoria) sale de aquí tal cual.
 void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx);
 
 }  // namespace kestrova::fel::detalle

@@ -1,7 +1,8 @@
 #include "fel/unidades_zip.h"
 
-#include <exception>
 #include <utility>
+
+#include "comun/fallo_documento.h"
 
 namespace kestrova::fel::detalle {
 
@@ -35,7 +36,7 @@ void agregar_unidades(const std::filesystem::path& ruta, std::string nombre, con
   try {
     ZipAbierto zip = abrir_zip(*origen, true);
     entradas = listar_zip(zip.get(), ctx.limites);
-  } catch (const std::exception& e) {
+  } catch (const comun::FalloDocumento& e) {
     fallo = e.what();
   }
   if (!fallo.empty() || entradas.empty()) {

@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <exception>
+#include <new>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "comun/errores_xml.h"
 #include "comun/texto.h"
 #include "lectura_excel/tabla_hoja.h"
 
@@ -101,10 +102,11 @@ int leer_de_zip(void* contexto, char* destino, int largo) {
 struct LectorXml {
   xmlTextReaderPtr r = nullptr;
   string parte;
-  string primer_error;
-  // Lo que lanzó el aviso de error (falta de memoria al copiar el mensaje): no puede
-  // cruzar el código C de libxml2; siguiente() lo relanza en cuanto libxml2 vuelve.
-  std::exception_ptr fallo;
+  // El primer aviso de libxml2, sin su texto en inglés (se describe en castellano).
+  std::optional<comun::AvisoXml> primer_aviso;
+  // Copiar el aviso no pudo pedir memoria: el manejador no lanza (lo llama el código C
+  // de libxml2) y siguiente() lanza std::bad_alloc en cuanto libxml2 vuelve.
+  bool sin_memoria = false;
   std::unique_ptr<FuenteZip> fuente;  // cuando se lee a trozos del ZIP
   ~LectorXml() {
     if (r != nullptr) xmlFreeTextReader(r);  // antes de cerrar la parte que lee
@@ -116,14 +118,25 @@ string texto_parte_grande(const string& parte) {
          std::to_string(LIMITE_BYTES_PARTE_XLSX / (1024 * 1024)) + " MB).";
 }
 
-void anotar_error_xml(void* destino, xmlErrorPtr error) {
+void anotar_error_xml(void* destino, comun::ErrorLibxml2 error) {
   auto* lector = static_cast<LectorXml*>(destino);
-  if (lector->fallo || !lector->primer_error.empty() || error == nullptr || error->message == nullptr) return;
-  try {
-    lector->primer_error = comun::recortar(error->message);
-  } catch (...) {
-    lector->fallo = std::current_exception();
+  if (lector->sin_memoria || lector->primer_aviso || error == nullptr) return;
+  comun::AvisoXml aviso;
+  if (error->code == XML_ERR_NO_MEMORY || !comun::copiar_aviso_xml(*error, aviso)) {
+    lector->sin_memoria = true;
+    return;
   }
+  lector->primer_aviso.emplace();
+  std::swap(*lector->primer_aviso, aviso);
+}
+
+// "El libro está dañado: XML no válido en {parte} (línea 3, columna 5): {qué pasó}."
+std::string texto_xml_no_valido(const LectorXml& lector) {
+  std::string texto = "El libro está dañado: XML no válido en " + lector.parte;
+  if (!lector.primer_aviso) return texto + ".";
+  const std::string lugar = comun::lugar_aviso_xml(*lector.primer_aviso);
+  if (!lugar.empty()) texto += " (" + lugar + ")";
+  return texto + ": " + comun::describir_aviso_xml(*lector.primer_aviso) + ".";
 }
 
 void abrir_xml(LectorXml& lector, const string& datos, const string& parte) {
@@ -149,14 +162,11 @@ void abrir_xml_de_zip(LectorXml& lector, zip_t* z, const string& parte) {
 // Avanza un nodo; false al terminar el documento. Un error o una DTD lanzan.
 bool siguiente(LectorXml& lector) {
   int res = xmlTextReaderRead(lector.r);
-  if (lector.fallo) std::rethrow_exception(lector.fallo);
+  if (lector.sin_memoria) throw std::bad_alloc();
   if (lector.fuente && lector.fuente->pasa_del_limite) throw runtime_error(texto_parte_grande(lector.parte));
   if (lector.fuente && lector.fuente->danada)
     throw runtime_error("El libro está dañado: no se pudo descomprimir " + lector.parte + ".");
-  if (res < 0 || !lector.primer_error.empty()) {
-    throw runtime_error("El libro está dañado: XML no válido en " + lector.parte +
-                        (lector.primer_error.empty() ? string(".") : ": " + lector.primer_error));
-  }
+  if (res < 0 || lector.primer_aviso) throw runtime_error(texto_xml_no_valido(lector));
   if (res == 0) return false;
   if (xmlTextReaderNodeType(lector.r) == XML_READER_TYPE_DOCUMENT_TYPE) {
     throw runtime_error("El libro no es válido: " + lector.parte + " trae una declaración DTD.");

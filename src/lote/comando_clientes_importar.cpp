@@ -10,36 +10,29 @@
 #include <string>
 #include <vector>
 
-#include "clientes/carga_masiva.h"
-#include "clientes/registro_clientes.h"
 #include "lote/comandos.h"
 #include "lote/salida_json.h"
+#include "revision/gestion_clientes.h"
 
 namespace kestrova::lote {
 
 namespace {
 
 int ejecutar_importar(const std::string& archivo) {
-  clientes::LibroListaClientes libro = clientes::leer_libro_lista_clientes(archivo);
+  const revision::LibroClientes libro = revision::leer_libro_clientes(archivo);
   if (libro.cuadro) {
     std::cerr << libro.cuadro->texto << std::endl;
     return SALIDA_FALLO;
   }
-  clientes::ResultadoCargaMasiva r;
-  const bool guardado = clientes::modificar_clientes_form(
-      [&](std::vector<comun::ClienteForm>& lista) {
-        r = clientes::mezclar_libro_lista_clientes(libro.filas, lista);
-        if (r.cuadro) return false;
-        lista = r.clientes;
-        return true;
-      },
-      clientes::aviso_salida_error());
-  if (!guardado) return SALIDA_FALLO;
+  const revision::CargaGuardada carga =
+      revision::cargar_libro_clientes(libro, {}, {}, revision::aviso_en_salida_error());
+  if (!carga.guardado) return SALIDA_FALLO;
+  const comun::ResultadoCargaMasiva& r = carga.resultado;
   if (r.cuadro) {
     std::cerr << r.cuadro->texto << std::endl;
     return SALIDA_FALLO;
   }
-  std::cout << clientes::texto_carga_completada(r.agregados, r.actualizados) << std::endl;
+  std::cout << revision::texto_carga_completada(r.agregados, r.actualizados) << std::endl;
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }
 

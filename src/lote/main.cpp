@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
+#include "comun/error_sistema.h"
 #include "comun/plataforma.h"
 #include "lote/ayuda.h"
 #include "lote/comandos.h"
@@ -44,6 +46,11 @@ int main(int argc, char** argv) {
   } catch (const ErrorUso& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return SALIDA_USO;
+  } catch (const std::bad_alloc&) {
+    // Nada que pida memoria: una frase fija y el código de fallo.
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kestrova::comun::TEXTO_SIN_MEMORIA.size()),
+                 kestrova::comun::TEXTO_SIN_MEMORIA.data());
+    return SALIDA_FALLO;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return SALIDA_FALLO;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -27,6 +28,9 @@ struct Transferencia {
   Reloj::time_point ultima_actividad = Reloj::now();
   curl_off_t bajado = 0;
   curl_off_t subido = 0;
+  // Lo que lanzó al_recibir (falta de memoria): no puede cruzar el código C de libcurl;
+  // la transferencia se corta y enviar_operacion lo relanza al volver.
+  std::exception_ptr fallo;
 };
 
 std::size_t al_recibir(char* datos, std::size_t tamano, std::size_t cuantos, void* usuario) {
@@ -36,7 +40,12 @@ std::size_t al_recibir(char* datos, std::size_t tamano, std::size_t cuantos, voi
     t->demasiado_grande = true;
     return 0;  // otro número que `n` hace que libcurl corte la transferencia
   }
-  t->cuerpo.append(datos, n);
+  try {
+    t->cuerpo.append(datos, n);
+  } catch (...) {
+    t->fallo = std::current_exception();
+    return 0;
+  }
   t->ultima_actividad = Reloj::now();
   return n;
 }
@@ -203,6 +212,7 @@ std::string enviar_operacion(const ServicioBanguat& servicio, std::string_view o
   configurar(easy.get(), servicio, sobre, cabeceras.get(), t, espera);
 
   const CURLcode resultado = correr(easy.get(), t, espera);
+  if (t.fallo) std::rethrow_exception(t.fallo);
   if (t.demasiado_grande) throw fallo(FalloTipoCambio::respuesta_demasiado_grande);
   if (resultado != CURLE_OK) throw fallo(clase_de(resultado));
   long estado = 0;

@@ -5,8 +5,11 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <type_traits>
 #include <utility>
+
+#include "comun/error_sistema.h"
 
 namespace kestrova::ui {
 
@@ -14,6 +17,8 @@ namespace kestrova::ui {
 inline void informar_fallo_manejador() {
   try {
     throw;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "Error en un manejador de eventos: " << comun::TEXTO_SIN_MEMORIA << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "Error en un manejador de eventos: " << e.what() << std::endl;
   } catch (...) {

@@ -19,10 +19,8 @@
 #include <set>
 #include <string>
 
-#include "clientes/carga_masiva.h"
-#include "clientes/configuracion.h"
-#include "clientes/ediciones_ventana.h"
-#include "clientes/registro_clientes.h"
+#include "revision/entorno_aplicacion.h"
+#include "revision/gestion_clientes.h"
 #include "comun/plural.h"
 #include "ui/apariencia.h"
 #include "ui/guardia.h"
@@ -94,8 +92,8 @@ QLabel* rotulo(const char* texto, int puntos, bool negrita, const char* color) {
 
 void poner_iconos(QWidget* ventana) {
   QIcon icono;
-  QIcon ico(q(clientes::get_icon_path().string()));
-  QIcon png(q(clientes::get_asset_path("icono_kestrova.png").string()));
+  QIcon ico(q(revision::ruta_icono().string()));
+  QIcon png(q(revision::ruta_recurso("icono_kestrova.png").string()));
   for (const QIcon* i : {&ico, &png}) {
     for (const QSize& tam : i->availableSizes()) icono.addPixmap(i->pixmap(tam));
   }
@@ -128,7 +126,7 @@ VentanaClientes::VentanaClientes(std::optional<Dialogos> dialogos, const Tiempo&
   setStyleSheet(QStringLiteral("QWidget#ventana_clientes { background-color: %1; }").arg(FONDO_VENTANA));
   poner_iconos(this);
   armar();
-  reconstruir_formularios_clientes(clientes::load_clientes_form());
+  reconstruir_formularios_clientes(revision::clientes_guardados());
   poner_tamano_minimo();
   enfocar_primer_campo_vacio();
 }
@@ -235,7 +233,7 @@ void VentanaClientes::crear_bloque(std::size_t indice, const ClienteForm& client
   fila->addWidget(b.limpiar);
   rejilla->addWidget(botones, 3, 2, 1, 2, Qt::AlignRight | Qt::AlignBottom);
   rejilla->setColumnStretch(3, 1);
-  b.original = clientes::limpiar_cliente(cliente);
+  b.original = revision::limpiar_cliente(cliente);
   // Cada botón actúa sobre la posición que el bloque tenía al crearse.
   al_pulsar(b.guardar, b.marco, [this, indice] { guardar_bloque(indice); });
   al_pulsar(b.limpiar, b.marco, [this, indice] { limpiar_bloque(indice); });
@@ -309,9 +307,9 @@ std::vector<ClienteForm> VentanaClientes::obtener_clientes_desde_ui() const {
 bool VentanaClientes::hay_ediciones_sin_guardar() const {
   const std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
   for (std::size_t i = 0; i < bloques_ui_.size(); ++i) {
-    const ClienteForm limpio = clientes::limpiar_cliente(crudos[i]);
+    const ClienteForm limpio = revision::limpiar_cliente(crudos[i]);
     if (limpio != bloques_ui_[i].original) return true;
-    if (limpio.nit.empty() && !clientes::es_cliente_vacio(limpio)) return true;  // el archivo no lo guarda
+    if (limpio.nit.empty() && !revision::es_cliente_vacio(limpio)) return true;  // el archivo no lo guarda
   }
   return false;
 }
@@ -340,18 +338,14 @@ void VentanaClientes::poner_tamano_minimo() {
 }
 
 bool VentanaClientes::guardar_ediciones(std::vector<ClienteForm>& lista) {
-  std::vector<clientes::BloqueEditado> bloques;
+  std::vector<comun::BloqueEditado> bloques;
   const std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
   for (std::size_t i = 0; i < bloques_ui_.size(); ++i) bloques.push_back({bloques_ui_[i].original, crudos[i]});
-  const bool guardado = clientes::modificar_clientes_form(
-      [&](std::vector<ClienteForm>& guardada) {
-        lista = clientes::aplicar_ediciones(bloques, guardada);
-        guardada = lista;
-        return true;
-      },
-      dialogos_.error);
-  if (guardado) emit clientes_cambiaron();
-  return guardado;
+  std::optional<std::vector<ClienteForm>> guardada = revision::guardar_ediciones(bloques, dialogos_.error);
+  if (!guardada) return false;
+  lista = std::move(*guardada);
+  emit clientes_cambiaron();
+  return true;
 }
 
 // Pasos 2 y 3 de borrar un bloque: guardar los no vacíos y, si se pudo, reconstruir.
@@ -372,19 +366,19 @@ bool VentanaClientes::confirmar_borrado(std::size_t indice) {
 void VentanaClientes::guardar_bloque(std::size_t indice) {
   if (indice >= bloques_ui_.size()) return;
   std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
-  ClienteForm limpio = clientes::limpiar_cliente(crudos[indice]);
-  if (clientes::es_cliente_vacio(limpio)) {
+  ClienteForm limpio = revision::limpiar_cliente(crudos[indice]);
+  if (revision::es_cliente_vacio(limpio)) {
     if (!confirmar_borrado(indice)) return;
     guardar_sin_vacios();
     return;
   }
-  if (!clientes::es_cliente_completo(limpio)) {
+  if (!revision::es_cliente_completo(limpio)) {
     dialogos_.advertencia("Atención",
                           "Debe completar Nombre o Razón Social, Nombre Comercial, NIT y Régimen. "
                           "El campo ID puede quedar vacío.");
     return;
   }
-  if (clientes::existe_nit_duplicado(crudos, limpio.nit, indice)) {
+  if (revision::existe_nit_duplicado(crudos, limpio.nit, indice)) {
     dialogos_.advertencia("Atención", "No se permite NIT duplicado.");
     return;
   }
@@ -402,38 +396,37 @@ void VentanaClientes::limpiar_bloque(std::size_t indice) {
 }
 
 void VentanaClientes::carga_masiva_clientes() {
-  std::optional<std::filesystem::path> archivo = dialogos_.elegir_archivo(clientes::TITULO_DIALOGO_CARGA_MASIVA);
+  std::optional<std::filesystem::path> archivo = dialogos_.elegir_archivo(comun::TITULO_DIALOGO_CARGA_MASIVA);
   if (!archivo) return;
-  auto mostrar = [this](const clientes::CuadroCarga& cuadro) {
-    const Mensaje& m = cuadro.tipo == clientes::TipoCuadro::error ? dialogos_.error : dialogos_.advertencia;
+  auto mostrar = [this](const comun::CuadroCarga& cuadro) {
+    const Mensaje& m = cuadro.tipo == comun::TipoCuadro::error ? dialogos_.error : dialogos_.advertencia;
     m(cuadro.titulo, cuadro.texto);
   };
-  clientes::LibroListaClientes libro = clientes::leer_libro_lista_clientes(*archivo);
+  const revision::LibroClientes libro = revision::leer_libro_clientes(*archivo);
   if (libro.cuadro) {
     mostrar(*libro.cuadro);
     return;
   }
-  std::vector<clientes::BloqueEditado> bloques;
+  std::vector<comun::BloqueEditado> bloques;
   const std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
   for (std::size_t i = 0; i < bloques_ui_.size(); ++i) bloques.push_back({bloques_ui_[i].original, crudos[i]});
 
   // Primero, sin cerrojo, lo que la carga haría con los clientes guardados: si cambia
   // alguno, se pregunta (con el cerrojo tomado, kestrova-lote esperaría a la respuesta).
-  const std::vector<ClienteForm> lista_guardada = clientes::load_clientes_form();
+  const std::vector<ClienteForm> lista_guardada = revision::clientes_guardados();
   std::map<std::string, ClienteForm> guardados;
   for (const ClienteForm& c : lista_guardada) guardados.emplace(c.nit, c);
-  clientes::ResultadoCargaMasiva previa =
-      clientes::mezclar_libro_lista_clientes(libro.filas, clientes::aplicar_ediciones(bloques, lista_guardada));
+  const comun::ResultadoCargaMasiva previa = revision::previa_carga(libro, bloques, lista_guardada);
   std::set<std::string> no_cambiar;
   if (!previa.cuadro) {
     std::string cambios;
     std::set<std::string> cambiados;
-    for (const clientes::ClienteActualizado& a : previa.actualizaciones) {
+    for (const comun::ClienteActualizado& a : previa.actualizaciones) {
       auto g = guardados.find(a.despues.nit);
       if (g == guardados.end() || g->second == a.despues) continue;
       cambiados.insert(a.despues.nit);
       cambios += "\n- " + nombre_en_pregunta(g->second) + ":";
-      for (const std::string& c : clientes::cambios_cliente(g->second, a.despues)) cambios += "\n    " + c;
+      for (const std::string& c : revision::cambios_cliente(g->second, a.despues)) cambios += "\n    " + c;
     }
     if (!cambiados.empty()) {
       const bool aplicar = dialogos_.preguntar(
@@ -447,21 +440,13 @@ void VentanaClientes::carga_masiva_clientes() {
 
   // La mezcla de verdad parte de los bloques aplicados a la lista recién leída, con el
   // cerrojo tomado.
-  clientes::ResultadoCargaMasiva r;
-  const bool guardado = clientes::modificar_clientes_form(
-      [&](std::vector<ClienteForm>& guardada) {
-        r = clientes::mezclar_libro_lista_clientes(libro.filas, clientes::aplicar_ediciones(bloques, guardada),
-                                                   no_cambiar);
-        if (r.cuadro) return false;
-        guardada = r.clientes;
-        return true;
-      },
-      dialogos_.error);
-  if (!guardado) return;
-  const std::string detalle = clientes::detalle_carga(r);
+  const revision::CargaGuardada carga = revision::cargar_libro_clientes(libro, bloques, no_cambiar, dialogos_.error);
+  if (!carga.guardado) return;
+  const comun::ResultadoCargaMasiva& r = carga.resultado;
+  const std::string detalle = revision::detalle_carga(r);
   if (r.cuadro) {
-    clientes::CuadroCarga cuadro = *r.cuadro;
-    if (!no_cambiar.empty() && cuadro.texto == clientes::MENSAJE_SIN_DATOS_LISTA)
+    comun::CuadroCarga cuadro = *r.cuadro;
+    if (!no_cambiar.empty() && cuadro.texto == comun::MENSAJE_SIN_DATOS_LISTA)
       cuadro.texto = "No se cargó ningún cliente: los clientes guardados quedaron como estaban.";
     if (!detalle.empty()) cuadro.texto += "\n\n" + detalle;
     mostrar(cuadro);
@@ -469,7 +454,7 @@ void VentanaClientes::carga_masiva_clientes() {
   }
   emit clientes_cambiaron();
   reconstruir_en_su_lugar(r.clientes, 0);
-  dialogos_.informacion("Éxito", clientes::texto_carga_completada(r.agregados, r.actualizados) +
+  dialogos_.informacion("Éxito", revision::texto_carga_completada(r.agregados, r.actualizados) +
                                      (detalle.empty() ? std::string() : "\n\n" + detalle));
 }
 
@@ -487,8 +472,8 @@ void VentanaClientes::cerrar_con_escape() {
     std::vector<std::size_t> numeros;
     const std::vector<ClienteForm> crudos = obtener_clientes_desde_ui();
     for (std::size_t i = 0; i < bloques_ui_.size(); ++i) {
-      const ClienteForm limpio = clientes::limpiar_cliente(crudos[i]);
-      if (limpio != bloques_ui_[i].original || (limpio.nit.empty() && !clientes::es_cliente_vacio(limpio)))
+      const ClienteForm limpio = revision::limpiar_cliente(crudos[i]);
+      if (limpio != bloques_ui_[i].original || (limpio.nit.empty() && !revision::es_cliente_vacio(limpio)))
         numeros.push_back(i + 1);
     }
     const std::string cuales = numeros.size() == 1 ? "el cliente " + lista_de_numeros(numeros)
@@ -517,7 +502,7 @@ Dialogos dialogos_clientes_qt(QWidget* padre) {
   QPointer<QWidget> p(padre);
   d.elegir_archivo = [p](const std::string& titulo) -> std::optional<std::filesystem::path> {
     QStringList filtros;
-    for (const clientes::TipoArchivo& t : clientes::TIPOS_ARCHIVO_LISTA) {
+    for (const comun::TipoArchivo& t : comun::TIPOS_ARCHIVO_LISTA) {
       filtros << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(t.nombre), QString::fromUtf8(t.patron));
     }
     return elegir_archivo_qt(p, titulo, s(filtros.join(QStringLiteral(";;"))));

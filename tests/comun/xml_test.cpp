@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "comun/errores_xml.h"
+#include "comun/fallo_documento.h"
+
 using namespace kestrova::comun;
 
 namespace {
@@ -141,4 +144,83 @@ TEST(Xml, UnTextoDeDoceMegasSeLeeEntero) {
   DocumentoXml doc = analizar_xml("<a k=\"v\"><b>" + largo + "</b></a>");
   EXPECT_EQ(vista_texto(doc.raiz()->hijos), largo);
   EXPECT_EQ(vista_atributo(doc.raiz(), "k"), "v");
+}
+
+// Los fallos comunes del analizador se describen en castellano por su código, con la
+// línea y la columna donde los encontró; ni una palabra del inglés de libxml2.
+TEST(Xml, LosFallosDelAnalizadorSeDicenEnCastellanoConSuLugar) {
+  struct Caso {
+    std::string xml;
+    TipoFalloDocumento tipo;
+    std::string mensaje;
+  };
+  const Caso casos[] = {
+      {"<a>\n<Impuesto>\n<b>x</b>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 3, columna 9: el archivo termina antes de cerrar la etiqueta «Impuesto» "
+       "(abierta en la línea 2)"},
+      {"<a>\n<b>\n</a>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 3, columna 5: la etiqueta «b» (abierta en la línea 2) se cierra con «a»"},
+      {"<a>\x01</a>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 4: hay un carácter que XML no admite (U+0001)"},
+      {"<a>&#1;</a>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 8: hay un carácter que XML no admite (U+0001)"},
+      {"<a>caf\xe9</a>", TipoFalloDocumento::codificacion,
+       "el contenido no corresponde a la codificación declarada en la línea 1, columna 7: hay bytes que no son "
+       "UTF-8 válido (0xE9 0x3C 0x2F 0x61)"},
+      {R"(<?xml version="1.0" encoding="KLINGON"?><a/>)", TipoFalloDocumento::codificacion,
+       "el contenido no corresponde a la codificación declarada en la línea 1, columna 39: declara una "
+       "codificación que no se puede leer («KLINGON»)"},
+      {"<a>&t;</a>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 7: usa la entidad «&t;», que no está declarada"},
+      {"<a>S&A</a>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 7: una referencia a una entidad no termina con «;» (un «&» suelto "
+       "se escribe «&amp;»)"},
+      {"<a b></a>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 5: al atributo «b» le falta su valor"},
+      {R"(<a b="1" b="2"/>)", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 15: el atributo «b» está repetido en el mismo elemento"},
+      {"<a b=x/>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 6: el valor de un atributo no va entre comillas"},
+      {R"(<a b="<"/>)", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 7: el valor de un atributo tiene un «<» (en XML se escribe «&lt;»)"},
+      {"<a/><b/>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 5: hay contenido después de cerrar la etiqueta principal del "
+       "documento"},
+      {"<a", TipoFalloDocumento::mal_formado, "XML mal formado en la línea 1, columna 3: una etiqueta no se cierra con «>»"},
+      {"<a><!-- x</a>", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 14: un comentario («<!-- … -->») no se cierra"},
+      {R"(  <?xml version="1.0"?><a/>)", TipoFalloDocumento::mal_formado,
+       "XML mal formado en la línea 1, columna 8: la declaración XML («<?xml … ?>») no está al principio del "
+       "archivo"},
+      {"", TipoFalloDocumento::no_es_xml, "el archivo está vacío"},
+  };
+  for (const Caso& c : casos) {
+    try {
+      (void)analizar_xml(c.xml);
+      ADD_FAILURE() << "se leyó: " << c.xml;
+    } catch (const FalloDocumento& e) {
+      EXPECT_EQ(e.what(), c.mensaje) << c.xml;
+      EXPECT_EQ(e.tipo(), c.tipo) << c.xml;
+      for (const char* ingles : {"tag", "line", "Premature", "expected", "Entity", "attribute", "Char", "not "})
+        EXPECT_EQ(std::string(e.what()).find(ingles), std::string::npos) << e.what();
+    }
+  }
+}
+
+// El manejador de errores de libxml2 es del hilo: tras cada análisis vuelve el que
+// estaba, sea de quien sea.
+namespace {
+int avisos_ajenos = 0;
+void aviso_ajeno(void*, ErrorLibxml2) { ++avisos_ajenos; }
+}  // namespace
+
+TEST(Xml, ElManejadorDeErroresAnteriorVuelveTrasAnalizar) {
+  int contexto = 0;
+  xmlSetStructuredErrorFunc(&contexto, aviso_ajeno);
+  EXPECT_THROW(analizar_xml("<a><b></a>"), FalloDocumento);
+  (void)analizar_xml("<a/>");
+  EXPECT_EQ(xmlStructuredError, &aviso_ajeno);
+  EXPECT_EQ(xmlStructuredErrorContext, &contexto);
+  EXPECT_EQ(avisos_ajenos, 0) << "los avisos del análisis son suyos";
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
 }
