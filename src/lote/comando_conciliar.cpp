@@ -20,7 +20,6 @@
 #include "lote/opciones_cliente.h"
 #include "lote/preparacion.h"
 #include "lote/salida_json.h"
-#include "reportes/conciliacion_excel.h"
 #include "revision/conciliacion.h"
 
 namespace kestrova::lote {
@@ -113,7 +112,7 @@ int ejecutar_conciliar(const OpcionesConciliar& o) {
   for (const std::string& linea : revision::lineas_conciliacion(c)) std::fprintf(stderr, "%s\n", linea.c_str());
 
   if (!o.salida.empty()) {
-    comun::Resultado escrito = reportes::guardar_conciliacion_excel(c, comun::ruta_fija(o.salida));
+    comun::Resultado escrito = revision::exportar_conciliacion(c, comun::ruta_fija(o.salida));
     if (!escrito.ok) {
       std::fprintf(stderr, "No se pudo exportar:\n%s\n", escrito.mensaje.c_str());
       return SALIDA_FALLO;

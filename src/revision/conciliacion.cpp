@@ -9,6 +9,7 @@
 #include "comun/clave_documento.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
+#include "reportes/conciliacion_excel.h"
 #include "revision/lista_documentos.h"
 #include "revision/seleccion.h"
 
@@ -206,6 +207,11 @@ std::vector<std::string> lineas_conciliacion(const comun::Conciliacion& c) {
     if (comun::pide_atencion(d.estado)) lineas.push_back(comun::linea_documento(d));
   lineas.push_back("Conciliación con la lista de la SAT: " + comun::texto_cuentas(c));
   return lineas;
+}
+
+comun::Resultado exportar_conciliacion(const comun::Conciliacion& conciliacion,
+                                       const comun::PedirRutaGuardar& pedir_ruta) {
+  return reportes::guardar_conciliacion_excel(conciliacion, pedir_ruta);
 }
 
 }  // namespace kestrova::revision

@@ -20,7 +20,9 @@
 
 #include "comun/operacion.h"
 #include "comun/registro.h"
+#include "comun/resultado.h"
 #include "comun/resultado_conciliacion.h"
+#include "comun/ruta_guardar.h"
 #include "revision/lista_sat.h"
 
 namespace kestrova::revision {
@@ -44,5 +46,9 @@ ConciliacionAplicada conciliar_con_lista(const std::filesystem::path& lista, std
 // Las líneas que se muestran al aplicar una lista: los avisos de sus filas, las filas de
 // otros contribuyentes, una línea por documento que pide atención y al final las cuentas.
 std::vector<std::string> lineas_conciliacion(const comun::Conciliacion& conciliacion);
+
+// El libro "Conciliación" (reportes/conciliacion_excel.h): pide la ruta y nunca lanza.
+comun::Resultado exportar_conciliacion(const comun::Conciliacion& conciliacion,
+                                       const comun::PedirRutaGuardar& pedir_ruta);
 
 }  // namespace kestrova::revision

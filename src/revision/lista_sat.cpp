@@ -11,6 +11,7 @@
 #include "comun/nit.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
+#include "lectura_excel/hoja_leida.h"
 #include "lectura_excel/lector_csv.h"
 #include "lectura_excel/lector_excel.h"
 #include "reportes/hoja.h"

@@ -27,7 +27,10 @@
 #include <vector>
 
 #include "comun/operacion.h"
-#include "lectura_excel/hoja_leida.h"
+
+namespace kestrova::lectura_excel {
+struct HojaLeida;
+}
 
 namespace kestrova::revision {
 
