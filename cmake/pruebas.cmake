@@ -12,6 +12,7 @@ set(KESTROVA_PRUEBAS_LENTAS
   LectorXls.MillonesDeCadenasCompartidasSeRechazan
   FelHostil.ArchivosDeCienMegasSeLeenConMemoriaAcotada
   Zip.UnaBombaSeRechazaSinDescomprimirla
+  Zip.UnZipPequenoNoTomaTodaLaMemoria
   LecturaSeguida.VariosHilosDanLoMismoQueUno
   SalidaJson.ArbolesAlAzarConVaciosYAnidadosComoLaBiblioteca
   LectorXlsArchivos.LibroEstropeadoNoRompeElLector
