@@ -12,6 +12,7 @@ set(KESTROVA_PRUEBAS_LENTAS
   LectorXls.MillonesDeCadenasCompartidasSeRechazan
   FelHostil.ArchivosDeCienMegasSeLeenConMemoriaAcotada
   Zip.UnaBombaSeRechazaSinDescomprimirla
+  Zip.UnZipPequenoNoTomaTodaLaMemoria
   LecturaSeguida.VariosHilosDanLoMismoQueUno
   SalidaJson.ArbolesAlAzarConVaciosYAnidadosComoLaBiblioteca
   LectorXlsArchivos.LibroEstropeadoNoRompeElLector
@@ -28,6 +29,12 @@ set(KESTROVA_PRUEBAS_LENTAS
   TipoCambioHostil.*
   BusquedaPorRango.*
   HistorialTasas.UnaPeticionQueVenceSuPlazoTerminaSinEscribirNada
+  FalloTipoCambio.LaTasaDelDiaDicePorQueNoLaHay
+  FalloTipoCambio.LaPeticionLanzaSuClaseConSuFrase
+  # cerrojos que otro proceso no suelta: se espera el plazo entero
+  Configuracion.UnCerrojoQueOtroProcesoNoSueltaNoCuelgaElGuardado
+  LoteClientesImportar.UnCerrojoQueNadieSueltaNoLaCuelga
+  ReportesLote.UnCerrojoQueNadieSueltaNoDetieneLaExportacion
   # procesos hijos que escriben libros grandes, o varios a la vez
   FallosEscritura.*
   CierreForzado.MatarAlEscritorEnCadaPuntoNoDejaTemporalesNiArchivosCortados

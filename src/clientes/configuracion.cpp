@@ -1,6 +1,8 @@
 #include "clientes/configuracion.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +12,8 @@
 #include <system_error>
 
 #include "comun/archivo_atomico.h"
+#include "comun/error_sistema.h"
+#include "comun/numeros.h"
 #include "comun/plataforma.h"
 #include "comun/texto.h"
 
@@ -42,50 +46,68 @@ fs::path carpeta_personal() {
   return comun::carpeta_personal_cuenta();
 }
 
-// Lee todos los bytes del archivo; lanza con el texto del sistema si no puede.
-// Solo un archivo regular: una tubería con nombre o un dispositivo no se leen
-// (esperarían para siempre o no terminarían nunca).
+// El archivo no se pudo leer: la causa en castellano, sin la ruta. `normal`: es
+// un archivo o una carpeta (lo que un usuario puede tener ahí); falso para una
+// tubería con nombre o un dispositivo, que no guardan ninguna lista.
+struct NoSeLee {
+  std::string causa;
+  bool normal = true;
+};
+
+// Lee todos los bytes del archivo; lanza NoSeLee si no puede. Solo un archivo
+// regular: una tubería con nombre o un dispositivo no se leen (esperarían para
+// siempre o no terminarían nunca).
 std::string leer_bytes(const fs::path& ruta) {
   try {
     comun::ArchivoLectura archivo(ruta);
-    if (archivo.tipo() != comun::TipoArchivo::regular)
-      throw std::runtime_error(std::string("no es un archivo normal: '") + ruta.string() + "'");
+    if (archivo.tipo() == comun::TipoArchivo::carpeta) throw NoSeLee{comun::causa_error_sistema(EISDIR)};
+    if (archivo.tipo() != comun::TipoArchivo::regular) throw NoSeLee{"no es un archivo normal", false};
     std::string bytes;
     char bloque[16384];
     while (std::size_t n = archivo.leer(bloque, sizeof bloque)) bytes.append(bloque, n);
     return bytes;
   } catch (const std::system_error& e) {
-    throw std::runtime_error(comun::texto_error_sistema(e.code().value(), ruta));
+    throw NoSeLee{comun::causa_error_sistema(e.code().value())};
   }
 }
 
-enum class EstadoArchivo { ausente, valido, danado };
+// ausente: no hay nada que proteger. danado: se leyó pero no es un objeto JSON, o
+// es una tubería o un dispositivo (se guardan sus bytes, o la entrada misma, antes
+// de reemplazarlo). ilegible: está pero no se pudo leer (sin permiso, una carpeta,
+// un error del disco): no se sabe qué tiene, así que nada lo reemplaza.
+enum class EstadoArchivo { ausente, valido, danado, ilegible };
 
 struct LecturaConfiguracion {
   EstadoArchivo estado = EstadoArchivo::ausente;
   ordered_json objeto = ordered_json::object();
+  std::string causa;  // con ilegible
 };
 
-// Distingue el archivo que falta (nada que proteger) del que está pero no sirve
-// (hay que guardar sus bytes antes de reemplazarlo).
 LecturaConfiguracion leer_configuracion(const fs::path& ruta) {
   std::error_code ec;
   // Sin seguir enlaces: un enlace roto en su lugar no es un archivo que falta.
   if (fs::symlink_status(ruta, ec).type() == fs::file_type::not_found) return {};
   LecturaConfiguracion lectura;
-  lectura.estado = EstadoArchivo::danado;
+  std::string bytes;
   try {
-    const std::string bytes = leer_bytes(ruta);
-    if (comun::profundidad_json(bytes) > PROFUNDIDAD_MAXIMA) return lectura;
-    ordered_json j = ordered_json::parse(bytes, nullptr, false);
-    if (j.is_object()) {
-      lectura.estado = EstadoArchivo::valido;
-      lectura.objeto = std::move(j);
-    }
-  } catch (const std::exception&) {
-    // Ilegible: cuenta como configuración vacía.
+    bytes = leer_bytes(ruta);
+  } catch (const NoSeLee& e) {
+    lectura.estado = e.normal ? EstadoArchivo::ilegible : EstadoArchivo::danado;
+    lectura.causa = e.causa;
+    return lectura;
+  }
+  lectura.estado = EstadoArchivo::danado;
+  if (comun::profundidad_json(bytes) > PROFUNDIDAD_MAXIMA) return lectura;
+  ordered_json j = ordered_json::parse(bytes, nullptr, false);
+  if (j.is_object()) {
+    lectura.estado = EstadoArchivo::valido;
+    lectura.objeto = std::move(j);
   }
   return lectura;
+}
+
+std::string texto_ilegible(const fs::path& ruta, const std::string& causa) {
+  return "No se pudo leer la configuración '" + ruta.string() + "': " + causa + ".";
 }
 
 std::string marca_hora_local() {
@@ -120,7 +142,13 @@ void respaldar_danado(const fs::path& ruta) {
     }
     std::error_code ec;
     if (fs::exists(destino, ec)) continue;
-    comun::escribir_archivo_atomico(destino, leer_bytes(ruta));
+    std::string bytes;
+    try {
+      bytes = leer_bytes(ruta);
+    } catch (const NoSeLee& e) {
+      throw std::runtime_error("no se pudo copiar el archivo dañado '" + ruta.string() + "': " + e.causa);
+    }
+    comun::escribir_archivo_atomico(destino, bytes);
     return;
   }
   throw std::runtime_error(std::string("no se pudo crear la copia del archivo dañado: '") + ruta.string() + "'");
@@ -171,23 +199,44 @@ fs::path get_icon_path() { return get_asset_path(NOMBRE_ICONO); }
 
 ordered_json load_config() { return leer_configuracion(ruta_configuracion()).objeto; }
 
-bool config_danada() { return leer_configuracion(ruta_configuracion()).estado == EstadoArchivo::danado; }
+bool config_danada() {
+  const EstadoArchivo estado = leer_configuracion(ruta_configuracion()).estado;
+  return estado == EstadoArchivo::danado || estado == EstadoArchivo::ilegible;
+}
+
+std::optional<std::string> config_ilegible() {
+  const fs::path ruta = ruta_configuracion();
+  LecturaConfiguracion lectura = leer_configuracion(ruta);
+  if (lectura.estado != EstadoArchivo::ilegible) return std::nullopt;
+  return texto_ilegible(ruta, lectura.causa);
+}
 
 namespace {
 
-// Un ciclo de cambio bajo el cerrojo: lee de nuevo, aplica, escribe.
-bool cambiar_bajo_cerrojo(const std::function<bool(ordered_json&)>& cambio, const AvisoError& aviso) {
+// El cerrojo de la configuración, esperado a lo sumo `espera`.
+comun::Cerrojo tomar_cerrojo(const fs::path& archivo, std::chrono::milliseconds espera) {
+  try {
+    return comun::Cerrojo(archivo, espera);
+  } catch (const std::system_error& e) {
+    if (e.code().value() != ETIMEDOUT) throw std::runtime_error(comun::texto_error_sistema(e.code().value(), archivo));
+    const auto segundos = std::chrono::duration_cast<std::chrono::duration<double>>(espera).count();
+    throw std::runtime_error("otro programa de Kestrova la está cambiando y no la soltó en " +
+                             comun::texto_numero_corto(segundos) + (segundos == 1.0 ? " segundo" : " segundos") +
+                             " ('" + archivo.string() + "' sigue tomado); no se guardó nada");
+  }
+}
+
+// Un ciclo de cambio bajo el cerrojo: lee de nuevo, aplica, escribe. Un archivo
+// que está pero no se pudo leer no se reemplaza: podría tener la lista entera.
+bool cambiar_bajo_cerrojo(const std::function<bool(ordered_json&)>& cambio, const AvisoError& aviso,
+                          std::chrono::milliseconds espera) {
   try {
     const fs::path carpeta = get_app_dir();
     const fs::path ruta = carpeta / NOMBRE_CONFIGURACION;
-    comun::Cerrojo cerrojo = [&]() -> comun::Cerrojo {
-      try {
-        return comun::Cerrojo(carpeta / NOMBRE_CERROJO);
-      } catch (const std::system_error& e) {
-        throw std::runtime_error(comun::texto_error_sistema(e.code().value(), carpeta / NOMBRE_CERROJO));
-      }
-    }();
+    comun::Cerrojo cerrojo = tomar_cerrojo(carpeta / NOMBRE_CERROJO, espera);
     LecturaConfiguracion lectura = leer_configuracion(ruta);
+    if (lectura.estado == EstadoArchivo::ilegible)
+      throw std::runtime_error(texto_ilegible(ruta, lectura.causa) + " No se guardó nada");
     if (!cambio(lectura.objeto)) return true;
     std::string texto = texto_configuracion(lectura.objeto);
     if (lectura.estado == EstadoArchivo::danado) respaldar_danado(ruta);
@@ -201,11 +250,12 @@ bool cambiar_bajo_cerrojo(const std::function<bool(ordered_json&)>& cambio, cons
 
 }  // namespace
 
-bool modificar_config(const std::function<bool(ordered_json&)>& cambio, const AvisoError& aviso) {
-  return cambiar_bajo_cerrojo(cambio, aviso);
+bool modificar_config(const std::function<bool(ordered_json&)>& cambio, const AvisoError& aviso,
+                      std::chrono::milliseconds espera) {
+  return cambiar_bajo_cerrojo(cambio, aviso, espera);
 }
 
-bool save_config(const ordered_json& cfg, const AvisoError& aviso) {
+bool save_config(const ordered_json& cfg, const AvisoError& aviso, std::chrono::milliseconds espera) {
   // El texto se arma antes de tomar el cerrojo: un UTF-8 inválido falla sin esperar a nadie.
   std::string texto;
   try {
@@ -219,7 +269,7 @@ bool save_config(const ordered_json& cfg, const AvisoError& aviso) {
         actual = cfg;
         return true;
       },
-      aviso);
+      aviso, espera);
 }
 
 }  // namespace kestrova::clientes

@@ -62,4 +62,19 @@ const std::vector<std::size_t>& items_de(const GruposItems& grupos, const ClaveD
   return it == grupos.end() ? ninguno : it->second;
 }
 
+std::string describir_documento(const Registro& doc) {
+  using namespace campo;
+  const std::string tipo = recortar(doc.texto(TIPO_FACTURA));
+  const std::string serie = recortar(doc.texto(SERIE));
+  const std::string numero = recortar(doc.texto(NUMERO));
+  const std::string fecha = recortar(doc.texto(FECHA_EMISION));
+  std::string d = tipo.empty() ? std::string("Documento") : tipo;
+  d.append(" ");
+  if (!serie.empty()) d.append(serie).append("-");
+  d.append(numero);
+  if (fecha.empty()) d.append(", sin fecha de emisión");
+  else d.append(", emitido ").append(fecha);
+  return d;
+}
+
 }  // namespace kestrova::comun

@@ -40,6 +40,11 @@ std::string clave_autorizacion(std::string_view numero);
 // Clave de un registro de documento o de una fila de ítem.
 ClaveDocumento _clave_doc(const comun::Registro& doc);
 
+// Cómo se nombra un documento (o el de una fila de ítem) en un mensaje al usuario:
+// tipo, serie y número y su fecha de emisión ("FACT A-1001, emitido
+// 2025-01-15T10:30:00-06:00"; "Documento 7, sin fecha de emisión" si faltan).
+std::string describir_documento(const comun::Registro& doc);
+
 // Clave -> posiciones (en `filas_itemizadas`) de sus filas, cada lista en orden de entrada.
 using GruposItems = std::unordered_map<ClaveDocumento, std::vector<std::size_t>, HashClaveDocumento>;
 

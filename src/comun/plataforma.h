@@ -12,6 +12,7 @@
 // operación que cambia el disco, la capa consulta la costura de las pruebas
 // (comun/plataforma_costura.h), que puede hacerla fallar o detenerse ahí.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,10 +53,15 @@ class ArchivoLectura {
 // Cerrojo exclusivo entre procesos sobre `archivo` (que se crea si falta y nunca
 // se borra: borrarlo dejaría a dos procesos con cerrojos sobre archivos
 // distintos). El constructor espera hasta obtenerlo; el destructor lo suelta. Es
-// un cerrojo de aviso: solo lo respetan quienes también lo piden.
+// un cerrojo de aviso: solo lo respetan quienes también lo piden. `archivo` no
+// puede ser un enlace simbólico (ELOOP).
 class Cerrojo {
  public:
   explicit Cerrojo(const std::filesystem::path& archivo);
+  // Espera a lo sumo `espera`: si otro sigue teniéndolo todo ese tiempo, lanza
+  // std::system_error con ETIMEDOUT. Para los cerrojos que puede retener otro
+  // proceso, que quizá nunca lo suelte (detenido, colgado).
+  Cerrojo(const std::filesystem::path& archivo, std::chrono::milliseconds espera);
   ~Cerrojo();
   Cerrojo(const Cerrojo&) = delete;
   Cerrojo& operator=(const Cerrojo&) = delete;

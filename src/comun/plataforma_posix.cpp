@@ -10,10 +10,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "comun/plataforma.h"
 #include "comun/plataforma_costura.h"
@@ -125,18 +129,38 @@ std::size_t ArchivoLectura::leer(char* destino, std::size_t n) {
 
 // ---------------------------------------------------------------- cerrojo
 
-Cerrojo::Cerrojo(const fs::path& archivo) {
+namespace {
+
+// Abre el archivo del cerrojo y lo toma: sin plazo, esperando en flock; con plazo,
+// probando sin esperar cada poco hasta que se venza (flock no tiene plazo propio).
+int tomar_cerrojo(const fs::path& archivo, std::optional<std::chrono::milliseconds> espera) {
   consultar(OperacionDisco::abrir_cerrojo, archivo);
   int fd = ::open(archivo.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) fallar(errno, archivo);
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
+  const auto tope = std::chrono::steady_clock::now() + espera.value_or(std::chrono::milliseconds{0});
+  const int modo = espera ? LOCK_EX | LOCK_NB : LOCK_EX;
+  while (::flock(fd, modo) != 0) {
     int e = errno;
+    if (e == EINTR) continue;
+    if (e == EWOULDBLOCK) {
+      const auto ahora = std::chrono::steady_clock::now();
+      if (ahora < tope) {
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(tope - ahora, std::chrono::milliseconds{20}));
+        continue;
+      }
+      e = ETIMEDOUT;
+    }
     ::close(fd);
     fallar(e, archivo);
   }
-  nativo_ = fd;
+  return fd;
 }
+
+}  // namespace
+
+Cerrojo::Cerrojo(const fs::path& archivo) : nativo_(tomar_cerrojo(archivo, std::nullopt)) {}
+
+Cerrojo::Cerrojo(const fs::path& archivo, std::chrono::milliseconds espera) : nativo_(tomar_cerrojo(archivo, espera)) {}
 
 Cerrojo::~Cerrojo() { ::close(fd_de(nativo_)); }  // cerrar suelta el cerrojo
 

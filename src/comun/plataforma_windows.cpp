@@ -16,7 +16,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -156,19 +158,40 @@ std::size_t ArchivoLectura::leer(char* destino, std::size_t n) {
 
 // ---------------------------------------------------------------- cerrojo
 
-Cerrojo::Cerrojo(const fs::path& archivo) {
+namespace {
+
+// Abre el archivo del cerrojo y lo toma: sin plazo, esperando en LockFileEx; con
+// plazo, probando sin esperar cada poco hasta que se venza.
+HANDLE tomar_cerrojo(const fs::path& archivo, std::optional<std::chrono::milliseconds> espera) {
   consultar(OperacionDisco::abrir_cerrojo, archivo);
   HANDLE h = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE, COMPARTIR_TODO, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) fallar(GetLastError(), archivo);
-  OVERLAPPED sitio{};
-  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &sitio)) {
-    DWORD e = GetLastError();
+  const auto tope = std::chrono::steady_clock::now() + espera.value_or(std::chrono::milliseconds{0});
+  const DWORD modo = espera ? LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY : LOCKFILE_EXCLUSIVE_LOCK;
+  while (true) {
+    OVERLAPPED sitio{};
+    if (LockFileEx(h, modo, 0, 1, 0, &sitio)) return h;
+    const DWORD e = GetLastError();
+    if (e == ERROR_LOCK_VIOLATION && espera) {
+      if (std::chrono::steady_clock::now() < tope) {
+        Sleep(20);
+        continue;
+      }
+      CloseHandle(h);
+      throw std::system_error(ETIMEDOUT, std::generic_category(), archivo.string());
+    }
     CloseHandle(h);
     fallar(e, archivo);
   }
-  nativo_ = nativo_de(h);
 }
+
+}  // namespace
+
+Cerrojo::Cerrojo(const fs::path& archivo) : nativo_(nativo_de(tomar_cerrojo(archivo, std::nullopt))) {}
+
+Cerrojo::Cerrojo(const fs::path& archivo, std::chrono::milliseconds espera)
+    : nativo_(nativo_de(tomar_cerrojo(archivo, espera))) {}
 
 Cerrojo::~Cerrojo() { CloseHandle(h_de(nativo_)); }  // cerrar suelta el cerrojo
 

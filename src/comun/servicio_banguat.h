@@ -15,6 +15,10 @@ namespace kestrova::comun {
 inline constexpr std::string_view URL_BANGUAT = "https://www.banguat.gob.gt/variables/ws/TipoCambio.asmx";
 inline constexpr std::string_view ESPACIO_BANGUAT = "http://www.banguat.gob.gt/variables/ws/";
 
+// Lo más que se espera el cerrojo del historial de tasas: otro proceso que lo
+// retiene más (detenido, colgado) no retiene también la exportación.
+inline constexpr std::chrono::milliseconds ESPERA_CERROJO_HISTORIAL{3000};
+
 // Dónde está el servicio y cuánto se le espera. El plazo vale para establecer la
 // conexión y para cada espera de datos, y es también el tope de la petición entera
 // (de la conexión al último byte): un servidor que gotea un byte de cuando en
@@ -24,7 +28,8 @@ inline constexpr std::string_view ESPACIO_BANGUAT = "http://www.banguat.gob.gt/v
 // disposición (vacío: sin historial). Solo lo
 // usan las búsquedas por fecha de emisión; la tasa del día nunca se guarda. Se
 // cambia bajo el cerrojo `cerrojo_historial` (el de la configuración, que también
-// pone el borde); vacío: "{historial}.lock".
+// pone el borde); vacío: "{historial}.lock". Si otro proceso lo retiene más de
+// `espera_cerrojo`, lo aprendido no se guarda y la búsqueda sigue.
 //
 // `avisar`: recibe, una vez por día y por búsqueda, el aviso de una tasa que el
 // servicio dio pero que está fuera de la banda de tasas creíbles y por eso no se
@@ -37,6 +42,7 @@ struct ServicioBanguat {
   std::chrono::milliseconds espera_rango{15'000};  // TipoCambioRango
   std::filesystem::path historial{};
   std::filesystem::path cerrojo_historial{};
+  std::chrono::milliseconds espera_cerrojo{ESPERA_CERROJO_HISTORIAL};
   std::function<void(const std::string& aviso)> avisar{};
 };
 

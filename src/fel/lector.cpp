@@ -23,10 +23,10 @@ void leer_en_un_hilo(const std::filesystem::path& ruta_carpeta, const Contexto& 
   for (const auto& entrada : std::filesystem::directory_iterator(ruta_carpeta)) {
     std::vector<Unidad> unidades;
     agregar_unidades(entrada.path(), entrada.path().filename().string(), ctx, unidades);
-    for (Unidad& un : unidades) {
-      leer_uno(lector, un, ctx);
-      unir(u, un);
-    }
+    // Las entradas de un .zip se leen todas antes de unirlas: solo entonces se sabe si
+    // sus registros caben en el tope de memoria del archivo.
+    for (Unidad& un : unidades) leer_uno(lector, un, ctx);
+    for (Unidad& un : unidades) unir(u, un);
   }
 }
 
@@ -78,10 +78,8 @@ ResultadoLectura procesar_zip_en_memoria(std::string_view bytes, const std::stri
   std::vector<Unidad> unidades;
   agregar_unidades(nombre, nombre, ctx, unidades, origen);
   Lector lector;
-  for (Unidad& un : unidades) {
-    leer_uno(lector, un, ctx);
-    unir(u, un);
-  }
+  for (Unidad& un : unidades) leer_uno(lector, un, ctx);
+  for (Unidad& un : unidades) unir(u, un);
   terminar_union(u);
   return resultado;
 }

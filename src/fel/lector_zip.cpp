@@ -1,15 +1,18 @@
 #include "fel/lector_zip.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 
 #include "comun/error_sistema.h"
 #include "comun/fallo_documento.h"
 #include "comun/plataforma.h"
+#include "comun/texto.h"
 
 namespace kestrova::fel::detalle {
 
@@ -107,9 +110,10 @@ std::string tamano_legible(std::uint64_t bytes) {
 bool termina_en_zip(std::string_view nombre) { return termina_en(nombre, ".zip"); }
 bool termina_en_xml(std::string_view nombre) { return termina_en(nombre, ".xml"); }
 
-ZipAbierto abrir_zip(const OrigenZip& origen, bool revisar) {
-  zip_error_t error;
-  zip_error_init(&error);
+namespace {
+
+// Abre el archivo con `flags`; nulo (y la causa en `error`) si libzip no puede.
+zip_t* intentar_abrir(const OrigenZip& origen, int flags, zip_error_t& error) {
   zip_source_t* fuente = nullptr;
   if (origen.en_memoria) {
     fuente = zip_source_buffer_create(origen.bytes.data(), origen.bytes.size(), 0, &error);
@@ -118,20 +122,130 @@ ZipAbierto abrir_zip(const OrigenZip& origen, bool revisar) {
     fuente = zip_source_filep_create(f, 0, -1, &error);
     if (fuente == nullptr) std::fclose(f);
   }
-  if (fuente == nullptr) fallar(error);
-  zip_t* z = zip_open_from_source(fuente, ZIP_RDONLY | (revisar ? ZIP_CHECKCONS : 0), &error);
-  if (z == nullptr) {
-    zip_source_free(fuente);
-    fallar(error);
+  if (fuente == nullptr) return nullptr;
+  zip_t* z = zip_open_from_source(fuente, ZIP_RDONLY | flags, &error);
+  if (z == nullptr) zip_source_free(fuente);
+  return z;
+}
+
+std::uint32_t leer16(const std::string& b, std::size_t p) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[p])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[p + 1])) << 8;
+}
+std::uint32_t leer32(const std::string& b, std::size_t p) { return leer16(b, p) | leer16(b, p + 2) << 16; }
+
+constexpr std::uint32_t MARCA_UTF8 = 1u << 11;  // bit 11 de las banderas: el nombre está en UTF-8
+
+// Quita la marca UTF-8 de las entradas cuyo nombre no es UTF-8 válido, en el
+// directorio central y en la cabecera local de cada una (sin tocar nada más), y
+// devuelve sus posiciones en el directorio. Un archivo que no se deja recorrer (sin
+// fin de directorio, ZIP64, posiciones fuera del archivo) se deja como está.
+std::vector<zip_uint64_t> corregir_marcas_utf8(std::string& b) {
+  std::vector<zip_uint64_t> corregidas;
+  constexpr std::size_t FIN = 22;
+  if (b.size() < FIN) return corregidas;
+  std::size_t fin = std::string::npos;
+  const std::size_t desde = b.size() > FIN + 0xFFFF ? b.size() - FIN - 0xFFFF : 0;
+  for (std::size_t p = b.size() - FIN + 1; p-- > desde;)
+    if (leer32(b, p) == 0x06054b50) {
+      fin = p;
+      break;
+    }
+  if (fin == std::string::npos) return corregidas;
+  const std::uint32_t entradas = leer16(b, fin + 10);
+  std::size_t p = leer32(b, fin + 16);
+  for (std::uint32_t i = 0; i < entradas; ++i) {
+    if (p > b.size() || b.size() - p < 46 || leer32(b, p) != 0x02014b50) return corregidas;
+    const std::uint32_t banderas = leer16(b, p + 8);
+    const std::size_t largo_nombre = leer16(b, p + 28);
+    const std::size_t resto = largo_nombre + leer16(b, p + 30) + leer16(b, p + 32);
+    if (b.size() - p - 46 < resto) return corregidas;
+    const std::string_view nombre(b.data() + p + 46, largo_nombre);
+    if ((banderas & MARCA_UTF8) != 0 && !comun::es_utf8_valido(nombre)) {
+      b[p + 9] = static_cast<char>(b[p + 9] & ~0x08);
+      const std::size_t local = leer32(b, p + 42);
+      if (local <= b.size() && b.size() - local >= 30 && leer32(b, local) == 0x04034b50)
+        b[local + 7] = static_cast<char>(b[local + 7] & ~0x08);
+      corregidas.push_back(i);
+    }
+    p += 46 + resto;
   }
+  return corregidas;
+}
+
+// Los bytes del .zip en la carpeta, si no pasan de `tope`.
+std::optional<std::string> bytes_de_archivo(const std::filesystem::path& ruta, std::uint64_t tope) {
+  FILE* f = abrir_archivo(ruta);
+  std::string b;
+  char trozo[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(trozo, 1, sizeof trozo, f)) > 0) {
+    if (b.size() + n > tope) {
+      std::fclose(f);
+      return std::nullopt;
+    }
+    b.append(trozo, n);
+  }
+  const bool fallo = std::ferror(f) != 0;
+  std::fclose(f);
+  if (fallo) return std::nullopt;
+  return b;
+}
+
+}  // namespace
+
+ZipAbierto abrir_zip(const OrigenZip& origen, bool revisar) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_t* z = intentar_abrir(origen, revisar ? ZIP_CHECKCONS : 0, error);
+  if (z == nullptr) fallar(error);
   zip_error_fini(&error);
   return ZipAbierto(z);
 }
 
-std::vector<EntradaZip> listar_zip(zip_t* zip, const LimitesZip& limites) {
+ZipParaListar abrir_zip_para_listar(const OrigenZip& origen, const LimitesZip& limites) {
+  zip_error_t error;
+  zip_error_init(&error);
+  // Primero con la revisión completa; dos entradas con el mismo nombre solo la hacen
+  // fallar a ella, así que sin revisión el archivo se lee entrada por entrada.
+  zip_t* z = intentar_abrir(origen, ZIP_CHECKCONS, error);
+  if (z == nullptr && zip_error_code_zip(&error) == ZIP_ER_EXISTS) {
+    zip_error_fini(&error);
+    zip_error_init(&error);
+    z = intentar_abrir(origen, 0, error);
+  }
+  if (z != nullptr) {
+    zip_error_fini(&error);
+    return {ZipAbierto(z), nullptr, {}};
+  }
+  // libzip rechaza el archivo entero si un nombre marcado como UTF-8 no lo es: se
+  // corrige la marca en una copia y se abre esa copia.
+  if (zip_error_code_zip(&error) != ZIP_ER_INCONS) fallar(error);
+  std::optional<std::string> bytes =
+      origen.en_memoria ? std::optional<std::string>(std::string(origen.bytes)) : bytes_de_archivo(origen.ruta, limites.total);
+  std::vector<zip_uint64_t> corregidas;
+  if (bytes) corregidas = corregir_marcas_utf8(*bytes);
+  if (corregidas.empty()) fallar(error);
+  auto copia = std::make_shared<OrigenZip>();
+  copia->ruta = origen.ruta;
+  copia->en_memoria = true;
+  copia->propios = std::make_shared<const std::string>(std::move(*bytes));
+  copia->bytes = *copia->propios;
+  copia->limite_memoria = origen.limite_memoria;
+  zip_error_fini(&error);
+  zip_error_init(&error);
+  z = intentar_abrir(*copia, 0, error);
+  if (z == nullptr) fallar(error);
+  zip_error_fini(&error);
+  return {ZipAbierto(z), std::move(copia), std::move(corregidas)};
+}
+
+std::vector<EntradaZip> listar_zip(zip_t* zip, const LimitesZip& limites,
+                                   const std::vector<zip_uint64_t>& nombres_corregidos) {
   const zip_int64_t n = zip_get_num_entries(zip, 0);
   if (n < 0) throw FalloDocumento(TipoFalloDocumento::comprimido);
   std::vector<EntradaZip> entradas;
+  std::unordered_set<std::string> vistos;
   std::uint64_t suma = 0;
   for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(n); ++i) {
     zip_stat_t st;
@@ -144,6 +258,13 @@ std::vector<EntradaZip> listar_zip(zip_t* zip, const LimitesZip& limites) {
     e.indice = i;
     e.nombre = nombre;
     e.tamano = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    if (std::find(nombres_corregidos.begin(), nombres_corregidos.end(), i) != nombres_corregidos.end()) {
+      const char* crudo = zip_get_name(zip, i, ZIP_FL_ENC_RAW);
+      e.aviso = "su nombre («" + std::string(crudo != nullptr ? crudo : "") +
+                "») está marcado como UTF-8 pero no lo es; se leyó con el nombre tal como viene";
+    }
+    if (!vistos.insert(nombre).second)
+      e.aviso = "el archivo comprimido tiene otra entrada con este mismo nombre; se leen las dos";
     if (ruta_no_permitida(nombre)) {
       e.fallo = "la entrada tiene una ruta no permitida (absoluta o con \"..\"); no se lee";
     } else if (termina_en_zip(nombre)) {

@@ -1,6 +1,8 @@
 #include "fel/unidad_lectura.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <variant>
 #include <string_view>
 
 #include "comun/consola.h"
@@ -24,6 +26,21 @@ std::string_view bytes_de(Lector& lector, const Unidad& u, const Contexto& ctx) 
   return leer_entrada_zip(lector.zip.get(), u.entrada, ctx.limites, lector.buffer);
 }
 
+// Lo que ocupan en memoria los registros que dio una unidad (aproximado por lo alto:
+// el registro, sus valores y los textos que no caben dentro del propio texto).
+std::uint64_t memoria_de(const ResultadoLectura& r) {
+  std::uint64_t total = 0;
+  auto sumar = [&](const comun::Registro& registro) {
+    total += sizeof(comun::Registro) + registro.tamano() * sizeof(comun::Valor);
+    for (std::size_t i = 0; i < registro.tamano(); ++i)
+      if (const auto* t = std::get_if<std::string>(&registro.valor(i)); t != nullptr && t->capacity() > 15)
+        total += t->capacity() + 1;
+  };
+  for (const auto& d : r.datos) sumar(d);
+  for (const auto& f : r.filas_itemizadas) sumar(f);
+  return total;
+}
+
 }  // namespace
 
 std::string linea_error(const std::string& nombre, const std::string& fallo) {
@@ -39,6 +56,7 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
     u.aporte = {Clase::omitido, u.omision};
     return;
   }
+  if (u.zip && u.zip->excede_memoria()) return;
   // Un archivo enorme no deja su memoria tomada durante el resto de la carpeta.
   if (lector.buffer.capacidad > BUFFER_RETENIDO) lector.buffer = {};
   // Solo lo que causa el documento es un error de este archivo; lo demás (falta de
@@ -50,6 +68,14 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
     u.parcial = {};
     u.aporte = {};
     u.linea_error = linea_error(u.nombre, e.what());
+    return;
+  }
+  if (u.zip) {
+    u.zip->memoria_leida.fetch_add(memoria_de(u.parcial), std::memory_order_relaxed);
+    if (u.zip->excede_memoria()) {
+      u.parcial = {};
+      u.aporte = {};
+    }
   }
 }
 

@@ -48,6 +48,7 @@ struct Unidad {
   EntradaZip entrada;
   std::string fallo;  // ya conocido al listar: la unidad es un error sin leer nada
   std::string omision;  // ya conocido al listar: la unidad se omite con este motivo
+  std::string aviso;  // ya conocido al listar: se lee, y la consola dice esto de ella
 
   ResultadoLectura parcial;
   Aporte aporte;
@@ -60,7 +61,9 @@ std::string linea_error(const std::string& nombre, const std::string& fallo);
 
 // Lee una unidad y deja en ella lo que dio; si el documento falla (comun::FalloDocumento),
 // su línea "Error en {archivo}: {e}" y nada más. Cualquier otro fallo (falta de
-// memoria) sale de aquí tal cual.
+// memoria) sale de aquí tal cual. Lo que dan las entradas de un .zip se suma en su
+// origen; pasado el límite de memoria del .zip, sus entradas ya no se leen ni guardan
+// nada (la unión da entonces un solo error por el archivo entero).
 void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx);
 
 }  // namespace kestrova::fel::detalle

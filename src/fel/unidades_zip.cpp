@@ -29,13 +29,15 @@ void agregar_unidades(const std::filesystem::path& ruta, std::string nombre, con
   if (!origen) {
     auto o = std::make_shared<OrigenZip>();
     o->ruta = ruta;
+    o->limite_memoria = ctx.limites.memoria;
     origen = std::move(o);
   }
   std::vector<EntradaZip> entradas;
   std::string fallo;
   try {
-    ZipAbierto zip = abrir_zip(*origen, true);
-    entradas = listar_zip(zip.get(), ctx.limites);
+    ZipParaListar abierto = abrir_zip_para_listar(*origen, ctx.limites);
+    entradas = listar_zip(abierto.zip.get(), ctx.limites, abierto.nombres_corregidos);
+    if (abierto.corregido) origen = std::move(abierto.corregido);
   } catch (const comun::FalloDocumento& e) {
     fallo = e.what();
   }
@@ -50,6 +52,7 @@ void agregar_unidades(const std::filesystem::path& ruta, std::string nombre, con
     Unidad u = unidad(ruta, nombre + "/" + e.nombre, origen);
     u.fallo = e.fallo;
     u.omision = e.omision;
+    u.aviso = e.aviso;
     u.entrada = std::move(e);
     unidades.push_back(std::move(u));
   }

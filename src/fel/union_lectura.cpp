@@ -142,6 +142,18 @@ void quitar_descartados(Union& u) {
 // repartiría los registros entre las memorias de los hilos de otra manera, y leer la
 // misma carpeta muchas veces haría crecer la memoria residente más allá de la primera.
 void unir(Union& u, Unidad& a) {
+  // Un .zip cuyos registros no caben en su límite de memoria es un solo error, en su
+  // primera entrada; las demás no dan nada.
+  if (a.zip && a.zip->excede_memoria()) {
+    if (u.zip_rechazado == a.zip.get()) return;
+    u.zip_rechazado = a.zip.get();
+    const std::string nombre_zip = a.nombre.substr(0, a.nombre.size() - a.entrada.nombre.size() - 1);
+    return u.error(linea_error(nombre_zip, "sus documentos ocuparían más de " +
+                                               std::to_string(a.zip->limite_memoria >> 20) +
+                                               " MB de memoria, más de lo que se admite en un archivo "
+                                               "comprimido; no se leyó ninguno"));
+  }
+  if (!a.aviso.empty()) u.linea("Aviso: " + comun::en_una_linea(a.nombre) + ": " + comun::en_una_linea(a.aviso));
   if (a.linea_error) return u.error(std::move(*a.linea_error));
   switch (a.aporte.clase) {
     case Clase::ninguna: return;

@@ -45,6 +45,7 @@ struct Union {
   std::vector<Leido> leidos;  // uno por registro de resultado.datos
   std::vector<Anulacion> anulaciones;
   std::size_t descartados = 0;
+  const OrigenZip* zip_rechazado = nullptr;  // el último .zip que pasó su límite de memoria
 
   Union(ResultadoLectura& r, const comun::SalidaConsola& c, MemoriaLectura m) : resultado(r), consola(c), memoria(m) {}
 

@@ -1,6 +1,7 @@
 // kestrova-lote clientes: órdenes sobre la lista de clientes guardada.
 // "clientes listar" escribe la etiqueta de cada cliente que se puede procesar,
 // una por línea y en el orden de la lista: la misma que ofrece la ventana principal.
+// Si config.json está pero no se puede leer, lo dice y sale con código 1.
 
 #include <iostream>
 
@@ -13,6 +14,11 @@ namespace kestrova::lote {
 namespace {
 
 int ejecutar_listar() {
+  // Una lista que no se pudo leer no es una lista vacía.
+  if (auto problema = revision::problema_lectura_clientes()) {
+    std::cerr << *problema << '\n';
+    return SALIDA_FALLO;
+  }
   for (const std::string& etiqueta : revision::etiquetas_clientes()) std::cout << etiqueta << '\n';
   return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
 }

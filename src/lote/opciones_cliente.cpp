@@ -1,5 +1,7 @@
 #include "lote/opciones_cliente.h"
 
+#include <stdexcept>
+
 #include "comun/nit.h"
 #include "lote/comandos.h"
 #include "revision/clientes_guardados.h"
@@ -17,6 +19,9 @@ comun::ClienteForm cliente_por_nit(const OpcionesCliente& opciones) {
   std::string nit = comun::normalizar_nit(*opciones.nit);
   if (nit.empty()) throw ErrorUso("El NIT indicado con --nit está vacío.");
   std::optional<comun::ClienteForm> cliente = revision::cliente_por_nit(nit);
+  // Sin poder leer la lista no se sabe si el cliente está: no es un error de uso.
+  if (!cliente)
+    if (auto problema = revision::problema_lectura_clientes()) throw std::runtime_error(*problema);
   if (!cliente)
     throw ErrorUso("No hay ningún cliente guardado con el NIT " + nit +
                    ". Consulte la lista con: kestrova-lote clientes listar");

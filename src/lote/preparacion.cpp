@@ -78,6 +78,8 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
     auto [datos, filas] =
         revision::convertir_usd_a_gtq(elegidos, filas_elegidas, servicio_de_la_orden(o.sin_historial));
     return {std::move(datos), std::move(filas)};
+  } catch (const revision::ImporteNoConvertible&) {
+    throw;  // la tasa sí se obtuvo: es un fallo de la exportación (código 1)
   } catch (const std::runtime_error& e) {
     throw ErrorTipoCambio(revision::texto_fallo_tasa(e));
   }

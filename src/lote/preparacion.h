@@ -6,7 +6,8 @@
 // y se convierte después, sobre las copias que se exportan.
 //
 // Fallos: ErrorUso para opciones inválidas, ErrorTipoCambio cuando no se obtiene
-// una tasa (código 3), std::runtime_error si la carpeta no se puede leer.
+// una tasa (código 3), std::runtime_error si la carpeta no se puede leer o si un
+// importe convertido no es un número finito o se redondea a cero (código 1).
 
 #include <CLI/CLI.hpp>
 

@@ -32,6 +32,17 @@ const EstiloParrafo NIT_CUSTOM{Fuente::normal, 10, 12, Alineacion::derecha, 30, 
 const EstiloParrafo TITLE_CUSTOM{Fuente::negrita, 16, 18, Alineacion::centro, 0, 0, 6};
 const EstiloParrafo NORMAL_CENTRADO{Fuente::normal, 10, 12, Alineacion::centro, 30, 0, 2};
 
+// Abajo nada se dibuja a menos de media pulgada (36 puntos) del borde, que es lo
+// que deja libre casi cualquier impresora de oficina: el margen más el relleno del
+// marco (6) son 37, y la rejilla de la última fila sobresale media línea (0.35).
+constexpr double MARGEN_INFERIOR = 31;
+// Arriba de las hojas horizontales va el folio, con la línea base 44 puntos bajo
+// el borde; el contenido empieza 14 puntos por debajo de esa línea (612 - 52 - 6),
+// así el folio nunca toca la tabla que sigue en la hoja.
+constexpr double MARGEN_SUPERIOR_HORIZONTAL = 52;
+// La línea donde se firma, sobre "Firma y Sello" (unos 7 cm).
+constexpr double LARGO_LINEA_FIRMA = 200;
+
 constexpr Color GRIS_CLARO = color_hex(0xD3D3D3);
 constexpr Color HUMO_BLANCO = color_hex(0xF5F5F5);
 
@@ -272,8 +283,9 @@ std::vector<Elemento> flujo_libro(const std::string& titulo, const comun::Client
       NORMAL_CUSTOM, {{"Mes:", true}, tras_blanco(std::string(mes) + SEPARACION), {"Año:", true}, tras_blanco(anio)}});
   flujo.emplace_back(Hueco{1});
   flujo.emplace_back(std::move(tabla));
+  // Sobre "Firma y Sello", la línea donde se firma, con espacio para la firma encima.
   flujo.emplace_back(Hueco{35});
-  flujo.emplace_back(Parrafo{NORMAL_CENTRADO, {{"Firma y Sello"}}});
+  flujo.emplace_back(Parrafo{NORMAL_CENTRADO, {{"Firma y Sello"}}, Raya{LARGO_LINEA_FIRMA}});
   flujo.emplace_back(SaltoPlantilla{VERTICAL});
   flujo.emplace_back(Hueco{28});
   flujo.emplace_back(Parrafo{NORMAL_CENTRADO, {{"RESUMEN", true}}});
@@ -283,11 +295,16 @@ std::vector<Elemento> flujo_libro(const std::string& titulo, const comun::Client
 }
 
 std::vector<Plantilla> plantillas_libro(long long folio_inicial) {
-  Plantilla horizontal{
-      "LibroHorizontal", OFICIO_LARGO, OFICIO_CORTO, 3, 3, 40, 10, 6, [folio_inicial](PaginaEnCurso& p) {
-        _dibujar_folio(p, folio_inicial);
-      }};
-  Plantilla vertical{"ResumenVertical", OFICIO_CORTO, OFICIO_LARGO, 3, 3, 40, 10, 6, {}};
+  Plantilla horizontal{"LibroHorizontal",
+                       OFICIO_LARGO,
+                       OFICIO_CORTO,
+                       3,
+                       3,
+                       MARGEN_SUPERIOR_HORIZONTAL,
+                       MARGEN_INFERIOR,
+                       6,
+                       [folio_inicial](PaginaEnCurso& p) { _dibujar_folio(p, folio_inicial); }};
+  Plantilla vertical{"ResumenVertical", OFICIO_CORTO, OFICIO_LARGO, 3, 3, 40, MARGEN_INFERIOR, 6, {}};
   std::vector<Plantilla> plantillas;
   plantillas.push_back(std::move(horizontal));  // HORIZONTAL
   plantillas.push_back(std::move(vertical));  // VERTICAL

@@ -52,6 +52,24 @@ void unir_tramos(const Parrafo& p, std::string& bytes, std::vector<Fuente>& fuen
   }
 }
 
+// La raya sobre el párrafo, arriba de lo que falta por colocar; deja el primer
+// renglón justo debajo (en una página nueva si los dos no caben aquí).
+void colocar_raya(Flujo& f, const Raya& raya, double izquierda, double derecha, double interlinea) {
+  const double alto = raya.grosor + raya.separacion;
+  if (!f.cabe(alto + interlinea) && !f.al_principio()) f.nueva_pagina(f.plantilla);
+  const double y = f.y - raya.grosor / 2;
+  const double centro = (izquierda + derecha) / 2;
+  HPDF_Page p = f.pagina;
+  f.doc.comprobar(HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(raya.grosor)), "fijar el grosor de una raya");
+  f.doc.comprobar(HPDF_Page_SetRGBStroke(p, 0, 0, 0), "elegir el color de una raya");
+  f.doc.comprobar(HPDF_Page_MoveTo(p, static_cast<HPDF_REAL>(centro - raya.largo / 2), static_cast<HPDF_REAL>(y)),
+                  "trazar una raya");
+  f.doc.comprobar(HPDF_Page_LineTo(p, static_cast<HPDF_REAL>(centro + raya.largo / 2), static_cast<HPDF_REAL>(y)),
+                  "trazar una raya");
+  f.doc.comprobar(HPDF_Page_Stroke(p), "dibujar una raya");
+  f.y -= alto;
+}
+
 void colocar_parrafo(Flujo& f, const Parrafo& p) {
   const EstiloParrafo& e = p.estilo;
   std::string bytes;
@@ -62,6 +80,7 @@ void colocar_parrafo(Flujo& f, const Parrafo& p) {
   const Metricas& metricas = f.doc.metricas();
   std::vector<Renglon> renglones;
   partir_renglones(bytes, {e.fuente, &fuentes}, e.tamano, derecha - izquierda, metricas, renglones);
+  if (p.raya_encima) colocar_raya(f, *p.raya_encima, izquierda, derecha, e.interlinea);
   for (const Renglon& r : renglones) {
     if (!f.cabe(e.interlinea) && !f.al_principio()) f.nueva_pagina(f.plantilla);
     double x = izquierda;

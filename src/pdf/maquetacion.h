@@ -78,11 +78,21 @@ struct Tramo {
   bool negrita = false;
 };
 
+// Raya negra sobre un párrafo (la línea donde se firma): de `largo` puntos,
+// centrada entre las sangrías del párrafo, `separacion` puntos sobre su primer
+// renglón. La raya y el primer renglón van siempre en la misma página.
+struct Raya {
+  double largo = 0;
+  double grosor = 0.7;
+  double separacion = 3;
+};
+
 // Párrafo que se envuelve al ancho del marco menos sus sangrías; un párrafo más
 // largo que lo que queda de página sigue, renglón a renglón, en la siguiente.
 struct Parrafo {
   EstiloParrafo estilo;
   std::vector<Tramo> tramos;
+  std::optional<Raya> raya_encima{};
 };
 
 // Espacio vertical. Si no cabe en lo que queda de página, la termina y no pasa a

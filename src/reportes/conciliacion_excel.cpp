@@ -129,7 +129,9 @@ Hoja hoja_conciliacion(const Conciliacion& c) {
     for (const std::string& aviso : c.avisos) poner_texto(hoja, ++fila, 1, aviso);
   }
   anchos.poner(hoja);
-  hoja.presentacion = {encabezados, true, true};
+  hoja.presentacion.filas_fijas = encabezados;
+  hoja.presentacion.horizontal = true;
+  hoja.presentacion.una_pagina_de_ancho = true;
   return hoja;
 }
 

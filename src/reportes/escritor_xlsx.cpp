@@ -13,6 +13,7 @@
 
 #include "comun/archivo_atomico.h"
 #include "comun/error_sistema.h"
+#include "comun/numeros.h"
 #include "comun/plataforma.h"
 #include "reportes/partes_xlsx.h"
 
@@ -127,6 +128,40 @@ void escribir_celda(lxw_worksheet* hoja, lxw_row_t fila, lxw_col_t col, const Ce
   revisar(e, "No se pudo escribir una celda del libro");
 }
 
+// Código de papel oficio (legal) en los libros de Excel.
+constexpr uint8_t PAPEL_OFICIO = 5;
+
+// Caracteres del renglón más largo de un texto UTF-8.
+std::size_t renglon_mas_largo(std::string_view texto) {
+  std::size_t mas_largo = 0, actual = 0;
+  for (unsigned char c : texto) {
+    if (c == '\n') {
+      mas_largo = std::max(mas_largo, actual);
+      actual = 0;
+    } else if ((c & 0xC0) != 0x80) {
+      ++actual;
+    }
+  }
+  return std::max(mas_largo, actual);
+}
+
+// Caracteres que ocupa lo que muestra la celda: el texto, o el número con su
+// formato ("#,##0.00", o el general, que no pasa de 11 caracteres); la negrita y
+// una letra más grande ocupan más.
+double caracteres_visibles(const Celda& c) {
+  auto numero = [&](double x) -> double {
+    if (c.estilo.formato_monto) return static_cast<double>(comun::formato_monto(x).size());
+    return static_cast<double>(std::min<std::size_t>(comun::texto_numero_corto(x).size(), 11));
+  };
+  double n = 0;
+  if (const auto* texto = std::get_if<std::string>(&c.contenido)) n = static_cast<double>(renglon_mas_largo(*texto));
+  else if (const auto* x = std::get_if<double>(&c.contenido)) n = numero(*x);
+  else if (const auto* f = std::get_if<Formula>(&c.contenido)) n = numero(f->resultado);
+  if (c.estilo.negrita) n *= 1.1;
+  if (c.estilo.tamano > 11) n *= c.estilo.tamano / 11.0;
+  return n;
+}
+
 // Filas de una hoja en los programas de hojas de cálculo (y en libxlsxwriter).
 constexpr std::size_t MAX_FILAS_HOJA = LXW_ROW_MAX;
 
@@ -137,7 +172,10 @@ class VolcadoFilas {
  public:
   VolcadoFilas(const Hoja& modelo, lxw_worksheet* hoja, CacheFormatos& formatos)
       : modelo_(modelo), hoja_(hoja), formatos_(formatos) {
-    for (std::size_t i = 0; i < modelo.combinados.size(); ++i) combinados_.push_back(&modelo.combinados[i]);
+    for (std::size_t i = 0; i < modelo.combinados.size(); ++i) {
+      combinados_.push_back(&modelo.combinados[i]);
+      if (modelo.combinados[i].col1 != modelo.combinados[i].col2) anchos_combinados_.push_back(&modelo.combinados[i]);
+    }
     std::stable_sort(combinados_.begin(), combinados_.end(),
                      [](const Rango* a, const Rango* b) { return a->fila1 < b->fila1; });
   }
@@ -147,6 +185,10 @@ class VolcadoFilas {
     // Un rango que empieza debajo de la última fila con celdas.
     combinar_hasta(static_cast<int>(MAX_FILAS_HOJA));
   }
+
+  // Caracteres del contenido más ancho de cada columna (desde la A); vacío si la
+  // hoja no pide anchos según el contenido.
+  const std::vector<double>& caracteres_por_columna() const { return caracteres_; }
 
  private:
   // Los rangos se combinan al llegar a su primera fila: libxlsxwriter ya no acepta
@@ -167,14 +209,66 @@ class VolcadoFilas {
     const auto f = static_cast<lxw_row_t>(fila - 1);
     for (std::size_t c = 0; c < celdas.size(); ++c)
       escribir_celda(hoja_, f, static_cast<lxw_col_t>(c), celdas[c], formatos_.formato(celdas[c].estilo));
+    if (modelo_.presentacion.anchos_por_contenido) medir_fila(fila, celdas);
+  }
+
+  void medir_fila(int fila, const std::vector<Celda>& celdas) {
+    if (caracteres_.size() < celdas.size()) caracteres_.resize(celdas.size(), 0.0);
+    for (std::size_t c = 0; c < celdas.size(); ++c) {
+      if (std::holds_alternative<std::monostate>(celdas[c].contenido) || en_combinado_ancho(fila, int(c) + 1)) continue;
+      caracteres_[c] = std::max(caracteres_[c], caracteres_visibles(celdas[c]));
+    }
+  }
+
+  bool en_combinado_ancho(int fila, int col) const {
+    for (const Rango* r : anchos_combinados_)
+      if (fila >= r->fila1 && fila <= r->fila2 && col >= r->col1 && col <= r->col2) return true;
+    return false;
   }
 
   const Hoja& modelo_;
   lxw_worksheet* hoja_;
   CacheFormatos& formatos_;
   std::vector<const Rango*> combinados_;
+  std::vector<const Rango*> anchos_combinados_;  // los que abarcan más de una columna
   std::size_t siguiente_ = 0;
+  std::vector<double> caracteres_;
 };
+
+// Preparación de la página y de la vista que pide la hoja.
+void presentar(lxw_worksheet* hoja, const Presentacion& p) {
+  if (p.filas_fijas > 0) worksheet_freeze_panes(hoja, static_cast<lxw_row_t>(p.filas_fijas), 0);
+  if (p.horizontal) worksheet_set_landscape(hoja);
+  if (p.una_pagina_de_ancho) worksheet_fit_to_pages(hoja, 1, 0);
+  if (p.papel_oficio) worksheet_set_paper(hoja, PAPEL_OFICIO);
+  if (p.repetir_desde > 0)
+    revisar(worksheet_repeat_rows(hoja, static_cast<lxw_row_t>(p.repetir_desde - 1),
+                                  static_cast<lxw_row_t>(p.repetir_hasta - 1)),
+            "No se pudieron fijar las filas que se repiten al imprimir");
+  if (p.margenes)
+    worksheet_set_margins(hoja, p.margenes->izquierdo, p.margenes->derecho, p.margenes->superior, p.margenes->inferior);
+  if (p.centrar_horizontal) worksheet_center_horizontally(hoja);
+  if (p.filtro)
+    revisar(worksheet_autofilter(
+                hoja, static_cast<lxw_row_t>(p.filtro->fila1 - 1), static_cast<lxw_col_t>(p.filtro->col1 - 1),
+                static_cast<lxw_row_t>(p.filtro->fila2 - 1), static_cast<lxw_col_t>(p.filtro->col2 - 1)),
+            "No se pudo poner el filtro de la hoja");
+}
+
+// Los anchos según el contenido, en las columnas que no tienen uno propio. Un poco
+// más que los caracteres: el relleno de la celda y las letras más anchas que "0".
+void poner_anchos_por_contenido(lxw_worksheet* hoja, const Hoja& modelo, const std::vector<double>& caracteres) {
+  const AnchosPorContenido& a = *modelo.presentacion.anchos_por_contenido;
+  for (std::size_t c = 0; c < caracteres.size(); ++c) {
+    const int col = static_cast<int>(c) + 1;
+    const bool propio = std::any_of(modelo.anchos.begin(), modelo.anchos.end(),
+                                    [col](const AnchoColumna& x) { return col >= x.col1 && col <= x.col2; });
+    if (propio || caracteres[c] == 0) continue;
+    const double ancho = std::clamp(caracteres[c] * 1.1 + 2, a.minimo, a.maximo);
+    revisar(worksheet_set_column(hoja, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), ancho, nullptr),
+            "No se pudo fijar el ancho de una columna");
+  }
+}
 
 [[noreturn]] void fallar_al_guardar(const std::filesystem::path& destino, const std::string& causa) {
   throw std::runtime_error("No se pudo guardar el libro '" + destino.string() + "': " + causa);
@@ -235,11 +329,13 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
     revisar(worksheet_set_column(hoja, static_cast<lxw_col_t>(a.col1 - 1), static_cast<lxw_col_t>(a.col2 - 1), a.ancho,
                                  nullptr),
             "No se pudo fijar el ancho de una columna");
-  const Presentacion& p = modelo.presentacion;
-  if (p.filas_fijas > 0) worksheet_freeze_panes(hoja, static_cast<lxw_row_t>(p.filas_fijas), 0);
-  if (p.horizontal) worksheet_set_landscape(hoja);
-  if (p.una_pagina_de_ancho) worksheet_fit_to_pages(hoja, 1, 0);
-  VolcadoFilas(modelo, hoja, formatos).escribir_todas();
+  presentar(hoja, modelo.presentacion);
+  VolcadoFilas volcado(modelo, hoja, formatos);
+  volcado.escribir_todas();
+  // libxlsxwriter escribe los anchos al cerrar el libro: se pueden fijar después
+  // de las filas, cuando ya se midió lo que muestra cada columna.
+  if (modelo.presentacion.anchos_por_contenido)
+    poner_anchos_por_contenido(hoja, modelo, volcado.caracteres_por_columna());
   lxw_error error = LXW_NO_ERROR;
   int causa = 0;
   {

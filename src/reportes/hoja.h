@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -77,11 +78,31 @@ struct FilasGeneradas {
   std::vector<Estilo> estilos;
 };
 
+// Márgenes de la página impresa, en pulgadas.
+struct Margenes {
+  double izquierdo = 0.7, derecho = 0.7, superior = 0.75, inferior = 0.75;
+};
+
+// Anchos de columna según lo que muestran sus celdas: el renglón más largo de cada
+// columna (textos, y números con su formato), acotado entre `minimo` y `maximo`
+// (en caracteres, la unidad de los anchos). Solo para columnas sin ancho propio;
+// las celdas de un rango combinado de varias columnas no cuentan.
+struct AnchosPorContenido {
+  double minimo = 8.43;
+  double maximo = 50;
+};
+
 // Cómo se ve y se imprime la hoja. Lo predeterminado es lo que trae toda hoja nueva.
 struct Presentacion {
   int filas_fijas = 0;  // filas de arriba que quedan fijas al desplazarse (0: ninguna)
   bool horizontal = false;  // imprimir en horizontal
   bool una_pagina_de_ancho = false;  // imprimir ajustando el ancho a una página (el alto, las que hagan falta)
+  bool papel_oficio = false;  // papel oficio (8.5 × 14 pulgadas); si no, el de la impresora
+  int repetir_desde = 0, repetir_hasta = 0;  // filas (desde 1) repetidas arriba de cada página impresa (0: ninguna)
+  std::optional<Margenes> margenes{};  // sin valor: los de toda hoja nueva
+  bool centrar_horizontal = false;  // la tabla centrada entre los márgenes izquierdo y derecho
+  std::optional<Rango> filtro{};  // filtro automático sobre ese rango (su primera fila, los encabezados)
+  std::optional<AnchosPorContenido> anchos_por_contenido{};
 };
 
 struct Hoja {

@@ -232,6 +232,21 @@ void escribir_totales_y_formatos(Hoja& ws, const DisenoLibro& d, int n) {
   poner_ancho(ws, H + 1, u, 14);
 }
 
+// El libro se imprime como sale en PDF: oficio horizontal, todas las columnas en
+// una página de ancho y centradas, el encabezado de la tabla (filas 8 y 9) arriba
+// de cada página, y márgenes que dejan la tabla donde la deja el PDF (media
+// pulgada a los lados y abajo, donde cualquier impresora de oficina imprime).
+void preparar_impresion(Hoja& ws) {
+  Presentacion& p = ws.presentacion;
+  p.horizontal = true;
+  p.papel_oficio = true;
+  p.una_pagina_de_ancho = true;
+  p.centrar_horizontal = true;
+  p.repetir_desde = 8;
+  p.repetir_hasta = 9;
+  p.margenes = Margenes{0.5, 0.5, 0.75, 0.5};
+}
+
 comun::Resultado generar(comun::Operacion clase, const comun::ClienteForm& cliente, std::string_view mes,
                          std::string_view anio, long long folio, const std::vector<comun::Registro>& datos,
                          const std::vector<comun::Registro>& items, const comun::PedirRutaGuardar& pedir_ruta) {
@@ -266,6 +281,7 @@ Hoja hoja_libro(comun::Operacion clase, const comun::ClienteForm& cliente_sel, s
   const int n = static_cast<int>(filas.size());
   poner_filas_del_libro(ws, d, std::move(filas));
   escribir_totales_y_formatos(ws, d, n);
+  preparar_impresion(ws);
   _write_resumen_libro_excel(ws, datos_sel, filas_itemizadas_sel, FILA_DATOS + n + 7);
   return ws;
 }

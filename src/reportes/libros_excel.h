@@ -2,7 +2,9 @@
 // Libros de compras y de ventas del mes en XLSX: bloque de encabezado con el
 // cliente, mes, año y folio inicial; tabla con encabezado de dos niveles y una
 // fila por documento (en orden cronológico, reportes/orden_libro.h); fila de
-// totales con fórmulas; dos lugares de firma y el resumen clásico debajo.
+// totales con fórmulas; dos lugares de firma y el resumen clásico debajo. Se
+// imprime como el PDF: oficio horizontal, una página de ancho, el encabezado de
+// la tabla repetido en cada página.
 //
 // Sin documentos no se muestra diálogo y se devuelve el aviso. La ruta se pide por
 // `pedir_ruta`; cancelar no escribe nada. Nunca lanzan: todo fallo vuelve como

@@ -158,6 +158,20 @@ struct FilasDeDatos {
   }
 };
 
+// Para leer y para imprimir: cada columna tan ancha como lo que muestra (con un
+// tope, para que una descripción larga no ocupe la hoja), la fila de encabezados
+// fija y con el filtro sobre los datos, y al imprimir horizontal, todas las
+// columnas en una página de ancho con los encabezados arriba de cada página.
+void preparar_vista_e_impresion(Hoja& ws, int columnas, int ultima_fila_datos) {
+  Presentacion& p = ws.presentacion;
+  p.anchos_por_contenido = AnchosPorContenido{};
+  p.filas_fijas = 1;
+  p.filtro = Rango{1, 1, ultima_fila_datos, columnas};
+  p.horizontal = true;
+  p.una_pagina_de_ancho = true;
+  p.repetir_desde = p.repetir_hasta = 1;
+}
+
 }  // namespace
 
 std::optional<comun::Valor> _to_negative(const comun::Valor* v) {
@@ -238,6 +252,7 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
   ColumnasPorEncabezado encabezados;
   for (std::size_t i = 0; i < columnas.size(); ++i) encabezados.emplace(columnas[i], static_cast<int>(i) + 1);
   int fila_totales = _append_totals_row(ws, encabezados, 2, n + 1);
+  preparar_vista_e_impresion(ws, static_cast<int>(columnas.size()), n + 1);
   // El resumen se calcula de los registros de documento tal como llegaron (sin negar).
   _write_resumen_clasico(ws, datos, filas_itemizadas, fila_totales + 3);
   return ws;

@@ -3,6 +3,9 @@
 // "clasico", hoja "Result. por Facturas") o una por ítem ("con_detalle", hoja
 // "Result. por Items"), con las notas de crédito en negativo y en rojo, una fila
 // de totales con fórmulas, la lista de errores si se da y el resumen clásico.
+// Cada columna toma el ancho de lo que muestra (con un tope); la fila de
+// encabezados queda fija y con filtro, y la hoja se imprime horizontal, a una
+// página de ancho.
 //
 // Pide la ruta por `pedir_ruta`; cancelar no escribe nada. Devuelve {true, ""} al
 // guardar y {false, mensaje} en cualquier otro caso; nunca lanza. Respeta el

@@ -33,6 +33,11 @@ std::optional<comun::ClienteForm> cliente_por_nit(std::string_view nit);
 // normalizados, sin vacíos ni repetidos. Vacío: el cliente no se puede procesar.
 std::vector<std::string> identificadores_de(const comun::ClienteForm& cliente);
 
+// Si el archivo de configuración está pero no se puede leer (sin permiso, una
+// carpeta en su lugar), la frase que lo dice; si no, nada. Una lista vacía por
+// eso no es una lista vacía: quien la muestra lo dice.
+std::optional<std::string> problema_lectura_clientes();
+
 // Identificadores escritos a mano (kestrova-lote --id): normalizados, sin vacíos
 // ni repetidos, en el orden dado.
 std::vector<std::string> identificadores_sueltos(const std::vector<std::string>& crudos);

@@ -1,6 +1,7 @@
 #include "revision/conversion_usd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string_view>
 #include <unordered_map>
@@ -55,10 +56,27 @@ double tasa_con_memo(MemoTasas& memo, const BuscarTasa& buscar, const std::strin
   return tasa;
 }
 
+// Un importe convertido que no es un número finito, o que se redondea a cero
+// desde uno que no lo era, no puede ir a un libro: "inf" rompe las sumas y Q0.00
+// esconde un documento que sí tiene importe.
+void exigir_convertible(const comun::Registro& registro, std::string_view campo, double original, double tasa,
+                        double convertido) {
+  if (std::isfinite(convertido) && (convertido != 0.0 || original == 0.0)) return;
+  throw ImporteNoConvertible(
+      "No se puede convertir a quetzales " + comun::describir_documento(registro) + ": su «" + std::string(campo) +
+      "» de " + comun::texto_numero_corto(original) + " dólares por la tasa " + comun::texto_numero_corto(tasa) +
+      (std::isfinite(convertido) ? " se redondea a cero." : " no da un importe finito."));
+}
+
 template <std::size_t N>
 void multiplicar(comun::Registro& registro, const std::array<std::string_view, N>& campos, double tasa) {
   for (std::string_view campo : campos)
-    if (comun::Valor* v = registro.buscar(campo)) *v = redondear_6(comun::_safe_num(v) * tasa);
+    if (comun::Valor* v = registro.buscar(campo)) {
+      const double original = comun::_safe_num(v);
+      const double convertido = redondear_6(original * tasa);
+      exigir_convertible(registro, campo, original, tasa, convertido);
+      *v = convertido;
+    }
 }
 
 // Primera pasada: el documento en quetzales, con sus retenciones calculadas de nuevo

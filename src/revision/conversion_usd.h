@@ -7,10 +7,14 @@
 // llamada busca sus tasas de nuevo (una búsqueda por texto de fecha distinto) con
 // una sola petición de rango para todas sus fechas (el buscador de tasas de tipo_cambio/),
 // después de mirar el historial del servicio si lo tiene; fuera de ese historial no
-// recuerda nada. Si una tasa no se obtiene lanza std::runtime_error con el texto
-// para el usuario y no devuelve nada a medias: la exportación no escribe nada.
+// recuerda nada. Si una tasa no se obtiene lanza std::runtime_error (TasaNoObtenida
+// si no hubo tasa, ver tipo_cambio/fallo_tipo_cambio.h) con el texto para el
+// usuario y no devuelve nada a medias: la exportación no escribe nada. Lo mismo si
+// un importe convertido no es un número finito o se redondea a cero desde uno que
+// no lo era (ImporteNoConvertible, que nombra el documento y el campo).
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +25,12 @@
 namespace kestrova::revision {
 
 using Registros = std::vector<comun::Registro>;
+
+// Un importe que no se puede pasar a quetzales (ver arriba). No es un fallo del
+// tipo de cambio: la tasa sí se obtuvo.
+struct ImporteNoConvertible : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 // (documentos, filas de ítem), en el mismo orden en que llegaron.
 using DatosExportar = std::pair<Registros, Registros>;
 

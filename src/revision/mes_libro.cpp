@@ -80,19 +80,4 @@ std::string pregunta_dolares_sin_convertir(std::size_t cuantos) {
   return t;
 }
 
-std::string describir_documento(const comun::Registro& doc) {
-  using namespace comun::campo;
-  const std::string tipo = comun::recortar(doc.texto(TIPO_FACTURA));
-  const std::string serie = comun::recortar(doc.texto(SERIE));
-  const std::string numero = comun::recortar(doc.texto(NUMERO));
-  const std::string fecha = comun::recortar(doc.texto(FECHA_EMISION));
-  std::string d = tipo.empty() ? std::string("Documento") : tipo;
-  d.append(" ");
-  if (!serie.empty()) d.append(serie).append("-");
-  d.append(numero);
-  if (fecha.empty()) d.append(", sin fecha de emisión");
-  else d.append(", emitido ").append(fecha);
-  return d;
-}
-
 }  // namespace kestrova::revision

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comun/clave_documento.h"
 #include "comun/registro.h"
 
 namespace kestrova::revision {
@@ -42,8 +43,7 @@ std::string pregunta_otros_meses(std::size_t cuantos, std::string_view mes, std:
 // "N documentos están en dólares y no se convertirán a quetzales. ¿Continuar?"
 std::string pregunta_dolares_sin_convertir(std::size_t cuantos);
 
-// Cómo se nombra un documento al decir que está fuera del mes: tipo, serie y
-// número y su fecha de emisión ("FACT A-1001, emitido 2025-01-15T10:30:00-06:00").
-std::string describir_documento(const comun::Registro& doc);
+// Cómo se nombra un documento al decir que está fuera del mes (comun/clave_documento.h).
+using comun::describir_documento;
 
 }  // namespace kestrova::revision

@@ -24,6 +24,7 @@ comun::ServicioBanguat servicio_configurado() {
   comun::ServicioBanguat servicio;
   servicio.historial = ruta_historial_tasas();
   servicio.cerrojo_historial = clientes::ruta_cerrojo_configuracion();
+  servicio.espera_cerrojo = clientes::ESPERA_CERROJO_CONFIGURACION;
   // Una tasa increíble descartada se dice en la consola, como las líneas por archivo.
   servicio.avisar = [](const std::string& aviso) { comun::salida_error()(aviso); };
   const nlohmann::ordered_json cfg = clientes::load_config();

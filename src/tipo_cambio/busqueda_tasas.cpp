@@ -119,7 +119,7 @@ double BuscadorTasas::tasa(std::string_view fecha_emision) {
 
 void BuscadorTasas::guardar_historial() const {
   if (servicio_.historial.empty() || aprendidas_.empty()) return;
-  agregar_al_historial(servicio_.historial, aprendidas_, servicio_.cerrojo_historial);
+  agregar_al_historial(servicio_.historial, aprendidas_, servicio_.cerrojo_historial, servicio_.espera_cerrojo);
 }
 
 TasasPorDia tasas_del_periodo(const ServicioBanguat& servicio, Fecha desde, Fecha hasta) {
@@ -140,7 +140,7 @@ TasasPorDia tasas_del_periodo(const ServicioBanguat& servicio, Fecha desde, Fech
   const TasasPorDia nuevas = consultar_rango(servicio, *primero_que_falta, *ultimo_que_falta, &inverosimiles);
   if (servicio.avisar)
     for (const auto& [dia, tasa] : inverosimiles) servicio.avisar(aviso_tasa_inverosimil(dia, tasa));
-  agregar_al_historial(servicio.historial, nuevas, servicio.cerrojo_historial);
+  agregar_al_historial(servicio.historial, nuevas, servicio.cerrojo_historial, servicio.espera_cerrojo);
   // Lo que ya estaba en el historial no cambia (una tasa publicada es para siempre).
   for (const auto& par : nuevas) tasas.insert(par);
   return tasas;

@@ -74,7 +74,8 @@ std::string texto_historial(const TasasPorDia& tasas) {
   return j.dump(2) + "\n";
 }
 
-bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas, const fs::path& cerrojo) {
+bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas, const fs::path& cerrojo,
+                          std::chrono::milliseconds espera) {
   if (archivo.empty()) return false;
   const Fecha hoy = hoy_guatemala();
   try {
@@ -84,7 +85,7 @@ bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas, co
     if (!alguna) return true;
     // El cerrojo se suelta solo si el proceso muere: un cierre a la fuerza nunca
     // deja el historial bloqueado.
-    comun::Cerrojo candado(cerrojo.empty() ? fs::path(archivo.string() + ".lock") : cerrojo);
+    comun::Cerrojo candado(cerrojo.empty() ? fs::path(archivo.string() + ".lock") : cerrojo, espera);
     TasasPorDia todas = leer_historial(archivo);
     const std::size_t antes = todas.size();
     for (const auto& [fecha, tasa] : nuevas)

@@ -15,10 +15,12 @@
 // La ruta la da quien llama (el borde del programa sabe dónde está la carpeta de
 // la aplicación); este módulo no lee la configuración.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "comun/servicio_banguat.h"
 #include "tipo_cambio/fecha_es.h"
 
 namespace kestrova::tipo_cambio {
@@ -32,14 +34,19 @@ inline constexpr std::size_t TAMANO_MAXIMO_HISTORIAL = 4 * 1024 * 1024;
 // Las tasas del archivo (ver arriba qué se pasa por alto). Nunca lanza.
 TasasPorDia leer_historial(const std::filesystem::path& archivo);
 
+using comun::ESPERA_CERROJO_HISTORIAL;
+
 // Añade al archivo las tasas de `nuevas` que son de días pasados. Es una lectura,
-// cambio y escritura bajo un candado exclusivo (flock sobre "{archivo}.lock", a su
-// lado, retenido solo durante el ciclo): se lee el archivo de nuevo, se suman las
-// tasas que le faltan (las que ya tiene no se tocan) y se reemplaza de forma
-// atómica. Si no hay nada nuevo no escribe. Nunca lanza: devuelve false si no pudo
-// escribir (carpeta de solo lectura, disco lleno); el historial es solo un atajo.
+// cambio y escritura bajo un candado exclusivo (flock sobre `cerrojo`, o si está
+// vacío "{archivo}.lock", a su lado, retenido solo durante el ciclo y esperado a lo
+// sumo `espera`): se lee el archivo de nuevo, se suman las tasas que le faltan (las
+// que ya tiene no se tocan) y se reemplaza de forma atómica. Si no hay nada nuevo
+// no escribe. Nunca lanza: devuelve false si no pudo escribir (carpeta de solo
+// lectura, disco lleno, candado tomado por otro más de `espera`); el historial es
+// solo un atajo y quien llama sigue sin él.
 bool agregar_al_historial(const std::filesystem::path& archivo, const TasasPorDia& nuevas,
-                          const std::filesystem::path& cerrojo = {});
+                          const std::filesystem::path& cerrojo = {},
+                          std::chrono::milliseconds espera = ESPERA_CERROJO_HISTORIAL);
 
 // El texto que se escribe para unas tasas (las que haya, sin filtrar).
 std::string texto_historial(const TasasPorDia& tasas);

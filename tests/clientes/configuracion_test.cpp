@@ -1,5 +1,6 @@
 // Carpeta de la aplicación, lectura indulgente de config.json, forma escrita
-// byte a byte, copia del archivo dañado y fallos de escritura por la costura.
+// byte a byte, copia del archivo dañado, fallos de escritura por la costura, un
+// cerrojo que otro proceso no suelta y un archivo que no se puede leer.
 
 #include "clientes/configuracion.h"
 
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "../comun/proceso_prueba.h"
 #include "carpeta_prueba.h"
 
 namespace kestrova::clientes {
@@ -211,6 +213,83 @@ TEST_F(Configuracion, FalloDeEscrituraAvisaYDevuelveFalso) {
   }
   fs::permissions(carpeta_app(), fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(leer_archivo(archivo_config()), "{\"previo\": true}") << "el archivo anterior queda intacto";
+}
+
+// Otro proceso retiene el cerrojo de la configuración y no lo suelta: el guardado
+// no espera para siempre, falla con una frase y no escribe nada. Cuando lo suelta,
+// el mismo guardado se hace.
+TEST_F(Configuracion, UnCerrojoQueOtroProcesoNoSueltaNoCuelgaElGuardado) {
+  using namespace std::chrono_literals;
+  poner_config("{\"previo\": true}");
+  kestrova::prueba::CerrojoEnOtroProceso otro(carpeta_app() / "config.json.lock");
+  ASSERT_TRUE(otro.tomado());
+  AvisoAnotado anotado;
+  EXPECT_FALSE(save_config({{"a", 1}}, anotado.seam(), 100ms));
+  bool llamado = false;
+  EXPECT_FALSE(modificar_config(
+      [&](ordered_json&) {
+        llamado = true;
+        return true;
+      },
+      anotado.seam(), 1000ms));
+  EXPECT_FALSE(llamado);
+  ASSERT_EQ(anotado.avisos.size(), 2u);
+  EXPECT_EQ(anotado.avisos[0].first, "Error");
+  EXPECT_EQ(anotado.avisos[0].second,
+            "No se pudo guardar la configuración:\notro programa de Kestrova la está cambiando y no la soltó en 0.1 "
+            "segundos ('" + (carpeta_app() / "config.json.lock").string() + "' sigue tomado); no se guardó nada");
+  EXPECT_THAT(anotado.avisos[1].second, ::testing::HasSubstr("no la soltó en 1 segundo ('"));
+  EXPECT_EQ(leer_archivo(archivo_config()), "{\"previo\": true}");
+  otro.soltar();
+  EXPECT_TRUE(save_config({{"a", 1}}, anotado.seam(), 100ms));
+  EXPECT_EQ(load_config(), (ordered_json{{"a", 1}}));
+}
+
+// Un config.json que está pero no se puede leer no es una lista vacía: se dice, y
+// ningún guardado lo reemplaza (podría tener la lista entera). Uno dañado sigue
+// como siempre: cuenta como vacío y su copia queda al guardar.
+TEST_F(Configuracion, UnaConfiguracionQueNoSePuedeLeerNoSeReemplaza) {
+  // Una carpeta en su lugar: no se puede leer ni como superusuario.
+  fs::create_directories(archivo_config());
+  AvisoAnotado anotado;
+  EXPECT_EQ(config_ilegible(),
+            "No se pudo leer la configuración '" + archivo_config().string() + "': es una carpeta.");
+  EXPECT_FALSE(save_config({{"a", 1}}, anotado.seam()));
+  ASSERT_EQ(anotado.avisos.size(), 1u);
+  EXPECT_EQ(anotado.avisos[0].second, "No se pudo guardar la configuración:\nNo se pudo leer la configuración '" +
+                                          archivo_config().string() + "': es una carpeta. No se guardó nada");
+  EXPECT_TRUE(fs::is_directory(archivo_config()));
+  EXPECT_TRUE(respaldos(carpeta_app()).empty());
+  fs::remove(archivo_config());
+
+  // Un archivo sin permiso de lectura para quien corre (en un proceso sin
+  // privilegios: el superusuario lo leería igual).
+  const std::string lista = "{\"clientes_form\": [{\"nit\": \"576K\"}]}";
+  poner_config(lista);
+  fs::permissions(archivo_config(), fs::perms::none);
+  // Lo demás, como si fuera de ese usuario: solo config.json no se puede leer.
+  for (const fs::path& ruta : {raiz_, appdata_, carpeta_app(), carpeta_app() / "config.json.lock"})
+    fs::permissions(ruta, fs::perms::all);
+  const int resultado = kestrova::prueba::en_proceso_sin_privilegios([&] {
+    const auto problema = config_ilegible();
+    if (problema != "No se pudo leer la configuración '" + archivo_config().string() + "': no hay permiso para leerlo.")
+      return 1;
+    std::string aviso;
+    if (save_config({{"clientes_form", ordered_json::array()}}, [&](const std::string&, const std::string& t) { aviso = t; }))
+      return 2;
+    return aviso.find("no hay permiso para leerlo. No se guardó nada") != std::string::npos ? 0 : 3;
+  });
+  EXPECT_EQ(resultado, 0);
+  fs::permissions(archivo_config(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(leer_archivo(archivo_config()), lista);
+  EXPECT_TRUE(respaldos(carpeta_app()).empty());
+  EXPECT_FALSE(config_ilegible());
+
+  // Dañado: como siempre.
+  poner_config("{ dañado");
+  EXPECT_FALSE(config_ilegible());
+  EXPECT_TRUE(save_config({{"a", 1}}, anotado.seam()));
+  EXPECT_EQ(respaldos(carpeta_app()).size(), 1u);
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -403,6 +408,114 @@ TEST(Zip, ArchivosDanadosSonUnSoloError) {
                           "Error en tuberia.zip: no se pudo leer el archivo: no es un archivo normal",
                           StartsWith("Error en vacio.zip: ")));
   for (const auto& e : errores) EXPECT_THAT(e, ::testing::Not(HasSubstr("Zip"))) << e;
+}
+
+// Cambia en los bytes de un .zip (cabeceras locales y directorio central) un texto por
+// otro del mismo largo: así se arman archivos que libzip no deja escribir.
+std::string con_reemplazo(std::string zip, std::string_view de, std::string_view a) {
+  for (std::size_t p = zip.find(de); p != std::string::npos; p = zip.find(de, p + a.size()))
+    zip.replace(p, de.size(), a);
+  return zip;
+}
+
+TEST(Zip, EntradasRarasSeLeenYSeNombranAparte) {
+  // Dos entradas con el mismo nombre, y un nombre marcado como UTF-8 que no lo es:
+  // `unzip -t` no ve error, así que cada entrada se lee y la rara tiene su línea.
+  CarpetaTemporal c;
+  c.escribir("repetido.zip", con_reemplazo(zip_con({{"a.xml", doc_con_autorizacion("R-1")},
+                                                     {"b.xml", doc_con_autorizacion("R-2")}}),
+                                           "b.xml", "a.xml"));
+  c.escribir("nombre.zip", con_reemplazo(zip_con({{"\xc3\xb1.xml", doc_con_autorizacion("N-1")},
+                                                   {"c.xml", doc_con_autorizacion("N-2")}}),
+                                         "\xc3\xb1.xml", "\xc3(.xml"));
+  Lectura l = leer(c.ruta());
+  EXPECT_THAT(l.resultado.errores, IsEmpty());
+  std::vector<std::string> numeros;
+  for (const auto& d : l.resultado.datos) numeros.push_back(d.texto(campo::NUMERO_CERTIFICACION));
+  std::sort(numeros.begin(), numeros.end());
+  EXPECT_THAT(numeros, ElementsAre("N-1", "N-2", "R-1", "R-2"));
+  std::vector<std::string> consola = l.consola;
+  std::sort(consola.begin(), consola.end());
+  EXPECT_THAT(consola,
+              ElementsAre(StartsWith("Aviso: nombre.zip/"),
+                          "Aviso: repetido.zip/a.xml: el archivo comprimido tiene otra entrada con este mismo "
+                          "nombre; se leen las dos"));
+  EXPECT_THAT(consola[0], HasSubstr("«\\xc3(.xml») está marcado como UTF-8 pero no lo es"));
+}
+
+// Un documento pequeño con muchos ítems distintos: se comprime bien (sin llegar a
+// parecer una bomba) y cada ítem es un registro entero en memoria.
+std::string documento_con_items(int items, unsigned semilla) {
+  Documento d;
+  d.certificacion = prueba::certificacion("MUCHOS-" + std::to_string(semilla));
+  d.items.clear();
+  unsigned x = semilla * 2654435761u + 1;
+  for (int i = 0; i < items; ++i) {
+    x = x * 1103515245u + 12345u;
+    d.items += "<dte:Item><dte:Total>" + std::to_string(x % 100000) + "." + std::to_string(x % 97) +
+               "</dte:Total></dte:Item>";
+  }
+  return d.xml();
+}
+
+TEST(Zip, LosRegistrosDeUnZipTienenTopeDeMemoria) {
+  // Con un tope de 4 MB: el .zip que lo pasa es un solo error (ninguno de sus
+  // documentos entra, con uno o con varios hilos); uno igual suelto en la carpeta, o un
+  // .zip que cabe, se leen como siempre.
+  CarpetaTemporal c;
+  std::vector<prueba::EntradaPrueba> entradas;
+  for (unsigned k = 0; k < 6; ++k) entradas.push_back({"d" + std::to_string(k) + ".xml", documento_con_items(800, k)});
+  c.escribir("hostil.zip", zip_con(entradas));
+  c.escribir("suelto.xml", documento_con_items(800, 99));
+  c.escribir("pequeno.zip", zip_con({{"p.xml", doc_con_autorizacion("P-1")}}));
+  detalle::LimitesZip limites;
+  limites.memoria = std::uint64_t{4} << 20;
+  for (unsigned hilos : {1u, 4u}) {
+    ResultadoLectura r = detalle::procesar_carpeta(c.ruta(), "COMPRAS", CLIENTE, nullptr, hilos, limites);
+    std::vector<std::string> numeros;
+    for (const auto& d : r.datos) numeros.push_back(d.texto(campo::NUMERO_CERTIFICACION));
+    std::sort(numeros.begin(), numeros.end());
+    EXPECT_THAT(numeros, ElementsAre("MUCHOS-99", "P-1")) << hilos;
+    EXPECT_THAT(r.errores, ElementsAre("Error en hostil.zip: sus documentos ocuparían más de 4 MB de memoria, más de "
+                                       "lo que se admite en un archivo comprimido; no se leyó ninguno"))
+        << hilos;
+    EXPECT_EQ(r.filas_itemizadas.size(), 801u) << hilos;
+  }
+}
+
+TEST(Zip, UnZipPequenoNoTomaTodaLaMemoria) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserva más memoria virtual de la que el tope deja";
+#else
+  // Unos 8 MB comprimidos que, leídos sin tope, pedirían más de 3 GB de registros. Un
+  // hijo con 2.5 GB de memoria como máximo lee la carpeta con los límites de siempre:
+  // el .zip es un error y el resto de la carpeta se lee; nunca se queda sin memoria.
+  CarpetaTemporal c;
+  std::vector<prueba::EntradaPrueba> entradas;
+  for (unsigned k = 0; k < 100; ++k) entradas.push_back({std::to_string(k) + ".xml", documento_con_items(20000, k)});
+  c.escribir("hostil.zip", zip_con(entradas));
+  entradas.clear();
+  c.escribir("suelto.xml", doc_con_autorizacion("SUELTO"));
+  std::fflush(nullptr);
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    rlimit tope{std::uint64_t{5} << 29, std::uint64_t{5} << 29};
+    ::setrlimit(RLIMIT_AS, &tope);
+    try {
+      ResultadoLectura r = detalle::procesar_carpeta(c.ruta(), "COMPRAS", CLIENTE, nullptr, 0, {});
+      const bool bien = r.datos.size() == 1 && r.errores.size() == 1 &&
+                        r.errores[0].starts_with("Error en hostil.zip: sus documentos ocuparían más de 1024 MB");
+      ::_exit(bien ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+      ::_exit(2);
+    }
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  ASSERT_TRUE(WIFEXITED(estado)) << "el hijo terminó por una señal";
+  EXPECT_EQ(WEXITSTATUS(estado), 0) << "1: otro resultado; 2: se quedó sin memoria";
+#endif
 }
 
 TEST(Zip, DatosComprimidosEstropeadosSonUnErrorDeEsaEntrada) {

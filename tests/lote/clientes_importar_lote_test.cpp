@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clientes/carpeta_prueba.h"
+#include "comun/proceso_prueba.h"
 #include "clientes/registro_clientes.h"
 #include "correr_lote.h"
 
@@ -110,12 +111,38 @@ TEST_F(LoteClientesImportar, FallosDanCodigoUnoYNoTocanElArchivo) {
   EXPECT_EQ(clientes::prueba::leer_archivo(archivo_config()), antes);
 }
 
-TEST_F(LoteClientesImportar, ConfiguracionQueNoSePuedeEscribir) {
-  fs::create_directories(archivo_config());  // como root, una carpeta en su lugar hace fallar el guardado
+// Una configuración que está pero no se puede leer (aquí una carpeta en su lugar, que
+// ni el superusuario lee) no es una lista vacía: listar lo dice, importar no la
+// reemplaza, y los dos salen con código 1.
+TEST_F(LoteClientesImportar, ConfiguracionQueNoSePuedeLeerNoSeReemplaza) {
+  fs::create_directories(archivo_config());
+  const std::string no_se_lee = "No se pudo leer la configuración '" + archivo_config().string() + "': es una carpeta.";
   auto r = importar(libro("LISTA DE CLIENTES.xlsx", {ENCABEZADOS, {"A", "a", "1", "", "R"}}));
   EXPECT_EQ(r.codigo, 1);
-  EXPECT_THAT(r.error, HasSubstr("No se pudo guardar la configuración:\n"));
+  EXPECT_EQ(r.error, "No se pudo guardar la configuración:\n" + no_se_lee + " No se guardó nada\n");
   EXPECT_THAT(r.salida, IsEmpty());
+  EXPECT_TRUE(fs::is_directory(archivo_config()));
+  auto listado = prueba::correr_lote({"clientes", "listar"}, raiz_);
+  EXPECT_EQ(listado.codigo, 1);
+  EXPECT_EQ(listado.error, no_se_lee + "\n");
+  EXPECT_THAT(listado.salida, IsEmpty());
+}
+
+// Otro proceso retiene el cerrojo de la configuración y no lo suelta: importar no
+// espera para siempre; tras unos segundos falla con una frase y no escribe nada.
+TEST_F(LoteClientesImportar, UnCerrojoQueNadieSueltaNoLaCuelga) {
+  ASSERT_TRUE(clientes::save_clientes_form({{"Viejo", "V", "576K", "", "General"}}, {}));
+  const std::string antes = clientes::prueba::leer_archivo(archivo_config());
+  const fs::path ruta = libro("LISTA DE CLIENTES.xlsx", {ENCABEZADOS, {"A", "a", "1", "", "R"}});
+  kestrova::prueba::CerrojoEnOtroProceso otro(carpeta_app() / "config.json.lock");
+  ASSERT_TRUE(otro.tomado());
+  auto r = importar(ruta);
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_EQ(r.error, "No se pudo guardar la configuración:\notro programa de Kestrova la está cambiando y no la soltó "
+                     "en 3 segundos ('" + (carpeta_app() / "config.json.lock").string() +
+                         "' sigue tomado); no se guardó nada\n");
+  EXPECT_THAT(r.salida, IsEmpty());
+  EXPECT_EQ(clientes::prueba::leer_archivo(archivo_config()), antes);
 }
 
 // Muchas importaciones a la vez en la misma carpeta de configuración, cada una con su

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../clientes/carpeta_prueba.h"
+#include "../comun/proceso_prueba.h"
 #include "clientes/registro_clientes.h"
 #include "correr_lote.h"
 #include "lectura_excel/lector_excel.h"
@@ -145,6 +146,29 @@ TEST_F(ReportesLote, SinTasaElCodigoEsTresYNoSeEscribeNada) {
   EXPECT_FALSE(fs::exists(salida("usd.xlsx")));
 }
 
+// Un total en dólares que convertido no es finito (1e308 por 7.5) no llega a ningún
+// libro como "inf": la exportación falla nombrando el documento, con código 1.
+TEST_F(ReportesLote, UnImporteConvertidoImposibleEsUnErrorYNoSeEscribeNada) {
+  ServidorBanguat servidor(tipo_cambio::prueba::responder_tasas([](const std::string&) { return "7.5"; }));
+  poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
+  const fs::path carpeta = raiz_ / "usd";
+  fs::create_directories(carpeta);
+  std::string xml = clientes::prueba::leer_archivo(COMPRAS + "/fact-usd-software.xml");
+  const std::string total = "<dte:GranTotal>1380.00</dte:GranTotal>";
+  ASSERT_NE(xml.find(total), std::string::npos);
+  xml.replace(xml.find(total), total.size(), "<dte:GranTotal>1e308</dte:GranTotal>");
+  clientes::prueba::escribir_archivo(carpeta / "fact-usd-software.xml", xml);
+  for (const char* modo : {"clasico", "con_detalle"}) {
+    auto r = correr({"resumen", "--carpeta", carpeta.string(), "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
+                     modo, "--convertir-usd", "--salida", salida("usd.xlsx")});
+    EXPECT_EQ(r.codigo, 1) << r.error;
+    EXPECT_EQ(r.error,
+              "No se puede convertir a quetzales FACT 27418F74-923062775, emitido 2025-01-21T10:45:00-06:00: su «Total» "
+              "de 1e+308 dólares por la tasa 7.5 no da un importe finito.\n");
+    EXPECT_FALSE(fs::exists(salida("usd.xlsx")));
+  }
+}
+
 TEST_F(ReportesLote, ConvertirUsdPreguntaUnaVezYDespuesUsaElHistorial) {
   ServidorBanguat servidor(tipo_cambio::prueba::responder_tasas([](const std::string&) { return "7.5"; }));
   poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
@@ -180,6 +204,21 @@ TEST_F(ReportesLote, ConvertirUsdPreguntaUnaVezYDespuesUsaElHistorial) {
   exportar("otra.xlsx", {"--sin-historial"});
   EXPECT_EQ(servidor.peticiones().size(), 3u);
   EXPECT_EQ(clientes::prueba::leer_archivo(historial), guardado);
+}
+
+// Otro proceso retiene el cerrojo de la configuración (el del historial de tasas) y
+// no lo suelta: la exportación no espera para siempre para guardar el historial;
+// tras unos segundos sigue sin guardarlo y escribe el libro.
+TEST_F(ReportesLote, UnCerrojoQueNadieSueltaNoDetieneLaExportacion) {
+  ServidorBanguat servidor(tipo_cambio::prueba::responder_tasas([](const std::string&) { return "7.5"; }));
+  poner_config("{\n  \"tipo_cambio_url\": \"" + servidor.url() + "\"\n}");
+  kestrova::prueba::CerrojoEnOtroProceso otro(carpeta_app() / "config.json.lock");
+  ASSERT_TRUE(otro.tomado());
+  auto r = correr({"resumen", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--id", "1234567K", "--modo", "clasico",
+                   "--convertir-usd", "--salida", salida("usd.xlsx")});
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_TRUE(fs::exists(salida("usd.xlsx")));
+  EXPECT_FALSE(fs::exists(carpeta_app() / "tipos_cambio.json"));
 }
 
 TEST_F(ReportesLote, SinRespuestaDelServicioUnaPeticionYNadaEscrito) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
 
 #include <algorithm>
@@ -101,6 +102,78 @@ inline PdfLeido leer_pdf(const fs::path& ruta) {
   }
   for (const auto& f : doc->fonts()) leido.fuentes.push_back({f.name(), f.is_embedded()});
   return leido;
+}
+
+// Una página tal como poppler la dibuja, a PIXELES_POR_PUNTO píxeles por punto, para
+// medir lo dibujado (rayas, márgenes) y no solo los textos. Las medidas van en
+// puntos desde el borde superior, como las cajas de texto.
+struct PaginaDibujada {
+  static constexpr double PIXELES_POR_PUNTO = 4;
+  int ancho = 0, alto = 0;  // en píxeles
+  std::vector<unsigned char> grises;  // 0 negro a 255 blanco, fila por fila desde arriba
+
+  // Gris del píxel que cubre el punto (x, y).
+  int gris(double x, double y) const {
+    return grises[static_cast<std::size_t>(y * PIXELES_POR_PUNTO) * ancho +
+                  static_cast<std::size_t>(x * PIXELES_POR_PUNTO)];
+  }
+  bool hay_tinta(int x, int y) const { return grises[static_cast<std::size_t>(y) * ancho + x] < 250; }
+  bool fila_con_tinta(int y, int x0 = 0, int x1 = -1) const {
+    if (x1 < 0) x1 = ancho;
+    for (int x = std::max(0, x0); x < std::min(x1, ancho); ++x)
+      if (hay_tinta(x, y)) return true;
+    return false;
+  }
+  // Puntos libres de tinta entre lo más bajo que se dibujó y el borde inferior.
+  double margen_inferior() const {
+    for (int y = alto - 1; y >= 0; --y)
+      if (fila_con_tinta(y)) return (alto - 1 - y) / PIXELES_POR_PUNTO;
+    return alto / PIXELES_POR_PUNTO;
+  }
+  // Primera fila con tinta desde `desde` (en puntos) hacia abajo, entre x0 y x1 (en puntos); -1 si no hay.
+  double primera_tinta_desde(double desde, double x0 = 0, double x1 = 1e9) const {
+    for (int y = static_cast<int>(desde * PIXELES_POR_PUNTO); y < alto; ++y)
+      if (y >= 0 &&
+          fila_con_tinta(y, static_cast<int>(x0 * PIXELES_POR_PUNTO), static_cast<int>(x1 * PIXELES_POR_PUNTO)))
+        return y / PIXELES_POR_PUNTO;
+    return -1;
+  }
+  // El tramo horizontal de tinta seguida más largo entre las alturas y0 e y1 (en
+  // puntos): su largo y su centro en x, en puntos.
+  std::pair<double, double> raya_mas_larga(double y0, double y1) const {
+    int mejor = 0, centro = 0;
+    for (int y = std::max(0, static_cast<int>(y0 * PIXELES_POR_PUNTO));
+         y < std::min(alto, static_cast<int>(y1 * PIXELES_POR_PUNTO)); ++y)
+      for (int x = 0, inicio = 0; x <= ancho; ++x) {
+        if (x < ancho && hay_tinta(x, y)) continue;
+        if (x - inicio > mejor) mejor = x - inicio, centro = (inicio + x) / 2;
+        inicio = x + 1;
+      }
+    return {mejor / PIXELES_POR_PUNTO, centro / PIXELES_POR_PUNTO};
+  }
+};
+
+inline std::vector<PaginaDibujada> dibujar_pdf(const fs::path& ruta) {
+  std::vector<PaginaDibujada> paginas;
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(ruta.string()));
+  if (!doc) return paginas;
+  poppler::page_renderer r;
+  r.set_image_format(poppler::image::format_gray8);
+  const double ppp = 72 * PaginaDibujada::PIXELES_POR_PUNTO;
+  for (int i = 0; i < doc->pages(); ++i) {
+    std::unique_ptr<poppler::page> p(doc->create_page(i));
+    const poppler::image img = r.render_page(p.get(), ppp, ppp);
+    PaginaDibujada d;
+    d.ancho = img.width();
+    d.alto = img.height();
+    d.grises.resize(static_cast<std::size_t>(d.ancho) * d.alto);
+    for (int y = 0; y < d.alto; ++y) {
+      const char* fila = img.const_data() + static_cast<std::size_t>(y) * img.bytes_per_row();
+      std::copy(fila, fila + d.ancho, d.grises.begin() + static_cast<std::ptrdiff_t>(y) * d.ancho);
+    }
+    paginas.push_back(std::move(d));
+  }
+  return paginas;
 }
 
 using clientes::prueba::escribir_archivo;

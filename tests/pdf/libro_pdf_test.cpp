@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <poppler/cpp/poppler-image.h>
-#include <poppler/cpp/poppler-page-renderer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +22,11 @@ namespace {
 
 namespace campo = comun::campo;
 namespace fs = std::filesystem;
+using prueba::Caja;
 using prueba::CarpetaPdf;
+using prueba::dibujar_pdf;
 using prueba::leer_pdf;
+using prueba::PaginaDibujada;
 using prueba::PdfLeido;
 using reportes::prueba::documento;
 using reportes::prueba::item;
@@ -191,35 +193,36 @@ TEST_F(LibroPdf, UnLibroLargoRepiteElEncabezadoYNumeraCadaPagina) {
   EXPECT_FALSE(resumen.contiene("FOLIO"));
 }
 
-// Mil documentos de una línea: 23 filas de detalle en la primera página (bajo los
-// datos del cliente) y 28 en cada una de las siguientes; la última con tabla lleva
-// 25 y la de totales, y "Firma y Sello" ya no cabe debajo.
+// Mil documentos de una línea: 22 filas de detalle en la primera página (bajo los
+// datos del cliente) y 26 en cada una de las siguientes (el marco va de 554 a 37);
+// la última con tabla lleva 16 y la de totales, y "Firma y Sello" cabe debajo.
 TEST_F(LibroPdf, MilDocumentosSePaginanFilaPorFila) {
   const PdfLeido leido = compras(facturas(1000), 1);
-  ASSERT_EQ(leido.paginas.size(), 38u);
+  ASSERT_EQ(leido.paginas.size(), 40u);
   std::vector<int> filas;
   for (std::size_t i = 0; i + 1 < leido.paginas.size(); ++i) {
     filas.push_back(leido.paginas[i].contar("15/01/2025"));
     EXPECT_TRUE(leido.paginas[i].contiene("FOLIO: " + std::to_string(i + 1)));
   }
-  std::vector<int> esperadas(37, 28);
-  esperadas.front() = 23;
-  esperadas[35] = 1000 - 23 - 34 * 28;
-  esperadas.back() = 0;
+  std::vector<int> esperadas(39, 26);
+  esperadas.front() = 22;
+  esperadas.back() = 1000 - 22 - 37 * 26;
   EXPECT_EQ(filas, esperadas);
-  EXPECT_EQ(leido.paginas[36].contar("Firma"), 1);
-  EXPECT_EQ(leido.paginas[35].contar("1000"), 1);  // la cuenta de la fila de totales
+  EXPECT_EQ(leido.paginas[38].contar("Firma"), 1);
+  EXPECT_EQ(leido.paginas[38].contar("1000"), 1);  // la cuenta de la fila de totales
 }
 
-// El libro llena la primera página con 22 filas de detalle y totales (23 filas de
-// 18 puntos bajo el encabezado): con menos, "Firma y Sello" cabe debajo; con más,
-// pasa sola a otra página horizontal con folio y sin tabla.
+// La primera página lleva hasta 22 filas de detalle y totales de 18 puntos bajo el
+// encabezado. "Firma y Sello" necesita debajo el hueco de 35 puntos, su línea y su
+// renglón: con 18 documentos cabe; con 19 a 21 pasa sola a otra página horizontal
+// con folio y sin tabla; con 22 la fila de totales ya va en la segunda página.
 TEST_F(LibroPdf, FirmaYSelloAbreOtraPaginaCuandoNoCabe) {
   struct Caso {
     int documentos;
     std::size_t hojas_libro;
+    bool tabla_en_la_ultima;
   };
-  for (const Caso c : {Caso{20, 1}, Caso{21, 2}, Caso{22, 2}, Caso{23, 2}}) {
+  for (const Caso c : {Caso{18, 1, true}, Caso{19, 2, false}, Caso{21, 2, false}, Caso{22, 2, true}}) {
     SCOPED_TRACE(c.documentos);
     const PdfLeido leido = compras(facturas(c.documentos), 5);
     ASSERT_EQ(leido.paginas.size(), c.hojas_libro + 1);
@@ -227,9 +230,40 @@ TEST_F(LibroPdf, FirmaYSelloAbreOtraPaginaCuandoNoCabe) {
     EXPECT_EQ(ultima.contar("Firma"), 1);
     EXPECT_EQ(en_todas(leido, "Firma"), 1);
     EXPECT_TRUE(ultima.contiene("FOLIO: " + std::to_string(4 + c.hojas_libro)));
-    if (c.documentos == 21 || c.documentos == 22) {
-      EXPECT_EQ(ultima.contar("DOCUMENTOS"), 0);
+    EXPECT_EQ(ultima.contar("DOCUMENTOS"), c.tabla_en_la_ultima ? 1 : 0);
+  }
+}
+
+// Lo que se ve en las hojas dibujadas (poppler): nada a menos de media pulgada del
+// borde inferior en ninguna página, el folio separado de la tabla que sigue en la
+// hoja y una línea para firmar sobre "Firma y Sello".
+TEST_F(LibroPdf, MargenInferiorFolioYLineaDeFirmaEnLasHojasDibujadas) {
+  for (int documentos : {40, 19}) {  // con la firma bajo la tabla, y sola en su hoja
+    SCOPED_TRACE(documentos);
+    const PdfLeido leido = compras(facturas(documentos), 1);
+    const std::vector<PaginaDibujada> dibujadas = dibujar_pdf(pdf());
+    ASSERT_EQ(dibujadas.size(), leido.paginas.size());
+    for (std::size_t i = 0; i < dibujadas.size(); ++i)
+      EXPECT_GE(dibujadas[i].margen_inferior(), 36) << "página " << i + 1;
+
+    for (std::size_t i = 0; i + 1 < leido.paginas.size(); ++i) {
+      const Caja* folio = leido.paginas[i].buscar("FOLIO:");
+      ASSERT_NE(folio, nullptr);
+      const double abajo_del_folio = folio->y + folio->alto;
+      const double siguiente = dibujadas[i].primera_tinta_desde(abajo_del_folio + 0.5);
+      ASSERT_GT(siguiente, 0);
+      EXPECT_GE(siguiente - abajo_del_folio, 10) << "página " << i + 1;
     }
+
+    const std::size_t hoja_firma = leido.paginas.size() - 2;
+    const Caja* firma = leido.paginas[hoja_firma].buscar("Firma");
+    const Caja* sello = leido.paginas[hoja_firma].buscar("Sello");
+    ASSERT_TRUE(firma && sello);
+    EXPECT_EQ(leido.paginas[hoja_firma].renglon_de("Firma"), "Firma y Sello");
+    const auto [largo, centro] = dibujadas[hoja_firma].raya_mas_larga(firma->y - 8, firma->y);
+    EXPECT_GE(largo, 150);
+    EXPECT_LE(largo, 300);
+    EXPECT_NEAR(centro, (firma->x + sello->derecha()) / 2, 2);
   }
 }
 
@@ -568,9 +602,10 @@ double centro_y(const prueba::PaginaLeida& p, const string& palabra) {
   return c ? c->y + c->alto / 2 : -1;
 }
 
-// El flujo de arriba abajo con un documento: el marco empieza a 46 puntos del
-// borde superior (margen 40 y relleno 6) y cada renglón, hueco y fila ocupa lo
-// suyo. Se mira el centro de cada palabra, que cae en el centro de su renglón.
+// El flujo de arriba abajo con un documento: en las hojas del libro el marco
+// empieza a 58 puntos del borde superior (margen 52, que deja sitio al folio, y
+// relleno 6); en la del resumen a 46 (margen 40). Cada renglón, hueco y fila ocupa
+// lo suyo. Se mira el centro de cada palabra, que cae en el centro de su renglón.
 TEST_F(LibroPdf, CadaRenglonHuecoYFilaEnSuAltura) {
   const PdfLeido leido = compras(facturas(1));
   ASSERT_EQ(leido.paginas.size(), 2u);
@@ -579,14 +614,15 @@ TEST_F(LibroPdf, CadaRenglonHuecoYFilaEnSuAltura) {
     const char* palabra;
     double centro;
   };
-  // Cliente 46-58 (+2), régimen y NIT 60-72 (+2), hueco 5, título 79-97 (+6), hueco 5,
-  // mes 108-120 (+2), hueco 1, tabla desde 123: encabezados de 22 y 22, detalle y
-  // totales de 18; hueco 35 y "Firma y Sello" 238-250. Resumen: hueco 28, "RESUMEN"
-  // 74-86 (+2), hueco 10, encabezado 98-118 y filas de 20.
+  // Cliente 58-70 (+2), régimen y NIT 72-84 (+2), hueco 5, título 91-109 (+6), hueco 5,
+  // mes 120-132 (+2), hueco 1, tabla desde 135: encabezados de 22 y 22, detalle y
+  // totales de 18; hueco 35, la línea de la firma (0.7 y 3 de separación) y "Firma y
+  // Sello" 253.7-265.7. Resumen: hueco 28, "RESUMEN" 74-86 (+2), hueco 10,
+  // encabezado 98-118 y filas de 20.
   for (const Lugar& l :
-       {Lugar{0, "Razón", 52}, Lugar{0, "NIT:", 66}, Lugar{0, "LIBRO", 88}, Lugar{0, "Mes:", 114},
-        Lugar{0, "DOCUMENTOS", 134}, Lugar{0, "Tipo", 156}, Lugar{0, "Fecha", 145}, Lugar{0, "15/01/2025", 176},
-        Lugar{0, "Firma", 244}, Lugar{1, "RESUMEN", 80}, Lugar{1, "CONCEPTO", 108}, Lugar{1, "Créditos", 128},
+       {Lugar{0, "Razón", 64}, Lugar{0, "NIT:", 78}, Lugar{0, "LIBRO", 100}, Lugar{0, "Mes:", 126},
+        Lugar{0, "DOCUMENTOS", 146}, Lugar{0, "Tipo", 168}, Lugar{0, "Fecha", 157}, Lugar{0, "15/01/2025", 188},
+        Lugar{0, "Firma", 259.7}, Lugar{1, "RESUMEN", 80}, Lugar{1, "CONCEPTO", 108}, Lugar{1, "Créditos", 128},
         Lugar{1, "Abonos", 148}, Lugar{1, "TOTALES", 118 + 26 * 20 + 10}})
     EXPECT_NEAR(centro_y(leido.paginas[l.pagina], l.palabra), l.centro, 1.0) << l.palabra;
   const auto& libro = leido.paginas[0];
@@ -712,19 +748,6 @@ TEST_F(LibroPdf, LosRenglonesDeUnNombreLargoVanCada8Puntos2) {
   for (std::size_t i = 1; i < centros.size(); ++i) EXPECT_NEAR(centros[i] - centros[i - 1], 8.2, 0.05) << i;
 }
 
-// Gris (0 a 255, canal verde) del píxel que cubre el punto (x, y desde arriba) de
-// una página dibujada por poppler a 72 ppp, un píxel por punto.
-int gris_en(const fs::path& pdf, int pagina, double x, double y) {
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdf.string()));
-  std::unique_ptr<poppler::page> p(doc->create_page(pagina));
-  poppler::page_renderer dibujo;
-  dibujo.set_image_format(poppler::image::format_rgb24);
-  const poppler::image img = dibujo.render_page(p.get());
-  const auto* fila = reinterpret_cast<const unsigned char*>(img.const_data()) +
-                     static_cast<std::size_t>(y) * static_cast<std::size_t>(img.bytes_per_row());
-  return fila[static_cast<std::size_t>(x) * 4 + 1];  // rgb24 se guarda en 32 bits por píxel
-}
-
 // Fondos: encabezados gris claro (#D3D3D3), totales humo blanco (#F5F5F5), el resto blanco.
 TEST_F(LibroPdf, FondosDeEncabezadosYTotales) {
   compras(facturas(1));
@@ -734,13 +757,16 @@ TEST_F(LibroPdf, FondosDeEncabezadosYTotales) {
     double x, y;
     int gris;
   };
-  // Libro: encabezado 123-167, detalle 167-185, totales 185-203. Resumen: encabezado 98-118, última fila 638-658.
+  // Libro: encabezado 135-179, detalle 179-197, totales 197-215. Resumen: encabezado 98-118, última fila 638-658.
+  const std::vector<PaginaDibujada> dibujadas = dibujar_pdf(pdf());
+  ASSERT_EQ(dibujadas.size(), 2u);
   for (const Punto& p :
-       {Punto{0, borde_columna(1) + 3, 126, 0xD3}, Punto{0, borde_columna(6) + 3, 164, 0xD3},
-        Punto{0, borde_columna(1) + 3, 170, 0xFF}, Punto{0, borde_columna(6) + 3, 188, 0xF5},
-        Punto{0, borde_columna(5) + 3, 200, 0xF5}, Punto{0, 5, 300, 0xFF}, Punto{1, resumen_izquierda, 101, 0xD3},
+       {Punto{0, borde_columna(1) + 3, 138, 0xD3}, Punto{0, borde_columna(6) + 3, 176, 0xD3},
+        Punto{0, borde_columna(1) + 3, 182, 0xFF}, Punto{0, borde_columna(6) + 3, 200, 0xF5},
+        Punto{0, borde_columna(5) + 3, 212, 0xF5}, Punto{0, 5, 300, 0xFF}, Punto{1, resumen_izquierda, 101, 0xD3},
         Punto{1, resumen_izquierda, 121, 0xFF}, Punto{1, resumen_izquierda, 641, 0xF5}})
-    EXPECT_EQ(gris_en(pdf(), p.pagina, p.x, p.y), p.gris) << p.pagina << " " << p.x << " " << p.y;
+    EXPECT_EQ(dibujadas[static_cast<std::size_t>(p.pagina)].gris(p.x, p.y), p.gris)
+        << p.pagina << " " << p.x << " " << p.y;
 }
 
 }  // namespace

@@ -414,5 +414,24 @@ TEST_F(LibrosExcel, NingunaCeldaGuardaUnCeroNegativo) {
   }
 }
 
+// Los dos libros se imprimen como el PDF: oficio horizontal, todas las columnas en
+// una página de ancho, centradas, con el encabezado de la tabla (filas 8 y 9) en
+// cada página y márgenes de media pulgada a los lados y abajo.
+TEST_F(LibrosExcel, SeImprimenEnOficioHorizontalAUnaPaginaDeAncho) {
+  comun::Registro doc = factura("1", "FACT", 1120, 120);
+  for (comun::Operacion clase : {comun::Operacion::compras, comun::Operacion::ventas}) {
+    const LibroLeido l = generar(clase, {doc}, {item_de(doc, "Bien", 1120)});
+    EXPECT_EQ(l.datos["orientacion"], "landscape");
+    EXPECT_EQ(l.datos["ajuste"], json::array({true, 1, 0}));
+    const json& i = l.datos["impresion"];
+    EXPECT_EQ(i["papel"], 5);  // oficio
+    EXPECT_EQ(i["filas_repetidas"], "$8:$9");
+    EXPECT_EQ(i["margenes"], json({{"izquierdo", 0.5}, {"derecho", 0.5}, {"superior", 0.75}, {"inferior", 0.5}}));
+    EXPECT_TRUE(i["centrado_horizontal"]);
+    EXPECT_EQ(i["filtro"], nullptr);
+    EXPECT_EQ(l.datos["fijas"], nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::reportes

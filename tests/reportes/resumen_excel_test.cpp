@@ -12,6 +12,8 @@
 #include <string>
 
 #include "comun/campos.h"
+#include "comun/numeros.h"
+#include "comun/texto.h"
 #include "dialogo_prueba.h"
 #include "fabrica.h"
 #include "libro_openpyxl.h"
@@ -118,12 +120,11 @@ TEST_F(LibroResumen, CatorceDocumentosClasico) {
   EXPECT_EQ(total["left"], nullptr);
   EXPECT_EQ(total["right"], nullptr);
   EXPECT_EQ(l.celda("U16")["top"], nullptr);
-  // Resumen tres filas debajo de los totales, sin anchos de columna en la hoja.
+  // Resumen tres filas debajo de los totales.
   EXPECT_EQ(l.valor("C19"), "RESUMEN");
   EXPECT_TRUE(l.combinado("C19:F19"));
   EXPECT_EQ(l.valor("C49"), "TOTALES");
   EXPECT_EQ(l.valor("D49"), 14);
-  EXPECT_TRUE(l.datos["anchos"].empty());
 }
 
 TEST_F(LibroResumen, TresDocumentosConDosErrores) {
@@ -492,6 +493,44 @@ TEST(SignoNotaCredito, ToNegative) {
   const comun::Valor cero_positivo = 0.0;
   std::optional<comun::Valor> cero = _to_negative(&cero_positivo);
   EXPECT_TRUE(std::signbit(std::get<double>(*cero)));
+}
+
+// Para leer y para imprimir: cada columna muestra sus encabezados, textos y
+// totales enteros (con un tope para los textos largos), la fila de encabezados
+// queda fija y con el filtro sobre los datos, y la hoja se imprime horizontal, a
+// una página de ancho, con los encabezados en cada página.
+TEST_F(LibroResumen, AnchosSegunElContenidoFilaFijaFiltroEImpresion) {
+  comun::Registro grande = factura(1, "FACT", 123456789.5, 13227513.16);
+  grande.poner(campo::DESCRIPCION, string(300, 'X'));  // un texto larguísimo no ensancha sin límite
+  struct Caso {
+    string modo;
+    int filas;
+    const char* filtro;
+  };
+  for (const Caso& c : {Caso{"clasico", 2, "A1:AJ3"}, Caso{"con_detalle", 1, "A1:AI2"}}) {
+    SCOPED_TRACE(c.modo);
+    const std::vector<comun::Registro> datos = {grande, factura(2, "NCRE", 112, 12)};
+    LibroLeido l = exportar(datos, {}, {item_de(grande, 123456789.5, 13227513.16)}, c.modo);
+    const json& anchos = l.datos["anchos"];
+    auto ancho = [&](const string& col) { return anchos.contains(col) ? anchos[col].get<double>() : 0.0; };
+    // Cada encabezado cabe en su columna, y ninguna pasa del tope.
+    for (int col = 1; col <= (c.modo == "clasico" ? 36 : 35); ++col) {
+      const string letra = letra_columna(col);
+      const string encabezado = l.valor(letra + "1").get<string>();
+      EXPECT_GE(ancho(letra), static_cast<double>(comun::a_utf32(encabezado).size())) << encabezado;
+      EXPECT_LE(ancho(letra), 51) << encabezado;
+    }
+    EXPECT_GE(ancho(c.modo == "clasico" ? "V" : "W"), comun::formato_monto(123456789.5).size());  // el total
+    EXPECT_GE(ancho("E"), comun::formato_monto(123456789.5 - 112).size() + 1);  // el total del RESUMEN, sin "###"
+    if (c.modo == "clasico") {
+      EXPECT_NEAR(ancho("Q"), 50.71, 0.01);  // la descripción de 300 letras, al tope
+    }
+    EXPECT_EQ(l.datos["fijas"], "A2");
+    EXPECT_EQ(l.datos["impresion"]["filtro"], c.filtro);
+    EXPECT_EQ(l.datos["orientacion"], "landscape");
+    EXPECT_EQ(l.datos["ajuste"], json::array({true, 1, 0}));
+    EXPECT_EQ(l.datos["impresion"]["filas_repetidas"], "$1:$1");
+  }
 }
 
 }  // namespace

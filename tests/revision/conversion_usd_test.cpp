@@ -217,6 +217,50 @@ TEST(ConversionUsd, RedondeoASeisDecimalesConEmpatesAlPar) {
   EXPECT_EQ(num(docs[0], c::IVA), 0.023438);
 }
 
+// Un importe convertido que no es finito, o que se redondea a cero desde uno que no
+// lo era, es un error que nombra el documento: nunca "inf" ni Q0.00 en un libro.
+TEST(ConversionUsd, UnImporteImposibleEsUnErrorQueNombraElDocumento) {
+  struct Caso {
+    const char* nombre;
+    Valor total;
+    double precio;  // del ítem
+    double tasa;
+    std::string mensaje;  // vacío: se convierte
+  };
+  const std::string doc = "No se puede convertir a quetzales FACT A-1, emitido 2025-01-15T10:30:00-06:00: ";
+  const Caso casos[] = {
+      {"total enorme", 1e308, 50.0, 7.8, doc + "su «Total» de 1e+308 dólares por la tasa 7.8 no da un importe finito."},
+      // Con una tasa imposible (que la búsqueda ya no da, pero otra fuente podría), el
+      // primer importe que se convierte: los descuentos.
+      {"tasa enorme", 1380.0, 50.0, 1e308,
+       doc + "su «Descuentos» de 2.5 dólares por la tasa 1e+308 no da un importe finito."},
+      {"tasa diminuta", 1380.0, 50.0, 5e-324,
+       doc + "su «Descuentos» de 2.5 dólares por la tasa 5e-324 se redondea a cero."},
+      {"total diminuto", 1e-9, 50.0, 7.8, doc + "su «Total» de 1e-09 dólares por la tasa 7.8 se redondea a cero."},
+      {"precio de ítem diminuto", 100.0, 1e-9, 7.8,
+       doc + "su «Precio Unitario» de 1e-09 dólares por la tasa 7.8 se redondea a cero."},
+      {"cero sigue siendo cero", 0.0, 0.0, 7.8, ""},
+      {"texto vacío es cero", std::string(""), 50.0, 7.8, ""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    Registro d = documento({.total = k.total, .iva = 0.0});
+    const Registros datos = {d};
+    const Registros filas = {item(d, k.precio)};
+    const auto convertir = [&] { return convertir_con_tasas(datos, filas, [&](const std::string&) { return k.tasa; }); };
+    if (k.mensaje.empty()) {
+      EXPECT_NO_THROW(convertir());
+      continue;
+    }
+    try {
+      convertir();
+      ADD_FAILURE() << "no falló";
+    } catch (const ImporteNoConvertible& e) {
+      EXPECT_EQ(e.what(), k.mensaje);
+    }
+  }
+}
+
 TEST(ConversionUsd, SinTasaFallaSinResultadoAMedias) {
   ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
   const Registros buenos = {documento({})};

@@ -35,6 +35,13 @@ void sin_ingles(const std::string& texto) {
     EXPECT_THAT(texto, Not(HasSubstr(ingles)));
 }
 
+// El plazo de cada caso: corto solo donde lo que se prueba es que se agota; en los
+// demás, holgado, para que una máquina cargada (o con sanitizadores) no convierta un
+// rechazo o un certificado malo en un plazo vencido.
+std::chrono::milliseconds plazo_de(FalloTipoCambio fallo) {
+  return fallo == FalloTipoCambio::tiempo_agotado ? std::chrono::milliseconds(300) : std::chrono::milliseconds(10000);
+}
+
 struct Servidores {
   PuertoSinServicio cerrado{PuertoSinServicio::cerrado};
   PuertoSinServicio mudo{PuertoSinServicio::mudo};
@@ -83,7 +90,7 @@ TEST(FalloTipoCambio, LaTasaDelDiaDicePorQueNoLaHay) {
   const Servidores servidores;
   for (const Caso& c : casos(servidores)) {
     SCOPED_TRACE(c.nombre);
-    const TipoCambioDia dia = obtener_tipo_cambio_banguat(prueba::servicio_en(c.url, 300ms));
+    const TipoCambioDia dia = obtener_tipo_cambio_banguat(prueba::servicio_en(c.url, plazo_de(c.fallo)));
     EXPECT_EQ(dia.fallo, c.fallo);
     EXPECT_EQ(dia.valor_mostrable, c.fallo == FalloTipoCambio::ninguno ? "7.81234" : "Actualiza");
     // La terna no guarda el estado HTTP; la frase de la clase es la misma sin él.
@@ -100,7 +107,7 @@ TEST(FalloTipoCambio, LaPeticionLanzaSuClaseConSuFrase) {
     if (!es_fallo_de_conexion(c.fallo) && c.fallo != FalloTipoCambio::estado_http) continue;
     SCOPED_TRACE(c.nombre);
     try {
-      enviar_operacion(prueba::servicio_en(c.url, 300ms), "TipoCambioDia", "", 300ms);
+      enviar_operacion(prueba::servicio_en(c.url, plazo_de(c.fallo)), "TipoCambioDia", "", plazo_de(c.fallo));
       ADD_FAILURE() << "no falló";
     } catch (const TasaNoObtenida& e) {
       EXPECT_EQ(e.fallo(), c.fallo);
@@ -135,7 +142,7 @@ TEST(FalloTipoCambio, LaBusquedaPorFechaDiceSiHuboRespuesta) {
   for (const CasoFecha& c : casos_fecha) {
     SCOPED_TRACE(c.nombre);
     try {
-      _obtener_tipo_cambio_banguat_fecha("2025-03-02", prueba::servicio_en(c.url, 300ms));
+      _obtener_tipo_cambio_banguat_fecha("2025-03-02", prueba::servicio_en(c.url, plazo_de(c.fallo)));
       ADD_FAILURE() << "no falló";
     } catch (const TasaNoObtenida& e) {
       EXPECT_EQ(e.fallo(), c.fallo);

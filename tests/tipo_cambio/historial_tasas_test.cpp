@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../clientes/carpeta_prueba.h"
+#include "../comun/proceso_prueba.h"
 #include "comun/campos.h"
 #include "servidor_banguat.h"
 #include "revision/conversion_usd.h"
@@ -289,6 +290,24 @@ TEST_F(HistorialTasas, UnVarDeOtraFechaNoRespondePorElDiaPedido) {
   EXPECT_EQ(_obtener_tipo_cambio_banguat_fecha("2025-01-20", s), 7.95);
   EXPECT_EQ(otra_fecha.peticiones().size(), 8u + 2u);
   EXPECT_EQ(leer_archivo(archivo()), "{\n  \"19/01/2025\": 7.95\n}\n");
+}
+
+// Otro proceso retiene el cerrojo del historial y no lo suelta: la conversión no
+// espera más que su plazo, sigue con las tasas que ya tiene y no guarda el historial.
+TEST_F(HistorialTasas, UnCerrojoQueOtroProcesoNoSueltaSoloSaltaElGuardado) {
+  using namespace std::chrono_literals;
+  ServidorBanguat servidor = servidor_con_tasas();
+  ServicioBanguat s = servicio(servidor);
+  s.cerrojo_historial = raiz_ / "config.json.lock";
+  s.espera_cerrojo = 100ms;
+  kestrova::prueba::CerrojoEnOtroProceso otro(s.cerrojo_historial);
+  ASSERT_TRUE(otro.tomado());
+  auto [docs, items] = convertir_usd_a_gtq({documento("2025-01-15", 1)}, {}, s);
+  EXPECT_EQ(total(docs[0]), 781.0);
+  EXPECT_FALSE(std::filesystem::exists(archivo()));
+  otro.soltar();
+  convertir_usd_a_gtq({documento("2025-01-15", 1)}, {}, s);
+  EXPECT_TRUE(en_disco().is_object());
 }
 
 }  // namespace
