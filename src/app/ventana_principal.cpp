@@ -437,6 +437,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
       std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
       v.servicio);
   std::erase_if(v.revisiones, [](const auto& abierta) { return abierta.first.isNull(); });
+  if (revision != nullptr) revision->estado->carpeta_entrada = *carpeta;  // sus documentos no se reemplazan
   if (revision != nullptr) v.revisiones.emplace_back(revision->ventana, revision);
 }
 
