@@ -236,6 +236,12 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   anuladas->setAlignment(Qt::AlignCenter);
   v.resumen_labels["anuladas_msg"] = anuladas;
   col->addWidget(anuladas);
+  // Y, cuando una revisión se concilió con la lista de la SAT, sus cuentas por estado.
+  auto* conciliacion = etiqueta(QString(), arial(11, true), AVISO_FG, NAVY_BG, area);
+  conciliacion->setAlignment(Qt::AlignCenter);
+  conciliacion->setWordWrap(true);
+  v.resumen_labels["conciliacion_msg"] = conciliacion;
+  col->addWidget(conciliacion);
   col->addSpacing(6 + 6);
   auto* aviso = etiqueta(QString(), arial(11, true), AVISO_FG, NAVY_BG, area);
   aviso->setWordWrap(true);
@@ -387,6 +393,13 @@ void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas) {
                                    : QString());
 }
 
+void actualizar_conciliacion_ui(VentanaPrincipal& v, const std::optional<comun::Conciliacion>& conciliacion) {
+  auto it = v.resumen_labels.find("conciliacion_msg");
+  if (it == v.resumen_labels.end() || it->second == nullptr) return;
+  it->second->setText(conciliacion ? q("Conciliación con la lista de la SAT: " + comun::texto_cuentas(*conciliacion))
+                                   : QString());
+}
+
 void abrir_selector_y_procesar(VentanaPrincipal& v) {
   QWidget* w = v.ventana_principal.get();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -410,6 +423,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     return;
   }
   auto identificadores = revision::identificadores_de(*cliente);
+  const std::vector<std::string> identificadores_revision = identificadores;
   if (identificadores.empty()) {
     v.dialogos.advertencia("Cliente requerido", "El cliente seleccionado no tiene NIT ni ID válido para procesar.");
     return;
@@ -437,8 +451,16 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
       std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
       v.servicio);
   std::erase_if(v.revisiones, [](const auto& abierta) { return abierta.first.isNull(); });
-  if (revision != nullptr) revision->estado->carpeta_entrada = *carpeta;  // sus documentos no se reemplazan
-  if (revision != nullptr) v.revisiones.emplace_back(revision->ventana, revision);
+  if (revision == nullptr) return;
+  revision->estado->carpeta_entrada = *carpeta;  // sus documentos no se reemplazan al exportar
+  v.revisiones.emplace_back(revision->ventana, revision);
+  actualizar_conciliacion_ui(v, std::nullopt);  // la lectura nueva aún no se concilió
+  revision->identificadores_cliente = identificadores_revision;
+  VentanaPrincipal* principal = &v;
+  QPointer<QWidget> viva(w);
+  revision->al_conciliar = [principal, viva](const comun::Conciliacion& c) {
+    if (viva) actualizar_conciliacion_ui(*principal, c);
+  };
 }
 
 void refrescar_clientes(VentanaPrincipal& v) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "comun/resultado_conciliacion.h"
 #include "comun/resultado_lectura.h"
 #include "comun/servicio_banguat.h"
 #include "revision/servicio_configurado.h"
@@ -51,8 +52,9 @@ struct VentanaPrincipal {
   std::vector<std::pair<QPointer<QWidget>, ui::VentanaDocumentos*>> revisiones;
   QPointer<QLabel> aviso_vigentes;  // desaparece a los 7000 ms
   // Celdas con valores: q_count, q_total, q_iva, usd_count, usd_total, usd_iva,
-  // errores, warn_msg (la línea de advertencia) y anuladas_msg (los documentos
-  // anulados que la revisión deja sin marcar). Vacío hasta armar la ventana.
+  // errores, warn_msg (la línea de advertencia), anuladas_msg (los documentos
+  // anulados que la revisión deja sin marcar) y conciliacion_msg (las cuentas de la
+  // última conciliación con la lista de la SAT). Vacío hasta armar la ventana.
   std::map<std::string, QLabel*> resumen_labels;
   comun::ServicioBanguat servicio;  // armado una vez, al construir la ventana
   revision::TasaDelDia tipo_cambio;
@@ -86,6 +88,8 @@ void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen);
 // La línea "N documentos anulados quedaron sin marcar" (vacía cuando no hay ninguno;
 // "1 documento anulado quedó sin marcar").
 void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas);
+// La línea con las cuentas de la última conciliación con la lista de la SAT (vacía sin ella).
+void actualizar_conciliacion_ui(VentanaPrincipal& v, const std::optional<comun::Conciliacion>& conciliacion);
 
 // Relee los clientes guardados en la lista "Cliente a procesar:", conservando el
 // elegido si sigue existiendo (si no, el primero), y en la elección de cliente del

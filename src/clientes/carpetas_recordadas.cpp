@@ -8,7 +8,12 @@
 namespace kestrova::clientes {
 
 const char* clave_carpeta_recordada(CarpetaRecordada cual) {
-  return cual == CarpetaRecordada::entrada ? "ultima_carpeta_entrada" : "ultima_carpeta_exportacion";
+  switch (cual) {
+    case CarpetaRecordada::entrada: return "ultima_carpeta_entrada";
+    case CarpetaRecordada::exportacion: return "ultima_carpeta_exportacion";
+    case CarpetaRecordada::lista_sat: return "ultima_carpeta_lista_sat";
+  }
+  return "";
 }
 
 std::filesystem::path carpeta_recordada(CarpetaRecordada cual) {

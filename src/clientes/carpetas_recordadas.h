@@ -1,8 +1,9 @@
 #pragma once
-// Carpetas recordadas entre sesiones: la última carpeta de documentos leída y la
-// última carpeta donde se guardó una exportación, para proponerlas la vez
-// siguiente. Se guardan como miembros de texto de config.json
-// ("ultima_carpeta_entrada", "ultima_carpeta_exportacion"); todos los demás
+// Carpetas recordadas entre sesiones: la última carpeta de documentos leída, la
+// última carpeta donde se guardó una exportación y la de la última lista de la SAT
+// elegida para conciliar, para proponerlas la vez siguiente. Se guardan como
+// miembros de texto de config.json ("ultima_carpeta_entrada",
+// "ultima_carpeta_exportacion", "ultima_carpeta_lista_sat"); todos los demás
 // miembros del archivo se conservan tal cual y en su orden.
 //
 // Recordar es una comodidad: si el archivo no se puede escribir, o está dañado
@@ -13,7 +14,7 @@
 
 namespace kestrova::clientes {
 
-enum class CarpetaRecordada { entrada, exportacion };
+enum class CarpetaRecordada { entrada, exportacion, lista_sat };
 
 // Nombre del miembro de config.json de cada carpeta.
 const char* clave_carpeta_recordada(CarpetaRecordada cual);

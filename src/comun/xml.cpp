@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "comun/conteo_atributos.h"
 #include "comun/errores_xml.h"
 #include "comun/fallo_documento.h"
 #include "comun/texto.h"
@@ -54,6 +55,7 @@ struct AlmacenXml {
   std::vector<Tramo> valores;
   std::string textos;
   const NodoXml* raiz = nullptr;
+  bool declara_entidades = false;
   xmlDictPtr diccionario = nullptr;  // referencia propia: los nombres viven en él
 
   AlmacenXml() = default;
@@ -68,6 +70,7 @@ struct AlmacenXml {
 DocumentoXml::DocumentoXml(std::unique_ptr<AlmacenXml> almacen) : almacen_(std::move(almacen)) {
   raiz_ = almacen_ ? almacen_->raiz : nullptr;
 }
+bool DocumentoXml::declara_entidades() const { return almacen_ && almacen_->declara_entidades; }
 DocumentoXml::DocumentoXml(DocumentoXml&&) noexcept = default;
 DocumentoXml& DocumentoXml::operator=(DocumentoXml&&) noexcept = default;
 DocumentoXml::~DocumentoXml() = default;
@@ -156,16 +159,23 @@ struct ArmadoXml {
     std::string& t = almacen->textos;
     const std::size_t antes = t.size();
     // Si el valor traía referencias, libxml2 lo dejó en una copia terminada en 0 para
-    // resolverlas después; se resuelven igual que en su árbol: las de caracteres y
-    // las entidades internas declaradas dan su texto.
+    // resolverlas después; se resuelven como las resuelve xmlGetProp en su árbol: las
+    // de caracteres y las entidades internas declaradas dan su texto, y el texto de una
+    // entidad se resuelve a su vez ("&amp;" dentro de una entidad da "&").
     if (*fin != 0 || fin == valor) {
       t.append(reinterpret_cast<const char*>(valor), static_cast<std::size_t>(fin - valor));
     } else {
       xmlNodePtr lista = xmlStringLenGetNodeList(ctxt->myDoc, valor, static_cast<int>(fin - valor));
-      for (xmlNodePtr p = lista; p != nullptr; p = p->next)
-        if (p->content != nullptr && caben(std::strlen(reinterpret_cast<const char*>(p->content))))
-          t += reinterpret_cast<const char*>(p->content);
+      xmlChar* resuelto = xmlNodeListGetString(ctxt->myDoc, lista, 1);
       xmlFreeNodeList(lista);
+      if (resuelto != nullptr) {
+        const std::size_t largo = std::strlen(reinterpret_cast<const char*>(resuelto));
+        struct Liberar {
+          xmlChar* p;
+          ~Liberar() { xmlFree(p); }
+        } liberar{resuelto};
+        if (caben(largo)) t.append(reinterpret_cast<const char*>(resuelto), largo);
+      }
     }
     almacen->valores.push_back({static_cast<std::uint32_t>(antes), static_cast<std::uint32_t>(t.size() - antes)});
     return !textos_excedidos;
@@ -250,6 +260,15 @@ xmlEntityPtr entidad_contada(void* datos, const xmlChar* nombre) {
     }
   }
   return cuenta != nullptr && cuenta->entidades_excedidas ? nullptr : e;
+}
+
+// Una declaración de entidad se anota y se guarda como siempre (los atributos la usan).
+void al_declarar_entidad(void* datos, const xmlChar* nombre, int tipo, const xmlChar* publico, const xmlChar* sistema,
+                         xmlChar* contenido) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(datos);
+  if (auto* armado = static_cast<ArmadoXml*>(ctxt->_private); armado != nullptr && armado->ctxt == ctxt)
+    armado->almacen->declara_entidades = true;
+  xmlSAX2EntityDecl(datos, nombre, tipo, publico, sistema, contenido);
 }
 
 // Los avisos del analizador que arman el árbol (ver ArmadoXml).
@@ -344,6 +363,7 @@ xmlParserCtxtPtr nuevo_contexto() {
   if (ctxt == nullptr) return nullptr;
   xmlSAXHandler* sax = ctxt->sax;
   sax->getEntity = entidad_contada;
+  sax->entityDecl = al_declarar_entidad;
   sax->startElementNs = al_abrir;
   sax->endElementNs = al_cerrar;
   sax->characters = al_leer_texto;
@@ -368,6 +388,11 @@ DocumentoXml analizar_xml(AnalizadorXml& analizador, std::string_view bytes) {
   // libxml2 recibe el tamaño como int; un archivo mayor no es un DTE.
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     throw FalloDocumento(TipoFalloDocumento::demasiado_grande);
+  if (auto linea = linea_con_demasiados_atributos(bytes, MAXIMO_ATRIBUTOS_POR_ELEMENTO))
+    throw FalloDocumento(TipoFalloDocumento::demasiado_grande,
+                         "el elemento de la línea " + std::to_string(*linea) + " tiene más de " +
+                             std::to_string(MAXIMO_ATRIBUTOS_POR_ELEMENTO) +
+                             " atributos; un documento FEL lleva unos pocos por elemento");
   if (analizador.ctxt && xmlDictSize(analizador.ctxt->ctxt->dict) > LIMITE_DICCIONARIO) analizador.ctxt.reset();
   if (!analizador.ctxt) {
     auto nuevo = std::make_unique<ContextoLibxml2>();

@@ -15,6 +15,7 @@
 // la red. Los punteros a nodos y los textos valen mientras viva el DocumentoXml
 // que los dio.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ class DocumentoXml {
   ~DocumentoXml();
   // El elemento raíz (nunca nulo en un documento analizado).
   const NodoXml* raiz() const { return raiz_; }
+  // ¿Declara entidades (<!ENTITY …>) su DTD interna? En los atributos se resuelven;
+  // en el texto de los elementos, una referencia a una de ellas no deja nada.
+  bool declara_entidades() const;
 
  private:
   std::unique_ptr<AlmacenXml> almacen_;
@@ -86,6 +90,10 @@ struct SoltarContextoLibxml2 {
 struct AnalizadorXml {
   std::unique_ptr<ContextoLibxml2, SoltarContextoLibxml2> ctxt;
 };
+
+// Más atributos en un solo elemento hacen fallar el archivo antes de analizarlo (un DTE
+// trae unos pocos por elemento; libxml2 tardaría un tiempo cuadrático en su número).
+inline constexpr std::size_t MAXIMO_ATRIBUTOS_POR_ELEMENTO = 256;
 
 // Analiza los bytes de un archivo. Vale la codificación declarada (UTF-8 cuando no
 // hay declaración); bytes que no corresponden a ella hacen fallar el análisis.

@@ -38,6 +38,10 @@ bool contiene_marca_anulada(std::string_view bytes) {
   return std::search(bytes.begin(), bytes.end(), buscador) != bytes.end();
 }
 
+constexpr const char* MOTIVO_ENTIDADES =
+    "el documento declara entidades («<!ENTITY …>»), que un documento FEL no usa; no se lee para no tomar "
+    "valores que no están escritos en él";
+
 constexpr std::string_view TEXTO_ALUMBRADO = "Tasa por Alumbrado Público (Cobro Municipal)";
 constexpr std::size_t SIN_CAMPO = static_cast<std::size_t>(-1);
 
@@ -401,6 +405,9 @@ namespace detalle {
 Aporte leer_documento(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
                       const std::vector<std::string>& clientes, ResultadoLectura& resultado) {
   DocumentoXml documento = analizar_xml(analizador, bytes);
+  // Un DTE nunca necesita una DTD. Con entidades, lo que el documento muestra y lo que
+  // vale podrían no coincidir (un GranTotal o un IDReceptor armado con ellas): no se lee.
+  if (documento.declara_entidades()) throw comun::FalloDocumento(comun::TipoFalloDocumento::entidades, MOTIVO_ENTIDADES);
   const NodoXml* raiz = documento.raiz();
   if (es_raiz_anulacion(raiz)) return leer_anulacion(raiz, ventas, clientes);
   const Partes p = reunir_partes(raiz);

@@ -73,11 +73,10 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
         revision::conciliar(leidos.datos, leidos.filas_itemizadas, *lista, criterio.operacion);
     for (const std::string& linea : revision::lineas_conciliacion(r.conciliacion)) std::cerr << linea << '\n';
   }
-  auto [elegidos, filas_elegidas] = revision::seleccion_de_lectura(leidos, criterio);
-  if (!o.convertir_usd) return {std::move(elegidos), std::move(filas_elegidas)};
+  revision::DatosExportar elegidos = revision::seleccion_de_lectura(std::move(leidos), criterio);
+  if (!o.convertir_usd) return {std::move(elegidos.first), std::move(elegidos.second)};
   try {
-    auto [datos, filas] =
-        revision::convertir_usd_a_gtq(elegidos, filas_elegidas, servicio_de_la_orden(o.sin_historial));
+    auto [datos, filas] = revision::convertir_usd_a_gtq(std::move(elegidos), servicio_de_la_orden(o.sin_historial));
     return {std::move(datos), std::move(filas)};
   } catch (const revision::ImporteNoConvertible&) {
     throw;  // la tasa sí se obtuvo: es un fallo de la exportación (código 1)

@@ -104,11 +104,9 @@ using TasasPorClave = std::unordered_map<comun::ClaveDocumento, double, comun::H
 
 bool en_dolares(const comun::Registro& registro) { return es_usd(registro.texto(c::MONEDA)); }
 
-DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas_itemizadas,
-                                  const BuscarTasa& buscar_tasa) {
-  DatosExportar copias{datos, filas_itemizadas};
-  auto& [docs, filas] = copias;
-  if (std::none_of(docs.begin(), docs.end(), en_dolares)) return copias;
+DatosExportar convertir_con_tasas(DatosExportar&& seleccion, const BuscarTasa& buscar_tasa) {
+  auto& [docs, filas] = seleccion;
+  if (std::none_of(docs.begin(), docs.end(), en_dolares)) return std::move(seleccion);
 
   MemoTasas memo;
   TasasPorClave claves_tc;
@@ -123,7 +121,12 @@ DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas
     if (hallada != claves_tc.end()) convertir_item(fila, hallada->second);
     else if (en_dolares(fila)) convertir_item(fila, tasa_con_memo(memo, buscar_tasa, fila.texto(c::FECHA_EMISION)));
   }
-  return copias;
+  return std::move(seleccion);
+}
+
+DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas_itemizadas,
+                                  const BuscarTasa& buscar_tasa) {
+  return convertir_con_tasas(DatosExportar{datos, filas_itemizadas}, buscar_tasa);
 }
 
 std::vector<std::string> fechas_a_buscar(const Registros& datos, const Registros& filas_itemizadas) {
@@ -141,13 +144,13 @@ std::vector<std::string> fechas_a_buscar(const Registros& datos, const Registros
   return fechas;
 }
 
-DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
-                                  const comun::ServicioBanguat& servicio) {
-  if (std::none_of(datos.begin(), datos.end(), en_dolares)) return {datos, filas_itemizadas};
+DatosExportar convertir_usd_a_gtq(DatosExportar&& seleccion, const comun::ServicioBanguat& servicio) {
+  const auto& [datos, filas_itemizadas] = seleccion;
+  if (std::none_of(datos.begin(), datos.end(), en_dolares)) return std::move(seleccion);
   tipo_cambio::BuscadorTasas buscador(servicio, fechas_a_buscar(datos, filas_itemizadas));
   try {
     DatosExportar convertidos = convertir_con_tasas(
-        datos, filas_itemizadas, [&buscador](const std::string& fecha) { return buscador.tasa(fecha); });
+        std::move(seleccion), [&buscador](const std::string& fecha) { return buscador.tasa(fecha); });
     buscador.guardar_historial();
     return convertidos;
   } catch (...) {
@@ -157,10 +160,20 @@ DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas
   }
 }
 
+DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
+                                  const comun::ServicioBanguat& servicio) {
+  return convertir_usd_a_gtq(DatosExportar{datos, filas_itemizadas}, servicio);
+}
+
+DatosExportar _aplicar_conversion_usd_gtq(DatosExportar&& seleccion, bool convertir_usd,
+                                          const comun::ServicioBanguat& servicio) {
+  if (!convertir_usd) return std::move(seleccion);
+  return convertir_usd_a_gtq(std::move(seleccion), servicio);
+}
+
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
                                           bool convertir_usd, const comun::ServicioBanguat& servicio) {
-  if (!convertir_usd) return {datos_sel, filas_itemizadas_sel};
-  return convertir_usd_a_gtq(datos_sel, filas_itemizadas_sel, servicio);
+  return _aplicar_conversion_usd_gtq(DatosExportar{datos_sel, filas_itemizadas_sel}, convertir_usd, servicio);
 }
 
 }  // namespace kestrova::revision

@@ -2,8 +2,10 @@
 // Conversión de los documentos en dólares (y de sus filas de ítem) a quetzales con
 // la tasa del Banco de Guatemala de su fecha de emisión, antes de exportar.
 //
-// Devuelve copias: los registros recibidos (los de la ventana de revisión) nunca
-// cambian, así que cada exportación parte de los importes sin convertir. Cada
+// Con listas constantes devuelve copias: los registros recibidos (los de la ventana
+// de revisión) nunca cambian, así que cada exportación parte de los importes sin
+// convertir. Quien ya tiene sus propias copias (la selección que se exporta) las
+// entrega y recibe las mismas convertidas en su lugar, sin una segunda copia. Cada
 // llamada busca sus tasas de nuevo (una búsqueda por texto de fecha distinto) con
 // una sola petición de rango para todas sus fechas (el buscador de tasas de tipo_cambio/),
 // después de mirar el historial del servicio si lo tiene; fuera de ese historial no
@@ -42,9 +44,11 @@ using BuscarTasa = std::function<double(const std::string& fecha_emision)>;
 // historial tiene todas las fechas o si no hay documentos en dólares.
 DatosExportar convertir_usd_a_gtq(const Registros& datos, const Registros& filas_itemizadas,
                                   const comun::ServicioBanguat& servicio);
+DatosExportar convertir_usd_a_gtq(DatosExportar&& seleccion, const comun::ServicioBanguat& servicio);
 // Igual, con las tasas de `buscar_tasa` (llamada una vez por texto de fecha distinto).
 DatosExportar convertir_con_tasas(const Registros& datos, const Registros& filas_itemizadas,
                                   const BuscarTasa& buscar_tasa);
+DatosExportar convertir_con_tasas(DatosExportar&& seleccion, const BuscarTasa& buscar_tasa);
 
 // Los textos de fecha de emisión cuya tasa pide la conversión, en el orden en que
 // la pide (con repeticiones): los documentos en dólares y las filas de ítem en
@@ -56,6 +60,9 @@ std::vector<std::string> fechas_a_buscar(const Registros& datos, const Registros
 // convertir_usd_a_gtq contra `servicio`.
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,
                                           bool convertir_usd, const comun::ServicioBanguat& servicio);
+// Igual, sobre la selección que se entrega: sin conversión vuelve tal cual.
+DatosExportar _aplicar_conversion_usd_gtq(DatosExportar&& seleccion, bool convertir_usd,
+                                          const comun::ServicioBanguat& servicio);
 
 // ¿Está el registro en dólares? ("Moneda" recortada y en mayúsculas es "USD").
 bool en_dolares(const comun::Registro& registro);

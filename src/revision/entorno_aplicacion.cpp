@@ -27,4 +27,12 @@ void recordar_carpeta_exportacion(const std::filesystem::path& carpeta) {
   clientes::recordar_carpeta(CarpetaRecordada::exportacion, carpeta);
 }
 
+std::filesystem::path carpeta_lista_sat_recordada() {
+  return clientes::carpeta_recordada(CarpetaRecordada::lista_sat);
+}
+
+void recordar_carpeta_lista_sat(const std::filesystem::path& carpeta) {
+  clientes::recordar_carpeta(CarpetaRecordada::lista_sat, carpeta);
+}
+
 }  // namespace kestrova::revision

@@ -2,7 +2,8 @@
 // Lo que las interfaces toman del entorno del usuario a través del registro de
 // clientes: la carpeta de la aplicación (se crea al arrancar), los íconos junto al
 // ejecutable y las carpetas recordadas entre sesiones (la última carpeta de
-// documentos leída y la última donde se guardó una exportación). Recordar es una
+// documentos leída, la última donde se guardó una exportación y la de la última
+// lista de la SAT con que se concilió). Recordar es una
 // comodidad: si no se puede guardar, no se recuerda y no se muestra nada.
 
 #include <filesystem>
@@ -23,5 +24,7 @@ std::filesystem::path carpeta_documentos_recordada();
 void recordar_carpeta_documentos(const std::filesystem::path& carpeta);
 std::filesystem::path carpeta_exportacion_recordada();
 void recordar_carpeta_exportacion(const std::filesystem::path& carpeta);
+std::filesystem::path carpeta_lista_sat_recordada();
+void recordar_carpeta_lista_sat(const std::filesystem::path& carpeta);
 
 }  // namespace kestrova::revision

@@ -3,7 +3,9 @@
 // pide, sus copias en quetzales. Las dos interfaces siguen los mismos pasos en el
 // mismo orden: se ordena sobre los importes leídos, se eligen los marcados (al
 // abrir la revisión, todos menos los anulados) y se convierte al final, sobre las
-// copias que se exportan; los registros de la revisión nunca cambian.
+// copias que se exportan; los registros de la revisión nunca cambian. Sin ventana
+// (kestrova-lote) la lectura no se necesita después: los elegidos se toman de ella
+// sin copiarlos, y la exportación cabe en la memoria de la lectura.
 
 #include <optional>
 
@@ -22,8 +24,10 @@ struct CriterioSeleccion {
   bool incluir_anuladas = false;  // sin esto, los anulados quedan fuera
 };
 
-// Ordena los documentos de `leidos` en su lugar (si se pide) y toma los elegidos con
-// sus filas de ítem en el orden de lectura, como la selección de la ventana.
-DatosExportar seleccion_de_lectura(comun::ResultadoLectura& leidos, const CriterioSeleccion& criterio);
+// Ordena los documentos de `leidos` (si se pide) y toma de ahí los elegidos con sus
+// filas de ítem en el orden de lectura, como la selección de la ventana. Al volver,
+// los documentos y las filas de `leidos` quedan vacíos; sus errores y su resumen,
+// como estaban.
+DatosExportar seleccion_de_lectura(comun::ResultadoLectura&& leidos, const CriterioSeleccion& criterio);
 
 }  // namespace kestrova::revision

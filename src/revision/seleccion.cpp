@@ -58,6 +58,33 @@ std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> _filtrar_s
   return {std::move(documentos), std::move(filas)};
 }
 
+std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> tomar_seleccionados(
+    std::vector<comun::Registro>&& datos, std::vector<comun::Registro>&& filas_itemizadas,
+    const std::vector<std::size_t>& indices_marcados) {
+  constexpr std::size_t NINGUNA = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> tomado_en(datos.size(), NINGUNA);
+  std::vector<comun::Registro> documentos;
+  documentos.reserve(indices_marcados.size());
+  std::unordered_set<comun::ClaveDocumento, comun::HashClaveDocumento> claves;
+  for (std::size_t i : indices_marcados) {
+    if (i >= datos.size()) continue;
+    if (tomado_en[i] != NINGUNA) {
+      comun::Registro copia = documentos[tomado_en[i]];
+      documentos.push_back(std::move(copia));
+      continue;
+    }
+    claves.insert(comun::_clave_doc(datos[i]));
+    tomado_en[i] = documentos.size();
+    documentos.push_back(std::move(datos[i]));
+  }
+  std::vector<comun::Registro>().swap(datos);
+  std::vector<comun::Registro> filas;
+  for (auto& fila : filas_itemizadas)
+    if (claves.count(comun::_clave_doc(fila))) filas.push_back(std::move(fila));
+  std::vector<comun::Registro>().swap(filas_itemizadas);
+  return {std::move(documentos), std::move(filas)};
+}
+
 TotalesMarcados sumar_marcados(const std::vector<comun::Registro>& datos, const std::vector<char>& seleccionados) {
   TotalesMarcados t;
   for (std::size_t i = 0; i < datos.size() && i < seleccionados.size(); ++i) {

@@ -2,7 +2,8 @@
 // Marcas de la lista y selección de lo que se exporta: posiciones marcadas,
 // documentos con sus filas de ítem, y totales de los marcados. Los documentos
 // devueltos son los mismos registros de la ventana (copias de valor, sin cambios);
-// solo la conversión de moneda hace copias que cambia.
+// quien lee una vez y exporta (kestrova-lote) los toma de la lectura en lugar de
+// copiarlos, para que la exportación quepa en la memoria de la lectura.
 
 #include <cstddef>
 #include <utility>
@@ -29,6 +30,13 @@ std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& selec
 // las filas de ítem cuya clave es la de alguno de ellos, en su orden guardado.
 std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> _filtrar_seleccionados(
     const std::vector<comun::Registro>& datos, const std::vector<comun::Registro>& filas_itemizadas,
+    const std::vector<std::size_t>& indices_marcados);
+
+// Lo mismo que _filtrar_seleccionados, pero los registros elegidos se toman de las
+// listas en lugar de copiarse: al volver, `datos` y `filas_itemizadas` quedan vacías
+// (lo no elegido se libera). Una posición repetida da una copia del mismo documento.
+std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> tomar_seleccionados(
+    std::vector<comun::Registro>&& datos, std::vector<comun::Registro>&& filas_itemizadas,
     const std::vector<std::size_t>& indices_marcados);
 
 struct TotalesMarcados {

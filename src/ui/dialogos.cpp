@@ -64,8 +64,10 @@ std::optional<std::filesystem::path> ejecutar(QFileDialog& dialogo) {
 }  // namespace
 
 std::optional<std::filesystem::path> elegir_archivo_qt(QWidget* padre, const std::string& titulo,
-                                                       const std::string& filtros) {
-  QFileDialog dialogo(padre, q(titulo), QString(), q(filtros));
+                                                       const std::string& filtros, const std::filesystem::path& carpeta) {
+  std::error_code ec;
+  const QString inicio = !carpeta.empty() && std::filesystem::is_directory(carpeta, ec) ? q(carpeta.string()) : QString();
+  QFileDialog dialogo(padre, q(titulo), inicio, q(filtros));
   dialogo.setFileMode(QFileDialog::ExistingFile);
   return ejecutar(dialogo);
 }

@@ -40,8 +40,10 @@ struct Dialogos {
 Dialogos dialogos_qt(QWidget* padre);
 
 // El diálogo de abrir un archivo existente de Qt, con sus filtros de tipo en la
-// forma de Qt ("Nombre (*.a *.b);;Otro (*.c)"; vacío: todos los archivos).
+// forma de Qt ("Nombre (*.a *.b);;Otro (*.c)"; vacío: todos los archivos), abierto en
+// `carpeta` cuando existe.
 std::optional<std::filesystem::path> elegir_archivo_qt(QWidget* padre, const std::string& titulo,
-                                                       const std::string& filtros);
+                                                       const std::string& filtros,
+                                                       const std::filesystem::path& carpeta = {});
 
 }  // namespace kestrova::ui

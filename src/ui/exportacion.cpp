@@ -173,7 +173,7 @@ revision::DatosExportar seleccionar_y_convertir(VentanaDocumentos& v, const std:
   const bool convertir = v.exportacion.convertir_usd->isChecked();
   if (!convertir) return {std::move(datos), std::move(filas)};
   CursorEspera espera(v.ventana);
-  return revision::_aplicar_conversion_usd_gtq(datos, filas, true, v.servicio);
+  return revision::_aplicar_conversion_usd_gtq({std::move(datos), std::move(filas)}, true, v.servicio);
 }
 
 void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
@@ -264,7 +264,8 @@ std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v) {
     auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
     if (!confirmar_libro(v, datos, e.mes, e.anio)) return std::nullopt;
     std::tie(p.datos, p.filas_itemizadas) =
-        revision::_aplicar_conversion_usd_gtq(datos, filas, v.exportacion.convertir_usd->isChecked(), v.servicio);
+        revision::_aplicar_conversion_usd_gtq({std::move(datos), std::move(filas)},
+                                              v.exportacion.convertir_usd->isChecked(), v.servicio);
   } catch (const std::exception& ex) {
     v.dialogos.error("Error", ex.what());
     return std::nullopt;

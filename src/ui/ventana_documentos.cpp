@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include "comun/numeros.h"
 #include "ui/apariencia.h"
 #include "ui/exportacion.h"
+#include "ui/ventana_conciliacion.h"
 #include "revision/entorno_aplicacion.h"
 #include "revision/formatos_vista.h"
 #include "revision/servicio_configurado.h"
@@ -219,7 +221,12 @@ QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
   columna->setSpacing(0);
   auto* titulo = etiqueta(QString::fromUtf8(TITULO), arial(16, true), contenido);
   titulo->setStyleSheet(QStringLiteral("color: black; background: white;"));
-  columna->addWidget(titulo, 0, Qt::AlignLeft);
+  auto* fila_titulo = new QHBoxLayout;
+  fila_titulo->addWidget(titulo, 0, Qt::AlignLeft);
+  fila_titulo->addStretch(1);
+  v.conciliar = crear_boton_conciliar(v, contenido);
+  fila_titulo->addWidget(v.conciliar);
+  columna->addLayout(fila_titulo);
   columna->addSpacing(10);
   v.lista = crear_lista(v, contenido);
   columna->addWidget(v.lista, 1);
@@ -284,7 +291,8 @@ void ordenar_tab(VentanaDocumentos& v) {
   const ControlesExportacion& x = v.exportacion;
   QWidget* cliente = x.cliente != nullptr ? static_cast<QWidget*>(x.cliente) : x.sin_clientes;
   // clang-format off
-  QWidget* orden[] = {v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa,
+  // El botón de conciliar va primero: está arriba, junto al título.
+  QWidget* orden[] = {v.conciliar, v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa,
                       cliente,  x.mes,          x.anio,             x.folio,            x.exportar_pdf,
                       x.exportar_excel};
   // clang-format on
@@ -475,6 +483,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
 
   auto* ventana = new QWidget(padre, Qt::Window);
   v->ventana = ventana;
+  const bool dialogos_de_qt = !dialogos;
   Dialogos propios = dialogos ? std::move(*dialogos) : dialogos_qt(ventana);
   // La ruta elegida en "Guardar como" no puede ser un documento leído ni un archivo
   // del programa, ni algo que no sea un archivo normal; solo una aceptada se recuerda.
@@ -484,6 +493,15 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
         return revision::EntradasDeLaCorrida{e ? e->carpeta_entrada : std::filesystem::path{}, {}};
       });
   v->dialogos = recordando_carpeta_exportacion(std::move(propios));
+  // El único archivo que la revisión abre es la lista de la SAT: su diálogo filtra esos
+  // tipos y abre en la carpeta de la última lista.
+  if (dialogos_de_qt) {
+    QPointer<QWidget> p(ventana);
+    v->dialogos.elegir_archivo = [p](const std::string& titulo) {
+      return elegir_archivo_qt(p, titulo, "Listas de la SAT (*.xlsx *.xls *.csv);;Todos los archivos (*)",
+                               revision::carpeta_lista_sat_recordada());
+    };
+  }
   ventana->setAttribute(Qt::WA_DeleteOnClose);
   // Cerrar la ventana principal termina el programa aunque queden revisiones abiertas.
   ventana->setAttribute(Qt::WA_QuitOnClose, false);

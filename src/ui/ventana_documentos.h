@@ -10,12 +10,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "comun/registro.h"
+#include "comun/resultado_conciliacion.h"
 #include "comun/resultado_lectura.h"
 #include "comun/servicio_banguat.h"
 #include "revision/estado_revision.h"
@@ -61,6 +63,7 @@ struct VentanaDocumentos {
   QLabel* cantidad_marcados = nullptr;
   QLabel* suma_total = nullptr;
   QLabel* suma_iva = nullptr;
+  QPushButton* conciliar = nullptr;  // "Conciliar con la lista de la SAT…", junto al título
   ControlesExportacion exportacion;
   Dialogos dialogos;
   comun::ServicioBanguat servicio;  // el de las conversiones a quetzales
@@ -69,6 +72,10 @@ struct VentanaDocumentos {
   // (-1: la lista aún no se ordenó).
   int columna_ordenada = -1;
   bool orden_descendente = false;
+  // Los identificadores normalizados del cliente, para la conciliación con la lista de la
+  // SAT (vacíos: se toman de los documentos) y a quién avisar cuando se aplica una lista.
+  std::vector<std::string> identificadores_cliente;
+  std::function<void(const comun::Conciliacion&)> al_conciliar;
 };
 
 // Abre la ventana (hija de `padre`, que puede ser nulo) y vuelve enseguida. Sin

@@ -35,10 +35,11 @@ void esperado_de(const xmlNode* n, std::vector<Esperado>& out) {
     if (n->ns != nullptr && n->ns->href != nullptr) e.espacio = reinterpret_cast<const char*>(n->ns->href);
     for (const xmlAttr* a = n->properties; a != nullptr; a = a->next) {
       if (a->ns != nullptr) continue;
-      std::string valor;
-      for (const xmlNode* t = a->children; t != nullptr; t = t->next)
-        if (t->content) valor += reinterpret_cast<const char*>(t->content);
-      e.atributos.emplace_back(reinterpret_cast<const char*>(a->name), valor);
+      // El valor como lo da libxml2 a quien lo pide: referencias y entidades resueltas.
+      xmlChar* valor = xmlGetNoNsProp(n, a->name);
+      e.atributos.emplace_back(reinterpret_cast<const char*>(a->name),
+                               valor != nullptr ? reinterpret_cast<const char*>(valor) : "");
+      xmlFree(valor);
     }
     for (const xmlNode* t = n->children; t != nullptr && t->type != XML_ELEMENT_NODE; t = t->next)
       if ((t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE) && t->content)
@@ -94,6 +95,8 @@ TEST(Xml, ElArbolPropioCoincideConElDeLibxml2) {
       R"(<zz:a><zz:b zz:k="1" k="2">t</zz:b></zz:a>)",
       R"(<!DOCTYPE a [<!ENTITY sa "SOCIEDAD &amp; ANONIMA"><!ENTITY n "<b>q</b>">)"
       R"(<!ATTLIST a extra CDATA "por omision">]><a k="&sa; y &sa;">x&sa;y&n;z<c>w</c></a>)",
+      R"(<!DOCTYPE a [<!ENTITY k "&#38;#75;"><!ENTITY ad "&k;&amp;&#38;amp;"><!ENTITY ab "a&ad;b">]>)"
+      R"(<a id="&k;" n="&ab;" c="&#38;#75;" l="&lt;&#x3E;&quot;&apos;"/>)",
       R"(<a><b/><b></b><b>t</b></a>)",
       R"(<?xml version="1.0" encoding="ISO-8859-1"?><a k=")"
       "\xe9\xf1"
@@ -223,4 +226,33 @@ TEST(Xml, ElManejadorDeErroresAnteriorVuelveTrasAnalizar) {
   EXPECT_EQ(xmlStructuredErrorContext, &contexto);
   EXPECT_EQ(avisos_ajenos, 0) << "los avisos del análisis son suyos";
   xmlSetStructuredErrorFunc(nullptr, nullptr);
+}
+
+// Un elemento con cientos de miles de atributos se rechaza de inmediato, sin el tiempo
+// cuadrático de libxml2; hasta el máximo se lee como cualquier otro, y lo que parece un
+// atributo dentro de comentarios, CDATA o valores entre comillas no cuenta.
+TEST(Xml, DemasiadosAtributosEnUnElementoSonUnFalloDelArchivo) {
+  auto con_atributos = [](std::size_t n, const std::string& relleno = "") {
+    std::string xml = "<a>\n" + relleno + "<b";
+    for (std::size_t i = 0; i < n; ++i) xml += " a" + std::to_string(i) + "=\"1\"";
+    return xml + "/></a>";
+  };
+  DocumentoXml justo = analizar_xml(con_atributos(MAXIMO_ATRIBUTOS_POR_ELEMENTO));
+  EXPECT_EQ(justo.raiz()->hijos->cuantos_atributos, MAXIMO_ATRIBUTOS_POR_ELEMENTO);
+  const std::string engano = "<!-- x=1 y=2 --><![CDATA[ <c d=1 e=2> ]]><c v=\"==\" w='=='/>\n";
+  EXPECT_NO_THROW(analizar_xml(con_atributos(MAXIMO_ATRIBUTOS_POR_ELEMENTO - 1, engano)));
+  for (std::size_t n : {MAXIMO_ATRIBUTOS_POR_ELEMENTO + 1, std::size_t{400'000}}) {
+    try {
+      (void)analizar_xml(con_atributos(n));
+      ADD_FAILURE() << n << " atributos se leyeron";
+    } catch (const FalloDocumento& e) {
+      EXPECT_EQ(e.tipo(), TipoFalloDocumento::demasiado_grande);
+      EXPECT_EQ(std::string(e.what()), "el elemento de la línea 2 tiene más de 256 atributos; un documento FEL "
+                                       "lleva unos pocos por elemento");
+    }
+  }
+  // En UTF-16 se cuentan sus unidades, no sus bytes.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : con_atributos(MAXIMO_ATRIBUTOS_POR_ELEMENTO + 1)) utf16 += {c, '\0'};
+  EXPECT_THROW(analizar_xml(utf16), FalloDocumento);
 }

@@ -319,14 +319,14 @@ TEST(LectorCarpeta, EntidadGrandeCitadaMilesDeVecesFallaSinExpandirse) {
   EXPECT_THAT(error_de(d.xml()), HasSubstr("entidades"));
 }
 
-TEST(LectorCarpeta, UnaEntidadInternaInofensivaSeExpandeEnLosAtributos) {
+// Un DTE no necesita DTD: un documento que declara entidades, por inofensivas que
+// parezcan, no se lee y el error dice por qué (la tabla de lector_entidades_test.cpp
+// compara más casos con libxml2).
+TEST(LectorCarpeta, UnaEntidadInternaDeclaradaHaceFallarElDocumento) {
   Documento d;
   d.declaracion = R"(<?xml version="1.0"?><!DOCTYPE dte:GTDocumento [<!ENTITY sa "SOCIEDAD ANONIMA">]>)";
   d.emisor = R"(<dte:Emisor NITEmisor="4455667" NombreEmisor="FERRETERIA, &sa;"/>)";
-  ResultadoLectura r;
-  procesar_bytes_fel(d.xml(), false, CLIENTE, r);
-  ASSERT_EQ(r.datos.size(), 1u);
-  EXPECT_EQ(r.datos[0].texto(campo::NOMBRE_EMISOR), "FERRETERIA, SOCIEDAD ANONIMA");
+  EXPECT_THAT(error_de(d.xml()), HasSubstr("declara entidades"));
 }
 
 TEST(LectorCarpeta, EntidadesExternasNoSeCargan) {
@@ -337,13 +337,14 @@ TEST(LectorCarpeta, EntidadesExternasNoSeCargan) {
                   (c.ruta() / "secreto.txt").string() + "\">]>";
   d.receptor = R"(<dte:Receptor IDReceptor="1234567K" NombreReceptor="R"/>)";
   d.items = "<dte:Item><dte:Descripcion>&x;</dte:Descripcion></dte:Item>";
-  ResultadoLectura r;
-  procesar_bytes_fel(d.xml(), false, CLIENTE, r);
-  ASSERT_EQ(r.filas_itemizadas.size(), 1u);
-  EXPECT_EQ(r.filas_itemizadas[0].texto(campo::DESCRIPCION), "");
-  // En un atributo, una entidad externa es un error del documento.
+  const std::string en_el_texto = error_de(d.xml());
+  EXPECT_THAT(en_el_texto, HasSubstr("declara entidades"));
+  EXPECT_THAT(en_el_texto, Not(HasSubstr("SECRETO")));
+  // En un atributo, una entidad externa es un error del documento antes de todo.
   d.receptor = R"(<dte:Receptor IDReceptor="1234567K" NombreReceptor="&x;"/>)";
-  EXPECT_THAT(error_de(d.xml()), HasSubstr("XML mal formado"));
+  const std::string en_un_atributo = error_de(d.xml());
+  EXPECT_THAT(en_un_atributo, HasSubstr("XML mal formado"));
+  EXPECT_THAT(en_un_atributo, Not(HasSubstr("SECRETO")));
 }
 
 TEST(LectorCarpeta, AnidamientoProfundoFallaSinAgotarLaPila) {

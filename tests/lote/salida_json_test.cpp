@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "../escritura/vigias_prueba.h"
+#include "comun/plataforma_costura.h"
 #include "lote/salida_json.h"
 
 namespace kestrova::lote {
@@ -260,6 +262,30 @@ TEST(SalidaJson, DiscoLlenoYTuberiaSinLectorSeReportanAlVaciar) {
   }
   ::close(lleno);
   ::close(tubo[1]);
+}
+
+// Un fallo a mitad de la salida (la tercera escritura del bloque, con la costura del
+// disco): lo ya mandado queda, lo que sigue se descarta y el fallo se dice al vaciar.
+TEST(SalidaJson, UnFalloAMitadDejaLoMandadoYDescartaLoDemas) {
+  for (const int error : {ENOSPC, EIO}) {
+    SCOPED_TRACE(error);
+    char plantilla[] = "/tmp/kestrova-json-XXXXXX";
+    const int descriptor = ::mkstemp(plantilla);
+    ASSERT_GE(descriptor, 0);
+    ::unlink(plantilla);
+    {
+      SalidaBuffer s(descriptor, 16);
+      prueba::FallarEnLaEnesima tercera(2, error, comun::OperacionDisco::escribir);
+      comun::VigilarDisco vigilar(tercera);
+      for (char c = 'a'; c <= 'z'; ++c) s.escribir(std::string(8, c));
+      EXPECT_FALSE(s.vaciar());
+      EXPECT_EQ(s.error(), error);
+    }
+    std::string escrito(1024, '\0');
+    escrito.resize(static_cast<std::size_t>(::pread(descriptor, escrito.data(), escrito.size(), 0)));
+    EXPECT_EQ(escrito, std::string(8, 'a') + std::string(8, 'b') + std::string(8, 'c') + std::string(8, 'd'));
+    ::close(descriptor);
+  }
 }
 
 }  // namespace

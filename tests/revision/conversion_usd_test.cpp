@@ -102,6 +102,25 @@ TEST(ConversionUsd, SinDocumentosEnDolaresDevuelveCopiasIguales) {
   EXPECT_TRUE(servidor.peticiones().empty());
 }
 
+// La selección entregada se convierte en su lugar y da lo mismo que convertir copias
+// (con y sin documentos en dólares, y sin casilla); el servicio se consulta igual.
+TEST(ConversionUsd, LaSeleccionEntregadaSeConvierteEnSuLugarIgualQueLasCopias) {
+  ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}, {"14/01/2025", "7.7"}});
+  const Registro usd = documento({.moneda = "USD"});
+  const Registro gtq = documento({.moneda = "GTQ", .numero = "2"});
+  const std::vector<Registros> casos = {{gtq}, {usd, gtq}, {gtq, usd, usd}};
+  for (const Registros& datos : casos) {
+    Registros filas;
+    for (const Registro& d : datos) filas.push_back(item(d, 25.0));
+    filas.push_back(item(documento({.numero = "9"}), 5.0));  // en dólares, sin su documento
+    const DatosExportar copias = convertir_usd_a_gtq(datos, filas, servidor.servicio());
+    EXPECT_EQ(convertir_usd_a_gtq(DatosExportar{datos, filas}, servidor.servicio()), copias);
+    EXPECT_EQ(_aplicar_conversion_usd_gtq(DatosExportar{datos, filas}, true, servidor.servicio()), copias);
+    EXPECT_EQ(_aplicar_conversion_usd_gtq(DatosExportar{datos, filas}, false, servidor.servicio()),
+              (DatosExportar{datos, filas}));
+  }
+}
+
 TEST(ConversionUsd, DocumentoEItemsPasanAQuetzales) {
   ServidorBanguat servidor = servidor_con({{"15/01/2025", "7.8"}});
   const Registros datos = {documento({.moneda = " usd "})};

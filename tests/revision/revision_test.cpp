@@ -236,6 +236,31 @@ TEST(Seleccion, DocumentosEnOrdenDadoEItemsEnOrdenGuardado) {
   EXPECT_TRUE(_filtrar_seleccionados(datos, filas, {}).first.empty());
 }
 
+// Tomar los elegidos de la lectura da lo mismo que copiarlos (también con
+// posiciones repetidas, desordenadas o de fuera) y deja vacías las listas de origen.
+TEST(Seleccion, TomarLosElegidosDaLoMismoQueCopiarlosYVaciaLaLectura) {
+  const std::vector<comun::Registro> datos = {
+      documento({{campo::NUMERO_CERTIFICACION, "A"}, {campo::NUMERO, "1"}}),
+      documento({{campo::NUMERO_CERTIFICACION, "B"}, {campo::NUMERO, "2"}}),
+      documento({{campo::NUMERO_CERTIFICACION, "C"}, {campo::NUMERO, "3"}}),
+  };
+  const std::vector<comun::Registro> filas = {
+      item({{campo::NUMERO_CERTIFICACION, "B"}, {campo::NUMERO, "2"}, {campo::DESCRIPCION, "b1"}}),
+      item({{campo::NUMERO_CERTIFICACION, "A"}, {campo::NUMERO, "1"}, {campo::DESCRIPCION, "a1"}}),
+      item({{campo::NUMERO_CERTIFICACION, "C"}, {campo::NUMERO, "3"}, {campo::DESCRIPCION, "c1"}}),
+      item({{campo::NUMERO_CERTIFICACION, "A"}, {campo::NUMERO, "1"}, {campo::DESCRIPCION, "a2"}}),
+  };
+  const std::vector<std::vector<std::size_t>> casos = {{}, {0, 1, 2}, {2, 0}, {1, 9, 1}, {2, 2, 0, 2}};
+  for (const auto& indices : casos) {
+    SCOPED_TRACE(::testing::PrintToString(indices));
+    std::vector<comun::Registro> origen = datos, origen_filas = filas;
+    EXPECT_EQ(tomar_seleccionados(std::move(origen), std::move(origen_filas), indices),
+              _filtrar_seleccionados(datos, filas, indices));
+    EXPECT_TRUE(origen.empty());
+    EXPECT_TRUE(origen_filas.empty());
+  }
+}
+
 TEST(Seleccion, MarcasYTotales) {
   std::vector<comun::Registro> datos = {
       documento({{campo::MONEDA, "GTQ"}, {campo::TOTAL, 1000.0}, {campo::IVA, 107.14}}),

@@ -369,7 +369,7 @@ TEST_F(VentanaRevision, TabRecorreLaVentanaEnOrdenYEspacioORetornoActivan) {
   // clang-format off
   const std::vector<QWidget*> esperado = {x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v->vista_previa,
                                           x.cliente,       x.mes,              x.anio,             x.folio,
-                                          x.exportar_pdf,  x.exportar_excel,   v->lista};
+                                          x.exportar_pdf,  x.exportar_excel,   v->conciliar,       v->lista};
   // clang-format on
   std::vector<QWidget*> recorrido;
   for (std::size_t i = 0; i < esperado.size(); ++i) {
