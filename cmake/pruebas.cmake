@@ -36,7 +36,9 @@ set(KESTROVA_PRUEBAS_LENTAS
   LoteClientesImportar.UnCerrojoQueNadieSueltaNoLaCuelga
   ReportesLote.UnCerrojoQueNadieSueltaNoDetieneLaExportacion
   # procesos hijos que escriben libros grandes, o varios a la vez
-  FallosEscritura.*
+  FallosEscritura.LibrosDeResumenEnAmbosModos
+  FallosEscritura.LibrosDeComprasYVentasEnXlsxYPdf
+  FallosEscritura.ArchivoDeConfiguracion
   CierreForzado.MatarAlEscritorEnCadaPuntoNoDejaTemporalesNiArchivosCortados
   CierreForzado.DiscoLlenoDaUnaFraseEnCastellano
   HistorialTasas.EscriturasAlMismoTiempoNoPierdenTasas
