@@ -27,7 +27,7 @@ bool pide_comprobar_instalacion(int argc, char** argv) {
 
 int comprobar_instalacion(std::ostream& salida, std::ostream& errores) {
   auto v = construir_ventana_principal();
-  QWidget* w = v->ventana_principal.get();
+  QWidget* w = v.get();
   QElapsedTimer reloj;
   reloj.start();
   while (!(w->isVisible() && w->windowHandle() != nullptr && w->windowHandle()->isExposed()) &&

@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <thread>
+
 #include "comun/numeros.h"
 #include "comun/operacion.h"
 #include "comun/plural.h"
@@ -175,7 +177,7 @@ QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
   return bloque;
 }
 
-QWidget* panel_tipo_cambio(const revision::TasaDelDia& tc, QWidget* padre) {
+QWidget* panel_tipo_cambio(VentanaPrincipal& v, QWidget* padre) {
   auto* panel = new QFrame(padre);
   panel->setObjectName(QStringLiteral("panel_tipo_cambio"));
   panel->setStyleSheet(
@@ -187,13 +189,30 @@ QWidget* panel_tipo_cambio(const revision::TasaDelDia& tc, QWidget* padre) {
                           PANEL_CAMBIO_BG, panel),
                  0, Qt::AlignLeft);
   col->addSpacing(6);
-  col->addWidget(etiqueta(q(tc.fecha_mostrable), arial(11), TEXT_FG, PANEL_CAMBIO_BG, panel), 0, Qt::AlignLeft);
+  v.fecha_tipo_cambio = etiqueta(QString(), arial(11), TEXT_FG, PANEL_CAMBIO_BG, panel);
+  col->addWidget(v.fecha_tipo_cambio, 0, Qt::AlignLeft);
   col->addSpacing(4);
   auto* linea = new QHBoxLayout;
   linea->setSpacing(0);
-  linea->addWidget(etiqueta(q(tc.valor_mostrable), arial(16, true), TEXT_FG, PANEL_CAMBIO_BG, panel));
-  linea->addWidget(etiqueta(q("   " + tc.moneda), arial(12, true), TEXT_FG, PANEL_CAMBIO_BG, panel), 0,
-                   Qt::AlignBottom);
+  // El valor es un botón que parece una etiqueta: con "Actualiza" se pulsa (clic,
+  // Espacio o Retorno) para volver a consultar; con la tasa no hace nada.
+  v.valor_tipo_cambio = new QPushButton(panel);
+  v.valor_tipo_cambio->setObjectName(QStringLiteral("valor_tipo_cambio"));
+  v.valor_tipo_cambio->setFont(arial(16, true));
+  v.valor_tipo_cambio->setFlat(true);
+  v.valor_tipo_cambio->setStyleSheet(
+      QStringLiteral("QPushButton { color: %1; background-color: %2; border: 1px solid %2; padding: 0; text-align: left; }"
+                     "QPushButton:disabled { color: %1; }")
+          .arg(TEXT_FG, PANEL_CAMBIO_BG) +
+      estilo_foco(QStringLiteral("QPushButton")));
+  accesible_con_teclado(v.valor_tipo_cambio);
+  linea->addWidget(v.valor_tipo_cambio);
+  v.moneda_tipo_cambio = etiqueta(QString(), arial(12, true), TEXT_FG, PANEL_CAMBIO_BG, panel);
+  linea->addWidget(v.moneda_tipo_cambio, 0, Qt::AlignBottom);
+  v.motivo_sin_tasa = etiqueta(QString(), arial(10, true), AVISO_FG, PANEL_CAMBIO_BG, panel);
+  v.motivo_sin_tasa->setContentsMargins(12, 0, 0, 0);
+  v.motivo_sin_tasa->hide();
+  linea->addWidget(v.motivo_sin_tasa, 0, Qt::AlignBottom);
   linea->addStretch(1);
   col->addLayout(linea);
   return panel;
@@ -203,7 +222,7 @@ QWidget* fila_acciones(VentanaPrincipal& v, QWidget* padre) {
   auto* fila = new QWidget(padre);
   auto* l = new QHBoxLayout(fila);
   l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(panel_tipo_cambio(v.tipo_cambio, fila), 0, Qt::AlignLeft);
+  l->addWidget(panel_tipo_cambio(v, fila), 0, Qt::AlignLeft);
   l->addSpacing(30);
   l->addStretch(1);
   v.boton_clientes = boton_oscuro(QStringLiteral("CLIENTES (NITs Autorizados)"), BTN_FONT(), 28, fila);
@@ -271,18 +290,19 @@ void poner_icono(QWidget* ventana) {
 
 void conectar(VentanaPrincipal& v) {
   VentanaPrincipal* p = &v;
-  QWidget* w = v.ventana_principal.get();
+  QWidget* w = &v;
   QObject::connect(v.seleccionar_carpeta, &QPushButton::clicked, w, protegido([p] { abrir_selector_y_procesar(*p); }));
   QObject::connect(v.boton_clientes, &QPushButton::clicked, w, protegido([p] {
-                     if (p->abrir_clientes) p->abrir_clientes(p->ventana_principal.get());
+                     if (p->abrir_clientes) p->abrir_clientes(p);
                    }));
   QObject::connect(v.ver_errores, &QPushButton::clicked, w, protegido([p] { mostrar_errores(*p); }));
 }
 
 // Tab va de arriba abajo: cliente, operación, "Seleccionar Carpeta", "Ver errores"
-// (cuando se ve) y el botón de clientes.
+// (cuando se ve), "Actualiza" (cuando no hay tasa) y el botón de clientes.
 void ordenar_tab(VentanaPrincipal& v) {
-  QWidget* orden[] = {v.lista_clientes, v.menu_operacion, v.seleccionar_carpeta, v.ver_errores, v.boton_clientes};
+  QWidget* orden[] = {v.lista_clientes, v.menu_operacion,    v.seleccionar_carpeta,
+                      v.ver_errores,    v.valor_tipo_cambio, v.boton_clientes};
   QWidget* anterior = nullptr;
   for (QWidget* w : orden) {
     if (w == nullptr) continue;
@@ -314,52 +334,122 @@ std::string cliente_procesar_var(const VentanaPrincipal& v) {
 
 std::string operacion_var(const VentanaPrincipal& v) { return v.menu_operacion->currentText().toStdString(); }
 
-std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::Dialogos> dialogos) {
-  auto v = std::make_unique<VentanaPrincipal>();
-  v->ventana_principal = std::make_unique<QWidget>();
-  QWidget* w = v->ventana_principal.get();
-  w->setWindowTitle(QStringLiteral("Kestrova"));
-  w->resize(1000, 680);
+VentanaPrincipal::VentanaPrincipal(std::optional<ui::Dialogos> dialogos_dados, ui::Tiempo tiempo_dado,
+                                   ConsultarTasaDelDia consultar)
+    : tiempo(std::move(tiempo_dado)), consultar_(std::move(consultar)) {
+  setWindowTitle(QStringLiteral("Kestrova"));
+  resize(1000, 680);
   // El fondo va por la paleta y no por hoja de estilo: una hoja heredaría el azul
   // a las ventanas de revisión, que son hijas de esta.
-  QPalette paleta = w->palette();
+  QPalette paleta = palette();
   paleta.setColor(QPalette::Window, QColor(NAVY_BG));
-  w->setPalette(paleta);
-  w->setAutoFillBackground(true);
-  poner_icono(w);
-  v->dialogos_de_qt = !dialogos.has_value();
-  v->dialogos = dialogos ? std::move(*dialogos) : ui::dialogos_qt(w);
-  // El tipo de cambio se pide antes de mostrar la ventana y no se refresca después.
-  v->servicio = revision::servicio_configurado();
-  v->tipo_cambio = revision::tipo_cambio_del_dia(v->servicio);
+  setPalette(paleta);
+  setAutoFillBackground(true);
+  poner_icono(this);
+  dialogos_de_qt = !dialogos_dados.has_value();
+  dialogos = dialogos_dados ? std::move(*dialogos_dados) : ui::dialogos_qt(this);
+  servicio = revision::servicio_configurado();
+  if (!consultar_) consultar_ = [s = servicio] { return revision::tipo_cambio_del_dia(s); };
 
-  auto* capas = new QGridLayout(w);
+  auto* capas = new QGridLayout(this);
   capas->setContentsMargins(0, 0, 0, 0);
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(0, 0, 0, 12);
-  cuerpo->addWidget(contenido(*v, w), 1);
-  auto* soporte = etiqueta(QString::fromUtf8(TEXTO_SOPORTE), arial(10), TEXT_FG, NAVY_BG, w);
+  cuerpo->addWidget(contenido(*this, this), 1);
+  auto* soporte = etiqueta(QString::fromUtf8(TEXTO_SOPORTE), arial(10), TEXT_FG, NAVY_BG, this);
   soporte->setAlignment(Qt::AlignCenter);
   cuerpo->addWidget(soporte);
   capas->addLayout(cuerpo, 0, 0);
   // El aviso va encima del contenido, en la esquina superior derecha.
-  v->aviso_vigentes = etiqueta(QStringLiteral("Tomar en cuenta que estás procesando solo FEL Vigentes"), arial(8, true),
-                               AVISO_FG, NAVY_BG, w);
-  v->aviso_vigentes->setContentsMargins(0, 12, 20, 0);
-  capas->addWidget(v->aviso_vigentes, 0, 0, Qt::AlignTop | Qt::AlignRight);
-  QTimer::singleShot(MS_AVISO_VIGENTES, v->aviso_vigentes.data(), &QObject::deleteLater);
-  conectar(*v);
-  ordenar_tab(*v);
-  // Ventana de clientes: cada guardado suyo refresca las listas de clientes.
-  VentanaPrincipal* p = v.get();
-  // Con una costura de diálogos dada, las ventanas de clientes también la usan.
-  v->abrir_clientes = [p](QWidget* padre) {
-    ui::VentanaClientes* clientes =
-        p->dialogos_de_qt ? ui::abrir_clientes(padre) : ui::abrir_clientes(padre, p->dialogos);
-    QObject::connect(clientes, &ui::VentanaClientes::clientes_cambiaron, p->ventana_principal.get(),
-                     protegido([p] { refrescar_clientes(*p); }));
+  aviso_vigentes = etiqueta(QStringLiteral("Tomar en cuenta que estás procesando solo FEL Vigentes"), arial(8, true),
+                            AVISO_FG, NAVY_BG, this);
+  aviso_vigentes->setContentsMargins(0, 12, 20, 0);
+  capas->addWidget(aviso_vigentes, 0, 0, Qt::AlignTop | Qt::AlignRight);
+  QPointer<QLabel> aviso = aviso_vigentes;
+  this->tiempo.despues(std::chrono::milliseconds(MS_AVISO_VIGENTES), aviso_vigentes, [aviso] {
+    if (aviso) aviso->deleteLater();
+  });
+  conectar(*this);
+  QObject::connect(valor_tipo_cambio, &QPushButton::clicked, this, protegido([this] { consultar_tipo_cambio(); }));
+  ordenar_tab(*this);
+  // Ventana de clientes: cada guardado suyo refresca las listas de clientes. Con una
+  // costura de diálogos dada, las ventanas de clientes también la usan.
+  abrir_clientes = [this](QWidget* padre) {
+    ui::VentanaClientes* clientes = dialogos_de_qt ? ui::abrir_clientes(padre) : ui::abrir_clientes(padre, dialogos);
+    QObject::connect(clientes, &ui::VentanaClientes::clientes_cambiaron, this,
+                     protegido([this] { refrescar_clientes(*this); }));
   };
-  w->show();
+}
+
+VentanaPrincipal::~VentanaPrincipal() {
+  // Una consulta que siga en curso ya no entrega nada.
+  std::lock_guard<std::mutex> candado(entrega_->candado);
+  entrega_->abierta = false;
+}
+
+void VentanaPrincipal::consultar_tipo_cambio() {
+  if (consultando_) return;
+  consultando_ = true;
+  revision::TasaDelDia consultando = tipo_cambio;
+  consultando.valor_mostrable = "Consultando…";
+  consultando.motivo_sin_tasa.clear();
+  mostrar_tipo_cambio(consultando);
+  valor_tipo_cambio->setEnabled(false);
+  // La consulta puede tardar lo que el plazo del servicio: corre en su propio hilo y
+  // la respuesta vuelve al hilo de las ventanas por la cola de eventos de la aplicación.
+  std::thread([consultar = consultar_, entrega = entrega_, ventana = this] {
+    revision::TasaDelDia tasa;
+    try {
+      tasa = consultar();
+    } catch (...) {
+      tasa.valor_mostrable = "Actualiza";
+      tasa.moneda = "USD";
+      tasa.sin_conexion = true;
+    }
+    std::lock_guard<std::mutex> candado(entrega->candado);
+    if (!entrega->abierta) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [entrega, ventana, tasa] {
+          {
+            std::lock_guard<std::mutex> abierta(entrega->candado);
+            if (!entrega->abierta) return;
+          }
+          ventana->consultando_ = false;
+          ventana->mostrar_tipo_cambio(tasa);
+          emit ventana->tipo_cambio_recibido();
+        },
+        Qt::QueuedConnection);
+  }).detach();
+}
+
+void VentanaPrincipal::mostrar_tipo_cambio(const revision::TasaDelDia& tasa) {
+  tipo_cambio = tasa;
+  fecha_tipo_cambio->setText(q(tasa.fecha_mostrable));
+  valor_tipo_cambio->setText(q(tasa.valor_mostrable));
+  moneda_tipo_cambio->setText(tasa.moneda.empty() ? QString() : q("   " + tasa.moneda));
+  const bool sin_tasa = tasa.valor_mostrable == "Actualiza";
+  valor_tipo_cambio->setEnabled(sin_tasa);
+  valor_tipo_cambio->setCursor(sin_tasa ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  valor_tipo_cambio->setToolTip(sin_tasa ? QStringLiteral("Pulse para consultar de nuevo el tipo de cambio")
+                                         : QString());
+  // "Actualiza" se explica a su lado: sin conexión, o lo que el servicio respondió.
+  QString motivo;
+  if (sin_tasa)
+    motivo = tasa.sin_conexion || tasa.motivo_sin_tasa.empty()
+                 ? QStringLiteral("Sin conexión con el Banco de Guatemala")
+                 : q(tasa.motivo_sin_tasa);
+  motivo_sin_tasa->setText(motivo);
+  motivo_sin_tasa->setToolTip(q(tasa.motivo_sin_tasa));
+  motivo_sin_tasa->setVisible(!motivo.isEmpty());
+}
+
+std::unique_ptr<VentanaPrincipal> construir_ventana_principal(std::optional<ui::Dialogos> dialogos, ui::Tiempo tiempo,
+                                                              ConsultarTasaDelDia consultar) {
+  auto v = std::make_unique<VentanaPrincipal>(std::move(dialogos), std::move(tiempo), std::move(consultar));
+  // Primero la ventana, después la red: se muestra sin esperar al Banco de Guatemala.
+  v->show();
+  v->consultar_tipo_cambio();
   return v;
 }
 
@@ -401,7 +491,7 @@ void actualizar_conciliacion_ui(VentanaPrincipal& v, const std::optional<comun::
 }
 
 void abrir_selector_y_procesar(VentanaPrincipal& v) {
-  QWidget* w = v.ventana_principal.get();
+  QWidget* w = &v;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   w->raise();
   w->activateWindow();
@@ -450,10 +540,11 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
       std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
       std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
       v.servicio);
-  std::erase_if(v.revisiones, [](const auto& abierta) { return abierta.first.isNull(); });
   if (revision == nullptr) return;
   revision->estado->carpeta_entrada = *carpeta;  // sus documentos no se reemplazan al exportar
-  v.revisiones.emplace_back(revision->ventana, revision);
+  // Cada guardado de clientes llega a la revisión mientras ella exista.
+  QObject::connect(&v, &VentanaPrincipal::clientes_cambiaron, revision->ventana.data(),
+                   protegido([revision] { ui::refrescar_clientes_libros(*revision); }));
   actualizar_conciliacion_ui(v, std::nullopt);  // la lectura nueva aún no se concilió
   revision->identificadores_cliente = identificadores_revision;
   VentanaPrincipal* principal = &v;
@@ -467,13 +558,12 @@ void refrescar_clientes(VentanaPrincipal& v) {
   if (v.rejilla_seleccion == nullptr) return;
   poner_lista_clientes(v, v.rejilla_seleccion->parentWidget());
   ordenar_tab(v);
-  std::erase_if(v.revisiones, [](const auto& abierta) { return abierta.first.isNull(); });
-  for (const auto& [ventana, revision] : v.revisiones) ui::refrescar_clientes_libros(*revision);
+  emit v.clientes_cambiaron();
 }
 
 QDialog* mostrar_errores(VentanaPrincipal& v) {
   if (!v.lista_errores) {
-    auto* dialogo = new QDialog(v.ventana_principal.get());
+    auto* dialogo = new QDialog(&v);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->setWindowTitle(QStringLiteral("Errores de la última lectura"));
     dialogo->resize(820, 420);

@@ -40,7 +40,7 @@ namespace {
 
 TasaDelDia para_mostrar(tipo_cambio::TipoCambioDia dia) {
   return {std::move(dia.fecha_mostrable), std::move(dia.valor_mostrable), std::move(dia.moneda),
-          tipo_cambio::mensaje_fallo(dia.fallo)};
+          tipo_cambio::mensaje_fallo(dia.fallo), tipo_cambio::es_fallo_de_conexion(dia.fallo)};
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct TasaDelDia {
   std::string valor_mostrable;  // "7.81234", o "Actualiza" si no se obtuvo
   std::string moneda;  // siempre "USD"
   std::string motivo_sin_tasa;
+  bool sin_conexion = false;  // sin tasa porque el servicio no respondió (no porque no la tenga)
 };
 
 // Nunca falla: sin tasa da (fecha de hoy, "Actualiza", "USD") y su motivo.

@@ -81,9 +81,11 @@ QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
   l->addWidget(etiqueta_negra(QStringLiteral("Cliente"), arial(10, true), g), 0, Qt::AlignLeft);
   if (!x.nombres_clientes.empty()) {
     x.cliente = lista_oscura(x.nombres_clientes, 40, g);
+    x.cliente->setObjectName(QStringLiteral("cliente_libros"));
     l->addWidget(x.cliente, 0, Qt::AlignLeft);
   } else {
     x.sin_clientes = boton_oscuro(QStringLiteral("Sin clientes guardados"), arial(10, true), 22, g);
+    x.sin_clientes->setObjectName(QStringLiteral("sin_clientes_libros"));
     l->addWidget(x.sin_clientes, 0, Qt::AlignLeft);
   }
   l->addWidget(etiqueta_negra(QStringLiteral("Mes"), arial(10, true), g), 0, Qt::AlignLeft);
@@ -301,6 +303,7 @@ void refrescar_clientes_libros(VentanaDocumentos& v) {
   QWidget* nuevo = nullptr;
   if (x.nombres_clientes.empty()) {
     x.sin_clientes = boton_oscuro(QStringLiteral("Sin clientes guardados"), arial(10, true), 22, recuadro_libros);
+    x.sin_clientes->setObjectName(QStringLiteral("sin_clientes_libros"));
     VentanaDocumentos* p = &v;
     QObject::connect(x.sin_clientes, &QPushButton::clicked, v.ventana,
                      protegido([p] { p->dialogos.advertencia("Atención", "No hay clientes guardados."); }));
@@ -308,6 +311,7 @@ void refrescar_clientes_libros(VentanaDocumentos& v) {
     x.cliente = nullptr;
   } else {
     x.cliente = lista_oscura(x.nombres_clientes, 40, recuadro_libros);
+    x.cliente->setObjectName(QStringLiteral("cliente_libros"));
     nuevo = x.cliente;
     x.sin_clientes = nullptr;
   }

@@ -44,18 +44,18 @@ int main(int argc, char** argv) {
   dialogos.carpetas.push_back(std::filesystem::path(argv[1]));
   auto v = kestrova::app::construir_ventana_principal(dialogos.costura());
   v->menu_operacion->setCurrentText(QString::fromUtf8(argv[2]));
-  (void)QTest::qWaitForWindowExposed(v->ventana_principal.get());
+  (void)QTest::qWaitForWindowExposed(v.get());
   QTest::qWait(500);
-  if (!v->ventana_principal->grab().save(QString::fromStdString((destino / "ventana_principal_inicio.png").string())))
+  if (!v->grab().save(QString::fromStdString((destino / "ventana_principal_inicio.png").string())))
     return 1;
   kestrova::app::abrir_selector_y_procesar(*v);
   QTest::qWait(500);
   for (const auto& c : dialogos.cuadros) std::fprintf(stderr, "%s: %s\n", c.titulo.c_str(), c.texto.c_str());
-  if (!v->ventana_principal->grab().save(QString::fromStdString((destino / "ventana_principal.png").string())))
+  if (!v->grab().save(QString::fromStdString((destino / "ventana_principal.png").string())))
     return 1;
   QWidget* revision = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == v->ventana_principal.get() || !w->isVisible()) continue;
+    if (w == v.get() || !w->isVisible()) continue;
     revision = w;
     (void)QTest::qWaitForWindowExposed(w);
     // La lista ordenada por fecha, para que se vea el indicador de orden.
@@ -97,11 +97,11 @@ int main(int argc, char** argv) {
       if (auto* c = revision->findChild<QComboBox*>()) c->setFocus(Qt::TabFocusReason);
       guardar(revision, "revision_foco_lista.png");
     }
-    QApplication::setActiveWindow(v->ventana_principal.get());
+    QApplication::setActiveWindow(v.get());
     v->seleccionar_carpeta->setFocus(Qt::TabFocusReason);
-    guardar(v->ventana_principal.get(), "principal_foco.png");
-    v->ventana_principal->resize(v->ventana_principal->minimumSizeHint());
-    guardar(v->ventana_principal.get(), "principal_minima.png");
+    guardar(v.get(), "principal_foco.png");
+    v->resize(v->minimumSizeHint());
+    guardar(v.get(), "principal_minima.png");
     v->errores_ultima_lectura = {"Error en a.xml: documento dañado", "Error en b.xml: no es FEL"};
     guardar(kestrova::app::mostrar_errores(*v), "ver_errores.png");
     QTimer::singleShot(500, [&] {
@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
           caja->reject();
         }
     });
-    QMessageBox::question(v->ventana_principal.get(), "Atención", "¿Continuar?");
-    QFileDialog dialogo(v->ventana_principal.get(), "Guardar", QString(), "Archivos Excel (*.xlsx)");
+    QMessageBox::question(v.get(), "Atención", "¿Continuar?");
+    QFileDialog dialogo(v.get(), "Guardar", QString(), "Archivos Excel (*.xlsx)");
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     dialogo.show();

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -26,6 +27,9 @@
 
 #include <nlohmann/json.hpp>
 #include "ui/dialogos_grabados.h"
+#include "ui/tiempo_manual.h"
+
+#include <atomic>
 
 namespace kestrova::app {
 namespace {
@@ -62,9 +66,13 @@ class VentanaPrincipalPrueba : public ::testing::Test {
  protected:
   void SetUp() override { ui::prueba::aplicacion(); }
 
+  // Arma la ventana con el servicio del archivo de configuración y espera a que llegue
+  // la respuesta del tipo de cambio (un puerto cerrado responde enseguida).
   void construir() {
-    v = construir_ventana_principal(dialogos.costura());
-    (void)QTest::qWaitForWindowExposed(v->ventana_principal.get());
+    v = construir_ventana_principal(dialogos.costura(), tiempo.costura());
+    QSignalSpy respuesta(v.get(), &VentanaPrincipal::tipo_cambio_recibido);
+    ASSERT_TRUE(respuesta.wait(30000));
+    (void)QTest::qWaitForWindowExposed(v.get());
   }
   std::string celda(const char* clave) const { return v->resumen_labels.at(clave)->text().toStdString(); }
   void procesar(const fs::path& carpeta) {
@@ -74,13 +82,14 @@ class VentanaPrincipalPrueba : public ::testing::Test {
 
   ui::prueba::EntornoAppdata entorno{{QUETZAL}};
   ui::DialogosGrabados dialogos;
+  ui::TiempoManual tiempo;
   fel::prueba::CarpetaTemporal carpeta;
   std::unique_ptr<VentanaPrincipal> v;
 };
 
 TEST_F(VentanaPrincipalPrueba, ArmadoInicial) {
   construir();
-  QWidget* w = v->ventana_principal.get();
+  QWidget* w = v.get();
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Kestrova"));
   EXPECT_EQ(w->size(), QSize(1000, 680));
   ASSERT_NE(v->lista_clientes, nullptr);
@@ -90,12 +99,14 @@ TEST_F(VentanaPrincipalPrueba, ArmadoInicial) {
   for (const char* clave : {"q_count", "usd_count", "errores"}) EXPECT_EQ(celda(clave), "0");
   for (const char* clave : {"q_total", "q_iva", "usd_total", "usd_iva"}) EXPECT_EQ(celda(clave), "0.00");
   EXPECT_EQ(celda("warn_msg"), "");
-  // El servicio de tasas no responde (puerto cerrado): el panel dice "Actualiza".
+  // El servicio de tasas no responde (puerto cerrado): el panel dice "Actualiza", que
+  // se puede pulsar, y a su lado por qué.
   EXPECT_EQ(v->tipo_cambio.valor_mostrable, "Actualiza");
-  bool hay_actualiza = false;
-  for (QLabel* l : w->findChildren<QLabel*>())
-    hay_actualiza = hay_actualiza || l->text() == QStringLiteral("Actualiza");
-  EXPECT_TRUE(hay_actualiza);
+  EXPECT_EQ(v->valor_tipo_cambio->text(), QStringLiteral("Actualiza"));
+  EXPECT_TRUE(v->valor_tipo_cambio->isEnabled());
+  EXPECT_TRUE(v->motivo_sin_tasa->isVisible());
+  EXPECT_EQ(v->motivo_sin_tasa->text(), QStringLiteral("Sin conexión con el Banco de Guatemala"));
+  EXPECT_TRUE(v->motivo_sin_tasa->toolTip().startsWith(QStringLiteral("No se pudo conectar con el Banco de Guatemala: ")));
   EXPECT_EQ(v->boton_clientes->text(), QStringLiteral("CLIENTES (NITs Autorizados)"));
   // El botón va al lado derecho (este) de su fila, a media altura del panel del tipo de cambio.
   auto* panel = w->findChild<QWidget*>(QStringLiteral("panel_tipo_cambio"));
@@ -111,12 +122,11 @@ TEST_F(VentanaPrincipalPrueba, PanelConLaTasaDelDia) {
   entorno.escribir_clientes({QUETZAL}, servidor.url());
   construir();
   EXPECT_EQ(servidor.peticiones().size(), 1u);  // se pide una sola vez, al armar la ventana
-  std::vector<QString> textos;
-  for (QLabel* l : v->ventana_principal->findChildren<QLabel*>()) textos.push_back(l->text());
-  for (const std::string& t :
-       {v->tipo_cambio.fecha_mostrable, v->tipo_cambio.valor_mostrable, "   " + v->tipo_cambio.moneda})
-    EXPECT_NE(std::find(textos.begin(), textos.end(), QString::fromStdString(t)), textos.end()) << t;
-  EXPECT_EQ(v->tipo_cambio.valor_mostrable, "7.71234");
+  EXPECT_EQ(v->fecha_tipo_cambio->text().toStdString(), v->tipo_cambio.fecha_mostrable);
+  EXPECT_EQ(v->valor_tipo_cambio->text(), QStringLiteral("7.71234"));
+  EXPECT_EQ(v->moneda_tipo_cambio->text(), QStringLiteral("   USD"));
+  EXPECT_FALSE(v->valor_tipo_cambio->isEnabled());  // con la tasa no hay nada que volver a pedir
+  EXPECT_FALSE(v->motivo_sin_tasa->isVisible());
   EXPECT_EQ(v->tipo_cambio.moneda, "USD");
 }
 
@@ -209,14 +219,14 @@ TEST_F(VentanaPrincipalPrueba, LecturaNormalAbreLaRevision) {
   EXPECT_NE(celda("warn_msg").find("No se pudo leer 1 factura correctamente"), std::string::npos);
   auto revisiones = ventanas_revision();
   ASSERT_EQ(revisiones.size(), 1u);
-  EXPECT_EQ(revisiones[0]->parentWidget(), v->ventana_principal.get());
+  EXPECT_EQ(revisiones[0]->parentWidget(), v.get());
   auto* lista = revisiones[0]->findChild<QTreeView*>();
   ASSERT_NE(lista, nullptr);
   EXPECT_EQ(lista->model()->rowCount(), 1);
   // Una segunda lectura abre otra ventana y la primera sigue abierta.
   procesar(carpeta.ruta());
   EXPECT_EQ(ventanas_revision().size(), 2u);
-  EXPECT_EQ(v->ventana_principal->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(v->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(VentanaPrincipalPrueba, AnuladasQuedanSinMarcarYSeDiceCuantas) {
@@ -254,14 +264,73 @@ TEST_F(VentanaPrincipalPrueba, CarpetaQueNoSePuedeListarNoMuestraCuadroYRestaura
   construir();
   procesar(carpeta.ruta() / "no-existe");
   EXPECT_TRUE(dialogos.cuadros.empty());
-  EXPECT_EQ(v->ventana_principal->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(v->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(VentanaPrincipalPrueba, ElAvisoDeFelVigentesDesaparece) {
   construir();
   ASSERT_FALSE(v->aviso_vigentes.isNull());
   EXPECT_EQ(v->aviso_vigentes->text(), QStringLiteral("Tomar en cuenta que estás procesando solo FEL Vigentes"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return v->aviso_vigentes.isNull(); }, 15000));
+  tiempo.avanzar(std::chrono::milliseconds(6999));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(v->aviso_vigentes.isNull());
+  tiempo.avanzar(std::chrono::milliseconds(1));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(v->aviso_vigentes.isNull());
+}
+
+// Con un servicio que acepta la conexión y nunca contesta, la ventana ya está a la vista
+// con "Consultando…" cuando vuelve de armarse: nada espera a la red.
+TEST_F(VentanaPrincipalPrueba, UnServicioQueNuncaContestaNoDetieneLaVentana) {
+  tipo_cambio::prueba::PuertoSinServicio mudo(tipo_cambio::prueba::PuertoSinServicio::mudo);
+  entorno.escribir_clientes({QUETZAL}, mudo.url());
+  v = construir_ventana_principal(dialogos.costura(), tiempo.costura());
+  EXPECT_TRUE(v->isVisible());
+  EXPECT_TRUE(v->consultando_tipo_cambio());
+  EXPECT_EQ(v->valor_tipo_cambio->text(), QStringLiteral("Consultando…"));
+  EXPECT_FALSE(v->valor_tipo_cambio->isEnabled());
+  // La ventana atiende mientras tanto: un clic en el botón de clientes se procesa.
+  int clientes_abiertos = 0;
+  v->abrir_clientes = [&](QWidget*) { ++clientes_abiertos; };
+  QTest::mouseClick(v->boton_clientes, Qt::LeftButton);
+  EXPECT_EQ(clientes_abiertos, 1);
+  EXPECT_TRUE(v->consultando_tipo_cambio());
+  v.reset();  // cerrarla con la consulta en curso no espera ni deja nada colgado
+}
+
+// "Actualiza" se pulsa (clic o tecla) para volver a consultar; mientras tanto dice
+// "Consultando…", y la respuesta nueva reemplaza a la anterior.
+TEST_F(VentanaPrincipalPrueba, ActualizaVuelveAConsultar) {
+  std::atomic<int> consultas = 0;
+  auto consultar = [&consultas] {
+    revision::TasaDelDia t;
+    t.fecha_mostrable = "Lunes 2 de junio de 2025";
+    t.moneda = "USD";
+    if (++consultas < 3) {
+      t.valor_mostrable = "Actualiza";
+      t.motivo_sin_tasa = "No se pudo conectar con el Banco de Guatemala: nadie atiende en esa dirección.";
+      t.sin_conexion = true;
+    } else {
+      t.valor_mostrable = "7.70000";
+    }
+    return t;
+  };
+  v = construir_ventana_principal(dialogos.costura(), tiempo.costura(), consultar);
+  QSignalSpy respuestas(v.get(), &VentanaPrincipal::tipo_cambio_recibido);
+  ASSERT_TRUE(respuestas.wait(30000));
+  EXPECT_EQ(v->valor_tipo_cambio->text(), QStringLiteral("Actualiza"));
+  QTest::mouseClick(v->valor_tipo_cambio, Qt::LeftButton);
+  EXPECT_EQ(v->valor_tipo_cambio->text(), QStringLiteral("Consultando…"));
+  EXPECT_FALSE(v->motivo_sin_tasa->isVisible());
+  ASSERT_TRUE(respuestas.wait(30000));
+  EXPECT_EQ(consultas.load(), 2);
+  EXPECT_EQ(v->motivo_sin_tasa->text(), QStringLiteral("Sin conexión con el Banco de Guatemala"));
+  QTest::keyClick(v->valor_tipo_cambio, Qt::Key_Return);
+  ASSERT_TRUE(respuestas.wait(30000));
+  EXPECT_EQ(consultas.load(), 3);
+  EXPECT_EQ(v->valor_tipo_cambio->text(), QStringLiteral("7.70000"));
+  EXPECT_FALSE(v->valor_tipo_cambio->isEnabled());
+  EXPECT_FALSE(v->motivo_sin_tasa->isVisible());
 }
 
 TEST_F(VentanaPrincipalPrueba, CerrarLaPrincipalTerminaAunqueHayaRevisionesAbiertas) {
@@ -270,7 +339,7 @@ TEST_F(VentanaPrincipalPrueba, CerrarLaPrincipalTerminaAunqueHayaRevisionesAbier
   carpeta.escribir("a.xml", factura("100.00", "10.71"));
   procesar(carpeta.ruta());
   ASSERT_EQ(ventanas_revision().size(), 1u);
-  QWidget* w = v->ventana_principal.get();
+  QWidget* w = v.get();
   QTimer::singleShot(0, w, [w] { w->close(); });
   // Red de seguridad: si el bucle no terminara solo, se corta con otro código.
   QObject red;
@@ -278,10 +347,11 @@ TEST_F(VentanaPrincipalPrueba, CerrarLaPrincipalTerminaAunqueHayaRevisionesAbier
   EXPECT_EQ(QApplication::exec(), 0);
 }
 
-TEST(ResumenUi, SinVentanaNoHaceNada) {
-  VentanaPrincipal v;
-  actualizar_resumen_ui(v, comun::Resumen{3, 0, 30000.0, 0.0, 0.125, 0.0, 0});
-  EXPECT_TRUE(v.resumen_labels.empty());
+TEST_F(VentanaPrincipalPrueba, ResumenSinCeldasNoHaceNada) {
+  construir();
+  v->resumen_labels.clear();
+  actualizar_resumen_ui(*v, comun::Resumen{3, 0, 30000.0, 0.0, 0.125, 0.0, 0});
+  EXPECT_TRUE(v->resumen_labels.empty());
 }
 
 // Recorre la ventana con Tab desde el foco actual: los controles que lo reciben, en orden.
@@ -298,17 +368,17 @@ TEST_F(VentanaPrincipalPrueba, TabEnOrdenNaturalYEspacioORetornoActivan) {
   construir();
   int clientes_abiertos = 0;
   v->abrir_clientes = [&](QWidget*) { ++clientes_abiertos; };
-  QApplication::setActiveWindow(v->ventana_principal.get());
+  QApplication::setActiveWindow(v.get());
   v->lista_clientes->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(recorrido_tab(4),
-            (std::vector<QWidget*>{v->menu_operacion, v->seleccionar_carpeta, v->boton_clientes, v->lista_clientes}));
+  EXPECT_EQ(recorrido_tab(5), (std::vector<QWidget*>{v->menu_operacion, v->seleccionar_carpeta, v->valor_tipo_cambio,
+                                                     v->boton_clientes, v->lista_clientes}));
   // Tras una lectura con errores, "Ver errores" entra en su lugar, junto al contador.
   v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
   carpeta.escribir("roto.xml", "<x");
   procesar(carpeta.ruta());
-  QApplication::setActiveWindow(v->ventana_principal.get());
+  QApplication::setActiveWindow(v.get());
   v->seleccionar_carpeta->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(recorrido_tab(2), (std::vector<QWidget*>{v->ver_errores, v->boton_clientes}));
+  EXPECT_EQ(recorrido_tab(3), (std::vector<QWidget*>{v->ver_errores, v->valor_tipo_cambio, v->boton_clientes}));
   for (Qt::Key tecla : {Qt::Key_Space, Qt::Key_Return}) {
     SCOPED_TRACE(tecla);
     const int antes = clientes_abiertos;
@@ -406,17 +476,23 @@ TEST_F(VentanaPrincipalPrueba, RefrescarClientesConservaElElegidoYAlcanzaLasRevi
   v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
   carpeta.escribir("a.xml", factura("100.00", "10.71"));
   procesar(carpeta.ruta());
-  ASSERT_EQ(v->revisiones.size(), 1u);
-  ui::VentanaDocumentos* revision = v->revisiones[0].second;
-  ASSERT_NE(revision->exportacion.cliente, nullptr);
-  EXPECT_EQ(revision->exportacion.cliente->count(), 1);
+  ASSERT_EQ(ventanas_revision().size(), 1u);
+  QPointer<QWidget> revision = ventanas_revision()[0];
+  auto cliente_libros = [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return revision->findChild<QComboBox*>(QStringLiteral("cliente_libros"));
+  };
+  ASSERT_NE(cliente_libros(), nullptr);
+  EXPECT_EQ(cliente_libros()->count(), 1);
+  QSignalSpy avisos(v.get(), &VentanaPrincipal::clientes_cambiaron);
   entorno.escribir_clientes({NUEVO, QUETZAL});
   refrescar_clientes(*v);
   ASSERT_NE(v->lista_clientes, nullptr);
   ASSERT_EQ(v->lista_clientes->count(), 2);
   EXPECT_EQ(v->lista_clientes->itemText(0).toStdString(), "COMERCIAL LOS ALTOS - NIT 576K");
   EXPECT_EQ(v->lista_clientes->currentText().toStdString(), ETIQUETA_QUETZAL);
-  EXPECT_EQ(revision->exportacion.cliente->count(), 2);
+  EXPECT_EQ(cliente_libros()->count(), 2);
+  EXPECT_EQ(avisos.count(), 1);
   // Sin el elegido queda el primero; sin ninguno, "Sin clientes guardados".
   entorno.escribir_clientes({NUEVO});
   refrescar_clientes(*v);
@@ -427,12 +503,12 @@ TEST_F(VentanaPrincipalPrueba, RefrescarClientesConservaElElegidoYAlcanzaLasRevi
   ASSERT_NE(v->sin_clientes, nullptr);
   EXPECT_TRUE(v->sin_clientes->isVisible());
   EXPECT_EQ(cliente_procesar_var(*v), "");
-  EXPECT_NE(revision->exportacion.sin_clientes, nullptr);
+  EXPECT_EQ(cliente_libros(), nullptr);
+  EXPECT_NE(revision->findChild<QPushButton*>(QStringLiteral("sin_clientes_libros")), nullptr);
   // Una revisión cerrada ya no se toca.
-  delete revision->ventana.data();
+  delete revision.data();
   entorno.escribir_clientes({QUETZAL});
   refrescar_clientes(*v);
-  EXPECT_TRUE(v->revisiones.empty());
   ASSERT_NE(v->lista_clientes, nullptr);
   EXPECT_EQ(cliente_procesar_var(*v), ETIQUETA_QUETZAL);
   EXPECT_TRUE(v->lista_clientes->isVisible());
@@ -440,7 +516,7 @@ TEST_F(VentanaPrincipalPrueba, RefrescarClientesConservaElElegidoYAlcanzaLasRevi
 
 TEST_F(VentanaPrincipalPrueba, EnSuTamanoMinimoYPorOmisionTodoSeVe) {
   construir();
-  QWidget* w = v->ventana_principal.get();
+  QWidget* w = v.get();
   v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
   carpeta.escribir("roto.xml", "<x");
   procesar(carpeta.ruta());  // con errores: también se ve "Ver errores" y la línea de advertencia

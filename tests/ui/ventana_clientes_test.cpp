@@ -543,7 +543,7 @@ TEST_F(VentanaClientes, ElBotonDeLaVentanaPrincipalAbreUnaVentanaPorClic) {
     if (w->objectName() == QStringLiteral("ventana_clientes") && w->isVisible()) abiertas.emplace_back(w);
   ASSERT_EQ(abiertas.size(), 2u);
   for (const auto& w : abiertas) {
-    EXPECT_EQ(w->parentWidget(), principal->ventana_principal.get());
+    EXPECT_EQ(w->parentWidget(), principal.get());
     EXPECT_FALSE(w->isModal());
     EXPECT_EQ(w->windowTitle(), "CLIENTES");
   }
