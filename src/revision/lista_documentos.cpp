@@ -92,9 +92,9 @@ std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcad
     case Columna::marcar: return marcado ? "☑" : "☐";
     case Columna::fecha: return _formatear_fecha_corta(doc.texto(campo::FECHA_EMISION));
     case Columna::nombre: {
-      std::string nombre = nombre_visible(doc, operacion);
-      if (es_anulada(doc)) nombre += " (ANULADA)";
-      return nombre;
+      // La marca va delante: un nombre largo, cortado con "…" en su columna, no la esconde.
+      if (es_anulada(doc)) return "(ANULADA) " + nombre_visible(doc, operacion);
+      return nombre_visible(doc, operacion);
     }
     case Columna::tipo: return doc.texto(campo::TIPO_FACTURA);
     case Columna::numero: return doc.texto(campo::NUMERO);

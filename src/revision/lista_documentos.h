@@ -43,7 +43,7 @@ bool es_nota_credito(const comun::Registro& doc);
 double monto_firmado(const comun::Registro& doc, std::string_view campo);
 
 // Texto de la celda de un documento (la columna "marcar" depende de la marca). El
-// nombre de un documento anulado lleva " (ANULADA)" detrás.
+// nombre de un documento anulado lleva "(ANULADA) " delante.
 std::string texto_celda(const comun::Registro& doc, Columna columna, bool marcado, comun::Operacion operacion);
 
 }  // namespace kestrova::revision

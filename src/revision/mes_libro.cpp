@@ -1,10 +1,14 @@
 #include "revision/mes_libro.h"
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 
 #include "comun/campos.h"
 #include "comun/plural.h"
 #include "comun/texto.h"
+#include "reportes/filas_libro.h"
+#include "reportes/orden_libro.h"
 #include "revision/parametros_libro.h"
 
 namespace kestrova::revision {
@@ -71,6 +75,66 @@ std::string pregunta_otros_meses(std::size_t cuantos, std::string_view mes, std:
   t.append(mes).append(" ").append(anio);
   t.append(". ¿Generar el libro de todos modos?");
   return t;
+}
+
+std::string pregunta_otros_meses(const std::vector<comun::Registro>& datos, const std::vector<std::size_t>& fuera,
+                                 std::string_view mes, std::string_view anio) {
+  std::vector<comun::Registro> nombrados;
+  for (std::size_t i : fuera)
+    if (i < datos.size()) nombrados.push_back(datos[i]);
+  std::string t = std::to_string(nombrados.size());
+  t.append(comun::singular_o_plural(nombrados.size(), " de los documentos marcados no es de ",
+                                    " de los documentos marcados no son de "));
+  t.append(mes).append(" ").append(anio).append(":");
+  const std::vector<std::size_t> orden = reportes::orden_de_libro(nombrados);
+  for (std::size_t k = 0; k < orden.size() && k < DOCUMENTOS_NOMBRADOS; ++k) {
+    using namespace comun::campo;
+    const comun::Registro& d = nombrados[orden[k]];
+    const std::string fecha = reportes::_formatear_fecha_libro(d.texto(FECHA_EMISION));
+    t.append("\n").append(fecha.empty() ? std::string("sin fecha") : fecha);
+    t.append(", serie ").append(comun::recortar(d.texto(SERIE)));
+    t.append(", número ").append(comun::recortar(d.texto(NUMERO)));
+  }
+  if (orden.size() > DOCUMENTOS_NOMBRADOS)
+    t.append("\ny ").append(std::to_string(orden.size() - DOCUMENTOS_NOMBRADOS)).append(" más.");
+  t.append("\n¿Generar el libro de todos modos?");
+  return t;
+}
+
+std::optional<AnioMes> mes_de_la_mayoria(const std::vector<comun::Registro>& datos, const std::vector<char>& marcas) {
+  const bool alguno = std::any_of(marcas.begin(), marcas.end(), [](char m) { return m != 0; });
+  std::map<std::pair<int, int>, std::size_t> cuantos;
+  for (std::size_t i = 0; i < datos.size(); ++i) {
+    if (alguno && (i >= marcas.size() || !marcas[i])) continue;
+    if (const auto am = anio_mes_emision(datos[i].texto(comun::campo::FECHA_EMISION))) ++cuantos[{am->anio, am->mes}];
+  }
+  std::optional<AnioMes> mejor;
+  std::size_t mas = 0;
+  for (const auto& [am, n] : cuantos)  // en orden de fecha: en un empate queda el más antiguo
+    if (n > mas) mas = n, mejor = AnioMes{am.first, am.second};
+  return mejor;
+}
+
+std::string nombre_mes(int mes) {
+  const auto meses = _lista_meses();
+  return mes >= 1 && mes <= 12 ? meses[static_cast<std::size_t>(mes - 1)] : std::string();
+}
+
+std::string texto_periodo(AnioMes periodo) {
+  std::string t = nombre_mes(periodo.mes);
+  return t.append(" ").append(std::to_string(periodo.anio));
+}
+
+std::vector<char> marcas_solo_del_mes(const std::vector<comun::Registro>& datos, AnioMes periodo) {
+  std::vector<char> marcas;
+  marcas.reserve(datos.size());
+  for (const auto& d : datos) marcas.push_back(anio_mes_emision(d.texto(comun::campo::FECHA_EMISION)) == periodo);
+  return marcas;
+}
+
+std::string texto_marcar_solo(AnioMes periodo) {
+  std::string t = "Marcar solo ";
+  return t.append(texto_periodo(periodo));
 }
 
 std::string pregunta_dolares_sin_convertir(std::size_t cuantos) {

@@ -40,6 +40,27 @@ std::size_t contar_documentos_usd(const std::vector<comun::Registro>& datos);
 
 // "N de los documentos marcados no son de {Mes} {Año}. ¿Generar el libro de todos modos?"
 std::string pregunta_otros_meses(std::size_t cuantos, std::string_view mes, std::string_view anio);
+// La misma pregunta nombrando, en el orden del libro, los primeros documentos de
+// `fuera` (posiciones en `datos`): un renglón por documento con su fecha, serie y
+// número, hasta DOCUMENTOS_NOMBRADOS, y "y N más." si hay otros.
+inline constexpr std::size_t DOCUMENTOS_NOMBRADOS = 5;
+std::string pregunta_otros_meses(const std::vector<comun::Registro>& datos, const std::vector<std::size_t>& fuera,
+                                 std::string_view mes, std::string_view anio);
+
+// El año y mes de emisión que más documentos marcados comparten (sin ninguno
+// marcado, los de todos); en un empate, el más antiguo. Nada si ninguno tiene
+// fecha legible.
+std::optional<AnioMes> mes_de_la_mayoria(const std::vector<comun::Registro>& datos, const std::vector<char>& marcas);
+
+// "Enero" para 1 ... "Diciembre" para 12 (los nombres de _lista_meses()).
+std::string nombre_mes(int mes);
+// "Enero 2025".
+std::string texto_periodo(AnioMes periodo);
+
+// Marcas que dejan marcados exactamente los documentos emitidos en `periodo`.
+std::vector<char> marcas_solo_del_mes(const std::vector<comun::Registro>& datos, AnioMes periodo);
+// "Marcar solo Enero 2025".
+std::string texto_marcar_solo(AnioMes periodo);
 // "N documentos están en dólares y no se convertirán a quetzales. ¿Continuar?"
 std::string pregunta_dolares_sin_convertir(std::size_t cuantos);
 

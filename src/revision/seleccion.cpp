@@ -5,6 +5,7 @@
 
 #include "comun/campos.h"
 #include "comun/clave_documento.h"
+#include "comun/plural.h"
 #include "comun/texto.h"
 #include "revision/lista_documentos.h"
 
@@ -33,6 +34,35 @@ std::size_t contar_anuladas(const std::vector<comun::Registro>& datos) {
   std::size_t n = 0;
   for (const auto& d : datos) n += es_anulada(d) ? 1 : 0;
   return n;
+}
+
+std::string pregunta_anuladas_marcadas(std::size_t cuantas) {
+  std::string t = comun::contar(cuantas, "documento anulado", "documentos anulados");
+  t.append(comun::singular_o_plural(cuantas, " está marcado. ¿Incluirlo?", " están marcados. ¿Incluirlos?"));
+  return t;
+}
+
+std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> sin_anuladas(
+    std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> elegidos) {
+  auto& [documentos, filas] = elegidos;
+  std::unordered_set<comun::ClaveDocumento, comun::HashClaveDocumento> claves_vigentes, claves_anuladas;
+  std::vector<comun::Registro> vigentes;
+  for (auto& d : documentos) {
+    if (es_anulada(d)) {
+      claves_anuladas.insert(comun::_clave_doc(d));
+    } else {
+      claves_vigentes.insert(comun::_clave_doc(d));
+      vigentes.push_back(std::move(d));
+    }
+  }
+  // Una fila de ítem queda si su documento sigue (dos documentos con la misma clave
+  // comparten sus filas: basta que uno siga).
+  std::vector<comun::Registro> filas_vigentes;
+  for (auto& f : filas) {
+    const comun::ClaveDocumento clave = comun::_clave_doc(f);
+    if (claves_vigentes.count(clave) || !claves_anuladas.count(clave)) filas_vigentes.push_back(std::move(f));
+  }
+  return {std::move(vigentes), std::move(filas_vigentes)};
 }
 
 std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& seleccionados) {

@@ -6,6 +6,7 @@
 // copiarlos, para que la exportación quepa en la memoria de la lectura.
 
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,16 @@ std::vector<char> marcas_iniciales(const std::vector<comun::Registro>& datos);
 
 // Cuántos documentos anulados hay.
 std::size_t contar_anuladas(const std::vector<comun::Registro>& datos);
+
+// "N documentos anulados están marcados. ¿Incluirlos?" (en singular con uno). Se
+// pregunta antes de escribir un libro o un resumen con anulados marcados; "No" los
+// deja fuera de esa exportación.
+std::string pregunta_anuladas_marcadas(std::size_t cuantas);
+
+// Los documentos sin los anulados, y las filas de ítem sin las de ellos (las demás
+// en su orden).
+std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> sin_anuladas(
+    std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> elegidos);
 
 // Posiciones (desde 0, ascendentes) de los documentos marcados.
 std::vector<std::size_t> obtener_indices_marcados(const std::vector<char>& seleccionados);

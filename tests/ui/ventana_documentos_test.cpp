@@ -192,7 +192,7 @@ TEST_F(VentanaRevision, AnuladasEmpiezanSinMarcarApagadasYConSuNombre) {
   abrir(std::move(datos));
   EXPECT_EQ(columna(revision::Columna::marcar), (std::vector<std::string>{"☑", "☐", "☑", "☐"}));
   EXPECT_EQ(columna(revision::Columna::nombre),
-            (std::vector<std::string>{"EMISOR 0", "EMISOR 1 (ANULADA)", "EMISOR 2", "EMISOR 3 (ANULADA)"}));
+            (std::vector<std::string>{"EMISOR 0", "(ANULADA) EMISOR 1", "EMISOR 2", "(ANULADA) EMISOR 3"}));
   EXPECT_EQ(encabezado_marcas(), QStringLiteral("Marcar Todo ☐"));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("2"));
   EXPECT_EQ(v->suma_total->text(), QStringLiteral("40.00"));
