@@ -3,7 +3,11 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QPointer>
 #include <QString>
 
@@ -81,6 +85,35 @@ Dialogos dialogos_qt(QWidget* padre) {
   d.preguntar = [p](const std::string& t, const std::string& x) {
     return QMessageBox::question(p, q(t), q(x), QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
+  };
+  d.decidir = [p](const std::string& t, const std::string& x, const std::string& aceptar,
+                  const std::string& cancelar) {
+    QMessageBox cuadro(QMessageBox::Warning, q(t), q(x), QMessageBox::NoButton, p);
+    QPushButton* si = cuadro.addButton(q(aceptar), QMessageBox::AcceptRole);
+    QPushButton* no = cuadro.addButton(q(cancelar), QMessageBox::RejectRole);
+    cuadro.setDefaultButton(no);
+    cuadro.setEscapeButton(no);
+    cuadro.exec();
+    return cuadro.clickedButton() == si;
+  };
+  d.esperar = [p](const std::string& t, const std::string& x, const std::function<bool()>& terminado) {
+    if (terminado()) return true;
+    QProgressDialog aviso(q(x), QStringLiteral("Cancelar"), 0, 0, p);
+    aviso.setWindowTitle(q(t));
+    aviso.setWindowModality(Qt::WindowModal);
+    aviso.setMinimumDuration(0);
+    aviso.setAutoClose(false);
+    aviso.setAutoReset(false);
+    QEventLoop bucle;
+    QTimer revisar;
+    QObject::connect(&revisar, &QTimer::timeout, &bucle, [&] {
+      if (terminado()) bucle.quit();
+    });
+    QObject::connect(&aviso, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
+    revisar.start(20);
+    aviso.show();
+    bucle.exec();
+    return !aviso.wasCanceled() && terminado();
   };
   d.elegir_carpeta = [p](const std::string& titulo, const std::filesystem::path& propuesta) {
     std::error_code ec;

@@ -12,9 +12,13 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "comun/modo_salida.h"
 #include "comun/operacion.h"
+#include "comun/plural.h"
 #include "comun/texto.h"
 #include "revision/clientes_guardados.h"
 #include "revision/conversion_usd.h"
@@ -24,7 +28,7 @@
 #include "revision/parametros_libro.h"
 #include "revision/seleccion.h"
 #include "ui/apariencia.h"
-#include "ui/cursor_espera.h"
+#include "revision/servicio_configurado.h"
 #include "ui/guardia.h"
 #include "ui/ventana_documentos.h"
 
@@ -166,16 +170,63 @@ bool confirmar_libro(VentanaDocumentos& v, const std::vector<comun::Registro>& d
   return true;
 }
 
-// Marcados -> selección -> conversión. Lanza los fallos de la selección o la conversión.
-// La búsqueda de tasas corre aquí mismo, en el hilo de la ventana (a lo sumo una
-// petición, acotada por su plazo): mientras dura, la ventana muestra el cursor de
-// espera, como la principal mientras lee una carpeta.
-revision::DatosExportar seleccionar_y_convertir(VentanaDocumentos& v, const std::vector<std::size_t>& indices) {
-  auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, indices);
-  const bool convertir = v.exportacion.convertir_usd->isChecked();
-  if (!convertir) return {std::move(datos), std::move(filas)};
-  CursorEspera espera(v.ventana);
-  return revision::_aplicar_conversion_usd_gtq({std::move(datos), std::move(filas)}, true, v.servicio);
+// La conversión a quetzales de lo elegido, fuera del hilo de la ventana: las consultas
+// de tasas pueden tardar lo que el plazo del servicio, y mientras tanto la ventana se
+// sigue dibujando con un aviso que se puede cancelar. Devuelve nada si el usuario
+// canceló (nada se escribe) o si no hubo tasa y ya se dijo; sin conexión con el Banco
+// de Guatemala, ofrece exportar sin convertir. Sin la casilla marcada, o sin documentos
+// en dólares, no consulta nada y no muestra nada.
+std::optional<revision::DatosExportar> convertir_para_exportar(VentanaDocumentos& v, revision::DatosExportar seleccion) {
+  const std::size_t en_dolares = revision::contar_documentos_usd(seleccion.first);
+  if (!v.exportacion.convertir_usd->isChecked() || en_dolares == 0)
+    return revision::_aplicar_conversion_usd_gtq(std::move(seleccion), v.exportacion.convertir_usd->isChecked(),
+                                                 v.servicio);
+  struct Conversion {
+    std::mutex candado;
+    bool terminada = false;
+    std::optional<revision::DatosExportar> resultado;
+    std::exception_ptr fallo;
+  };
+  auto conversion = std::make_shared<Conversion>();
+  // El hilo trabaja con sus propias copias: si el usuario cancela, sigue hasta el fin
+  // de su consulta y su resultado se descarta, sin tocar la ventana.
+  std::thread([conversion, copia = seleccion, servicio = v.servicio]() mutable {
+    std::optional<revision::DatosExportar> r;
+    std::exception_ptr fallo;
+    try {
+      r = revision::_aplicar_conversion_usd_gtq(std::move(copia), true, servicio);
+    } catch (...) {
+      fallo = std::current_exception();
+    }
+    std::lock_guard<std::mutex> candado(conversion->candado);
+    conversion->resultado = std::move(r);
+    conversion->fallo = fallo;
+    conversion->terminada = true;
+  }).detach();
+  const bool completa = v.dialogos.esperar(
+      "Convirtiendo a quetzales",
+      "Consultando el tipo de cambio del Banco de Guatemala para " +
+          comun::contar(en_dolares, "documento en dólares", "documentos en dólares") + "…",
+      [conversion] {
+        std::lock_guard<std::mutex> candado(conversion->candado);
+        return conversion->terminada;
+      });
+  if (!completa) return std::nullopt;  // cancelado: no se pide ruta ni se escribe nada
+  std::lock_guard<std::mutex> candado(conversion->candado);
+  if (!conversion->fallo) return std::move(conversion->resultado);
+  try {
+    std::rethrow_exception(conversion->fallo);
+  } catch (const std::exception& e) {
+    const revision::FalloConversion f = revision::fallo_de_conversion(e);
+    if (!f.sin_conexion) {
+      v.dialogos.error("Error", f.texto);
+      return std::nullopt;
+    }
+    if (v.dialogos.decidir("Error", f.texto + "\n\nPuede exportar los documentos sin convertirlos a quetzales.",
+                           "Exportar sin convertir", "Cancelar"))
+      return revision::_aplicar_conversion_usd_gtq(std::move(seleccion), false, v.servicio);
+    return std::nullopt;
+  }
 }
 
 void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
@@ -183,8 +234,10 @@ void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
   if (!indices) return;
   comun::Resultado r;
   try {
-    r = revision::exportar_resumen(seleccionar_y_convertir(v, *indices), modo, v.estado->operacion,
-                                   v.dialogos.pedir_ruta_guardar);
+    auto elegidos =
+        convertir_para_exportar(v, revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices));
+    if (!elegidos) return;
+    r = revision::exportar_resumen(std::move(*elegidos), modo, v.estado->operacion, v.dialogos.pedir_ruta_guardar);
   } catch (const std::exception& e) {
     v.dialogos.error("Error", e.what());
     return;
@@ -265,9 +318,9 @@ std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v) {
     // Las preguntas van antes de convertir: un "No" no espera a las consultas de tasas.
     auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
     if (!confirmar_libro(v, datos, e.mes, e.anio)) return std::nullopt;
-    std::tie(p.datos, p.filas_itemizadas) =
-        revision::_aplicar_conversion_usd_gtq({std::move(datos), std::move(filas)},
-                                              v.exportacion.convertir_usd->isChecked(), v.servicio);
+    auto elegidos = convertir_para_exportar(v, {std::move(datos), std::move(filas)});
+    if (!elegidos) return std::nullopt;
+    std::tie(p.datos, p.filas_itemizadas) = std::move(*elegidos);
   } catch (const std::exception& ex) {
     v.dialogos.error("Error", ex.what());
     return std::nullopt;
