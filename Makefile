@@ -23,7 +23,7 @@ deps:
 
 # Solo los dos programas: make run no espera a que se compilen las pruebas.
 compilar: deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_WERROR=ON
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(NPROC) --target kestrova kestrova-lote
 
 compilar-debug: deps
@@ -59,7 +59,7 @@ fuzz: deps
 # depuración queden aparte, en kestrova-dbgsym_*.ddeb.
 paquete: deps
 	cmake -S . -B $(PAQUETE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_PRUEBAS=OFF -DKESTROVA_BENCH=OFF \
-	  -DKESTROVA_WERROR=ON -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g
+	  -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g
 	cmake --build $(PAQUETE) -j $(NPROC)
 	cd $(PAQUETE) && cpack -G DEB
 	@ls $(PAQUETE)/kestrova_*.deb

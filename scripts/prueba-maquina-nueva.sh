@@ -208,5 +208,12 @@ pid_xvfb=""
 
 # --- make test ----------------------------------------------------------------
 paso "make test (como $USUARIO)"
-"${como_usuario[@]}" bash -c 'cd ~/kestrova && exec make test' </dev/null || fallar "make test falló en la máquina nueva"
+# También en su propia sesión: si la prueba se corta, terminar() la detiene entera
+# antes de desmontar, en lugar de dejarla corriendo sobre una raíz que se borra.
+setsid "${como_usuario[@]}" bash -c 'cd ~/kestrova && exec make test' </dev/null &
+pid_make=$!
+estado_test=0
+wait "$pid_make" || estado_test=$?
+pid_make=""
+[ "$estado_test" -eq 0 ] || fallar "make test falló en la máquina nueva (código $estado_test)"
 paso "listo: make run y make test pasan en un Debian 12 recién armado"
