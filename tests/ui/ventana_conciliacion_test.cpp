@@ -107,6 +107,8 @@ TEST_F(VentanaConciliar, ElBotonConciliaAnulaYMuestraLaTablaPorFecha) {
   EXPECT_EQ(columna(7)[2], "350.00");
   EXPECT_EQ(columna(8)[2], "50.00");
   EXPECT_EQ(columna(6)[0], "");  // sin XML no hay total del XML
+  EXPECT_EQ(columna(9)[2], "Gran Total: XML 300.00, SAT 350.00");
+  EXPECT_EQ(columna(9)[1], "la SAT lo anuló el 12/01/2025");
   const std::string cabeza = resultado()->encabezado()->text().toStdString();
   EXPECT_NE(cabeza.find("Falta el XML: 1, No está en la lista: 1, Anulado en la SAT: 1, Diferencias: 1"),
             std::string::npos)
@@ -147,6 +149,28 @@ TEST_F(VentanaConciliar, ElFiltroMuestraUnEstadoYExportarEscribeElLibro) {
   EXPECT_TRUE(std::filesystem::exists(destino));
   ASSERT_FALSE(dialogos_.cuadros.empty());
   EXPECT_EQ(dialogos_.cuadros.back().tipo, "informacion");
+}
+
+TEST_F(VentanaConciliar, ConciliarOtraVezDaLoMismoYOtraListaDeshaceLaAnulacion) {
+  dialogos_.archivos.push_back(lista_);
+  QTest::mouseClick(boton(), Qt::LeftButton);
+  ASSERT_NE(resultado(), nullptr);
+  const auto primera = columna(0);
+  delete resultado();
+  dialogos_.archivos.push_back(lista_);
+  QTest::mouseClick(boton(), Qt::LeftButton);
+  ASSERT_NE(resultado(), nullptr);
+  EXPECT_EQ(columna(0), primera);  // la anulada sigue siendo "Anulado en la SAT"
+  delete resultado();
+  // Una lista corregida que ya no la anula: vuelve a estar vigente.
+  std::ofstream(lista_, std::ios::binary)
+      << "Número de Autorización;Fecha de emisión;NIT del emisor;ID del receptor;Gran Total (Moneda Original)\n"
+         "B;10/01/2025;4455667;1234567K;200.00\n";
+  dialogos_.archivos.push_back(lista_);
+  QTest::mouseClick(boton(), Qt::LeftButton);
+  ASSERT_NE(resultado(), nullptr);
+  EXPECT_EQ(v_->estado->datos[1].texto(campo::ESTADO), "Vigente");
+  EXPECT_EQ(columna(0)[0], "Conciliado");
 }
 
 TEST_F(VentanaConciliar, UnaListaQueNoSirveDaUnErrorYNoCambiaNada) {
