@@ -1,9 +1,22 @@
 #include "comun/hilos_trabajo.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace kestrova::comun {
+
+namespace {
+
+constexpr unsigned MAXIMO_HILOS = 4;
+constexpr unsigned MAXIMO_HILOS_PEDIDOS = 64;
+
+}  // namespace
+
+unsigned hilos_de_trabajo(unsigned pedidos) {
+  if (pedidos > 0) return std::min(pedidos, MAXIMO_HILOS_PEDIDOS);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, MAXIMO_HILOS);
+}
 
 HilosTrabajo::HilosTrabajo(unsigned hilos) {
   if (hilos > 1) otros_.reserve(hilos - 1);

@@ -24,6 +24,10 @@
 
 namespace kestrova::comun {
 
+// Cuántos hilos trabajan con `pedidos`: esos (hasta 64; más no lee más rápido, los
+// hilos solo se disputarían la memoria y el disco) o, con 0, según los núcleos, hasta 4.
+unsigned hilos_de_trabajo(unsigned pedidos);
+
 class HilosTrabajo {
  public:
   using Tarea = std::function<void(std::size_t tarea, std::size_t hilo)>;

@@ -1,10 +1,7 @@
 #include "fel/hilos_lectura.h"
-#include "fel/lector.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <thread>
 
 namespace kestrova::fel::detalle {
 
@@ -22,25 +19,7 @@ bool se_lee_a_solas(const Unidad& u) {
   return !ec && tamano > TAMANO_A_SOLAS;
 }
 
-constexpr unsigned MAXIMO_HILOS = 4;
-
-// Un pedido mayor no lee más rápido: los hilos solo se disputarían la memoria y el disco.
-constexpr unsigned MAXIMO_HILOS_PEDIDOS = 64;
-
 }  // namespace
-
-}  // namespace kestrova::fel::detalle
-
-namespace kestrova::fel {
-
-unsigned hilos_de_lectura(unsigned pedidos) {
-  if (pedidos > 0) return std::min(pedidos, detalle::MAXIMO_HILOS_PEDIDOS);
-  return std::clamp(std::thread::hardware_concurrency(), 1u, detalle::MAXIMO_HILOS);
-}
-
-}  // namespace kestrova::fel
-
-namespace kestrova::fel::detalle {
 
 // Cada hilo toma el siguiente archivo libre y deja para después los grandes.
 void empezar_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, comun::HilosTrabajo& grupo,

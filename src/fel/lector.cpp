@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "comun/hilos_trabajo.h"
 #include "comun/operacion.h"
 #include "fel/hilos_lectura.h"
 #include "fel/lector_detalle.h"
@@ -72,7 +73,7 @@ ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std
   const Contexto ctx{comun::leer_operacion(operacion) == comun::Operacion::ventas, clientes, limites};
   ResultadoLectura resultado;
   Union u(resultado, consola, memoria);
-  hilos = hilos_de_lectura(hilos);
+  hilos = comun::hilos_de_trabajo(hilos);
   if (hilos == 1) leer_en_un_hilo(ruta_carpeta, ctx, u);
   else leer_en_hilos(ruta_carpeta, ctx, hilos, u);
   terminar_union(u);

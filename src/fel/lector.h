@@ -61,9 +61,4 @@ ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta,
                                       const comun::SalidaConsola& consola = comun::salida_estandar(),
                                       unsigned hilos = 0, MemoriaLectura memoria = MemoriaLectura::copiar);
 
-// Cuántos hilos trabajan con `pedidos`: esos (con un tope) o, con 0, según los
-// núcleos, hasta 4. Quien reparte después otro trabajo de la misma lectura (escribir
-// su salida) usa los mismos.
-unsigned hilos_de_lectura(unsigned pedidos);
-
 }  // namespace kestrova::fel

@@ -14,7 +14,6 @@
 #include "comun/plataforma.h"
 #include "comun/operacion.h"
 #include "comun/resultado_lectura.h"
-#include "fel/lector.h"
 #include "lote/comandos.h"
 #include "lote/lectura_carpeta.h"
 #include "lote/opciones_cliente.h"
@@ -118,7 +117,7 @@ int ejecutar_leer(const OpcionesLeer& o) {
   resultado_de_leer = new comun::ResultadoLectura(
       leer_carpeta_del_cliente(o.carpeta, comun::operacion_o_ventas(o.operacion), o.cliente, o.hilos));
   const comun::ResultadoLectura& res = *resultado_de_leer;
-  comun::HilosTrabajo grupo(fel::hilos_de_lectura(o.hilos));
+  comun::HilosTrabajo grupo(comun::hilos_de_trabajo(o.hilos));
   SalidaBuffer salida(comun::descriptor_salida_estandar());
   EscritorJson j(salida);
   j.abrir_objeto();
