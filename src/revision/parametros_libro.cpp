@@ -44,8 +44,8 @@ std::optional<long long> leer_folio(std::string_view texto) {
 }
 
 std::variant<EleccionLibro, AvisoLibro> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
-                                                                std::string_view mes, std::string_view anio,
-                                                                std::string_view folio) {
+                                                               std::string_view mes, std::string_view anio,
+                                                               std::string_view folio) {
   if (!hay_clientes) return AvisoLibro::sin_clientes;
   EleccionLibro e{comun::recortar(cliente), comun::recortar(mes), comun::recortar(anio), 0};
   if (e.cliente.empty()) return AvisoLibro::sin_cliente;

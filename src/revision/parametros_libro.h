@@ -45,7 +45,7 @@ std::string_view texto_aviso_libro(AvisoLibro aviso);
 // que el folio sea un entero válido. Devuelve la elección leída o el primer aviso
 // que corresponde.
 std::variant<EleccionLibro, AvisoLibro> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
-                                                                std::string_view mes, std::string_view anio,
-                                                                std::string_view folio);
+                                                               std::string_view mes, std::string_view anio,
+                                                               std::string_view folio);
 
 }  // namespace kestrova::revision
