@@ -24,12 +24,16 @@ using ElegirRuta = std::function<std::optional<std::filesystem::path>(const std:
 using ElegirCarpeta = std::function<std::optional<std::filesystem::path>(const std::string& titulo,
                                                                          const std::filesystem::path& propuesta)>;
 using Preguntar = std::function<bool(const std::string& titulo, const std::string& texto)>;
+// Un aviso de archivo guardado que ofrece abrir la carpeta donde quedó.
+using AvisoGuardado =
+    std::function<void(const std::string& titulo, const std::string& texto, const std::filesystem::path& carpeta)>;
 
 struct Dialogos {
   Mensaje informacion;  // "Éxito", "Listo"
   Mensaje advertencia;  // "Atención", "Cliente requerido"
   Mensaje error;  // "Error"
   Preguntar preguntar;  // Sí/No; "No" es la respuesta por omisión
+  AvisoGuardado guardado;  // "Éxito" con el botón "Abrir carpeta"; sin él, informacion
   ElegirCarpeta elegir_carpeta;  // solo carpetas existentes
   ElegirRuta elegir_archivo;  // un archivo existente
   comun::PedirRutaGuardar pedir_ruta_guardar;

@@ -41,6 +41,7 @@ struct DialogosGrabados {
   std::deque<std::optional<std::filesystem::path>> archivos;
   std::deque<std::optional<std::filesystem::path>> rutas_guardar;
   std::optional<std::string> error_carpeta;
+  std::vector<std::filesystem::path> carpetas_ofrecidas;  // la de cada aviso de archivo guardado
 
   // La costura que anota en este objeto; debe vivir mientras se use.
   Dialogos costura() {
@@ -54,6 +55,10 @@ struct DialogosGrabados {
       bool r = respuestas.front();
       respuestas.pop_front();
       return r;
+    };
+    d.guardado = [this](const std::string& t, const std::string& x, const std::filesystem::path& carpeta) {
+      cuadros.push_back({"informacion", t, x});
+      carpetas_ofrecidas.push_back(carpeta);
     };
     d.elegir_carpeta = [this](const std::string& titulo,
                               const std::filesystem::path& propuesta) -> std::optional<std::filesystem::path> {

@@ -292,7 +292,7 @@ void ordenar_tab(VentanaDocumentos& v) {
   // clang-format off
   // El botón de conciliar va primero: está arriba, junto al título.
   QWidget* orden[] = {v.conciliar, v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa,
-                      cliente,  x.mes,          x.anio,             x.folio,            x.exportar_pdf,
+                      cliente,  x.mes,          x.anio,             x.marcar_solo_mes,  x.folio,  x.exportar_pdf,
                       x.exportar_excel};
   // clang-format on
   for (std::size_t i = 1; i < std::size(orden); ++i)

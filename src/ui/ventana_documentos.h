@@ -47,6 +47,7 @@ struct ControlesExportacion {
   QPushButton* sin_clientes = nullptr;  // nulo cuando hay clientes
   QComboBox* mes = nullptr;
   QComboBox* anio = nullptr;
+  QPushButton* marcar_solo_mes = nullptr;  // "Marcar solo {Mes} {Año}" del mes y año elegidos
   QLineEdit* folio = nullptr;
   QPushButton* exportar_pdf = nullptr;
   QPushButton* exportar_excel = nullptr;
