@@ -104,6 +104,8 @@ QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
   if (!x.nombres_clientes.empty()) {
     x.cliente = lista_oscura(x.nombres_clientes, 40, g);
     x.cliente->setObjectName(QStringLiteral("cliente_libros"));
+    // El cliente con que se leyó la carpeta en la ventana principal.
+    if (!v.cliente_inicial.empty()) x.cliente->setCurrentIndex(x.cliente->findText(q(v.cliente_inicial)));
     l->addWidget(x.cliente, 0, Qt::AlignLeft);
   } else {
     x.sin_clientes = boton_oscuro(QStringLiteral("Sin clientes guardados"), arial(10, true), 22, g);

@@ -464,7 +464,8 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
                                                         const std::vector<std::string>& /*errores*/,
                                                         const comun::Resumen& /*resumen*/, std::string operacion,
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
-                                                        std::optional<comun::ServicioBanguat> servicio) {
+                                                        std::optional<comun::ServicioBanguat> servicio,
+                                                        std::string cliente_inicial) {
   if (datos.empty()) {
     (dialogos ? *dialogos : dialogos_qt(padre)).advertencia("Atención", "No hay facturas para mostrar.");
     return nullptr;
@@ -472,6 +473,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   auto* v = new VentanaDocumentos;
   v->servicio = servicio ? std::move(*servicio) : revision::servicio_configurado();
   v->estado = std::make_shared<revision::EstadoRevision>();
+  v->cliente_inicial = std::move(cliente_inicial);
   revision::EstadoRevision& e = *v->estado;
   e.datos = std::move(datos);
   e.filas_itemizadas = std::move(filas_itemizadas);

@@ -69,6 +69,7 @@ struct VentanaDocumentos {
   Dialogos dialogos;
   comun::ServicioBanguat servicio;  // el de las conversiones a quetzales
   std::shared_ptr<revision::EstadoRevision> estado;
+  std::string cliente_inicial;  // razón social del cliente de la ventana principal (vacía: ninguno)
   // La última columna ordenada y su sentido, que muestra el indicador del encabezado
   // (-1: la lista aún no se ordenó).
   int columna_ordenada = -1;
@@ -83,13 +84,16 @@ struct VentanaDocumentos {
 // documentos muestra "No hay facturas para mostrar." y devuelve nulo. `errores`
 // y `resumen` se aceptan y no se usan. Sin `dialogos`, los cuadros son los de Qt
 // sobre esta misma ventana. Las conversiones usan `servicio`; sin él, el del
-// archivo de configuración al abrir la ventana. El puntero vale mientras la ventana exista.
+// archivo de configuración al abrir la ventana. El recuadro "Libros" empieza con
+// `cliente_inicial` elegido (la razón social del cliente de la ventana principal)
+// si está entre los guardados. El puntero vale mientras la ventana exista.
 VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
                                                         std::vector<comun::Registro> filas_itemizadas,
                                                         const std::vector<std::string>& errores,
                                                         const comun::Resumen& resumen, std::string operacion,
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
-                                                        std::optional<comun::ServicioBanguat> servicio = std::nullopt);
+                                                        std::optional<comun::ServicioBanguat> servicio = std::nullopt,
+                                                        std::string cliente_inicial = {});
 
 // Operaciones de la ventana (las usan sus eventos, la sección de exportación y las pruebas).
 void repoblar_tree(VentanaDocumentos& v);

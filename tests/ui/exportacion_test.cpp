@@ -59,12 +59,13 @@ class Exportacion : public ::testing::Test {
   }
 
   // Abre la ventana con los documentos de ejemplos/compras (COMPRAS) o ejemplos/ventas.
-  void abrir(const std::string& operacion) {
+  void abrir(const std::string& operacion, std::string cliente_inicial = {}) {
     fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "COMPRAS" ? "compras" : "ventas");
     auto r = fel::procesar_carpeta_xml(carpeta, operacion, {"1234567K"}, [](std::string_view) {});
     ASSERT_FALSE(r.datos.empty());
     v = abrir_ventana_documentos_exportacion(std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
-                                             operacion, dialogos.costura(), nullptr);
+                                             operacion, dialogos.costura(), nullptr, std::nullopt,
+                                             std::move(cliente_inicial));
     ASSERT_NE(v, nullptr);
   }
 
@@ -566,8 +567,9 @@ TEST_F(Exportacion, AnuladasMarcadasSePreguntanYConNoQuedanFuera) {
 // El recuadro "Libros" empieza con el mes y el año de la mayoría de los marcados;
 // "Marcar solo {Mes} {Año}" deja marcados exactamente los documentos de ese mes.
 TEST_F(Exportacion, MesYAnioPropuestosYMarcarSoloElMes) {
-  abrir("COMPRAS");
+  abrir("COMPRAS", QUETZAL.nombre);
   ControlesExportacion& x = v->exportacion;
+  EXPECT_EQ(x.cliente->currentText().toStdString(), QUETZAL.nombre);  // el de la ventana principal
   EXPECT_EQ(x.mes->currentText(), "Enero");
   EXPECT_EQ(x.anio->currentText(), "2025");
   EXPECT_EQ(x.marcar_solo_mes->text(), "Marcar solo Enero 2025");
