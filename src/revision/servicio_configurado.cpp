@@ -1,5 +1,7 @@
 #include "revision/servicio_configurado.h"
 
+#include <regex>
+
 #include <nlohmann/json.hpp>
 
 #include "clientes/configuracion.h"
@@ -57,6 +59,15 @@ std::string texto_fallo_tasa(const std::exception& fallo) {
   if (const auto* sin_tasa = dynamic_cast<const tipo_cambio::TasaNoObtenida*>(&fallo))
     return tipo_cambio::texto_con_motivo(*sin_tasa);
   return fallo.what();
+}
+
+FalloConversion fallo_de_conversion(const std::exception& fallo) {
+  if (const auto* sin_tasa = dynamic_cast<const tipo_cambio::TasaNoObtenida*>(&fallo);
+      sin_tasa != nullptr && tipo_cambio::es_fallo_de_conexion(sin_tasa->fallo()))
+    return {tipo_cambio::mensaje_fallo(sin_tasa->fallo()), true};
+  // Las fechas de emisión del texto (2025-01-15T10:30:00-06:00) como las lee el usuario.
+  static const std::regex FECHA_ISO(R"((\d{4})-(\d{2})-(\d{2})(T[0-9:.+\-Z]*)?)");
+  return {std::regex_replace(std::string(fallo.what()), FECHA_ISO, "$3/$2/$1"), false};
 }
 
 TasaDelDia obtener_tipo_cambio_banguat() {

@@ -53,6 +53,16 @@ double tasa_de_emision(std::string_view fecha_emision, const comun::ServicioBang
 // dice, una segunda línea con el motivo.
 std::string texto_fallo_tasa(const std::exception& fallo);
 
+// Lo que la ventana dice de una conversión que no obtuvo una tasa. Si el servicio no
+// respondió: "No se pudo conectar con el Banco de Guatemala: {motivo}." y `sin_conexion`;
+// si respondió sin tasa (u otro fallo), el texto del fallo con sus fechas escritas
+// DD/MM/AAAA ("… para la fecha 15/01/2025 ni para …").
+struct FalloConversion {
+  std::string texto;
+  bool sin_conexion = false;
+};
+FalloConversion fallo_de_conversion(const std::exception& fallo);
+
 TasaDelDia obtener_tipo_cambio_banguat();
 double _obtener_tipo_cambio_banguat_fecha(std::string_view fecha_emision);
 DatosExportar _aplicar_conversion_usd_gtq(const Registros& datos_sel, const Registros& filas_itemizadas_sel,

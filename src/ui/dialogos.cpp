@@ -3,9 +3,12 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QDesktopServices>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QPointer>
 #include <QString>
@@ -94,6 +97,35 @@ Dialogos dialogos_qt(QWidget* padre) {
     QPushButton* abrir = cuadro.addButton(QStringLiteral("Abrir carpeta"), QMessageBox::ActionRole);
     cuadro.exec();
     if (cuadro.clickedButton() == abrir) QDesktopServices::openUrl(QUrl::fromLocalFile(q(carpeta.string())));
+  };
+  d.decidir = [p](const std::string& t, const std::string& x, const std::string& aceptar,
+                  const std::string& cancelar) {
+    QMessageBox cuadro(QMessageBox::Warning, q(t), q(x), QMessageBox::NoButton, p);
+    QPushButton* si = cuadro.addButton(q(aceptar), QMessageBox::AcceptRole);
+    QPushButton* no = cuadro.addButton(q(cancelar), QMessageBox::RejectRole);
+    cuadro.setDefaultButton(no);
+    cuadro.setEscapeButton(no);
+    cuadro.exec();
+    return cuadro.clickedButton() == si;
+  };
+  d.esperar = [p](const std::string& t, const std::string& x, const std::function<bool()>& terminado) {
+    if (terminado()) return true;
+    QProgressDialog aviso(q(x), QStringLiteral("Cancelar"), 0, 0, p);
+    aviso.setWindowTitle(q(t));
+    aviso.setWindowModality(Qt::WindowModal);
+    aviso.setMinimumDuration(0);
+    aviso.setAutoClose(false);
+    aviso.setAutoReset(false);
+    QEventLoop bucle;
+    QTimer revisar;
+    QObject::connect(&revisar, &QTimer::timeout, &bucle, [&] {
+      if (terminado()) bucle.quit();
+    });
+    QObject::connect(&aviso, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
+    revisar.start(20);
+    aviso.show();
+    bucle.exec();
+    return !aviso.wasCanceled() && terminado();
   };
   d.elegir_carpeta = [p](const std::string& titulo, const std::filesystem::path& propuesta) {
     std::error_code ec;

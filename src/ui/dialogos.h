@@ -6,7 +6,10 @@
 // elegir_carpeta y elegir_archivo devuelven nullopt cuando el usuario cancela y
 // lanzan cuando el diálogo no se puede abrir. elegir_carpeta abre en la carpeta
 // propuesta cuando existe (vacía: donde el diálogo quiera). preguntar muestra una
-// pregunta con "Sí" y "No" y devuelve true solo con "Sí".
+// pregunta con "Sí" y "No" y devuelve true solo con "Sí"; decidir, lo mismo con dos
+// botones de textos dados ("Exportar sin convertir" y "Cancelar"). esperar muestra un
+// aviso de trabajo en curso con "Cancelar" mientras `terminado()` dé false, atendiendo
+// los eventos (la ventana se sigue dibujando); devuelve false si el usuario canceló.
 
 #include <filesystem>
 #include <functional>
@@ -27,6 +30,10 @@ using Preguntar = std::function<bool(const std::string& titulo, const std::strin
 // Un aviso de archivo guardado que ofrece abrir la carpeta donde quedó.
 using AvisoGuardado =
     std::function<void(const std::string& titulo, const std::string& texto, const std::filesystem::path& carpeta)>;
+using Decidir = std::function<bool(const std::string& titulo, const std::string& texto, const std::string& aceptar,
+                                   const std::string& cancelar)>;
+using Esperar =
+    std::function<bool(const std::string& titulo, const std::string& texto, const std::function<bool()>& terminado)>;
 
 struct Dialogos {
   Mensaje informacion;  // "Éxito", "Listo"
@@ -34,6 +41,8 @@ struct Dialogos {
   Mensaje error;  // "Error"
   Preguntar preguntar;  // Sí/No; "No" es la respuesta por omisión
   AvisoGuardado guardado;  // "Éxito" con el botón "Abrir carpeta"; sin él, informacion
+  Decidir decidir;  // dos botones; `cancelar` es la respuesta por omisión
+  Esperar esperar;  // trabajo en curso, con "Cancelar"
   ElegirCarpeta elegir_carpeta;  // solo carpetas existentes
   ElegirRuta elegir_archivo;  // un archivo existente
   comun::PedirRutaGuardar pedir_ruta_guardar;

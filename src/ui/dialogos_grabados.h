@@ -4,7 +4,12 @@
 // Una carpeta o archivo sin preparar responde "cancelado"; error_carpeta hace
 // que el selector de carpeta falle con ese texto. Las preguntas Sí/No se anotan en
 // `preguntas` y se responden con `respuestas` en orden; sin respuesta preparada,
-// "Sí", para que una prueba que no trata de la pregunta siga su camino.
+// "Sí", para que una prueba que no trata de la pregunta siga su camino. Las
+// decisiones de dos botones se anotan también en `preguntas` (tipo "decision", con
+// los textos de los botones al final del texto) y se responden igual. Cada espera se
+// anota en `esperas`; `durante_espera` (si está) se llama mientras la espera dura,
+// atendiendo los eventos, y decide si el usuario cancela (true); sin ella, la espera
+// termina cuando el trabajo termina.
 
 #include <deque>
 #include <filesystem>
@@ -12,7 +17,11 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include "ui/dialogos.h"
 
@@ -42,6 +51,8 @@ struct DialogosGrabados {
   std::deque<std::optional<std::filesystem::path>> rutas_guardar;
   std::optional<std::string> error_carpeta;
   std::vector<std::filesystem::path> carpetas_ofrecidas;  // la de cada aviso de archivo guardado
+  std::vector<CuadroGrabado> esperas;  // tipo "espera"
+  std::function<bool()> durante_espera;
 
   // La costura que anota en este objeto; debe vivir mientras se use.
   Dialogos costura() {
@@ -59,6 +70,23 @@ struct DialogosGrabados {
     d.guardado = [this](const std::string& t, const std::string& x, const std::filesystem::path& carpeta) {
       cuadros.push_back({"informacion", t, x});
       carpetas_ofrecidas.push_back(carpeta);
+    };
+    d.decidir = [this](const std::string& t, const std::string& x, const std::string& aceptar,
+                       const std::string& cancelar) {
+      preguntas.push_back({"decision", t, x + " [" + aceptar + "|" + cancelar + "]"});
+      if (respuestas.empty()) return true;
+      bool r = respuestas.front();
+      respuestas.pop_front();
+      return r;
+    };
+    d.esperar = [this](const std::string& t, const std::string& x, const std::function<bool()>& terminado) {
+      esperas.push_back({"espera", t, x});
+      while (!terminado()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (durante_espera && durante_espera()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // sin girar en vacío
+      }
+      return true;
     };
     d.elegir_carpeta = [this](const std::string& titulo,
                               const std::filesystem::path& propuesta) -> std::optional<std::filesystem::path> {

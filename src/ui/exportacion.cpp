@@ -14,9 +14,12 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "comun/modo_salida.h"
 #include "comun/operacion.h"
+#include "comun/plural.h"
 #include "comun/texto.h"
 #include "revision/clientes_guardados.h"
 #include "revision/conversion_usd.h"
@@ -27,7 +30,7 @@
 #include "revision/ruta_propuesta.h"
 #include "revision/seleccion.h"
 #include "ui/apariencia.h"
-#include "ui/cursor_espera.h"
+#include "revision/servicio_configurado.h"
 #include "ui/guardia.h"
 #include "ui/modelo_documentos.h"
 #include "ui/ventana_documentos.h"
@@ -235,19 +238,63 @@ bool confirmar_libro(VentanaDocumentos& v, const std::vector<comun::Registro>& d
   return true;
 }
 
-// Marcados -> selección -> conversión. Lanza los fallos de la selección o la conversión.
-// La búsqueda de tasas corre aquí mismo, en el hilo de la ventana (a lo sumo una
-// petición, acotada por su plazo): mientras dura, la ventana muestra el cursor de
-// espera, como la principal mientras lee una carpeta.
-std::optional<revision::DatosExportar> seleccionar_y_convertir(VentanaDocumentos& v,
-                                                               const std::vector<std::size_t>& indices) {
-  revision::DatosExportar elegidos =
-      revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, indices);
-  if (!confirmar_anuladas(v, elegidos)) return std::nullopt;
-  const bool convertir = v.exportacion.convertir_usd->isChecked();
-  if (!convertir) return elegidos;
-  CursorEspera espera(v.ventana);
-  return revision::_aplicar_conversion_usd_gtq(std::move(elegidos), true, v.servicio);
+// La conversión a quetzales de lo elegido, fuera del hilo de la ventana: las consultas
+// de tasas pueden tardar lo que el plazo del servicio, y mientras tanto la ventana se
+// sigue dibujando con un aviso que se puede cancelar. Devuelve nada si el usuario
+// canceló (nada se escribe) o si no hubo tasa y ya se dijo; sin conexión con el Banco
+// de Guatemala, ofrece exportar sin convertir. Sin la casilla marcada, o sin documentos
+// en dólares, no consulta nada y no muestra nada.
+std::optional<revision::DatosExportar> convertir_para_exportar(VentanaDocumentos& v, revision::DatosExportar seleccion) {
+  const std::size_t en_dolares = revision::contar_documentos_usd(seleccion.first);
+  if (!v.exportacion.convertir_usd->isChecked() || en_dolares == 0)
+    return revision::_aplicar_conversion_usd_gtq(std::move(seleccion), v.exportacion.convertir_usd->isChecked(),
+                                                 v.servicio);
+  struct Conversion {
+    std::mutex candado;
+    bool terminada = false;
+    std::optional<revision::DatosExportar> resultado;
+    std::exception_ptr fallo;
+  };
+  auto conversion = std::make_shared<Conversion>();
+  // El hilo trabaja con sus propias copias: si el usuario cancela, sigue hasta el fin
+  // de su consulta y su resultado se descarta, sin tocar la ventana.
+  std::thread([conversion, copia = seleccion, servicio = v.servicio]() mutable {
+    std::optional<revision::DatosExportar> r;
+    std::exception_ptr fallo;
+    try {
+      r = revision::_aplicar_conversion_usd_gtq(std::move(copia), true, servicio);
+    } catch (...) {
+      fallo = std::current_exception();
+    }
+    std::lock_guard<std::mutex> candado(conversion->candado);
+    conversion->resultado = std::move(r);
+    conversion->fallo = fallo;
+    conversion->terminada = true;
+  }).detach();
+  const bool completa = v.dialogos.esperar(
+      "Convirtiendo a quetzales",
+      "Consultando el tipo de cambio del Banco de Guatemala para " +
+          comun::contar(en_dolares, "documento en dólares", "documentos en dólares") + "…",
+      [conversion] {
+        std::lock_guard<std::mutex> candado(conversion->candado);
+        return conversion->terminada;
+      });
+  if (!completa) return std::nullopt;  // cancelado: no se pide ruta ni se escribe nada
+  std::lock_guard<std::mutex> candado(conversion->candado);
+  if (!conversion->fallo) return std::move(conversion->resultado);
+  try {
+    std::rethrow_exception(conversion->fallo);
+  } catch (const std::exception& e) {
+    const revision::FalloConversion f = revision::fallo_de_conversion(e);
+    if (!f.sin_conexion) {
+      v.dialogos.error("Error", f.texto);
+      return std::nullopt;
+    }
+    if (v.dialogos.decidir("Error", f.texto + "\n\nPuede exportar los documentos sin convertirlos a quetzales.",
+                           "Exportar sin convertir", "Cancelar"))
+      return revision::_aplicar_conversion_usd_gtq(std::move(seleccion), false, v.servicio);
+    return std::nullopt;
+  }
 }
 
 void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
@@ -256,14 +303,16 @@ void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
   comun::Resultado r;
   auto elegida = std::make_shared<std::optional<fs::path>>();
   try {
-    const auto elegidos = seleccionar_y_convertir(v, *indices);
+    revision::DatosExportar seleccion =
+        revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
+    if (!confirmar_anuladas(v, seleccion)) return;
+    auto elegidos = convertir_para_exportar(v, std::move(seleccion));
     if (!elegidos) return;
     const auto cliente = cliente_elegido(v);
     const std::string nombre = revision::nombre_propuesto_resumen(
         modo, v.estado->operacion, cliente ? &*cliente : nullptr, revision::mes_de_la_mayoria(elegidos->first, {}));
-    r = revision::exportar_resumen(
-        *elegidos, modo, v.estado->operacion,
-        revision::proponer_y_forzar_extension(v.dialogos.pedir_ruta_guardar, nombre, elegida));
+    r = revision::exportar_resumen(std::move(*elegidos), modo, v.estado->operacion,
+                                   revision::proponer_y_forzar_extension(v.dialogos.pedir_ruta_guardar, nombre, elegida));
   } catch (const std::exception& e) {
     v.dialogos.error("Error", e.what());
     return;
@@ -353,12 +402,13 @@ std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v) {
   comun::PedidoLibro p{v.estado->operacion, *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
   try {
     // Las preguntas van antes de convertir: un "No" no espera a las consultas de tasas.
-    revision::DatosExportar elegidos =
+    revision::DatosExportar seleccion =
         revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
-    if (!confirmar_anuladas(v, elegidos)) return std::nullopt;
-    if (!confirmar_libro(v, elegidos.first, e.mes, e.anio)) return std::nullopt;
-    std::tie(p.datos, p.filas_itemizadas) = revision::_aplicar_conversion_usd_gtq(
-        std::move(elegidos), v.exportacion.convertir_usd->isChecked(), v.servicio);
+    if (!confirmar_anuladas(v, seleccion)) return std::nullopt;
+    if (!confirmar_libro(v, seleccion.first, e.mes, e.anio)) return std::nullopt;
+    auto elegidos = convertir_para_exportar(v, std::move(seleccion));
+    if (!elegidos) return std::nullopt;
+    std::tie(p.datos, p.filas_itemizadas) = std::move(*elegidos);
   } catch (const std::exception& ex) {
     v.dialogos.error("Error", ex.what());
     return std::nullopt;

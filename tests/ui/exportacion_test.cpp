@@ -2,6 +2,7 @@
 // en una carpeta temporal, cancelaciones y la conversión sin servicio de tasas.
 // Los documentos son los de ejemplos/, leídos con el lector real.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,10 +15,12 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTreeView>
 
 #include <deque>
 #include <numeric>
 #include <fstream>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +34,7 @@
 #include "ui/exportacion.h"
 #include "revision/mes_libro.h"
 #include "revision/orden_documentos.h"
+#include "ui/modelo_documentos.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::ui {
@@ -286,26 +290,34 @@ TEST_F(Exportacion, LibrosSegunLaOperacion) {
   }
 }
 
-TEST_F(Exportacion, ConversionSinServicioMuestraSoloSuErrorYNoPideRuta) {
+// Sin conexión con el Banco de Guatemala (aquí, un puerto cerrado) la conversión lo
+// dice aparte y ofrece exportar sin convertir; con "Cancelar" no se pide ruta ni se
+// escribe nada, en cada exportación.
+TEST_F(Exportacion, ConversionSinServicioLoDiceYOfreceExportarSinConvertir) {
   abrir("COMPRAS");
   auto es_usd = [](const comun::Registro& d) { return d.texto(campo::MONEDA) == "USD"; };
   ASSERT_TRUE(std::any_of(v->estado->datos.begin(), v->estado->datos.end(), es_usd));
   auto antes = v->estado->datos;
   v->exportacion.convertir_usd->setChecked(true);
-  destino("no-debe-escribirse.xlsx");
+  dialogos.respuestas = {false, false};
   clic(v->exportacion.exportar_clasico);
-  ASSERT_EQ(dialogos.cuadros.size(), 1u);
-  EXPECT_EQ(dialogos.cuadros[0].tipo, "error");
-  EXPECT_EQ(dialogos.cuadros[0].titulo, "Error");
-  EXPECT_NE(dialogos.cuadros[0].texto.find("No se pudo obtener tipo de cambio BANGUAT para la fecha"),
-            std::string::npos)
-      << dialogos.cuadros[0].texto;
   elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
   clic(v->exportacion.exportar_pdf);
-  ASSERT_EQ(dialogos.cuadros.size(), 2u);
-  EXPECT_EQ(dialogos.cuadros[1], dialogos.cuadros[0]);
+  EXPECT_TRUE(dialogos.cuadros.empty());
+  ASSERT_EQ(dialogos.preguntas.size(), 2u);
+  EXPECT_EQ(dialogos.preguntas[0].tipo, "decision");
+  EXPECT_EQ(dialogos.preguntas[0].titulo, "Error");
+  EXPECT_THAT(dialogos.preguntas[0].texto,
+              ::testing::StartsWith("No se pudo conectar con el Banco de Guatemala: "));
+  EXPECT_THAT(dialogos.preguntas[0].texto, ::testing::EndsWith("[Exportar sin convertir|Cancelar]"));
+  EXPECT_EQ(dialogos.preguntas[1], dialogos.preguntas[0]);
+  EXPECT_EQ(dialogos.esperas.size(), 2u);
   EXPECT_TRUE(dialogos.guardados.empty());
-  EXPECT_FALSE(fs::exists(entorno.raiz() / "no-debe-escribirse.xlsx"));
+  // Con "Exportar sin convertir" el libro sale con los importes en dólares tal cual.
+  fs::path sin_convertir = destino("sin-convertir.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  EXPECT_TRUE(es_exito("Datos exportados correctamente."));
+  EXPECT_TRUE(fs::exists(sin_convertir));
   // La ventana conserva sus datos sin convertir y la casilla su estado.
   EXPECT_EQ(v->estado->datos, antes);
   EXPECT_TRUE(v->exportacion.convertir_usd->isChecked());
@@ -412,12 +424,15 @@ TEST_F(Exportacion, SinDolaresMarcadosOConLaCasillaNoSePreguntaPorDolares) {
     if (v->estado->datos[i].texto(campo::MONEDA) == "USD") fila_usd = static_cast<int>(i);
   ASSERT_GE(fila_usd, 0);
   elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
-  // Con la casilla marcada se convierte (aquí sin servicio: su error, y nada se escribe).
+  // Con la casilla marcada se convierte (aquí sin servicio: se ofrece exportar sin
+  // convertir, se cancela y nada se escribe); no se pregunta por los dólares.
   v->exportacion.convertir_usd->setChecked(true);
+  dialogos.respuestas = {false};
   clic(v->exportacion.exportar_excel);
-  EXPECT_TRUE(dialogos.preguntas.empty());
-  ASSERT_EQ(dialogos.cuadros.size(), 1u);
-  EXPECT_EQ(dialogos.cuadros[0].tipo, "error");
+  ASSERT_EQ(dialogos.preguntas.size(), 1u);
+  EXPECT_EQ(dialogos.preguntas[0].tipo, "decision");
+  dialogos.preguntas.clear();
+  EXPECT_TRUE(dialogos.cuadros.empty());
   // Sin la casilla y sin el documento en dólares marcado, el libro sale sin preguntas.
   v->exportacion.convertir_usd->setChecked(false);
   alternar_marca(*v, fila_usd);
@@ -498,12 +513,57 @@ TEST_F(Exportacion, GuardarComoProponeLaUltimaCarpetaDeExportacion) {
   EXPECT_EQ(config()["ultima_carpeta_exportacion"], entorno.raiz().string());
 }
 
-TEST_F(Exportacion, LaBusquedaMuestraElCursorDeEsperaYLaSegundaNoPregunta) {
-  // El servidor anota el cursor de la ventana mientras la exportación lo espera.
-  std::atomic<int> cursor_durante{-1};
-  VentanaDocumentos** ventana = &v;
+// Con un servicio que acepta la conexión y nunca contesta, la ventana atiende mientras
+// la conversión espera (un clic en la lista cambia la fila elegida) y "Cancelar" termina
+// la exportación sin pedir ruta ni escribir nada.
+TEST_F(Exportacion, DuranteLaConversionLaVentanaAtiendeYCancelarNoEscribeNada) {
+  tipo_cambio::prueba::PuertoSinServicio mudo(tipo_cambio::prueba::PuertoSinServicio::mudo);
+  entorno.escribir_clientes({QUETZAL}, mudo.url());
+  abrir("COMPRAS");
+  ASSERT_GE(v->modelo->rowCount(), 2);
+  v->exportacion.convertir_usd->setChecked(true);
+  v->lista->setCurrentIndex(v->modelo->index(0, 1));
+  int vueltas = 0;
+  dialogos.durante_espera = [&] {
+    if (++vueltas == 1) {
+      const QRect celda = v->lista->visualRect(v->modelo->index(1, 1));
+      QTest::mouseClick(v->lista->viewport(), Qt::LeftButton, {}, celda.center());
+      return false;
+    }
+    return true;  // el usuario pulsa "Cancelar"
+  };
+  destino("no-debe-escribirse.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  EXPECT_EQ(vueltas, 2);
+  EXPECT_EQ(v->lista->currentIndex().row(), 1);  // la ventana atendió el clic durante la espera
+  EXPECT_TRUE(dialogos.cuadros.empty());
+  EXPECT_TRUE(dialogos.guardados.empty());
+  EXPECT_FALSE(fs::exists(entorno.raiz() / "no-debe-escribirse.xlsx"));
+}
+
+// El servicio responde pero no tiene tasa: el mensaje de siempre, con la fecha como
+// DD/MM/AAAA, en un cuadro de error; nada se escribe.
+TEST_F(Exportacion, SinTasaPublicadaElMensajeDeSiempreConLaFechaLegible) {
+  tipo_cambio::prueba::ServidorBanguat servidor([](const tipo_cambio::prueba::PeticionRecibida&) {
+    return tipo_cambio::prueba::RespuestaPrueba{200, tipo_cambio::prueba::respuesta_rango_sin_datos()};
+  });
+  entorno.escribir_clientes({QUETZAL}, servidor.url());
+  abrir("COMPRAS");
+  v->exportacion.convertir_usd->setChecked(true);
+  destino("no-debe-escribirse.xlsx");
+  clic(v->exportacion.exportar_clasico);
+  ASSERT_EQ(dialogos.cuadros.size(), 1u);
+  EXPECT_EQ(dialogos.cuadros[0].tipo, "error");
+  EXPECT_TRUE(std::regex_match(dialogos.cuadros[0].texto,
+                               std::regex("No se pudo obtener tipo de cambio BANGUAT para la fecha "
+                                          "[0-9]{2}/[0-9]{2}/[0-9]{4} ni para los 7 días hábiles anteriores\\.")))
+      << dialogos.cuadros[0].texto;
+  EXPECT_TRUE(dialogos.preguntas.empty());
+  EXPECT_TRUE(dialogos.guardados.empty());
+}
+
+TEST_F(Exportacion, LaBusquedaCorreConSuAvisoYLaSegundaNoPregunta) {
   tipo_cambio::prueba::ServidorBanguat servidor([&](const tipo_cambio::prueba::PeticionRecibida& p) {
-    if (*ventana != nullptr && (*ventana)->ventana) cursor_durante = (*ventana)->ventana->cursor().shape();
     return tipo_cambio::prueba::responder_tasas([](const std::string&) { return std::optional<std::string>("7.8"); })(
         p);
   });
@@ -514,8 +574,9 @@ TEST_F(Exportacion, LaBusquedaMuestraElCursorDeEsperaYLaSegundaNoPregunta) {
   clic(v->exportacion.exportar_clasico);
   ASSERT_TRUE(es_exito("Datos exportados correctamente."));
   EXPECT_EQ(servidor.peticiones().size(), 1u);
-  EXPECT_EQ(cursor_durante, Qt::WaitCursor);
-  EXPECT_NE(v->ventana->cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(dialogos.esperas, (std::vector<CuadroGrabado>{
+                                  {"espera", "Convirtiendo a quetzales",
+                                   "Consultando el tipo de cambio del Banco de Guatemala para 1 documento en dólares…"}}));
   // Las tasas quedaron en el historial de la carpeta de la aplicación: el libro de
   // la segunda exportación sale sin preguntar y con los mismos importes.
   fs::path segunda = destino("segunda.xlsx");
