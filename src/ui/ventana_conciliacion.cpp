@@ -28,7 +28,7 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* ENCABEZADOS[VentanaConciliacion::COLUMNAS] = {
-    "Estado", "Fecha", "Tipo", "Serie", "Número", "Contraparte", "Total XML", "Total SAT", "Diferencia"};
+    "Estado", "Fecha", "Tipo", "Serie", "Número", "Contraparte", "Total XML", "Total SAT", "Diferencia", "Detalle"};
 
 QTableWidgetItem* celda_texto(const std::string& texto) {
   auto* c = new QTableWidgetItem(q(texto));
@@ -103,13 +103,13 @@ VentanaConciliacion::VentanaConciliacion(comun::Conciliacion conciliacion, Dialo
   tabla_->verticalHeader()->setVisible(false);
   tabla_->setSelectionBehavior(QAbstractItemView::SelectRows);
   tabla_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tabla_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+  tabla_->horizontalHeader()->setStretchLastSection(true);
   columna->addWidget(tabla_, 1);
   llenar_tabla();
 
   connect(filtro_, &QComboBox::currentIndexChanged, this, protegido([this](int) { aplicar_filtro(); }));
   connect(exportar_, &QPushButton::clicked, this, protegido([this] { exportar_excel(); }));
-  resize(1100, 600);
+  resize(1250, 600);
 }
 
 void VentanaConciliacion::llenar_tabla() {
@@ -126,6 +126,7 @@ void VentanaConciliacion::llenar_tabla() {
     tabla_->setItem(i, 6, celda_monto(d.total_xml));
     tabla_->setItem(i, 7, celda_monto(d.total_sat));
     tabla_->setItem(i, 8, celda_monto(comun::diferencia(d)));
+    tabla_->setItem(i, 9, celda_texto(d.detalle));
     // El detalle (qué difiere, cuándo se anuló) y la autorización, al pasar el ratón.
     const QString ayuda = q(comun::linea_documento(d));
     for (int c = 0; c < COLUMNAS; ++c) tabla_->item(i, c)->setToolTip(ayuda);
@@ -149,7 +150,7 @@ void VentanaConciliacion::exportar_excel() {
 }
 
 QPushButton* crear_boton_conciliar(VentanaDocumentos& v, QWidget* padre) {
-  auto* boton = boton_oscuro(QString::fromUtf8(TEXTO_BOTON_CONCILIAR), arial(10, true), 30, padre);
+  auto* boton = boton_oscuro(QString::fromUtf8(TEXTO_BOTON_CONCILIAR), arial(10, true), 38, padre);
   VentanaDocumentos* p = &v;
   QObject::connect(boton, &QPushButton::clicked, padre, protegido([p] { conciliar_revision(*p); }));
   return boton;

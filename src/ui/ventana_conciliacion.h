@@ -5,8 +5,8 @@
 // quedan en gris y sin marcar) y abre la ventana del resultado.
 //
 // La ventana del resultado muestra una fila por documento, por fecha de emisión
-// (estado, fecha, tipo, serie, número, contraparte, los dos totales y la diferencia,
-// con el detalle al pie de cada fila como ayuda emergente), las cuentas por estado en su
+// (estado, fecha, tipo, serie, número, contraparte, los dos totales, la diferencia y el
+// detalle; la línea entera, con la autorización, como ayuda emergente), las cuentas por estado en su
 // encabezado, un filtro por estado y "Exportar Excel" con el libro de la conciliación.
 // Todo el trabajo lo hace revision/conciliacion.h; aquí solo se muestra.
 
@@ -37,7 +37,7 @@ class VentanaConciliacion : public QWidget {
 
  public:
   // Columnas de la tabla, en orden.
-  static constexpr int COLUMNAS = 9;
+  static constexpr int COLUMNAS = 10;
 
   VentanaConciliacion(comun::Conciliacion conciliacion, Dialogos dialogos, QWidget* padre);
 

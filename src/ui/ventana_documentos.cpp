@@ -44,6 +44,7 @@ namespace kestrova::ui {
 namespace {
 
 constexpr const char* TITULO = "Lista de Documentos para Exportación";
+constexpr const char* NOMBRE_OBJETO = "ventana_revision";
 constexpr std::array<int, revision::NUM_COLUMNAS> ANCHOS_LISTA = {110, 90, 360, 130, 110, 90, 120, 120};
 constexpr int FILAS_VISIBLES_LISTA = 9;
 constexpr int ALTO_FILA_LISTA = 24;
@@ -220,8 +221,18 @@ QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
   columna->setSpacing(0);
   auto* titulo = etiqueta(QString::fromUtf8(TITULO), arial(16, true), contenido);
   titulo->setStyleSheet(QStringLiteral("color: black; background: white;"));
+  // Debajo del encabezado, de quién son los documentos (nombrar_revision lo llena).
+  v.procedencia = etiqueta(QString(), arial(10), contenido);
+  v.procedencia->setObjectName(QStringLiteral("procedencia_revision"));
+  v.procedencia->setStyleSheet(QStringLiteral("color: #374151; background: white;"));
+  v.procedencia->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  v.procedencia->hide();
+  auto* encabezado = new QVBoxLayout;
+  encabezado->setSpacing(2);
+  encabezado->addWidget(titulo, 0, Qt::AlignLeft);
+  encabezado->addWidget(v.procedencia, 0, Qt::AlignLeft);
   auto* fila_titulo = new QHBoxLayout;
-  fila_titulo->addWidget(titulo, 0, Qt::AlignLeft);
+  fila_titulo->addLayout(encabezado);
   fila_titulo->addStretch(1);
   v.conciliar = crear_boton_conciliar(v, contenido);
   fila_titulo->addWidget(v.conciliar);
@@ -499,6 +510,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   // Cerrar la ventana principal termina el programa aunque queden revisiones abiertas.
   ventana->setAttribute(Qt::WA_QuitOnClose, false);
   ventana->setWindowTitle(QString::fromUtf8(TITULO));
+  ventana->setObjectName(QString::fromUtf8(NOMBRE_OBJETO));
   // Paleta propia: la ventana no hereda los colores de la ventana principal.
   ventana->setPalette(QApplication::style()->standardPalette());
   QPalette paleta = ventana->palette();
@@ -524,6 +536,47 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   ventana->raise();
   ventana->activateWindow();
   return v;
+}
+
+void nombrar_revision(VentanaDocumentos& v, const std::string& cliente, const std::filesystem::path& carpeta) {
+  if (!v.ventana) return;
+  const QString operacion = QString::fromUtf8(comun::texto_operacion(v.estado->operacion).data());
+  const QString ruta = QString::fromStdString(carpeta.string());
+  QString nombre = QString::fromStdString(carpeta.filename().string());
+  if (nombre.isEmpty()) nombre = ruta;
+  v.ventana->setWindowTitle(QStringLiteral("%1 — %2 — %3 — %4")
+                                .arg(QString::fromUtf8(TITULO), QString::fromStdString(cliente), operacion, nombre));
+  v.procedencia->setText(QStringLiteral("%1 · %2 · Carpeta: %3").arg(QString::fromStdString(cliente), operacion, ruta));
+  v.procedencia->setToolTip(ruta);
+  v.procedencia->show();
+  v.ventana->setProperty("kestrova_carpeta", ruta);
+  v.ventana->setProperty("kestrova_cliente", QString::fromStdString(cliente));
+  v.ventana->setProperty("kestrova_operacion", operacion);
+}
+
+QWidget* revision_abierta(QWidget* padre, const std::string& cliente, comun::Operacion operacion,
+                          const std::filesystem::path& carpeta) {
+  if (padre == nullptr) return nullptr;
+  const QString ruta = QString::fromStdString(carpeta.string());
+  const QString op = QString::fromUtf8(comun::texto_operacion(operacion).data());
+  for (QWidget* w : padre->findChildren<QWidget*>(QString::fromUtf8(NOMBRE_OBJETO), Qt::FindDirectChildrenOnly))
+    if (w->isVisible() && w->property("kestrova_carpeta").toString() == ruta &&
+        w->property("kestrova_cliente").toString() == QString::fromStdString(cliente) &&
+        w->property("kestrova_operacion").toString() == op)
+      return w;
+  return nullptr;
+}
+
+void escalonar_revision(QWidget* ventana, const QWidget* anterior) {
+  if (ventana == nullptr || anterior == nullptr) return;
+  constexpr int PASO = 32;
+  QRect libre = QRect(QPoint(0, 0), tamano_pantalla(ventana->parentWidget()));
+  if (const QScreen* pantalla = anterior->screen()) libre = pantalla->availableGeometry();
+  QPoint lugar = anterior->pos() + QPoint(PASO, PASO);
+  // Si la nueva se saldría de la pantalla, vuelve a la esquina de arriba a la izquierda.
+  if (lugar.x() + ventana->width() > libre.right() + 1 || lugar.y() + ventana->height() > libre.bottom() + 1)
+    lugar = libre.topLeft();
+  ventana->move(lugar);
 }
 
 }  // namespace kestrova::ui

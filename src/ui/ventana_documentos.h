@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,7 @@ struct ControlesExportacion {
 
 struct VentanaDocumentos {
   QPointer<QWidget> ventana;
+  QLabel* procedencia = nullptr;  // bajo el encabezado: cliente, operación y carpeta
   QScrollArea* cuerpo = nullptr;
   QTreeView* lista = nullptr;
   ModeloDocumentos* modelo = nullptr;
@@ -94,6 +96,19 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
                                                         std::optional<comun::ServicioBanguat> servicio = std::nullopt,
                                                         std::string cliente_inicial = {});
+
+// El título y el encabezado de la ventana nombran el cliente, la operación y la carpeta
+// de la lectura ("Lista de Documentos para Exportación — CLIENTE — COMPRAS — enero").
+void nombrar_revision(VentanaDocumentos& v, const std::string& cliente, const std::filesystem::path& carpeta);
+
+// La ventana de revisión abierta (hija directa de `padre`) que muestra esa carpeta de
+// ese cliente y esa operación, o nula.
+QWidget* revision_abierta(QWidget* padre, const std::string& cliente, comun::Operacion operacion,
+                          const std::filesystem::path& carpeta);
+
+// Pone `ventana` un poco más abajo y a la derecha de `anterior`, para que no la tape
+// entera; si así se saldría de la pantalla, en la esquina de arriba a la izquierda.
+void escalonar_revision(QWidget* ventana, const QWidget* anterior);
 
 // Operaciones de la ventana (las usan sus eventos, la sección de exportación y las pruebas).
 void repoblar_tree(VentanaDocumentos& v);

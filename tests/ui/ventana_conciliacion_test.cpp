@@ -107,6 +107,8 @@ TEST_F(VentanaConciliar, ElBotonConciliaAnulaYMuestraLaTablaPorFecha) {
   EXPECT_EQ(columna(7)[2], "350.00");
   EXPECT_EQ(columna(8)[2], "50.00");
   EXPECT_EQ(columna(6)[0], "");  // sin XML no hay total del XML
+  EXPECT_EQ(columna(9)[2], "Gran Total: XML 300.00, SAT 350.00");
+  EXPECT_EQ(columna(9)[1], "la SAT lo anuló el 12/01/2025");
   const std::string cabeza = resultado()->encabezado()->text().toStdString();
   EXPECT_NE(cabeza.find("Falta el XML: 1, No está en la lista: 1, Anulado en la SAT: 1, Diferencias: 1"),
             std::string::npos)
