@@ -163,6 +163,7 @@ ConciliacionAplicada conciliar(std::vector<comun::Registro>& datos, std::vector<
       if (d.estado == EstadoConciliacion::anulado_sat) {
         doc.poner(campo::ESTADO, string("anulada"));
         r.anulados.push_back(k);
+        r.autorizaciones_anuladas.push_back(clave);
         anuladas.insert(clave);
       }
     }
@@ -191,6 +192,16 @@ ConciliacionAplicada conciliar(std::vector<comun::Registro>& datos, std::vector<
                    });
   contar(c);
   return r;
+}
+
+void deshacer_anulaciones_de_lista(std::vector<comun::Registro>& datos, std::vector<comun::Registro>& filas_itemizadas,
+                                   const std::vector<std::string>& autorizaciones_anuladas) {
+  if (autorizaciones_anuladas.empty()) return;
+  const std::unordered_set<string> claves(autorizaciones_anuladas.begin(), autorizaciones_anuladas.end());
+  for (auto* registros : {&datos, &filas_itemizadas})
+    for (comun::Registro& r : *registros)
+      if (claves.contains(comun::clave_autorizacion(r.texto(campo::NUMERO_CERTIFICACION))))
+        r.poner(campo::ESTADO, string("Vigente"));
 }
 
 ConciliacionAplicada conciliar_con_lista(const std::filesystem::path& ruta, std::vector<comun::Registro>& datos,

@@ -80,6 +80,7 @@ struct VentanaDocumentos {
   // SAT (vacíos: se toman de los documentos) y a quién avisar cuando se aplica una lista.
   std::vector<std::string> identificadores_cliente;
   std::function<void(const comun::Conciliacion&)> al_conciliar;
+  std::vector<std::string> anuladas_por_lista;  // lo que la última lista anuló, para conciliar otra vez
 };
 
 // Abre la ventana (hija de `padre`, que puede ser nulo) y vuelve enseguida. Sin
