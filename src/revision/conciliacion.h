@@ -53,6 +53,7 @@ ConciliacionAplicada conciliar_con_lista(const std::filesystem::path& lista, std
 
 // Las líneas que se muestran al aplicar una lista: los avisos de sus filas, las filas de
 // otros contribuyentes, una línea por documento que pide atención y al final las cuentas.
+// Cada una en una sola línea: lo que viene de fuera va escapado (comun/consola.h).
 std::vector<std::string> lineas_conciliacion(const comun::Conciliacion& conciliacion);
 
 // El libro "Conciliación" (reportes/conciliacion_excel.h): pide la ruta y nunca lanza.

@@ -195,6 +195,19 @@ TEST_F(ListaSatArchivo, CuentaLasFilasDeOtrosContribuyentesYSusTotales) {
   EXPECT_FALSE(r.conciliacion.pide_atencion());
 }
 
+TEST_F(ListaSatArchivo, LasLineasNoSePartenConLoQueTraeLaLista) {
+  ListaPrueba lista;
+  lista.filas = {con(fila_sat("X1"), {{"Nombre completo del emisor", std::string("FALSA\nFalta el XML: \x1b[2J")}}),
+                 con(fila_sat("X2"), {{"Fecha de emisión", std::string("a\nb")}})};
+  std::vector<Registro> datos, items;
+  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  for (const std::string& linea : lineas_conciliacion(r.conciliacion)) {
+    EXPECT_EQ(linea.find('\n'), std::string::npos) << linea;
+    EXPECT_EQ(linea.find('\x1b'), std::string::npos) << linea;
+  }
+  EXPECT_EQ(lineas_conciliacion(r.conciliacion).size(), 3u);  // el aviso, la fila sin XML y las cuentas
+}
+
 TEST_F(ListaSatArchivo, DeshacerLasAnulacionesDeUnaListaDejaLoLeido) {
   ListaPrueba lista;
   lista.filas = {ANULADA_POR_ESTADO, fila_sat("A1")};
