@@ -200,16 +200,20 @@ QSize tamano_pantalla(QWidget* padre) {
   return pantalla->size();
 }
 
-// El tamaño sigue la regla de la pantalla, pero nunca por debajo del ancho que el
-// contenido necesita: con los anchos fijos de las columnas, 900 cortaría el IVA.
-void colocar_ventana(const VentanaDocumentos& v, QWidget* ventana, QWidget* padre) {
+// El área libre de la pantalla de `padre` (sin la barra de tareas); sin pantalla, la
+// de una de 1200 × 760.
+QRect area_libre(QWidget* padre) {
+  QScreen* pantalla =
+      padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
+  if (pantalla == nullptr || pantalla->availableGeometry().isEmpty()) return {0, 0, 1200, 760};
+  return pantalla->availableGeometry();
+}
+
+void colocar_ventana(VentanaDocumentos& v, QWidget* padre) {
   QSize pantalla = tamano_pantalla(padre);
   auto [ancho, alto] = tamano_ventana_revision(pantalla.width(), pantalla.height());
-  const int ancho_minimo = ancho_minimo_revision(v);
-  ventana->setMinimumSize(ancho_minimo, 560);
-  ancho = std::max(ancho, ancho_minimo);
-  ventana->resize(ancho, alto);
-  ventana->move(std::max(0, (pantalla.width() - ancho) / 2), std::max(0, (pantalla.height() - alto) / 2));
+  v.ventana->resize(ancho, alto);
+  encajar_revision(v, area_libre(padre));
 }
 
 QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
@@ -249,7 +253,9 @@ QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
   v.cuerpo = new QScrollArea(ventana);
   v.cuerpo->setFrameShape(QFrame::NoFrame);
   v.cuerpo->setWidgetResizable(true);
-  v.cuerpo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // En una pantalla angosta (1024 de ancho) el contenido no cabe a lo ancho: se
+  // desplaza de lado en lugar de dejar columnas y botones fuera de la pantalla.
+  v.cuerpo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   v.cuerpo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   v.cuerpo->setStyleSheet(QStringLiteral("QScrollArea { background-color: white; border: none; }"));
   v.cuerpo->setFocusPolicy(Qt::NoFocus);  // sin borde de foco; Tab va a sus controles
@@ -386,12 +392,8 @@ void actualizar_fila_resumen(VentanaDocumentos& v) {
   v.cantidad_marcados->setText(QString::number(static_cast<qulonglong>(t.cantidad)));
   v.suma_total->setText(q(comun::formato_monto(t.total)));
   v.suma_iva->setText(q(comun::formato_monto(t.iva)));
-  // Sumas más largas ensanchan su celda: el mínimo de la ventana las sigue, para que
-  // nada quede cortado.
-  if (v.ventana && v.cuerpo != nullptr) {
-    const int minimo = ancho_minimo_revision(v);
-    if (minimo != v.ventana->minimumWidth()) v.ventana->setMinimumWidth(minimo);
-  }
+  // Sumas más largas ensanchan su celda; si así el contenido ya no cabe a lo ancho, el
+  // cuerpo se desplaza de lado: nada queda cortado.
 }
 
 void ordenar_tree(VentanaDocumentos& v, revision::Columna columna) {
@@ -531,11 +533,27 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   actualizar_preview_concepto(*v);
   actualizar_fila_resumen(*v);
 
-  colocar_ventana(*v, ventana, padre);
+  colocar_ventana(*v, padre);
   ventana->showNormal();
   ventana->raise();
   ventana->activateWindow();
   return v;
+}
+
+void encajar_revision(VentanaDocumentos& v, const QRect& disponible) {
+  if (!v.ventana || disponible.isEmpty()) return;
+  // Lo que ocupan el marco y la barra de título del sistema, que no son de la ventana.
+  constexpr int MARCO_ANCHO = 16, MARCO_ALTO = 40;
+  const int ancho_max = std::max(320, disponible.width() - MARCO_ANCHO);
+  const int alto_max = std::max(240, disponible.height() - MARCO_ALTO);
+  v.ventana->setMinimumSize(std::min(900, ancho_max), std::min(560, alto_max));
+  v.ventana->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const int ancho = std::min(v.ventana->width(), ancho_max);
+  const int alto = std::min(v.ventana->height(), alto_max);
+  v.ventana->resize(ancho, alto);
+  // Centrada en el área libre, nunca más arriba ni más a la izquierda que ella.
+  v.ventana->move(disponible.left() + std::max(0, (disponible.width() - MARCO_ANCHO - ancho) / 2),
+                  disponible.top() + std::max(0, (disponible.height() - MARCO_ALTO - alto) / 2));
 }
 
 void nombrar_revision(VentanaDocumentos& v, const std::string& cliente, const std::filesystem::path& carpeta) {

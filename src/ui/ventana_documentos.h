@@ -30,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
+class QRect;
 class QScrollArea;
 class QTreeView;
 class QTreeWidget;
@@ -97,6 +98,11 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
                                                         std::optional<comun::ServicioBanguat> servicio = std::nullopt,
                                                         std::string cliente_inicial = {});
+
+// Ajusta el tamaño y el lugar de la ventana al área libre `disponible` de la pantalla
+// (coordenadas de escritorio, sin la barra de tareas): nunca más grande que ella y
+// centrada en ella; lo que no quepa a la vista se alcanza desplazando el cuerpo.
+void encajar_revision(VentanaDocumentos& v, const QRect& disponible);
 
 // El título y el encabezado de la ventana nombran el cliente, la operación y la carpeta
 // de la lectura ("Lista de Documentos para Exportación — CLIENTE — COMPRAS — enero").
