@@ -554,6 +554,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
       std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
       v.servicio, cliente->nombre_razon_social);
   if (revision == nullptr) return;
+  revision->estado->carpeta_entrada = *carpeta;  // sus documentos no se reemplazan al exportar
   ui::nombrar_revision(*revision, etiqueta_cliente, *carpeta);
   if (anterior) ui::escalonar_revision(revision->ventana, anterior);
   // Cada guardado de clientes llega a la revisión mientras ella exista.

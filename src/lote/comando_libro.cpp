@@ -43,6 +43,7 @@ int ejecutar_libro(const OpcionesLibro& o) {
   const std::optional<long long> folio = revision::leer_folio(o.folio);
   if (!folio) throw ErrorUso(std::string(revision::mensaje_folio_invalido()));
   comun::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
+  const comun::PedirRutaGuardar ruta = salida_comprobada(o.salida, o.preparacion.carpeta, o.preparacion.lista);
   DatosPreparados p = preparar_datos(o.preparacion);
   if (!o.permitir_otros_meses) {
     const auto fuera = revision::documentos_fuera_del_mes(p.datos, mes, anio);
@@ -58,7 +59,7 @@ int ejecutar_libro(const OpcionesLibro& o) {
   const comun::PedidoLibro pedido{
       operacion_pedida(o.preparacion), std::move(cliente), std::move(mes), std::move(anio), *folio, std::move(p.datos),
       std::move(p.filas_itemizadas)};
-  const comun::Resultado r = revision::exportar_libro(*formato, pedido, comun::ruta_fija(o.salida));
+  const comun::Resultado r = revision::exportar_libro(*formato, pedido, ruta);
   if (!r.ok) {
     std::cerr << revision::texto_fallo_libro(*formato, pedido.operacion, r.mensaje) << '\n';
     return SALIDA_FALLO;

@@ -37,6 +37,7 @@
 #include "ui/guardia.h"
 #include "ui/modelo_documentos.h"
 #include "revision/orden_documentos.h"
+#include "revision/ruta_salida.h"
 #include "revision/seleccion.h"
 
 namespace kestrova::ui {
@@ -498,7 +499,15 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   auto* ventana = new QWidget(padre, Qt::Window);
   v->ventana = ventana;
   const bool dialogos_de_qt = !dialogos;
-  v->dialogos = recordando_carpeta_exportacion(dialogos ? std::move(*dialogos) : dialogos_qt(ventana));
+  Dialogos propios = dialogos ? std::move(*dialogos) : dialogos_qt(ventana);
+  // La ruta elegida en "Guardar como" no puede ser un documento leído ni un archivo
+  // del programa, ni algo que no sea un archivo normal; solo una aceptada se recuerda.
+  propios.pedir_ruta_guardar = revision::con_ruta_comprobada(
+      std::move(propios.pedir_ruta_guardar), [estado = std::weak_ptr(v->estado)] {
+        const auto e = estado.lock();
+        return revision::EntradasDeLaCorrida{e ? e->carpeta_entrada : std::filesystem::path{}, {}};
+      });
+  v->dialogos = recordando_carpeta_exportacion(std::move(propios));
   // El único archivo que la revisión abre es la lista de la SAT: su diálogo filtra esos
   // tipos y abre en la carpeta de la última lista.
   if (dialogos_de_qt) {
