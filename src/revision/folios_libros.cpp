@@ -9,6 +9,7 @@
 
 #include "clientes/configuracion.h"
 #include "comun/archivo_atomico.h"
+#include "comun/lectura_acotada.h"
 #include "comun/nit.h"
 #include "comun/plataforma.h"
 #include "comun/texto.h"
@@ -24,24 +25,6 @@ constexpr const char* NOMBRE_FOLIOS = "folios_libros.json";
 
 std::string nombre_libro(comun::Operacion libro) {
   return libro == comun::Operacion::compras ? "compras" : "ventas";
-}
-
-// Bytes de un archivo regular de a lo sumo `tope`; vacío en cualquier otro caso.
-// Abrir nunca espera: una tubería con este nombre no cuelga el programa.
-std::string leer_bytes(const fs::path& archivo, std::size_t tope) {
-  try {
-    comun::ArchivoLectura entrada(archivo);
-    if (entrada.tipo() != comun::TipoArchivo::regular || entrada.tamano() > tope) return {};
-    std::string bytes;
-    char bloque[16384];
-    while (const std::size_t n = entrada.leer(bloque, sizeof bloque)) {
-      bytes.append(bloque, n);
-      if (bytes.size() > tope) return {};
-    }
-    return bytes;
-  } catch (const std::exception&) {
-    return {};
-  }
 }
 
 bool clave_mes_valida(const std::string& clave) {
@@ -67,7 +50,7 @@ fs::path ruta_folios_libros() { return clientes::get_app_dir() / NOMBRE_FOLIOS; 
 RegistroFolios leer_folios(const fs::path& archivo) {
   RegistroFolios registro;
   if (archivo.empty()) return registro;
-  const std::string bytes = leer_bytes(archivo, TAMANO_MAXIMO_FOLIOS);
+  const std::string bytes = comun::leer_archivo_acotado(archivo, TAMANO_MAXIMO_FOLIOS);
   if (bytes.empty() || comun::profundidad_json(bytes) > 4) return registro;
   const nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
   if (!j.is_object()) return registro;
@@ -178,7 +161,7 @@ std::optional<long long> paginas_con_folio(const fs::path& archivo) {
   // "/Type /Page" a la vista (el árbol de páginas es "/Type /Pages") con su
   // "/MediaBox [ 0 0 ancho alto ]". Las páginas del libro son horizontales y
   // llevan folio; la del resumen, vertical, no.
-  const std::string bytes = leer_bytes(archivo, std::size_t{1} << 31);
+  const std::string bytes = comun::leer_archivo_acotado(archivo, std::size_t{1} << 29);
   static const std::regex caja(R"(^\s*/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])");
   constexpr std::string_view PAGINA = "/Type /Page";
   long long paginas = 0;
