@@ -536,11 +536,27 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
     v.dialogos.advertencia("Atención", "No se encontraron facturas válidas para mostrar.");
     return;
   }
+  // Si una revisión abierta ya muestra esta carpeta (del mismo cliente y operación), se
+  // trae al frente en lugar de abrir otra igual encima de ella.
+  const std::string etiqueta_cliente = comun::recortar(cliente_procesar_var(v));
+  if (QWidget* misma_carpeta = ui::revision_abierta(w, etiqueta_cliente, operacion, *carpeta)) {
+    misma_carpeta->showNormal();
+    misma_carpeta->raise();
+    misma_carpeta->activateWindow();
+    return;
+  }
+  // La nueva se abre escalonada respecto de la última, no exactamente encima.
+  QPointer<QWidget> anterior;
+  for (QWidget* abierta : w->findChildren<QWidget*>(QStringLiteral("ventana_revision"), Qt::FindDirectChildrenOnly))
+    if (abierta->isVisible()) anterior = abierta;
   ui::VentanaDocumentos* revision = ui::abrir_ventana_documentos_exportacion(
       std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
       std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
       v.servicio);
   if (revision == nullptr) return;
+  revision->estado->carpeta_entrada = *carpeta;  // sus documentos no se reemplazan al exportar
+  ui::nombrar_revision(*revision, etiqueta_cliente, *carpeta);
+  if (anterior) ui::escalonar_revision(revision->ventana, anterior);
   // Cada guardado de clientes llega a la revisión mientras ella exista.
   QObject::connect(&v, &VentanaPrincipal::clientes_cambiaron, revision->ventana.data(),
                    protegido([revision] { ui::refrescar_clientes_libros(*revision); }));

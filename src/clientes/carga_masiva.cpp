@@ -1,5 +1,6 @@
 #include "clientes/carga_masiva.h"
 
+#include <new>
 #include <exception>
 #include <unordered_map>
 #include <unordered_set>
@@ -166,6 +167,8 @@ LibroListaClientes leer_libro_lista_clientes(const std::filesystem::path& archiv
   }
   try {
     libro.filas = lectura_excel::leer_primera_hoja(archivo).filas;
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     libro.cuadro = cuadro_error(std::string("No se pudo leer el archivo Excel:\n") + e.what());
   }

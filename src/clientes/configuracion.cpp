@@ -1,5 +1,6 @@
 #include "clientes/configuracion.h"
 
+#include <new>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -242,6 +243,8 @@ bool cambiar_bajo_cerrojo(const std::function<bool(ordered_json&)>& cambio, cons
     if (lectura.estado == EstadoArchivo::danado) respaldar_danado(ruta);
     comun::escribir_archivo_atomico(ruta, texto);
     return true;
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     if (aviso) aviso("Error", std::string("No se pudo guardar la configuración:\n") + e.what());
     return false;
@@ -260,6 +263,8 @@ bool save_config(const ordered_json& cfg, const AvisoError& aviso, std::chrono::
   std::string texto;
   try {
     texto = texto_configuracion(cfg);
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     if (aviso) aviso("Error", std::string("No se pudo guardar la configuración:\n") + e.what());
     return false;

@@ -1,6 +1,7 @@
 #include "comun/lectura_acotada.h"
 
 #include <exception>
+#include <new>
 
 #include "comun/plataforma.h"
 
@@ -17,6 +18,8 @@ std::string leer_archivo_acotado(const std::filesystem::path& archivo, std::size
       if (bytes.size() > tope) return {};
     }
     return bytes;
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     return {};
   }

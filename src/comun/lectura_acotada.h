@@ -11,7 +11,8 @@
 namespace kestrova::comun {
 
 // Los bytes del archivo; vacío si falta, no es regular, pasa de `tope` o no se
-// puede leer. Nunca lanza.
+// puede leer. Solo lanza std::bad_alloc: la falta de memoria no es un fallo del
+// archivo.
 std::string leer_archivo_acotado(const std::filesystem::path& archivo, std::size_t tope);
 
 }  // namespace kestrova::comun

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "comun/plataforma.h"
@@ -103,6 +104,8 @@ void escribir_documento(EscritorJson& j, const comun::DocumentoConciliado& d) {
 int ejecutar_conciliar(const OpcionesConciliar& o) {
   const comun::Operacion operacion = comun::operacion_o_ventas(o.operacion);
   const std::vector<std::string> ids = identificadores_cliente(o.cliente);
+  std::optional<comun::PedirRutaGuardar> ruta;
+  if (!o.salida.empty()) ruta = salida_comprobada(o.salida, o.carpeta, o.lista);
   // La lista primero: si no sirve, se sabe sin haber leído la carpeta.
   const revision::ListaSat lista = revision::leer_lista_sat(o.lista, operacion, ids);
   comun::ResultadoLectura leidos = leer_carpeta_del_cliente(o.carpeta, operacion, o.cliente);
@@ -112,7 +115,7 @@ int ejecutar_conciliar(const OpcionesConciliar& o) {
   for (const std::string& linea : revision::lineas_conciliacion(c)) std::fprintf(stderr, "%s\n", linea.c_str());
 
   if (!o.salida.empty()) {
-    comun::Resultado escrito = revision::exportar_conciliacion(c, comun::ruta_fija(o.salida));
+    comun::Resultado escrito = revision::exportar_conciliacion(c, *ruta);
     if (!escrito.ok) {
       std::fprintf(stderr, "No se pudo exportar:\n%s\n", escrito.mensaje.c_str());
       return SALIDA_FALLO;

@@ -85,6 +85,7 @@ int ejecutar_libro(const OpcionesLibro& o) {
   if (!mes_clave && !folio_pedido)
     throw ErrorUso("Indique el año con cuatro dígitos, o el folio inicial con --folio.");
   comun::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
+  const comun::PedirRutaGuardar ruta = salida_comprobada(o.salida, o.preparacion.carpeta, o.preparacion.lista);
   const revision::FoliosPorMes meses = revision::meses_del_libro(
       revision::leer_folios(revision::ruta_folios_libros()), cliente.nit, operacion_pedida(o.preparacion));
   const revision::FolioPropuesto propuesto =
@@ -111,7 +112,7 @@ int ejecutar_libro(const OpcionesLibro& o) {
   const comun::PedidoLibro pedido{
       operacion_pedida(o.preparacion), std::move(cliente), std::move(mes), std::move(anio), propuesto.folio, std::move(p.datos),
       std::move(p.filas_itemizadas)};
-  const comun::Resultado r = revision::exportar_libro(*formato, pedido, comun::ruta_fija(o.salida));
+  const comun::Resultado r = revision::exportar_libro(*formato, pedido, ruta);
   if (!r.ok) {
     std::cerr << revision::texto_fallo_libro(*formato, pedido.operacion, r.mensaje) << '\n';
     return SALIDA_FALLO;

@@ -20,11 +20,12 @@ struct OpcionesResumen {
 };
 
 int ejecutar_resumen(const OpcionesResumen& o) {
+  const comun::PedirRutaGuardar ruta = salida_comprobada(o.salida, o.preparacion.carpeta, o.preparacion.lista);
   DatosPreparados p = preparar_datos(o.preparacion);
   // --modo solo admite los dos nombres de los modos.
   const comun::ModoSalida modo = comun::leer_modo_salida(o.modo).value_or(comun::ModoSalida::clasico);
   comun::Resultado r = revision::exportar_resumen({std::move(p.datos), std::move(p.filas_itemizadas)}, modo,
-                                                  operacion_pedida(o.preparacion), comun::ruta_fija(o.salida));
+                                                  operacion_pedida(o.preparacion), ruta);
   if (!r.ok) {
     std::cerr << revision::texto_fallo_resumen(r.mensaje) << '\n';
     return SALIDA_FALLO;

@@ -1,4 +1,5 @@
 #include "lote/preparacion.h"
+#include "revision/ruta_salida.h"
 
 #include <iostream>
 #include <optional>
@@ -82,6 +83,14 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
   } catch (const std::runtime_error& e) {
     throw ErrorTipoCambio(revision::texto_fallo_tasa(e));
   }
+}
+
+comun::PedirRutaGuardar salida_comprobada(const std::string& salida, const std::string& carpeta,
+                                          const std::string& lista) {
+  revision::EntradasDeLaCorrida entradas{carpeta, {}};
+  if (!lista.empty()) entradas.archivos.push_back(lista);
+  revision::comprobar_ruta_salida(salida, entradas);
+  return revision::con_ruta_comprobada(comun::ruta_fija(salida), [entradas] { return entradas; });
 }
 
 int con_codigo_tipo_cambio(const std::function<int()>& accion) {

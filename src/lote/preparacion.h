@@ -18,6 +18,7 @@
 
 #include "comun/operacion.h"
 #include "comun/registro.h"
+#include "comun/ruta_guardar.h"
 #include "lote/opciones_cliente.h"
 #include "comun/servicio_banguat.h"
 
@@ -69,6 +70,13 @@ comun::Operacion operacion_pedida(const OpcionesPreparacion& opciones);
 // --incluir-anuladas, todos). Las líneas de error por archivo van a la
 // salida de error; la lista de errores no se exporta (igual que en la ventana).
 DatosPreparados preparar_datos(const OpcionesPreparacion& opciones);
+
+// La costura "Guardar como" de --salida: la ruta se comprueba ya, antes de leer
+// nada (revision/ruta_salida.h: lanza RutaSalidaRechazada, código 1), y otra vez
+// al escribir. Se protegen los documentos de `carpeta`, el archivo `lista` (si se
+// da) y los archivos del programa.
+comun::PedirRutaGuardar salida_comprobada(const std::string& salida, const std::string& carpeta,
+                                          const std::string& lista);
 
 // Ejecuta una acción de exportación y traduce sus fallos a códigos de salida:
 // ErrorTipoCambio -> 3 (con su mensaje en la salida de error); lo demás sigue.

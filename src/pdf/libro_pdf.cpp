@@ -1,5 +1,6 @@
 #include "pdf/libro_pdf.h"
 
+#include <new>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -351,6 +352,8 @@ comun::Resultado generar_libro(const DisenoLibroPdf& clase, const comun::Cliente
     const auto filas = reportes::filas_libro_en_orden(clase.operacion, datos_sel, filas_itemizadas_sel);
     return _generar_pdf_libro_base(*ruta, clase.titulo, cliente_sel, mes_sel, anio_sel, folio_inicial, datos_sel,
                                    filas_itemizadas_sel, filas, clase.grupo_1, GRUPO_2);
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     return {false, e.what()};
   }
@@ -397,6 +400,8 @@ comun::Resultado _generar_pdf_libro_base(const std::filesystem::path& archivo_de
         flujo_libro(titulo, cliente_sel, mes_sel, anio_sel,
                     tabla_libro(filas_detalle, encabezados_grupo_1, encabezados_grupo_2), tabla_resumen(resumen));
     return maquetar_y_guardar(plantillas_libro(folio_inicial), flujo, archivo_destino);
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     return {false, e.what()};
   }
@@ -410,6 +415,8 @@ void _dibujar_folio(PaginaEnCurso& p, long long folio_inicial) {
     const double ancho = p.doc.metricas().ancho(Fuente::negrita, texto, 11);
     lapiz.escribir(p.ancho - 60 - ancho, p.alto - 44, Fuente::negrita, 11, texto);
     lapiz.terminar();
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     // El folio falta en esta página; el resto del documento sigue.
     if (HPDF_Page_GetGMode(p.pagina) == HPDF_GMODE_TEXT_OBJECT) HPDF_Page_EndText(p.pagina);

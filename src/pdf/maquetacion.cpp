@@ -1,5 +1,6 @@
 #include "pdf/maquetacion.h"
 
+#include <new>
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -173,6 +174,8 @@ comun::Resultado maquetar_y_guardar(std::span<const Plantilla> plantillas, std::
     for (const Elemento& e : flujo) colocar(f, e);
     doc.guardar(destino);
     return {true, ""};
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     return {false, e.what()};
   }

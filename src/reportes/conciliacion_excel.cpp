@@ -1,5 +1,6 @@
 #include "reportes/conciliacion_excel.h"
 
+#include <new>
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -142,6 +143,8 @@ comun::Resultado guardar_conciliacion_excel(const Conciliacion& c, const comun::
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     escribir_xlsx(hoja_conciliacion(c), *ruta);
     return {true, ""};
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     return {false, e.what()};
   }

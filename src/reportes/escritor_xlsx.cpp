@@ -1,5 +1,6 @@
 #include "reportes/escritor_xlsx.h"
 
+#include <new>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -349,6 +350,8 @@ void volcar(const Hoja& modelo, const std::filesystem::path& ruta, const std::fi
   // cortadas diciendo que salió bien: el libro se lee de vuelta antes de reemplazar.
   try {
     comprobar_partes_completas(ruta);
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     fallar_al_guardar(destino, e.what());
   }

@@ -1,5 +1,6 @@
 #include "reportes/libros_excel.h"
 
+#include <new>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -261,6 +262,8 @@ comun::Resultado generar(comun::Operacion clase, const comun::ClienteForm& clien
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     escribir_xlsx(hoja_libro(clase, cliente, mes, anio, folio, datos, items), *ruta);
     return {true, ""};
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     return {false, e.what()};
   }

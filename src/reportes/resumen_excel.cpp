@@ -1,5 +1,6 @@
 #include "reportes/resumen_excel.h"
 
+#include <new>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -267,6 +268,8 @@ comun::Resultado guardar_excel(const std::vector<comun::Registro>& datos, const 
     if (!ruta) return {false, comun::MENSAJE_CANCELADO};
     escribir_xlsx(hoja_libro_resumen(datos, errores, filas_itemizadas, modo_salida), *ruta);
     return {true, ""};
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     return {false, e.what()};
   }

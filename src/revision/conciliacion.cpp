@@ -7,6 +7,7 @@
 
 #include "comun/campos.h"
 #include "comun/clave_documento.h"
+#include "comun/consola.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
 #include "reportes/conciliacion_excel.h"
@@ -163,6 +164,7 @@ ConciliacionAplicada conciliar(std::vector<comun::Registro>& datos, std::vector<
       if (d.estado == EstadoConciliacion::anulado_sat) {
         doc.poner(campo::ESTADO, string("anulada"));
         r.anulados.push_back(k);
+        r.autorizaciones_anuladas.push_back(clave);
         anuladas.insert(clave);
       }
     }
@@ -193,6 +195,16 @@ ConciliacionAplicada conciliar(std::vector<comun::Registro>& datos, std::vector<
   return r;
 }
 
+void deshacer_anulaciones_de_lista(std::vector<comun::Registro>& datos, std::vector<comun::Registro>& filas_itemizadas,
+                                   const std::vector<std::string>& autorizaciones_anuladas) {
+  if (autorizaciones_anuladas.empty()) return;
+  const std::unordered_set<string> claves(autorizaciones_anuladas.begin(), autorizaciones_anuladas.end());
+  for (auto* registros : {&datos, &filas_itemizadas})
+    for (comun::Registro& r : *registros)
+      if (claves.contains(comun::clave_autorizacion(r.texto(campo::NUMERO_CERTIFICACION))))
+        r.poner(campo::ESTADO, string("Vigente"));
+}
+
 ConciliacionAplicada conciliar_con_lista(const std::filesystem::path& ruta, std::vector<comun::Registro>& datos,
                                          std::vector<comun::Registro>& filas_itemizadas, comun::Operacion operacion,
                                          const std::vector<std::string>& ids) {
@@ -201,10 +213,13 @@ ConciliacionAplicada conciliar_con_lista(const std::filesystem::path& ruta, std:
 }
 
 std::vector<std::string> lineas_conciliacion(const comun::Conciliacion& c) {
-  std::vector<string> lineas = c.avisos;
+  // Los textos vienen de la lista y de los XML: un salto de línea o un código de la
+  // terminal en un nombre no parte la línea ni finge otra.
+  std::vector<string> lineas;
+  for (const string& aviso : c.avisos) lineas.push_back(comun::en_una_linea(aviso));
   if (c.filas_otros_contribuyentes > 0) lineas.push_back(comun::texto_filas_otros(c.filas_otros_contribuyentes));
   for (const DocumentoConciliado& d : c.documentos)
-    if (comun::pide_atencion(d.estado)) lineas.push_back(comun::linea_documento(d));
+    if (comun::pide_atencion(d.estado)) lineas.push_back(comun::en_una_linea(comun::linea_documento(d)));
   lineas.push_back("Conciliación con la lista de la SAT: " + comun::texto_cuentas(c));
   return lineas;
 }

@@ -30,12 +30,20 @@ namespace kestrova::revision {
 struct ConciliacionAplicada {
   comun::Conciliacion conciliacion;
   std::vector<std::size_t> anulados;  // posiciones en `datos` que la lista acaba de anular
+  std::vector<std::string> autorizaciones_anuladas;  // sus Números de Autorización (clave_autorizacion)
 };
 
 // Concilia y aplica las anulaciones de la lista a `datos` y a `filas_itemizadas` (no cambia
 // nada más ni el orden). Los registros deben ser de la misma operación que la lista.
 ConciliacionAplicada conciliar(std::vector<comun::Registro>& datos, std::vector<comun::Registro>& filas_itemizadas,
                                const ListaSat& lista, comun::Operacion operacion);
+
+// Deshace lo que una lista anterior anuló (sus `autorizaciones_anuladas`): esos documentos
+// y sus filas de ítem vuelven a "Vigente". Quien concilia otra vez la misma revisión lo
+// llama antes, ya leída la lista nueva: así lo que la SAT anuló vuelve a salir "Anulado en
+// la SAT" y no "Conciliado", y lo que la lista nueva ya no anula deja de estar anulado.
+void deshacer_anulaciones_de_lista(std::vector<comun::Registro>& datos, std::vector<comun::Registro>& filas_itemizadas,
+                                   const std::vector<std::string>& autorizaciones_anuladas);
 
 // Lee la lista (leer_lista_sat) y concilia. Un fallo al leerla lanza std::runtime_error con
 // su frase, antes de cambiar nada.
@@ -45,6 +53,7 @@ ConciliacionAplicada conciliar_con_lista(const std::filesystem::path& lista, std
 
 // Las líneas que se muestran al aplicar una lista: los avisos de sus filas, las filas de
 // otros contribuyentes, una línea por documento que pide atención y al final las cuentas.
+// Cada una en una sola línea: lo que viene de fuera va escapado (comun/consola.h).
 std::vector<std::string> lineas_conciliacion(const comun::Conciliacion& conciliacion);
 
 // El libro "Conciliación" (reportes/conciliacion_excel.h): pide la ruta y nunca lanza.

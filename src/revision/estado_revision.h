@@ -3,6 +3,7 @@
 // una marca por documento (en la misma posición), las filas de ítem (nunca
 // reordenadas), las banderas de orden por columna y el índice clave -> ítems.
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct EstadoRevision {
   std::map<Columna, bool> sort_reverse;  // siguiente orden descendente, por columna ordenable
   comun::GruposItems items_por_clave_preview;
   comun::Operacion operacion = comun::Operacion::ventas;
+  // La carpeta de donde se leyeron (vacía si no se sabe): una exportación no puede
+  // reemplazar ninguno de sus documentos (revision/ruta_salida.h).
+  std::filesystem::path carpeta_entrada;
 };
 
 }  // namespace kestrova::revision

@@ -1,5 +1,6 @@
 #include "revision/exportar_libro.h"
 
+#include <new>
 #include <exception>
 
 #include "pdf/libro_pdf.h"
@@ -24,6 +25,8 @@ comun::Resultado exportar_libro(FormatoLibro formato, const comun::PedidoLibro& 
   try {
     return formato == FormatoLibro::pdf ? pdf::escribir_libro_pdf(pedido, pedir_ruta)
                                         : reportes::escribir_libro_excel(pedido, pedir_ruta);
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception& e) {
     return {false, e.what()};
   }

@@ -1,5 +1,6 @@
 #include "revision/servicio_configurado.h"
 
+#include <new>
 #include <regex>
 
 #include <nlohmann/json.hpp>
@@ -74,6 +75,8 @@ TasaDelDia obtener_tipo_cambio_banguat() {
   // Nunca falla: tampoco cuando no se puede leer la configuración.
   try {
     return tipo_cambio_del_dia(servicio_configurado());
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     return para_mostrar({tipo_cambio::formatear_fecha_es(tipo_cambio::hoy_local()),
                          std::string(tipo_cambio::TEXTO_SIN_TASA), "USD", tipo_cambio::FalloTipoCambio::comunicacion});

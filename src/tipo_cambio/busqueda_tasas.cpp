@@ -1,5 +1,6 @@
 #include "tipo_cambio/busqueda_tasas.h"
 
+#include <new>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -14,6 +15,8 @@ namespace {
 std::optional<Fecha> dia_o_nada(std::string_view fecha_emision) {
   try {
     return dia_de_emision(fecha_emision);
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     return std::nullopt;
   }

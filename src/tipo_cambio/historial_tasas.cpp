@@ -1,5 +1,6 @@
 #include "tipo_cambio/historial_tasas.h"
 
+#include <new>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -74,6 +75,8 @@ bool agregar_al_historial(const fs::path& archivo, const TasasPorDia& nuevas, co
     if (todas.size() == antes) return true;
     comun::escribir_archivo_atomico(archivo, texto_historial(todas));
     return true;
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     return false;
   }

@@ -1,5 +1,6 @@
 #include "tipo_cambio/tipo_cambio.h"
 
+#include <new>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -74,6 +75,8 @@ TipoCambioDia leer_respuesta_dia(std::string_view cuerpo, std::string_view espac
   LecturaDia lectura;
   try {
     lectura = leer_valor_y_fecha(cuerpo, espacio);
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     sin_tasa.fallo = FalloTipoCambio::respuesta_ilegible;
     return sin_tasa;
@@ -98,6 +101,8 @@ TipoCambioDia obtener_tipo_cambio_banguat(const ServicioBanguat& servicio) {
   } catch (const TasaNoObtenida& e) {
     // La ventana principal muestra "Actualiza": la tasa del día es solo informativa.
     return {hoy, std::string(TEXTO_SIN_TASA), "USD", e.fallo()};
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     return {hoy, std::string(TEXTO_SIN_TASA), "USD", FalloTipoCambio::comunicacion};
   }
@@ -150,6 +155,8 @@ ConsultaDia tasa_de_un_dia(const ServicioBanguat& servicio, Fecha dia) {
   } catch (const TasaNoObtenida& e) {
     // Un día sin respuesta útil no es un fallo: se prueba el día anterior.
     consulta.fallo = e.fallo();
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     consulta.fallo = FalloTipoCambio::comunicacion;
   }
@@ -172,6 +179,8 @@ TasasPorDia leer_tasas_rango(std::string_view cuerpo, std::string_view espacio, 
       if (tasa_verosimil(*tasa)) tasas.emplace(*fecha, *tasa);
       else if (inverosimiles != nullptr) inverosimiles->emplace(*fecha, *tasa);
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
   } catch (const std::exception&) {
     tasas.clear();
     if (inverosimiles != nullptr) inverosimiles->clear();

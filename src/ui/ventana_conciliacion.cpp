@@ -162,13 +162,19 @@ VentanaConciliacion* conciliar_revision(VentanaDocumentos& v) {
   if (ruta->has_parent_path()) revision::recordar_carpeta_lista_sat(ruta->parent_path());
   revision::EstadoRevision& e = *v.estado;
   revision::ConciliacionAplicada r;
-  try {
+  {
     CursorEspera espera(v.ventana);
-    r = revision::conciliar_con_lista(*ruta, e.datos, e.filas_itemizadas, e.operacion,
-                                      identificadores_de_la_revision(v));
-  } catch (const std::exception& fallo) {
-    v.dialogos.error("Error", fallo.what());
-    return nullptr;
+    revision::ListaSat lista;
+    try {
+      lista = revision::leer_lista_sat(*ruta, e.operacion, identificadores_de_la_revision(v));
+    } catch (const std::exception& fallo) {
+      v.dialogos.error("Error", fallo.what());
+      return nullptr;
+    }
+    // Con la lista nueva ya leída, lo que anuló la anterior vuelve a estar como se leyó.
+    revision::deshacer_anulaciones_de_lista(e.datos, e.filas_itemizadas, v.anuladas_por_lista);
+    r = revision::conciliar(e.datos, e.filas_itemizadas, lista, e.operacion);
+    v.anuladas_por_lista = r.autorizaciones_anuladas;
   }
   // Lo que la SAT anuló queda como un anulado más: sin marcar y en gris.
   for (std::size_t k : r.anulados) e.seleccionados[k] = 0;

@@ -37,6 +37,7 @@
 #include "ui/guardia.h"
 #include "ui/modelo_documentos.h"
 #include "revision/orden_documentos.h"
+#include "revision/ruta_salida.h"
 #include "revision/seleccion.h"
 
 namespace kestrova::ui {
@@ -44,6 +45,7 @@ namespace kestrova::ui {
 namespace {
 
 constexpr const char* TITULO = "Lista de Documentos para Exportación";
+constexpr const char* NOMBRE_OBJETO = "ventana_revision";
 constexpr std::array<int, revision::NUM_COLUMNAS> ANCHOS_LISTA = {110, 90, 360, 130, 110, 90, 120, 120};
 constexpr int FILAS_VISIBLES_LISTA = 9;
 constexpr int ALTO_FILA_LISTA = 24;
@@ -199,16 +201,20 @@ QSize tamano_pantalla(QWidget* padre) {
   return pantalla->size();
 }
 
-// El tamaño sigue la regla de la pantalla, pero nunca por debajo del ancho que el
-// contenido necesita: con los anchos fijos de las columnas, 900 cortaría el IVA.
-void colocar_ventana(const VentanaDocumentos& v, QWidget* ventana, QWidget* padre) {
+// El área libre de la pantalla de `padre` (sin la barra de tareas); sin pantalla, la
+// de una de 1200 × 760.
+QRect area_libre(QWidget* padre) {
+  QScreen* pantalla =
+      padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
+  if (pantalla == nullptr || pantalla->availableGeometry().isEmpty()) return {0, 0, 1200, 760};
+  return pantalla->availableGeometry();
+}
+
+void colocar_ventana(VentanaDocumentos& v, QWidget* padre) {
   QSize pantalla = tamano_pantalla(padre);
   auto [ancho, alto] = tamano_ventana_revision(pantalla.width(), pantalla.height());
-  const int ancho_minimo = ancho_minimo_revision(v);
-  ventana->setMinimumSize(ancho_minimo, 560);
-  ancho = std::max(ancho, ancho_minimo);
-  ventana->resize(ancho, alto);
-  ventana->move(std::max(0, (pantalla.width() - ancho) / 2), std::max(0, (pantalla.height() - alto) / 2));
+  v.ventana->resize(ancho, alto);
+  encajar_revision(v, area_libre(padre));
 }
 
 QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
@@ -220,8 +226,18 @@ QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
   columna->setSpacing(0);
   auto* titulo = etiqueta(QString::fromUtf8(TITULO), arial(16, true), contenido);
   titulo->setStyleSheet(QStringLiteral("color: black; background: white;"));
+  // Debajo del encabezado, de quién son los documentos (nombrar_revision lo llena).
+  v.procedencia = etiqueta(QString(), arial(10), contenido);
+  v.procedencia->setObjectName(QStringLiteral("procedencia_revision"));
+  v.procedencia->setStyleSheet(QStringLiteral("color: #374151; background: white;"));
+  v.procedencia->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  v.procedencia->hide();
+  auto* encabezado = new QVBoxLayout;
+  encabezado->setSpacing(2);
+  encabezado->addWidget(titulo, 0, Qt::AlignLeft);
+  encabezado->addWidget(v.procedencia, 0, Qt::AlignLeft);
   auto* fila_titulo = new QHBoxLayout;
-  fila_titulo->addWidget(titulo, 0, Qt::AlignLeft);
+  fila_titulo->addLayout(encabezado);
   fila_titulo->addStretch(1);
   v.conciliar = crear_boton_conciliar(v, contenido);
   fila_titulo->addWidget(v.conciliar);
@@ -238,7 +254,9 @@ QWidget* construir_cuerpo(VentanaDocumentos& v, QWidget* ventana) {
   v.cuerpo = new QScrollArea(ventana);
   v.cuerpo->setFrameShape(QFrame::NoFrame);
   v.cuerpo->setWidgetResizable(true);
-  v.cuerpo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // En una pantalla angosta (1024 de ancho) el contenido no cabe a lo ancho: se
+  // desplaza de lado en lugar de dejar columnas y botones fuera de la pantalla.
+  v.cuerpo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   v.cuerpo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   v.cuerpo->setStyleSheet(QStringLiteral("QScrollArea { background-color: white; border: none; }"));
   v.cuerpo->setFocusPolicy(Qt::NoFocus);  // sin borde de foco; Tab va a sus controles
@@ -375,12 +393,8 @@ void actualizar_fila_resumen(VentanaDocumentos& v) {
   v.cantidad_marcados->setText(QString::number(static_cast<qulonglong>(t.cantidad)));
   v.suma_total->setText(q(comun::formato_monto(t.total)));
   v.suma_iva->setText(q(comun::formato_monto(t.iva)));
-  // Sumas más largas ensanchan su celda: el mínimo de la ventana las sigue, para que
-  // nada quede cortado.
-  if (v.ventana && v.cuerpo != nullptr) {
-    const int minimo = ancho_minimo_revision(v);
-    if (minimo != v.ventana->minimumWidth()) v.ventana->setMinimumWidth(minimo);
-  }
+  // Sumas más largas ensanchan su celda; si así el contenido ya no cabe a lo ancho, el
+  // cuerpo se desplaza de lado: nada queda cortado.
 }
 
 void ordenar_tree(VentanaDocumentos& v, revision::Columna columna) {
@@ -483,7 +497,15 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   auto* ventana = new QWidget(padre, Qt::Window);
   v->ventana = ventana;
   const bool dialogos_de_qt = !dialogos;
-  v->dialogos = recordando_carpeta_exportacion(dialogos ? std::move(*dialogos) : dialogos_qt(ventana));
+  Dialogos propios = dialogos ? std::move(*dialogos) : dialogos_qt(ventana);
+  // La ruta elegida en "Guardar como" no puede ser un documento leído ni un archivo
+  // del programa, ni algo que no sea un archivo normal; solo una aceptada se recuerda.
+  propios.pedir_ruta_guardar = revision::con_ruta_comprobada(
+      std::move(propios.pedir_ruta_guardar), [estado = std::weak_ptr(v->estado)] {
+        const auto e = estado.lock();
+        return revision::EntradasDeLaCorrida{e ? e->carpeta_entrada : std::filesystem::path{}, {}};
+      });
+  v->dialogos = recordando_carpeta_exportacion(std::move(propios));
   // El único archivo que la revisión abre es la lista de la SAT: su diálogo filtra esos
   // tipos y abre en la carpeta de la última lista.
   if (dialogos_de_qt) {
@@ -497,6 +519,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   // Cerrar la ventana principal termina el programa aunque queden revisiones abiertas.
   ventana->setAttribute(Qt::WA_QuitOnClose, false);
   ventana->setWindowTitle(QString::fromUtf8(TITULO));
+  ventana->setObjectName(QString::fromUtf8(NOMBRE_OBJETO));
   // Paleta propia: la ventana no hereda los colores de la ventana principal.
   ventana->setPalette(QApplication::style()->standardPalette());
   QPalette paleta = ventana->palette();
@@ -517,11 +540,68 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   actualizar_preview_concepto(*v);
   actualizar_fila_resumen(*v);
 
-  colocar_ventana(*v, ventana, padre);
+  colocar_ventana(*v, padre);
   ventana->showNormal();
   ventana->raise();
   ventana->activateWindow();
   return v;
+}
+
+void encajar_revision(VentanaDocumentos& v, const QRect& disponible) {
+  if (!v.ventana || disponible.isEmpty()) return;
+  // Lo que ocupan el marco y la barra de título del sistema, que no son de la ventana.
+  constexpr int MARCO_ANCHO = 16, MARCO_ALTO = 40;
+  const int ancho_max = std::max(320, disponible.width() - MARCO_ANCHO);
+  const int alto_max = std::max(240, disponible.height() - MARCO_ALTO);
+  v.ventana->setMinimumSize(std::min(900, ancho_max), std::min(560, alto_max));
+  v.ventana->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const int ancho = std::min(v.ventana->width(), ancho_max);
+  const int alto = std::min(v.ventana->height(), alto_max);
+  v.ventana->resize(ancho, alto);
+  // Centrada en el área libre, nunca más arriba ni más a la izquierda que ella.
+  v.ventana->move(disponible.left() + std::max(0, (disponible.width() - MARCO_ANCHO - ancho) / 2),
+                  disponible.top() + std::max(0, (disponible.height() - MARCO_ALTO - alto) / 2));
+}
+
+void nombrar_revision(VentanaDocumentos& v, const std::string& cliente, const std::filesystem::path& carpeta) {
+  if (!v.ventana) return;
+  const QString operacion = QString::fromUtf8(comun::texto_operacion(v.estado->operacion).data());
+  const QString ruta = QString::fromStdString(carpeta.string());
+  QString nombre = QString::fromStdString(carpeta.filename().string());
+  if (nombre.isEmpty()) nombre = ruta;
+  v.ventana->setWindowTitle(QStringLiteral("%1 — %2 — %3 — %4")
+                                .arg(QString::fromUtf8(TITULO), QString::fromStdString(cliente), operacion, nombre));
+  v.procedencia->setText(QStringLiteral("%1 · %2 · Carpeta: %3").arg(QString::fromStdString(cliente), operacion, ruta));
+  v.procedencia->setToolTip(ruta);
+  v.procedencia->show();
+  v.ventana->setProperty("kestrova_carpeta", ruta);
+  v.ventana->setProperty("kestrova_cliente", QString::fromStdString(cliente));
+  v.ventana->setProperty("kestrova_operacion", operacion);
+}
+
+QWidget* revision_abierta(QWidget* padre, const std::string& cliente, comun::Operacion operacion,
+                          const std::filesystem::path& carpeta) {
+  if (padre == nullptr) return nullptr;
+  const QString ruta = QString::fromStdString(carpeta.string());
+  const QString op = QString::fromUtf8(comun::texto_operacion(operacion).data());
+  for (QWidget* w : padre->findChildren<QWidget*>(QString::fromUtf8(NOMBRE_OBJETO), Qt::FindDirectChildrenOnly))
+    if (w->isVisible() && w->property("kestrova_carpeta").toString() == ruta &&
+        w->property("kestrova_cliente").toString() == QString::fromStdString(cliente) &&
+        w->property("kestrova_operacion").toString() == op)
+      return w;
+  return nullptr;
+}
+
+void escalonar_revision(QWidget* ventana, const QWidget* anterior) {
+  if (ventana == nullptr || anterior == nullptr) return;
+  constexpr int PASO = 32;
+  QRect libre = QRect(QPoint(0, 0), tamano_pantalla(ventana->parentWidget()));
+  if (const QScreen* pantalla = anterior->screen()) libre = pantalla->availableGeometry();
+  QPoint lugar = anterior->pos() + QPoint(PASO, PASO);
+  // Si la nueva se saldría de la pantalla, vuelve a la esquina de arriba a la izquierda.
+  if (lugar.x() + ventana->width() > libre.right() + 1 || lugar.y() + ventana->height() > libre.bottom() + 1)
+    lugar = libre.topLeft();
+  ventana->move(lugar);
 }
 
 }  // namespace kestrova::ui

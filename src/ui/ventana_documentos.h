@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
+class QRect;
 class QScrollArea;
 class QTreeView;
 class QTreeWidget;
@@ -56,6 +58,7 @@ struct ControlesExportacion {
 
 struct VentanaDocumentos {
   QPointer<QWidget> ventana;
+  QLabel* procedencia = nullptr;  // bajo el encabezado: cliente, operación y carpeta
   QScrollArea* cuerpo = nullptr;
   QTreeView* lista = nullptr;
   ModeloDocumentos* modelo = nullptr;
@@ -76,6 +79,7 @@ struct VentanaDocumentos {
   // SAT (vacíos: se toman de los documentos) y a quién avisar cuando se aplica una lista.
   std::vector<std::string> identificadores_cliente;
   std::function<void(const comun::Conciliacion&)> al_conciliar;
+  std::vector<std::string> anuladas_por_lista;  // lo que la última lista anuló, para conciliar otra vez
 };
 
 // Abre la ventana (hija de `padre`, que puede ser nulo) y vuelve enseguida. Sin
@@ -89,6 +93,24 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
                                                         const comun::Resumen& resumen, std::string operacion,
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
                                                         std::optional<comun::ServicioBanguat> servicio = std::nullopt);
+
+// Ajusta el tamaño y el lugar de la ventana al área libre `disponible` de la pantalla
+// (coordenadas de escritorio, sin la barra de tareas): nunca más grande que ella y
+// centrada en ella; lo que no quepa a la vista se alcanza desplazando el cuerpo.
+void encajar_revision(VentanaDocumentos& v, const QRect& disponible);
+
+// El título y el encabezado de la ventana nombran el cliente, la operación y la carpeta
+// de la lectura ("Lista de Documentos para Exportación — CLIENTE — COMPRAS — enero").
+void nombrar_revision(VentanaDocumentos& v, const std::string& cliente, const std::filesystem::path& carpeta);
+
+// La ventana de revisión abierta (hija directa de `padre`) que muestra esa carpeta de
+// ese cliente y esa operación, o nula.
+QWidget* revision_abierta(QWidget* padre, const std::string& cliente, comun::Operacion operacion,
+                          const std::filesystem::path& carpeta);
+
+// Pone `ventana` un poco más abajo y a la derecha de `anterior`, para que no la tape
+// entera; si así se saldría de la pantalla, en la esquina de arriba a la izquierda.
+void escalonar_revision(QWidget* ventana, const QWidget* anterior);
 
 // Operaciones de la ventana (las usan sus eventos, la sección de exportación y las pruebas).
 void repoblar_tree(VentanaDocumentos& v);

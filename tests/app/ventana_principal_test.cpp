@@ -58,7 +58,7 @@ std::string factura(const std::string& total, const std::string& iva, const std:
 std::vector<QWidget*> ventanas_revision() {
   std::vector<QWidget*> w;
   for (QWidget* t : QApplication::topLevelWidgets())
-    if (t->windowTitle() == QStringLiteral("Lista de Documentos para Exportación") && t->isVisible()) w.push_back(t);
+    if (t->objectName() == QStringLiteral("ventana_revision") && t->isVisible()) w.push_back(t);
   return w;
 }
 
@@ -223,9 +223,27 @@ TEST_F(VentanaPrincipalPrueba, LecturaNormalAbreLaRevision) {
   auto* lista = revisiones[0]->findChild<QTreeView*>();
   ASSERT_NE(lista, nullptr);
   EXPECT_EQ(lista->model()->rowCount(), 1);
-  // Una segunda lectura abre otra ventana y la primera sigue abierta.
+  // El título y el encabezado dicen de quién son los documentos.
+  const QString nombre_carpeta = QString::fromStdString(carpeta.ruta().filename().string());
+  EXPECT_EQ(revisiones[0]->windowTitle(), QStringLiteral("Lista de Documentos para Exportación — %1 — COMPRAS — %2")
+                                              .arg(QString::fromUtf8(ETIQUETA_QUETZAL), nombre_carpeta));
+  auto* procedencia = revisiones[0]->findChild<QLabel*>(QStringLiteral("procedencia_revision"));
+  ASSERT_NE(procedencia, nullptr);
+  EXPECT_EQ(procedencia->text(), QStringLiteral("%1 · COMPRAS · Carpeta: %2")
+                                     .arg(QString::fromUtf8(ETIQUETA_QUETZAL),
+                                          QString::fromStdString(carpeta.ruta().string())));
+  // Leer otra vez la misma carpeta trae al frente su ventana en lugar de abrir otra encima.
   procesar(carpeta.ruta());
-  EXPECT_EQ(ventanas_revision().size(), 2u);
+  EXPECT_EQ(ventanas_revision().size(), 1u);
+  // Otra carpeta abre otra ventana, escalonada respecto de la primera, que sigue abierta.
+  fel::prueba::CarpetaTemporal otra;
+  otra.escribir("b.xml", factura("100.00", "10.71"));
+  procesar(otra.ruta());
+  auto dos = ventanas_revision();
+  ASSERT_EQ(dos.size(), 2u);
+  QWidget* nueva = dos[0] == revisiones[0] ? dos[1] : dos[0];
+  EXPECT_NE(nueva->pos(), revisiones[0]->pos());
+  EXPECT_TRUE(nueva->windowTitle().endsWith(QString::fromStdString(otra.ruta().filename().string())));
   EXPECT_EQ(v->cursor().shape(), Qt::ArrowCursor);
 }
 

@@ -2,6 +2,8 @@
 // carpeta de ejemplos, con los libros leídos de vuelta por nuestro lector.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +169,65 @@ TEST_F(ReportesLote, UnImporteConvertidoImposibleEsUnErrorYNoSeEscribeNada) {
               "de 1e+308 dólares por la tasa 7.5 no da un importe finito.\n");
     EXPECT_FALSE(fs::exists(salida("usd.xlsx")));
   }
+}
+
+// --salida no reemplaza lo que no es un archivo normal, ni los documentos que se
+// leen, ni la configuración: lo dice en una frase, con código 1, y no toca nada.
+// Un enlace simbólico a un libro anterior se escribe a través de él.
+TEST_F(ReportesLote, LaSalidaNoReemplazaEntradasNiLoQueNoEsUnArchivo) {
+  const fs::path docs = raiz_ / "docs";
+  fs::copy(COMPRAS, docs);
+  fs::create_directories(carpeta_app());
+  clientes::prueba::escribir_archivo(archivo_config(), "{}");
+  fs::create_directories(raiz_ / "vacia");
+  ASSERT_EQ(::mkfifo((raiz_ / "fifo").c_str(), 0644), 0);
+  const fs::path factura = docs / "fact-usd-software.xml";
+  const std::string bytes_factura = clientes::prueba::leer_archivo(factura);
+  fs::create_symlink(factura, raiz_ / "a-factura.pdf");
+  struct Caso {
+    fs::path salida;
+    std::string motivo;
+  };
+  const std::string es_factura = "es uno de los documentos que se están leyendo ('" + factura.string() + "')";
+  std::vector<Caso> casos = {
+      {factura, es_factura},
+      {raiz_ / "a-factura.pdf", es_factura},
+      {archivo_config(), "es el archivo de configuración de Kestrova, con la lista de clientes"},
+      {raiz_ / "vacia/", "es una carpeta"},
+      {raiz_ / "fifo", "es una tubería con nombre, no un archivo normal"},
+  };
+  if (::mknod((raiz_ / "nulo").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    casos.push_back({raiz_ / "nulo", "es un dispositivo, no un archivo normal"});
+  for (const Caso& c : casos) {
+    for (const char* orden : {"resumen", "libro"}) {
+      std::vector<std::string> a = {orden, "--carpeta", docs.string(), "--operacion", "COMPRAS", "--salida",
+                                    c.salida.string()};
+      if (std::string(orden) == "resumen") {
+        a.insert(a.end(), {"--id", "1234567K", "--modo", "clasico"});
+      } else {
+        a.insert(a.end(), {"--nit", "1234567K", "--mes", "Enero", "--anio", "2025", "--folio", "1", "--formato", "pdf"});
+        ASSERT_TRUE(clientes::save_clientes_form({{"Cliente", "C", "1234567K", "", "General"}}, {}));
+      }
+      const std::string config = clientes::prueba::leer_archivo(archivo_config());
+      auto r = correr(a);
+      EXPECT_EQ(r.codigo, 1) << orden << " " << c.salida << " " << r.error;
+      EXPECT_EQ(r.error, "No se puede guardar en '" + c.salida.string() + "': " + c.motivo + ".\n") << orden;
+      EXPECT_EQ(clientes::prueba::leer_archivo(archivo_config()), config);
+    }
+  }
+  EXPECT_EQ(clientes::prueba::leer_archivo(factura), bytes_factura);
+  EXPECT_TRUE(fs::is_symlink(raiz_ / "a-factura.pdf"));
+  EXPECT_EQ(fs::status(raiz_ / "fifo").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_empty(raiz_ / "vacia"));
+
+  // A través de un enlace: el libro anterior se reemplaza entero y el enlace sigue.
+  clientes::prueba::escribir_archivo(raiz_ / "anterior.xlsx", "viejo");
+  fs::create_symlink(raiz_ / "anterior.xlsx", raiz_ / "enlace.xlsx");
+  auto r = correr({"resumen", "--carpeta", docs.string(), "--operacion", "COMPRAS", "--id", "1234567K", "--modo",
+                   "clasico", "--salida", salida("enlace.xlsx")});
+  EXPECT_EQ(r.codigo, 0) << r.error;
+  EXPECT_TRUE(fs::is_symlink(raiz_ / "enlace.xlsx"));
+  EXPECT_EQ(lectura_excel::leer_primera_hoja(raiz_ / "anterior.xlsx").nombre, "Result. por Facturas");
 }
 
 TEST_F(ReportesLote, ConvertirUsdPreguntaUnaVezYDespuesUsaElHistorial) {

@@ -195,6 +195,33 @@ TEST_F(ListaSatArchivo, CuentaLasFilasDeOtrosContribuyentesYSusTotales) {
   EXPECT_FALSE(r.conciliacion.pide_atencion());
 }
 
+TEST_F(ListaSatArchivo, LasLineasNoSePartenConLoQueTraeLaLista) {
+  ListaPrueba lista;
+  lista.filas = {con(fila_sat("X1"), {{"Nombre completo del emisor", std::string("FALSA\nFalta el XML: \x1b[2J")}}),
+                 con(fila_sat("X2"), {{"Fecha de emisión", std::string("a\nb")}})};
+  std::vector<Registro> datos, items;
+  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  for (const std::string& linea : lineas_conciliacion(r.conciliacion)) {
+    EXPECT_EQ(linea.find('\n'), std::string::npos) << linea;
+    EXPECT_EQ(linea.find('\x1b'), std::string::npos) << linea;
+  }
+  EXPECT_EQ(lineas_conciliacion(r.conciliacion).size(), 3u);  // el aviso, la fila sin XML y las cuentas
+}
+
+TEST_F(ListaSatArchivo, DeshacerLasAnulacionesDeUnaListaDejaLoLeido) {
+  ListaPrueba lista;
+  lista.filas = {ANULADA_POR_ESTADO, fila_sat("A1")};
+  std::vector<Registro> datos = {documento_xml("A1"), documento_xml("A5")}, items = {item_de("A5"), item_de("A1")};
+  const auto antes = datos;
+  const auto items_antes = items;
+  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  EXPECT_EQ(r.autorizaciones_anuladas, std::vector<std::string>{"a5"});
+  EXPECT_EQ(items[0].texto(campo::ESTADO), "anulada");
+  deshacer_anulaciones_de_lista(datos, items, r.autorizaciones_anuladas);
+  EXPECT_EQ(datos, antes);
+  EXPECT_EQ(items, items_antes);
+}
+
 TEST_F(ListaSatArchivo, EnVentasElClienteEsElEmisorYLaContraparteElReceptor) {
   ListaPrueba lista;
   lista.filas = {fila_sat("V1"), con(fila_sat("V2"), {{"NIT del emisor", std::string("1")}})};

@@ -395,6 +395,31 @@ TEST_F(Exportacion, LibroDeOtroMesODolaresSinConvertirPreguntaYConNoNoEscribeNad
   }
 }
 
+// "Guardar como" sobre la lista de clientes o sobre un documento leído: la ventana
+// dice por qué no se puede y no toca ninguno de los dos.
+TEST_F(Exportacion, GuardarSobreLaConfiguracionOUnDocumentoLeidoSeRechaza) {
+  abrir("COMPRAS");
+  const fs::path docs = entorno.raiz() / "docs";
+  fs::copy(fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / "compras", docs);
+  v->estado->carpeta_entrada = docs;
+  const fs::path config = entorno.raiz() / "Kestrova" / "config.json";
+  const fs::path factura = docs / "fact-usd-software.xml";
+  const std::string antes_config = primeros_bytes(config, 1 << 20), antes_factura = primeros_bytes(factura, 1 << 20);
+  const std::pair<fs::path, std::string> casos[] = {
+      {config, "es el archivo de configuración de Kestrova, con la lista de clientes"},
+      {factura, "es uno de los documentos que se están leyendo ('" + factura.string() + "')"},
+  };
+  for (const auto& [ruta, motivo] : casos) {
+    dialogos.rutas_guardar.push_back(ruta);
+    clic(v->exportacion.exportar_clasico);
+    EXPECT_EQ(ultimo().tipo, "error");
+    EXPECT_NE(ultimo().texto.find("No se puede guardar en '" + ruta.string() + "': " + motivo + "."), std::string::npos)
+        << ultimo().texto;
+  }
+  EXPECT_EQ(primeros_bytes(config, 1 << 20), antes_config);
+  EXPECT_EQ(primeros_bytes(factura, 1 << 20), antes_factura);
+}
+
 TEST_F(Exportacion, SinDolaresMarcadosOConLaCasillaNoSePreguntaPorDolares) {
   abrir("COMPRAS");
   int fila_usd = -1;

@@ -151,6 +151,28 @@ TEST_F(VentanaConciliar, ElFiltroMuestraUnEstadoYExportarEscribeElLibro) {
   EXPECT_EQ(dialogos_.cuadros.back().tipo, "informacion");
 }
 
+TEST_F(VentanaConciliar, ConciliarOtraVezDaLoMismoYOtraListaDeshaceLaAnulacion) {
+  dialogos_.archivos.push_back(lista_);
+  QTest::mouseClick(boton(), Qt::LeftButton);
+  ASSERT_NE(resultado(), nullptr);
+  const auto primera = columna(0);
+  delete resultado();
+  dialogos_.archivos.push_back(lista_);
+  QTest::mouseClick(boton(), Qt::LeftButton);
+  ASSERT_NE(resultado(), nullptr);
+  EXPECT_EQ(columna(0), primera);  // la anulada sigue siendo "Anulado en la SAT"
+  delete resultado();
+  // Una lista corregida que ya no la anula: vuelve a estar vigente.
+  std::ofstream(lista_, std::ios::binary)
+      << "Número de Autorización;Fecha de emisión;NIT del emisor;ID del receptor;Gran Total (Moneda Original)\n"
+         "B;10/01/2025;4455667;1234567K;200.00\n";
+  dialogos_.archivos.push_back(lista_);
+  QTest::mouseClick(boton(), Qt::LeftButton);
+  ASSERT_NE(resultado(), nullptr);
+  EXPECT_EQ(v_->estado->datos[1].texto(campo::ESTADO), "Vigente");
+  EXPECT_EQ(columna(0)[0], "Conciliado");
+}
+
 TEST_F(VentanaConciliar, UnaListaQueNoSirveDaUnErrorYNoCambiaNada) {
   std::ofstream(lista_, std::ios::binary) << "Cliente;Monto\nX;1\n";
   dialogos_.archivos.push_back(lista_);

@@ -306,11 +306,11 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
   ASSERT_EQ(bloque->parentWidget(), v->exportacion.convertir_usd->parentWidget());
   EXPECT_GE(bloque->geometry().top() - v->exportacion.convertir_usd->geometry().bottom() - 1, 10);
   // Las celdas de las sumas ocupan el ancho de las columnas Total e IVA de la lista,
-  // también en la ventana más angosta. Con una pantalla de 1280 (ventana de 1177) el
-  // panel no hace el cuerpo más ancho que su vista: la sección de exportación cabe.
-  // (Una medida menor que el mínimo de la ventana queda en ese mínimo.)
+  // también en la ventana más angosta. Con la ventana de 1200 el panel no hace el cuerpo
+  // más ancho que su vista: la sección de exportación cabe; con 900 el cuerpo se
+  // desplaza de lado.
   QHeaderView* h = v->lista->header();
-  for (auto [ancho, cabe] : {std::pair{1177, true}, std::pair{900, false}}) {
+  for (auto [ancho, cabe] : {std::pair{1200, true}, std::pair{900, false}}) {
     v->ventana->resize(ancho, 560);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (cabe) {
@@ -435,7 +435,11 @@ TEST_F(VentanaRevision, CasillasDeMarcaEnDejaVuAlTamanoDeLaLista) {
   EXPECT_FALSE(v->modelo->data(v->modelo->index(0, 2), Qt::FontRole).isValid());
 }
 
-TEST_F(VentanaRevision, EnSuTamanoMinimoYPorOmisionNadaQuedaCortado) {
+// En cada pantalla de las que usan los contadores (1024 × 768, 1280 × 720, 1366 × 768
+// y 1920 × 1080 al 150 %, que son 1280 × 720 puntos) la ventana cabe entera en el área
+// libre y cada control se alcanza: desplazando el cuerpo queda dentro de la ventana,
+// entero. Las ocho columnas de la lista se ven enteras, IVA incluida.
+TEST_F(VentanaRevision, CabeEnCadaPantallaYCadaControlSeAlcanza) {
   entorno.escribir_clientes({{"DISTRIBUIDORA EL QUETZAL", "EL QUETZAL", "1234567K", "", "General"}});
   std::vector<comun::Registro> datos;
   for (int i = 0; i < 12; ++i)
@@ -443,32 +447,50 @@ TEST_F(VentanaRevision, EnSuTamanoMinimoYPorOmisionNadaQuedaCortado) {
         {{campo::NUMERO_CERTIFICACION, std::to_string(i)}, {campo::TOTAL, 1234567.89}, {campo::IVA, 132275.13}}));
   abrir(std::move(datos));
   QWidget* w = v->ventana;
-  EXPECT_EQ(w->minimumWidth(), ancho_minimo_revision(*v));
-  EXPECT_GE(w->minimumWidth(), 900);
-  EXPECT_EQ(w->minimumHeight(), 560);
-  EXPECT_GE(w->width(), w->minimumWidth());
-  QWidget* contenido = v->cuerpo->widget();
   const ControlesExportacion& x = v->exportacion;
   // clang-format off
-  std::vector<QWidget*> controles = {v->lista, v->cantidad_marcados, v->suma_total, v->suma_iva, v->vista_previa,
+  std::vector<QWidget*> controles = {v->cantidad_marcados, v->suma_total, v->suma_iva, v->vista_previa,
                                      x.convertir_usd, x.exportar_clasico, x.exportar_detalle, x.cliente, x.mes,
                                      x.anio, x.folio, x.exportar_pdf, x.exportar_excel};
   // clang-format on
-  for (QGroupBox* g : contenido->findChildren<QGroupBox*>()) controles.push_back(g);
-  for (QSize tam : {w->minimumSize(), w->size()}) {
-    w->resize(tam);
+  struct Pantalla {
+    const char* nombre;
+    QRect libre;  // el área libre, con una barra de tareas de 40 puntos abajo
+  };
+  const Pantalla pantallas[] = {{"1024x768", {0, 0, 1024, 728}},
+                                {"1280x720", {0, 0, 1280, 680}},
+                                {"1366x768", {0, 0, 1366, 728}},
+                                {"1920x1080 al 150 %", {0, 0, 1280, 680}}};
+  for (const Pantalla& p : pantallas) {
+    SCOPED_TRACE(p.nombre);
+    auto [ancho, alto] = tamano_ventana_revision(p.libre.width(), p.libre.height() + 40);
+    w->resize(ancho, alto);
+    encajar_revision(*v, p.libre);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    SCOPED_TRACE(std::to_string(w->width()));
-    // El cuerpo no es más ancho que su vista (no se desplaza de lado) ...
-    EXPECT_LE(contenido->width(), v->cuerpo->viewport()->width());
-    EXPECT_LE(v->cuerpo->viewport()->mapTo(w, QPoint(v->cuerpo->viewport()->width(), 0)).x(), w->width());
-    // ... cada control cabe entero en él ...
+    // La ventana, con su marco, dentro del área libre.
+    EXPECT_TRUE(p.libre.contains(QRect(w->pos(), w->size() + QSize(16, 40))))
+        << w->pos().x() << "," << w->pos().y() << " " << w->width() << "x" << w->height();
+    EXPECT_LE(w->minimumWidth(), w->width());
+    EXPECT_LE(w->minimumHeight(), w->height());
+    QWidget* vista = v->cuerpo->viewport();
     for (QWidget* c : controles) {
-      QRect r(c->mapTo(contenido, QPoint(0, 0)), c->size());
-      EXPECT_TRUE(contenido->rect().contains(r))
-          << c->metaObject()->className() << " " << c->objectName().toStdString();
+      ASSERT_NE(c, nullptr);
+      v->cuerpo->ensureWidgetVisible(c, 0, 0);
+      QRect r(c->mapTo(vista, QPoint(0, 0)), c->size());
+      EXPECT_TRUE(vista->rect().contains(r)) << c->metaObject()->className() << " " << r.x() << "," << r.y();
     }
-    // ... y las ocho columnas de la lista se ven enteras, IVA incluida.
+    // La lista puede ser más ancha que la vista: cada una de sus columnas, IVA incluida,
+    // se alcanza desplazando el cuerpo de lado.
+    QHeaderView* h = v->lista->header();
+    for (int c = 0; c < revision::NUM_COLUMNAS; ++c) {
+      const QPoint en_lista = h->viewport()->mapTo(v->lista, QPoint(h->sectionViewportPosition(c), 0));
+      const QPoint en_cuerpo = v->lista->mapTo(v->cuerpo->widget(), en_lista);
+      v->cuerpo->ensureVisible(en_cuerpo.x() + h->sectionSize(c), en_cuerpo.y(), 4, 0);
+      v->cuerpo->ensureVisible(en_cuerpo.x(), en_cuerpo.y(), 4, 0);
+      const QPoint izquierda = v->lista->mapTo(vista, en_lista);
+      EXPECT_TRUE(vista->rect().contains(QRect(izquierda, QSize(h->sectionSize(c), 1))))
+          << "columna " << c;
+    }
     EXPECT_EQ(v->lista->horizontalScrollBar()->maximum(), 0);
     EXPECT_GE(v->lista->header()->sectionSize(static_cast<int>(revision::Columna::nombre)), 360);
   }

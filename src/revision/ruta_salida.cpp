@@ -1,0 +1,115 @@
+#include "revision/ruta_salida.h"
+
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "clientes/configuracion.h"
+#include "comun/error_sistema.h"
+#include "revision/folios_libros.h"
+#include "revision/servicio_configurado.h"
+
+namespace kestrova::revision {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void rechazar(const fs::path& pedida, const std::string& motivo) {
+  throw RutaSalidaRechazada("No se puede guardar en '" + pedida.string() + "': " + motivo + ".");
+}
+
+// Qué es lo que hay en una ruta que existe y no es un archivo normal.
+std::optional<std::string> no_normal(fs::file_type tipo) {
+  switch (tipo) {
+    case fs::file_type::regular: return std::nullopt;
+    case fs::file_type::directory: return comun::causa_error_sistema(EISDIR);
+    case fs::file_type::block:
+    case fs::file_type::character: return "es un dispositivo, no un archivo normal";
+    case fs::file_type::fifo: return "es una tubería con nombre, no un archivo normal";
+    case fs::file_type::socket: return "es un socket, no un archivo normal";
+    default: return "no es un archivo normal";
+  }
+}
+
+// ¿Es un nombre que el lector toma de la carpeta? Los que terminan en ".xml" o
+// ".zip", en mayúsculas o minúsculas (fel/lector.h).
+bool lo_lee_el_lector(const fs::path& nombre) {
+  std::string minusculas = nombre.string();
+  for (char& c : minusculas)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return minusculas.ends_with(".xml") || minusculas.ends_with(".zip");
+}
+
+// ¿Es `destino` (que existe) el mismo archivo que `otro`, por el nombre que sea?
+bool mismo_archivo(const fs::path& destino, const fs::path& otro) {
+  std::error_code ec;
+  return !otro.empty() && fs::equivalent(destino, otro, ec) && !ec;
+}
+
+// El motivo por el que `destino` (que existe y es un archivo normal) no se puede
+// reemplazar, o nada.
+std::optional<std::string> protegido(const fs::path& destino, const EntradasDeLaCorrida& entradas) {
+  if (mismo_archivo(destino, clientes::ruta_configuracion()))
+    return std::string("es el archivo de configuración de Kestrova, con la lista de clientes");
+  if (mismo_archivo(destino, clientes::ruta_cerrojo_configuracion()))
+    return std::string("es el cerrojo de la configuración de Kestrova");
+  if (mismo_archivo(destino, ruta_historial_tasas()))
+    return std::string("es el historial de tipos de cambio de Kestrova");
+  if (mismo_archivo(destino, ruta_folios_libros()))
+    return std::string("es el registro de folios usados por los libros de Kestrova");
+  for (const fs::path& archivo : entradas.archivos)
+    if (mismo_archivo(destino, archivo)) return "es uno de los archivos que se están leyendo ('" + archivo.string() + "')";
+  if (entradas.carpeta.empty()) return std::nullopt;
+  std::error_code ec;
+  for (fs::directory_iterator it(entradas.carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    if (!lo_lee_el_lector(it->path().filename())) continue;
+    if (mismo_archivo(destino, it->path()))
+      return "es uno de los documentos que se están leyendo ('" + it->path().string() + "')";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+fs::path comprobar_ruta_salida(const fs::path& pedida, const EntradasDeLaCorrida& entradas) {
+  if (pedida.empty()) rechazar(pedida, "falta el nombre del archivo");
+  std::error_code ec;
+  const fs::file_status propio = fs::symlink_status(pedida, ec);
+  fs::path destino = pedida;
+  if (propio.type() == fs::file_type::symlink) {
+    // Se sigue el enlace hasta el final: lo que cuenta es a qué apunta.
+    const fs::file_status apuntado = fs::status(pedida, ec);
+    const std::string a = "es un enlace simbólico a '" + fs::read_symlink(pedida, ec).string() + "'";
+    if (apuntado.type() == fs::file_type::not_found || apuntado.type() == fs::file_type::none)
+      rechazar(pedida, a + ", que no existe");
+    if (auto motivo = no_normal(apuntado.type())) rechazar(pedida, a + ", que " + *motivo);
+    destino = fs::canonical(pedida, ec);
+    if (ec) rechazar(pedida, a + ", que no se pudo seguir (" + comun::causa_error_sistema(ec.value()) + ")");
+  } else if (propio.type() == fs::file_type::none) {
+    // No se pudo mirar (sin permiso en la carpeta...): el escritor dirá la causa.
+    return destino;
+  } else if (propio.type() == fs::file_type::not_found) {
+    // Una ruta nueva: solo hace falta que nombre un archivo.
+    if (!pedida.has_filename()) rechazar(pedida, "falta el nombre del archivo");
+    return destino;
+  } else if (auto motivo = no_normal(propio.type())) {
+    rechazar(pedida, *motivo);
+  }
+  if (auto motivo = protegido(destino, entradas)) rechazar(pedida, *motivo);
+  return destino;
+}
+
+comun::PedirRutaGuardar con_ruta_comprobada(comun::PedirRutaGuardar pedir,
+                                            std::function<EntradasDeLaCorrida()> entradas) {
+  return [pedir = std::move(pedir),
+          entradas = std::move(entradas)](const comun::PeticionGuardar& peticion) -> std::optional<fs::path> {
+    if (!pedir) return std::nullopt;
+    std::optional<fs::path> ruta = pedir(peticion);
+    if (!ruta) return ruta;
+    return comprobar_ruta_salida(*ruta, entradas ? entradas() : EntradasDeLaCorrida{});
+  };
+}
+
+}  // namespace kestrova::revision
