@@ -19,9 +19,9 @@ using comun::clave_autorizacion;
 // Una copia guardada dos veces los trae idénticos; si alguno cambia, no es una copia.
 std::vector<std::string_view> campos_distintos(const comun::Registro& a, const comun::Registro& b) {
   std::vector<std::string_view> distintos;
-  for (std::string_view c : {campo::NIT_EMISOR, campo::NIT_RECEPTOR})
+  for (comun::Campo c : {campo::NIT_EMISOR, campo::NIT_RECEPTOR})
     if (comun::normalizar_nit(a.texto(c)) != comun::normalizar_nit(b.texto(c))) distintos.push_back(c);
-  for (std::string_view c : {campo::TIPO_FACTURA, campo::FECHA_EMISION, campo::TOTAL})
+  for (comun::Campo c : {campo::TIPO_FACTURA, campo::FECHA_EMISION, campo::TOTAL})
     if (!(a[c] == b[c])) distintos.push_back(c);
   return distintos;
 }

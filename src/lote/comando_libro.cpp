@@ -14,6 +14,7 @@
 // los folios que usó el libro (uno por página del libro en PDF; el libro en Excel lleva solo
 // su folio inicial).
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -76,14 +77,16 @@ int ejecutar_libro(const OpcionesLibro& o) {
   if (!formato) throw ErrorUso("Formato de libro desconocido: " + o.formato);
   std::string mes = comun::recortar(o.mes), anio = comun::recortar(o.anio);
   if (anio.empty()) throw ErrorUso("Indique el año del libro con --anio.");
+  // El año es un número de cuatro cifras: "2025x" no es un año ni se repite en los mensajes.
+  if (anio.size() != 4 || !std::all_of(anio.begin(), anio.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    throw ErrorUso("El año de --anio debe ser un número de cuatro cifras, p. ej. 2025.");
   std::optional<long long> folio_pedido;
   if (o.folio) {
     folio_pedido = revision::leer_folio(*o.folio);
     if (!folio_pedido) throw ErrorUso(std::string(revision::mensaje_folio_invalido()));
   }
+  // Con el mes y el año ya comprobados, la clave del mes siempre existe.
   const std::optional<std::string> mes_clave = revision::clave_mes(mes, anio);
-  if (!mes_clave && !folio_pedido)
-    throw ErrorUso("Indique el año con cuatro dígitos, o el folio inicial con --folio.");
   comun::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);
   const comun::PedirRutaGuardar ruta = salida_comprobada(o.salida, o.preparacion.carpeta, o.preparacion.lista);
   const revision::FoliosPorMes meses = revision::meses_del_libro(
