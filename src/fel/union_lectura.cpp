@@ -172,8 +172,10 @@ void unir(Union& u, Unidad& a) {
     if (hallado != u.por_autorizacion.end()) {
       Union::Leido& primero = u.leidos[hallado->second];
       const auto distintos = campos_distintos(resultado.datos[hallado->second], a.parcial.datos.front());
-      if (distintos.empty())
+      if (distintos.empty()) {
+        ++resultado.repetidos;
         return u.error(linea_error(a.nombre, "Documento repetido: ya se leyó en " + primero.nombre));
+      }
       const std::string motivo = " pero otro contenido (" + unir_nombres(distintos) + ")";
       if (!primero.descartado) {
         primero.descartado = true;
