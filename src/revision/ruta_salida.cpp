@@ -7,6 +7,7 @@
 
 #include "clientes/configuracion.h"
 #include "comun/error_sistema.h"
+#include "revision/folios_libros.h"
 #include "revision/servicio_configurado.h"
 
 namespace kestrova::revision {
@@ -56,6 +57,8 @@ std::optional<std::string> protegido(const fs::path& destino, const EntradasDeLa
     return std::string("es el cerrojo de la configuración de Kestrova");
   if (mismo_archivo(destino, ruta_historial_tasas()))
     return std::string("es el historial de tipos de cambio de Kestrova");
+  if (mismo_archivo(destino, ruta_folios_libros()))
+    return std::string("es el registro de folios usados por los libros de Kestrova");
   for (const fs::path& archivo : entradas.archivos)
     if (mismo_archivo(destino, archivo)) return "es uno de los archivos que se están leyendo ('" + archivo.string() + "')";
   if (entradas.carpeta.empty()) return std::nullopt;
