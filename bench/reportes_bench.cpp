@@ -98,7 +98,7 @@ Entrada generar() {
       it.poner(campo::DESCUENTOS, 0.0);
       it.poner(campo::TOTAL, monto);
       it.poner(campo::IVA, monto / 1.12 * 0.12);
-      for (std::string_view otro : campo::OTROS_IMPUESTOS) it.poner(otro, 0.0);
+      for (kestrova::comun::Campo otro : campo::OTROS_IMPUESTOS) it.poner(otro, 0.0);
       total += monto;
       iva += monto / 1.12 * 0.12;
       cantidad += 2.0;
@@ -112,7 +112,7 @@ Entrada generar() {
     doc.poner(campo::IVA, iva);
     doc.poner(campo::RET_IVA, 0.0);
     doc.poner(campo::RET_ISR, 0.0);
-    for (std::string_view otro : campo::OTROS_IMPUESTOS) doc.poner(otro, 0.0);
+    for (kestrova::comun::Campo otro : campo::OTROS_IMPUESTOS) doc.poner(otro, 0.0);
     e.datos.push_back(std::move(doc));
   }
   return e;

@@ -39,7 +39,7 @@ std::pair<Registros, Registros> exportacion() {
     d.poner(c::IVA, 120.0 + i * 0.12);
     for (int k = 0; k < ITEMS_POR_DOCUMENTO; ++k) {
       Registro it = Registro::item();
-      for (std::size_t j = 0; j < c::CAMPOS_COMUNES_ITEM; ++j) it.poner(c::CAMPOS_ITEM[j], d[c::CAMPOS_ITEM[j]]);
+      for (std::size_t j = 0; j < c::CAMPOS_COMUNES_ITEM; ++j) it.valor(j) = d.valor(j);
       it.poner(c::MONEDA, d[c::MONEDA]);
       it.poner(c::PRECIO_UNITARIO, 100.0 + k);
       it.poner(c::TOTAL, 373.33);

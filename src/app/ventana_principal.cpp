@@ -255,6 +255,12 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   anuladas->setAlignment(Qt::AlignCenter);
   v.resumen_labels["anuladas_msg"] = anuladas;
   col->addWidget(anuladas);
+  // Las copias de un mismo documento se cuentan una vez: no son errores que pidan
+  // descargar de nuevo, así que van en su propia línea.
+  auto* repetidos = etiqueta(QString(), arial(11, true), AVISO_FG, NAVY_BG, area);
+  repetidos->setAlignment(Qt::AlignCenter);
+  v.resumen_labels["repetidos_msg"] = repetidos;
+  col->addWidget(repetidos);
   // Y, cuando una revisión se concilió con la lista de la SAT, sus cuentas por estado.
   auto* conciliacion = etiqueta(QString(), arial(11, true), AVISO_FG, NAVY_BG, area);
   conciliacion->setAlignment(Qt::AlignCenter);
@@ -458,7 +464,7 @@ int mostrar_interfaz_principal() {
   return QApplication::exec();
 }
 
-void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen) {
+void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen, std::size_t repetidos) {
   if (v.resumen_labels.empty()) return;
   auto poner = [&](const char* clave, const std::string& texto) {
     auto it = v.resumen_labels.find(clave);
@@ -466,13 +472,20 @@ void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen) {
   };
   poner("q_count", std::to_string(resumen.q_count));
   poner("usd_count", std::to_string(resumen.usd_count));
-  poner("errores", std::to_string(resumen.errores));
+  // Los repetidos están entre los errores de la lectura, pero no son archivos que haya
+  // que volver a descargar: se cuentan aparte.
+  const long long repetidos_contados = static_cast<long long>(repetidos);
+  const long long errores = resumen.errores > repetidos_contados ? resumen.errores - repetidos_contados : 0;
+  poner("errores", std::to_string(errores));
   poner("q_total", comun::formato_monto(resumen.q_total));
   poner("q_iva", comun::formato_monto(resumen.q_iva));
   poner("usd_total", comun::formato_monto(resumen.usd_total));
   poner("usd_iva", comun::formato_monto(resumen.usd_iva));
   if (v.ver_errores != nullptr) v.ver_errores->setVisible(resumen.errores > 0);
-  poner("warn_msg", resumen.errores > 0 ? texto_advertencia_errores(resumen.errores) : std::string());
+  poner("warn_msg", errores > 0 ? texto_advertencia_errores(static_cast<std::size_t>(errores)) : std::string());
+  poner("repetidos_msg", repetidos > 0 ? comun::contar(repetidos, "documento repetido: se contó una vez",
+                                                       "documentos repetidos: se contaron una vez")
+                                       : std::string());
 }
 
 void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas) {
@@ -523,7 +536,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   ui::CursorEspera espera(w);
   comun::ResultadoLectura r = revision::leer_carpeta_cliente({*carpeta, operacion, std::move(identificadores)});
   v.errores_ultima_lectura = r.errores;
-  actualizar_resumen_ui(v, r.resumen);
+  actualizar_resumen_ui(v, r.resumen, r.repetidos);
   actualizar_anuladas_ui(v, revision::contar_anuladas(r.datos));
   if (v.lista_errores) v.lista_errores->findChild<QPlainTextEdit*>()->setPlainText(texto_errores(v));
   if (r.datos.empty() && r.errores.empty()) {

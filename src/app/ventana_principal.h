@@ -131,7 +131,9 @@ void abrir_selector_y_procesar(VentanaPrincipal& v);
 std::string texto_advertencia_errores(std::size_t errores);
 
 // Escribe los contadores de una lectura en la cuadrícula y la línea de advertencia.
-void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen);
+// `repetidos` de los errores de la lectura son documentos repetidos: no cuentan como
+// errores, y tienen su propia línea bajo la cuadrícula.
+void actualizar_resumen_ui(VentanaPrincipal& v, const comun::Resumen& resumen, std::size_t repetidos = 0);
 // La línea "N documentos anulados quedaron sin marcar" (vacía cuando no hay ninguno;
 // "1 documento anulado quedó sin marcar").
 void actualizar_anuladas_ui(VentanaPrincipal& v, std::size_t anuladas);

@@ -14,7 +14,9 @@ std::string causa_error_sistema(int numero_error, AccesoArchivo acceso) {
     case EIO: return leer ? "error de lectura del disco" : "error de escritura en el disco";
     case EISDIR: return "es una carpeta";
     case ENOTDIR: return "una parte de la ruta no es una carpeta";
-    case ELOOP: return "es un enlace que se apunta a sí mismo";
+    // ELOOP: una cadena de enlaces que no termina, o un enlace simbólico donde se
+    // pidió no seguir ninguno (el archivo de un cerrojo).
+    case ELOOP: return "es un enlace simbólico que no se sigue (o una cadena de enlaces sin fin)";
     case ENAMETOOLONG: return "el nombre es demasiado largo";
     case EMFILE:
     case ENFILE: return "hay demasiados archivos abiertos";

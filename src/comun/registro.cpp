@@ -1,5 +1,6 @@
 #include "comun/registro.h"
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -8,12 +9,17 @@
 
 namespace kestrova::comun {
 
-int Esquema::indice(std::string_view campo) const {
-  // Camino rápido: quien usa las constantes de campos.h pasa el mismo puntero.
+std::ostream& operator<<(std::ostream& salida, Campo campo) { return salida << campo.nombre(); }
+
+int Esquema::indice(Campo campo) const {
+  if (campos.data() == campo::CAMPOS_DOCUMENTO.data()) return campo.en_documento();
+  if (campos.data() == campo::CAMPOS_ITEM.data()) return campo.en_item();
+  return indice_de_nombre(campo.nombre());
+}
+
+int Esquema::indice_de_nombre(std::string_view nombre) const {
   for (std::size_t i = 0; i < campos.size(); ++i)
-    if (campos[i].data() == campo.data() && campos[i].size() == campo.size()) return static_cast<int>(i);
-  for (std::size_t i = 0; i < campos.size(); ++i)
-    if (campos[i] == campo) return static_cast<int>(i);
+    if (campos[i] == nombre) return static_cast<int>(i);
   return -1;
 }
 
@@ -30,30 +36,30 @@ const Esquema& esquema_item() {
 Registro::Registro(const Esquema& esquema)
     : esquema_(&esquema), valores_(esquema.campos.size(), Valor{std::string{}}) {}
 
-const Valor* Registro::buscar(std::string_view campo) const {
+const Valor* Registro::buscar(Campo campo) const {
   int i = esquema_->indice(campo);
   return i < 0 ? nullptr : &valores_[static_cast<std::size_t>(i)];
 }
 
-Valor* Registro::buscar(std::string_view campo) {
+Valor* Registro::buscar(Campo campo) {
   int i = esquema_->indice(campo);
   return i < 0 ? nullptr : &valores_[static_cast<std::size_t>(i)];
 }
 
-const Valor& Registro::operator[](std::string_view campo) const {
+const Valor& Registro::operator[](Campo campo) const {
   const Valor* v = buscar(campo);
-  if (!v) throw std::out_of_range("campo inexistente: " + std::string(campo));
+  if (!v) throw std::out_of_range("campo inexistente: " + std::string(campo.nombre()));
   return *v;
 }
 
-void Registro::poner(std::string_view campo, Valor v) {
+void Registro::poner(Campo campo, Valor v) {
   Valor* destino = buscar(campo);
-  if (!destino) throw std::out_of_range("campo inexistente: " + std::string(campo));
+  if (!destino) throw std::out_of_range("campo inexistente: " + std::string(campo.nombre()));
   *destino = std::move(v);
 }
 
-std::string Registro::texto(std::string_view campo) const { return como_texto(buscar(campo)); }
+std::string Registro::texto(Campo campo) const { return como_texto(buscar(campo)); }
 
-double Registro::numero(std::string_view campo) const { return _safe_num(buscar(campo)); }
+double Registro::numero(Campo campo) const { return _safe_num(buscar(campo)); }
 
 }  // namespace kestrova::comun

@@ -5,6 +5,7 @@
 // kestrova-lote y los escritores sin depender del lector. Quien llama a la
 // lectura es dueño de los cuatro resultados.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Resumen {
 struct ResultadoLectura {
   std::vector<Registro> datos;  // datos_extraidos: registros de documento
   std::vector<std::string> errores;  // "Error en {archivo}: {e}", en orden de lectura
+  // Cuántas de esas líneas son de documentos repetidos ("Documento repetido: ya se
+  // leyó en …"): no son un archivo dañado, sino una copia que se contó una vez.
+  std::size_t repetidos = 0;
   Resumen resumen;
   std::vector<Registro> filas_itemizadas;  // una fila por ítem, en orden
 };

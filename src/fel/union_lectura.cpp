@@ -19,9 +19,9 @@ using comun::clave_autorizacion;
 // Una copia guardada dos veces los trae idénticos; si alguno cambia, no es una copia.
 std::vector<std::string_view> campos_distintos(const comun::Registro& a, const comun::Registro& b) {
   std::vector<std::string_view> distintos;
-  for (std::string_view c : {campo::NIT_EMISOR, campo::NIT_RECEPTOR})
+  for (comun::Campo c : {campo::NIT_EMISOR, campo::NIT_RECEPTOR})
     if (comun::normalizar_nit(a.texto(c)) != comun::normalizar_nit(b.texto(c))) distintos.push_back(c);
-  for (std::string_view c : {campo::TIPO_FACTURA, campo::FECHA_EMISION, campo::TOTAL})
+  for (comun::Campo c : {campo::TIPO_FACTURA, campo::FECHA_EMISION, campo::TOTAL})
     if (!(a[c] == b[c])) distintos.push_back(c);
   return distintos;
 }
@@ -172,8 +172,10 @@ void unir(Union& u, Unidad& a) {
     if (hallado != u.por_autorizacion.end()) {
       Union::Leido& primero = u.leidos[hallado->second];
       const auto distintos = campos_distintos(resultado.datos[hallado->second], a.parcial.datos.front());
-      if (distintos.empty())
+      if (distintos.empty()) {
+        ++resultado.repetidos;
         return u.error(linea_error(a.nombre, "Documento repetido: ya se leyó en " + primero.nombre));
+      }
       const std::string motivo = " pero otro contenido (" + unir_nombres(distintos) + ")";
       if (!primero.descartado) {
         primero.descartado = true;

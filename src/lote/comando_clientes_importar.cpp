@@ -32,8 +32,11 @@ int ejecutar_importar(const std::string& archivo) {
     std::cerr << r.cuadro->texto << std::endl;
     return SALIDA_FALLO;
   }
-  std::cout << revision::texto_carga_completada(r.agregados, r.actualizados) << std::endl;
-  return terminar_salida_estandar() ? SALIDA_OK : SALIDA_FALLO;
+  // La lista ya está guardada: si el aviso no se pudo escribir (salida cerrada o
+  // llena), se dice por qué, pero la importación se hizo y el código es 0.
+  if (!escribir_salida_estandar(revision::texto_carga_completada(r.agregados, r.actualizados) + "\n"))
+    std::cerr << "La lista de clientes sí se guardó." << std::endl;
+  return SALIDA_OK;
 }
 
 }  // namespace

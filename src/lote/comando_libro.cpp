@@ -7,6 +7,7 @@
 // del mes: se rechaza, nombrando los documentos que están fuera, salvo que se pida
 // --permitir-otros-meses (la ventana hace la misma comprobación y pregunta).
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ int ejecutar_libro(const OpcionesLibro& o) {
   if (!formato) throw ErrorUso("Formato de libro desconocido: " + o.formato);
   std::string mes = comun::recortar(o.mes), anio = comun::recortar(o.anio);
   if (anio.empty()) throw ErrorUso("Indique el año del libro con --anio.");
+  // El año es un número de cuatro cifras: "2025x" no es un año ni se repite en los mensajes.
+  if (anio.size() != 4 || !std::all_of(anio.begin(), anio.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    throw ErrorUso("El año de --anio debe ser un número de cuatro cifras, p. ej. 2025.");
   const std::optional<long long> folio = revision::leer_folio(o.folio);
   if (!folio) throw ErrorUso(std::string(revision::mensaje_folio_invalido()));
   comun::ClienteForm cliente = cliente_por_nit(o.preparacion.cliente);

@@ -22,7 +22,7 @@ struct CamposResueltos {
   const comun::Valor* valor(const comun::Registro& r, std::size_t k) {
     if (esquema != &r.esquema()) {
       esquema = &r.esquema();
-      for (std::size_t i = 0; i < N; ++i) posiciones[i] = esquema->indice(nombres[i]);
+      for (std::size_t i = 0; i < N; ++i) posiciones[i] = esquema->indice_de_nombre(nombres[i]);
     }
     int p = posiciones[k];
     return p < 0 ? nullptr : &r.valor(static_cast<std::size_t>(p));

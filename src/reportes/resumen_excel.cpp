@@ -89,7 +89,7 @@ struct ColumnasResueltas {
     if (esquema != &r.esquema()) {
       esquema = &r.esquema();
       posiciones.clear();
-      for (std::string_view n : nombres) posiciones.push_back(esquema->indice(n));
+      for (std::string_view n : nombres) posiciones.push_back(esquema->indice_de_nombre(n));
     }
     return posiciones[i] < 0 ? nullptr : &r.valor(static_cast<std::size_t>(posiciones[i]));
   }

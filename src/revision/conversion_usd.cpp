@@ -25,7 +25,7 @@ namespace c = comun::campo;
 
 // Importes de un documento que se pasan a quetzales.
 // clang-format off
-constexpr std::array<std::string_view, 16> CAMPOS_CONVERTIR_DOCUMENTO = {
+constexpr std::array<comun::Campo, 16> CAMPOS_CONVERTIR_DOCUMENTO = {
     c::DESCUENTOS,    c::TOTAL,    c::IVA,       c::RET_IVA,           c::RET_ISR,
     c::PETROLEO,      c::TURISMO_HOSPEDAJE,      c::TURISMO_PASAJE,    c::TIMBRE_PRENSA,
     c::BOMBEROS,      c::TASA_MUNICIPAL,         c::BEBIDAS_ALCOHOLICAS, c::TABACO,
@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, 16> CAMPOS_CONVERTIR_DOCUMENTO = {
 // Importes de una fila de ítem: sin las retenciones (vacías en los ítems) y con el
 // precio unitario. Las cantidades no son importes y no cambian.
 // clang-format off
-constexpr std::array<std::string_view, 15> CAMPOS_CONVERTIR_ITEM = {
+constexpr std::array<comun::Campo, 15> CAMPOS_CONVERTIR_ITEM = {
     c::PRECIO_UNITARIO, c::DESCUENTOS, c::TOTAL,          c::IVA,
     c::PETROLEO,        c::TURISMO_HOSPEDAJE,             c::TURISMO_PASAJE,
     c::TIMBRE_PRENSA,   c::BOMBEROS,   c::TASA_MUNICIPAL, c::BEBIDAS_ALCOHOLICAS,
@@ -59,7 +59,7 @@ double tasa_con_memo(MemoTasas& memo, const BuscarTasa& buscar, const std::strin
 // Un importe convertido que no es un número finito, o que se redondea a cero
 // desde uno que no lo era, no puede ir a un libro: "inf" rompe las sumas y Q0.00
 // esconde un documento que sí tiene importe.
-void exigir_convertible(const comun::Registro& registro, std::string_view campo, double original, double tasa,
+void exigir_convertible(const comun::Registro& registro, comun::Campo campo, double original, double tasa,
                         double convertido) {
   if (std::isfinite(convertido) && (convertido != 0.0 || original == 0.0)) return;
   throw ImporteNoConvertible(
@@ -69,8 +69,8 @@ void exigir_convertible(const comun::Registro& registro, std::string_view campo,
 }
 
 template <std::size_t N>
-void multiplicar(comun::Registro& registro, const std::array<std::string_view, N>& campos, double tasa) {
-  for (std::string_view campo : campos)
+void multiplicar(comun::Registro& registro, const std::array<comun::Campo, N>& campos, double tasa) {
+  for (comun::Campo campo : campos)
     if (comun::Valor* v = registro.buscar(campo)) {
       const double original = comun::_safe_num(v);
       const double convertido = redondear_6(original * tasa);

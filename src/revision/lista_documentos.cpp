@@ -82,7 +82,7 @@ bool es_nota_credito(const comun::Registro& doc) {
   return tipo == "NCRE" || tipo == "NABN";
 }
 
-double monto_firmado(const comun::Registro& doc, std::string_view nombre_campo) {
+double monto_firmado(const comun::Registro& doc, comun::Campo nombre_campo) {
   double monto = doc.numero(nombre_campo);
   return es_nota_credito(doc) ? -std::fabs(monto) : monto;
 }

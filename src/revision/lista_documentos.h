@@ -40,7 +40,7 @@ bool es_nota_credito(const comun::Registro& doc);
 
 // Importe con signo de un campo ("Total" o "IVA"): el número indulgente, y en
 // NCRE/NABN menos su valor absoluto, sea cual sea el signo guardado.
-double monto_firmado(const comun::Registro& doc, std::string_view campo);
+double monto_firmado(const comun::Registro& doc, comun::Campo campo);
 
 // Texto de la celda de un documento (la columna "marcar" depende de la marca). El
 // nombre de un documento anulado lleva "(ANULADA) " delante.

@@ -101,7 +101,7 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
           descendente);
     case Columna::tipo:
     case Columna::moneda: {
-      std::string_view nombre = columna == Columna::tipo ? campo::TIPO_FACTURA : campo::MONEDA;
+      const comun::Campo nombre = columna == Columna::tipo ? campo::TIPO_FACTURA : campo::MONEDA;
       return ordenar_claves(
           claves_de(datos, [&](const comun::Registro& d) { return texto_mayusculas(d.texto(nombre)); }), descendente);
     }
@@ -112,7 +112,7 @@ std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& d
           descendente);
     case Columna::total:
     case Columna::iva: {
-      std::string_view nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;
+      const comun::Campo nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;
       // Por el importe que la lista muestra (con el signo de las notas de crédito), no
       // por el guardado: de menor a mayor, -314.00 va antes que 62.50.
       return ordenar_claves(

@@ -278,6 +278,32 @@ TEST_F(VentanaPrincipalPrueba, AnuladasQuedanSinMarcarYSeDiceCuantas) {
   EXPECT_EQ(celda("anuladas_msg"), "");
 }
 
+TEST_F(VentanaPrincipalPrueba, RepetidosTienenSuLineaYNoSonErrores) {
+  // Dos copias de una factura y un archivo dañado: la copia no es un error que pida
+  // descargar de nuevo; va en su propia línea, en singular o en plural.
+  construir();
+  v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
+  carpeta.escribir("factura.xml", factura("100.00", "10.71"));
+  carpeta.escribir("factura (1).xml", factura("100.00", "10.71"));
+  procesar(carpeta.ruta());
+  EXPECT_EQ(celda("q_count"), "1");
+  EXPECT_EQ(celda("errores"), "0");
+  EXPECT_EQ(celda("warn_msg"), "");
+  EXPECT_EQ(celda("repetidos_msg"), "1 documento repetido: se contó una vez");
+  EXPECT_TRUE(v->ver_errores->isVisible()) << "la línea del repetido se puede ver";
+  carpeta.escribir("factura (2).xml", factura("100.00", "10.71"));
+  carpeta.escribir("danado.xml", "<dte:GTDocumento");
+  procesar(carpeta.ruta());
+  EXPECT_EQ(celda("errores"), "1");
+  EXPECT_NE(celda("warn_msg").find("No se pudo leer 1 factura correctamente"), std::string::npos);
+  EXPECT_EQ(celda("repetidos_msg"), "2 documentos repetidos: se contaron una vez");
+  fs::remove(carpeta.ruta() / "factura (1).xml");
+  fs::remove(carpeta.ruta() / "factura (2).xml");
+  fs::remove(carpeta.ruta() / "danado.xml");
+  procesar(carpeta.ruta());
+  EXPECT_EQ(celda("repetidos_msg"), "");
+}
+
 TEST_F(VentanaPrincipalPrueba, CarpetaQueNoSePuedeListarNoMuestraCuadroYRestauraElCursor) {
   construir();
   procesar(carpeta.ruta() / "no-existe");

@@ -292,5 +292,19 @@ TEST_F(Configuracion, UnaConfiguracionQueNoSePuedeLeerNoSeReemplaza) {
   EXPECT_EQ(respaldos(carpeta_app()).size(), 1u);
 }
 
+// El archivo del cerrojo es un enlace a otro lado: no se sigue, y el aviso dice eso
+// (no que el enlace "se apunta a sí mismo").
+TEST_F(Configuracion, UnCerrojoQueEsUnEnlaceNoSeSigueYSeDiceAsi) {
+  fs::create_directories(carpeta_app());
+  escribir_archivo(raiz_ / "otro", "");
+  fs::create_symlink(raiz_ / "otro", carpeta_app() / "config.json.lock");
+  AvisoAnotado anotado;
+  EXPECT_FALSE(save_config({{"a", 1}}, anotado.seam()));
+  ASSERT_EQ(anotado.avisos.size(), 1u);
+  EXPECT_THAT(anotado.avisos[0].second,
+              ::testing::HasSubstr("es un enlace simbólico que no se sigue (o una cadena de enlaces sin fin)"));
+  EXPECT_FALSE(fs::exists(archivo_config()));
+}
+
 }  // namespace
 }  // namespace kestrova::clientes

@@ -19,10 +19,12 @@ TEST(Registro, EsquemasYBusquedaPorNombre) {
   EXPECT_TRUE(es_vacio(doc[campo::TOTAL]));
 
   doc.poner(campo::TOTAL, 12.5);
-  doc.poner(std::string("Serie"), std::string("A"));  // nombre que no es la constante
+  doc.poner("Serie", std::string("A"));  // un literal se comprueba como la constante
   EXPECT_EQ(doc.numero("Total"), 12.5);
   EXPECT_EQ(doc.texto(campo::SERIE), "A");
   EXPECT_EQ(doc.texto("Cantidad Preview"), "");
-  EXPECT_THROW(doc.poner("No existe", 1.0), std::out_of_range);
+  EXPECT_THROW(doc.poner(campo::CANTIDAD_PREVIEW, 1.0), std::out_of_range);  // de otro esquema
+  EXPECT_EQ(doc.esquema().indice_de_nombre("Serie"), 3);
+  EXPECT_EQ(doc.esquema().indice_de_nombre("No existe"), -1);
   for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) EXPECT_EQ(doc.nombre(i), item.nombre(i));
 }

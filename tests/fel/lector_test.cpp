@@ -40,7 +40,7 @@ comun::Registro unico(const Documento& d, bool ventas = false) {
   return r.datos[0];
 }
 
-double num(const comun::Registro& r, std::string_view nombre) {
+double num(const comun::Registro& r, comun::Campo nombre) {
   const comun::Valor& v = r[nombre];
   if (!std::holds_alternative<double>(v)) {
     ADD_FAILURE() << nombre << " no es un número";
@@ -49,7 +49,7 @@ double num(const comun::Registro& r, std::string_view nombre) {
   return std::get<double>(v);
 }
 
-std::string txt(const comun::Registro& r, std::string_view nombre) {
+std::string txt(const comun::Registro& r, comun::Campo nombre) {
   const comun::Valor& v = r[nombre];
   if (!std::holds_alternative<std::string>(v)) {
     ADD_FAILURE() << nombre << " no es un texto";
@@ -59,9 +59,12 @@ std::string txt(const comun::Registro& r, std::string_view nombre) {
 }
 
 // Cada campo con su valor esperado, texto o número (el tipo también cuenta).
-void esperar_campos(const comun::Registro& r,
-                    std::initializer_list<std::pair<std::string_view, comun::Valor>> esperados) {
-  for (const auto& [nombre, valor] : esperados) EXPECT_EQ(r[nombre], valor) << nombre;
+struct CampoEsperado {
+  comun::Campo campo;
+  comun::Valor valor;
+};
+void esperar_campos(const comun::Registro& r, std::initializer_list<CampoEsperado> esperados) {
+  for (const auto& [campo, valor] : esperados) EXPECT_EQ(r[campo], valor) << campo;
 }
 
 std::string totales(std::string_view impuestos, std::string_view gran_total) {

@@ -185,6 +185,22 @@ TEST_F(LoteClientesImportar, ImportacionesSimultaneasNoPierdenClientes) {
   }
 }
 
+// La salida estándar no se puede escribir (aquí /dev/full, que siempre está lleno):
+// la lista ya quedó guardada, así que el código es 0 y la salida de error lo dice.
+TEST_F(LoteClientesImportar, ConLaSalidaLlenaLaListaSeGuardaYElCodigoEsCero) {
+  const fs::path ruta = libro("LISTA DE CLIENTES.xlsx", {ENCABEZADOS, {"A", "a", "1", "", "R"}});
+  fs::create_symlink("/dev/full", raiz_ / "llena-salida.txt");
+  const prueba::CorridaEnCurso c = prueba::lanzar_lote({"clientes", "importar", ruta.string()}, raiz_, "llena");
+  ASSERT_GT(c.pid, 0);
+  int estado = 0;
+  ASSERT_EQ(waitpid(c.pid, &estado, 0), c.pid);
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(prueba::contenido(c.error),
+            "No se pudo escribir la salida: el disco está lleno\nLa lista de clientes sí se guardó.\n");
+  EXPECT_EQ(clientes::load_clientes_form(), (std::vector<ClienteForm>{{"A", "a", "1", "", "R"}}));
+}
+
 TEST_F(LoteClientesImportar, SinArchivoEsUsoIncorrecto) {
   EXPECT_EQ(prueba::correr_lote({"clientes", "importar"}, raiz_).codigo, 2);
 }

@@ -408,6 +408,14 @@ TEST_F(LibroLote, UsoIncorrecto) {
                    "2025", "--folio", "1", "--formato", "xlsx", "--salida", salida("x.xlsx")});
   EXPECT_EQ(r.codigo, 2) << r.error;
   EXPECT_FALSE(fs::exists(salida("x.xlsx")));
+  // El año es un número de cuatro cifras: nunca se acepta ni se repite "2025x".
+  for (const char* anio : {"2025x", "25", "20255", "20 25", "\uFF12\uFF10\uFF12\uFF15"}) {
+    r = correr({"libro", "--carpeta", COMPRAS, "--operacion", "COMPRAS", "--nit", "1234567-k", "--mes", "Enero",
+                "--anio", anio, "--folio", "1", "--formato", "xlsx", "--salida", salida("x.xlsx")});
+    EXPECT_EQ(r.codigo, 2) << anio;
+    EXPECT_EQ(r.error, "El año de --anio debe ser un número de cuatro cifras, p. ej. 2025.\n") << anio;
+    EXPECT_FALSE(fs::exists(salida("x.xlsx")));
+  }
 }
 
 TEST_F(LibroLote, SinDocumentosDelClienteNoHayLibro) {

@@ -10,17 +10,22 @@
 
 namespace kestrova::reportes::prueba {
 
-using Campos = std::initializer_list<std::pair<std::string_view, comun::Valor>>;
+// Cada campo con su valor: {"Total", 100.0} o {campo::TOTAL, 100.0}.
+struct CampoValor {
+  comun::Campo campo;
+  comun::Valor valor;
+};
+using Campos = std::initializer_list<CampoValor>;
 
 inline comun::Registro documento(Campos campos) {
   comun::Registro r = comun::Registro::documento();
-  for (const auto& [nombre, valor] : campos) r.poner(nombre, valor);
+  for (const auto& [campo, valor] : campos) r.poner(campo, valor);
   return r;
 }
 
 inline comun::Registro item(Campos campos) {
   comun::Registro r = comun::Registro::item();
-  for (const auto& [nombre, valor] : campos) r.poner(nombre, valor);
+  for (const auto& [campo, valor] : campos) r.poner(campo, valor);
   return r;
 }
 
@@ -28,7 +33,7 @@ inline comun::Registro item(Campos campos) {
 inline comun::Registro item_de(const comun::Registro& doc, Campos campos) {
   comun::Registro r = comun::Registro::item();
   for (std::size_t i = 0; i < comun::campo::CAMPOS_COMUNES_ITEM; ++i) r.valor(i) = doc.valor(i);
-  for (const auto& [nombre, valor] : campos) r.poner(nombre, valor);
+  for (const auto& [campo, valor] : campos) r.poner(campo, valor);
   return r;
 }
 

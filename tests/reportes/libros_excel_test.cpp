@@ -386,8 +386,8 @@ namespace {
 // retenciones) los niega: ningún libro guarda por eso un cero negativo.
 TEST_F(LibrosExcel, NingunaCeldaGuardaUnCeroNegativo) {
   comun::Registro nota = factura("5", "NCRE", 112, 12);
-  for (std::string_view c : {campo::DESCUENTOS, campo::RET_IVA, campo::RET_ISR, campo::CANTIDAD}) nota.poner(c, 0.0);
-  for (std::string_view otro : campo::OTROS_IMPUESTOS) nota.poner(otro, 0.0);
+  for (comun::Campo c : {campo::DESCUENTOS, campo::RET_IVA, campo::RET_ISR, campo::CANTIDAD}) nota.poner(c, 0.0);
+  for (comun::Campo otro : campo::OTROS_IMPUESTOS) nota.poner(otro, 0.0);
   comun::Registro vacia = factura("6", "NABN", 0, 0);
   std::vector<comun::Registro> items = {item_de(nota, "Bien", 112), item_de(vacia, "Servicio", 0)};
   for (comun::Registro& i : items) i.poner(campo::DESCUENTOS, 0.0);

@@ -62,7 +62,7 @@ comun::Registro item_de(const comun::Registro& doc, double total, double iva) {
                                             {campo::PRECIO_UNITARIO, total},
                                             {campo::TOTAL, total},
                                             {campo::IVA, iva}});
-  for (std::string_view otro : campo::OTROS_IMPUESTOS) r.poner(otro, 0.0);
+  for (comun::Campo otro : campo::OTROS_IMPUESTOS) r.poner(otro, 0.0);
   return r;
 }
 
@@ -231,13 +231,13 @@ TEST_F(LibroResumen, ConDetalleUnaFilaPorItem) {
 // columna se niega o no según su modo, y la fila de totales suma justo las suyas.
 TEST_F(LibroResumen, ColumnasNegadasYSumadasDeCadaModo) {
   // clang-format off
-  const std::vector<string_view> importes = {
+  const std::vector<comun::Campo> importes = {
       campo::CANTIDAD, campo::PRECIO_UNITARIO, campo::DESCUENTOS, campo::TOTAL, campo::IVA, campo::RET_IVA,
       campo::RET_ISR, campo::PETROLEO, campo::TURISMO_HOSPEDAJE, campo::TURISMO_PASAJE, campo::TIMBRE_PRENSA,
       campo::BOMBEROS, campo::TASA_MUNICIPAL, campo::BEBIDAS_ALCOHOLICAS, campo::TABACO, campo::CEMENTO,
       campo::BEBIDAS_NO_ALCOHOLICAS, campo::TARIFA_PORTUARIA};
   // clang-format on
-  const std::vector<string_view> sumados(importes.begin() + 3, importes.end());
+  const std::vector<comun::Campo> sumados(importes.begin() + 3, importes.end());
   comun::Registro nota = factura(1, "NCRE", 0, 0);
   nota.poner(campo::CODIGO_ESTABLECIMIENTO, string("5"));  // texto de dígitos que no se niega
   comun::Registro item_nota = item_de(nota, 0, 0);
@@ -254,8 +254,9 @@ TEST_F(LibroResumen, ColumnasNegadasYSumadasDeCadaModo) {
       const string letra = letra_columna(col);
       if (!l.tiene_valor(letra + "1")) continue;
       const string encabezado = l.valor(letra + "1");
-      const auto it = std::find(importes.begin(), importes.end(), encabezado);
-      const bool sumado = std::find(sumados.begin(), sumados.end(), encabezado) != sumados.end();
+      auto es_encabezado = [&](comun::Campo c) { return c.nombre() == encabezado; };
+      const auto it = std::find_if(importes.begin(), importes.end(), es_encabezado);
+      const bool sumado = std::find_if(sumados.begin(), sumados.end(), es_encabezado) != sumados.end();
       EXPECT_EQ(l.valor(letra + "3"), sumado ? json("=SUM(" + letra + "2:" + letra + "2)") : json(nullptr))
           << modo << " " << encabezado;
       if (it == importes.end()) continue;

@@ -57,7 +57,7 @@ Registro documento(const Doc& d) {
 // Fila de ítem que repite los 15 primeros campos del documento.
 Registro item(const Registro& doc, double precio) {
   Registro r = Registro::item();
-  for (std::size_t i = 0; i < c::CAMPOS_COMUNES_ITEM; ++i) r.poner(c::CAMPOS_ITEM[i], doc[c::CAMPOS_ITEM[i]]);
+  for (std::size_t i = 0; i < c::CAMPOS_COMUNES_ITEM; ++i) r.valor(i) = doc.valor(i);
   r.poner(c::MONEDA, doc[c::MONEDA]);
   r.poner(c::CANTIDAD_PREVIEW, std::string("2"));
   r.poner(c::CANTIDAD, 2.0);
@@ -69,7 +69,7 @@ Registro item(const Registro& doc, double precio) {
   return r;
 }
 
-double num(const Registro& r, std::string_view campo) { return std::get<double>(r[campo]); }
+double num(const Registro& r, comun::Campo campo) { return std::get<double>(r[campo]); }
 
 // Tasas por fecha DD/MM/AAAA que contesta el servidor local.
 ServidorBanguat servidor_con(std::map<std::string, std::string> tasas) {

@@ -9,17 +9,22 @@
 
 namespace kestrova::revision::prueba {
 
-using Campos = std::initializer_list<std::pair<std::string_view, comun::Valor>>;
+// Cada campo con su valor: {"Total", 100.0} o {campo::TOTAL, 100.0}.
+struct CampoValor {
+  comun::Campo campo;
+  comun::Valor valor;
+};
+using Campos = std::initializer_list<CampoValor>;
 
 inline comun::Registro documento(Campos campos) {
   auto r = comun::Registro::documento();
-  for (const auto& [nombre, valor] : campos) r.poner(nombre, valor);
+  for (const auto& [campo, valor] : campos) r.poner(campo, valor);
   return r;
 }
 
 inline comun::Registro item(Campos campos) {
   auto r = comun::Registro::item();
-  for (const auto& [nombre, valor] : campos) r.poner(nombre, valor);
+  for (const auto& [campo, valor] : campos) r.poner(campo, valor);
   return r;
 }
 
