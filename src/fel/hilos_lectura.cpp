@@ -1,13 +1,7 @@
 #include "fel/hilos_lectura.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace kestrova::fel::detalle {
 
@@ -25,52 +19,29 @@ bool se_lee_a_solas(const Unidad& u) {
   return !ec && tamano > TAMANO_A_SOLAS;
 }
 
-constexpr unsigned MAXIMO_HILOS = 4;
-
-// Un pedido mayor no lee más rápido: los hilos solo se disputarían la memoria y el disco.
-constexpr unsigned MAXIMO_HILOS_PEDIDOS = 64;
-
 }  // namespace
 
-unsigned hilos_de_lectura(unsigned pedidos) {
-  if (pedidos > 0) return std::min(pedidos, MAXIMO_HILOS_PEDIDOS);
-  return std::clamp(std::thread::hardware_concurrency(), 1u, MAXIMO_HILOS);
+// Cada hilo toma el siguiente archivo libre y deja para después los grandes.
+void empezar_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, comun::HilosTrabajo& grupo,
+                   const Contexto& ctx) {
+  // Se guardan los elementos, no el vector: quien llama puede intercambiarlo con otro
+  // (swap) mientras se lee, y los elementos siguen en su lugar.
+  Unidad* const unidades = tanda.data();
+  grupo.empezar(tanda.size(), [unidades, &lectores, &ctx](std::size_t i, std::size_t hilo) {
+    Unidad& a = unidades[i];
+    if (se_lee_a_solas(a)) return;
+    leer_uno(lectores[hilo], a, ctx);
+    a.leido_a_la_vez = true;
+  });
 }
 
-// Lee la tanda con un hilo por lector (el que llama es uno de ellos); cada hilo toma
-// el siguiente archivo libre y deja para después los grandes, que luego lee el hilo
-// que llama, de a uno. Un fallo que no es de un archivo (falta de memoria) se
-// relanza aquí, después de esperar a todos los hilos.
-void leer_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, const Contexto& ctx) {
-  std::atomic<std::size_t> siguiente{0};
-  std::mutex cerrojo;
+void terminar_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, comun::HilosTrabajo& grupo,
+                    const Contexto& ctx) {
   std::exception_ptr fallo;
-  auto trabajar = [&](Lector& lector) {
-    try {
-      for (std::size_t i; (i = siguiente.fetch_add(1)) < tanda.size();) {
-        Unidad& a = tanda[i];
-        if (se_lee_a_solas(a)) continue;
-        leer_uno(lector, a, ctx);
-        a.leido_a_la_vez = true;
-      }
-    } catch (...) {
-      std::lock_guard<std::mutex> g(cerrojo);
-      if (!fallo) fallo = std::current_exception();
-      siguiente = tanda.size();
-    }
-  };
-  {
-    std::vector<std::jthread> otros;
-    otros.reserve(lectores.size());
-    // Si el sistema no da más hilos, los que hay se reparten toda la tanda.
-    for (std::size_t k = 1; k < lectores.size(); ++k) {
-      try {
-        otros.emplace_back(trabajar, std::ref(lectores[k]));
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    trabajar(lectores[0]);
+  try {
+    grupo.esperar();
+  } catch (...) {
+    fallo = std::current_exception();
   }
   // Cada hilo cierra su zip al terminar la tanda: el archivo no queda abierto de más.
   for (Lector& l : lectores) l.soltar_zip();

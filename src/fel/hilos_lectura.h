@@ -1,28 +1,34 @@
 #pragma once
-// Los hilos lectores de una carpeta: una tanda de unidades (fel/unidad_lectura.h) se
-// reparte entre varios hilos, cada uno con su Lector, y el hilo que llama es uno de
-// ellos. Leer una tanda no une nada: cada unidad guarda lo que dio, y quien llama la
-// une después en el orden de la carpeta (fel/union_lectura.h), así que el resultado
-// no depende del número de hilos.
+// Los hilos lectores de una carpeta: cada tanda de unidades (fel/unidad_lectura.h) se
+// reparte entre los hilos de un grupo que dura toda la lectura (comun/hilos_trabajo.h),
+// cada uno con su Lector; el hilo que llama es uno de ellos. Leer una tanda no une
+// nada: cada unidad guarda lo que dio, y quien llama la une después en el orden de la
+// carpeta (fel/union_lectura.h), así que el resultado no depende del número de hilos.
+// Mientras los otros hilos leen una tanda, el que llama puede unir la anterior.
 
 #include <cstddef>
 #include <vector>
 
+#include "comun/hilos_trabajo.h"
 #include "fel/unidad_lectura.h"
 
 namespace kestrova::fel::detalle {
 
 // Unidades por tanda: los resultados de una tanda esperan en memoria hasta unirse en
-// orden, y las líneas de la consola salen al cerrar cada tanda. Las entradas de un
+// orden, y las líneas de la consola salen al unir cada tanda. Las entradas de un
 // mismo .zip van todas en una tanda.
 inline constexpr std::size_t ARCHIVOS_POR_TANDA = 256;
 
-// Cuántos hilos leen: `pedidos` (con un tope) o, con 0, según los núcleos, hasta 4.
-unsigned hilos_de_lectura(unsigned pedidos);
+// Pone a los otros hilos de `grupo` a leer la tanda y vuelve enseguida; `lectores`
+// tiene uno por hilo del grupo. Las unidades de la tanda y los lectores no se tocan
+// hasta terminarla (el vector puede intercambiarse con swap; no crecer ni vaciarse).
+void empezar_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, comun::HilosTrabajo& grupo,
+                   const Contexto& ctx);
 
-// Lee cada unidad de la tanda con un hilo por lector (`lectores` no vacío). Un
-// archivo grande se lee después, solo, en el hilo que llama. Un fallo que no es de un
-// archivo (falta de memoria) se relanza aquí, después de esperar a todos los hilos.
-void leer_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, const Contexto& ctx);
+// El que llama lee con los demás hasta acabar la tanda; después lee él solo, de a uno,
+// los archivos grandes que los otros dejaron. Un fallo que no es de un archivo (falta
+// de memoria) se relanza aquí, cuando ya no lee nadie.
+void terminar_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, comun::HilosTrabajo& grupo,
+                    const Contexto& ctx);
 
 }  // namespace kestrova::fel::detalle

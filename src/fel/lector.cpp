@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "comun/hilos_trabajo.h"
 #include "comun/operacion.h"
 #include "fel/hilos_lectura.h"
 #include "fel/lector_detalle.h"
@@ -30,24 +31,37 @@ void leer_en_un_hilo(const std::filesystem::path& ruta_carpeta, const Contexto& 
   }
 }
 
+// Mientras los otros hilos leen una tanda, el que llama une la anterior: unir no
+// espera a nadie, y la tanda siguiente ya está en camino.
 void leer_en_hilos(const std::filesystem::path& ruta_carpeta, const Contexto& ctx, unsigned hilos, Union& u) {
+  // Antes que el grupo: si algo falla con una tanda en camino, el grupo la espera al
+  // deshacerse, y estas siguen vivas mientras tanto.
+  std::vector<Unidad> actual, siguiente;
   std::vector<Lector> lectores(hilos);
+  comun::HilosTrabajo grupo(hilos);
   std::filesystem::directory_iterator entrada(ruta_carpeta), fin;
-  while (entrada != fin) {
-    std::vector<Unidad> tanda;
-    // Un fallo al listar llega a quien llama después de los archivos ya listados,
-    // como cuando se leen de a uno.
-    std::exception_ptr fallo_listado;
+  // Un fallo al listar llega a quien llama después de los archivos ya listados,
+  // como cuando se leen de a uno.
+  std::exception_ptr fallo_listado;
+  auto listar = [&](std::vector<Unidad>& tanda) {
+    tanda.clear();
     try {
       for (; entrada != fin && tanda.size() < ARCHIVOS_POR_TANDA; ++entrada)
         agregar_unidades(entrada->path(), entrada->path().filename().string(), ctx, tanda);
     } catch (...) {
       fallo_listado = std::current_exception();
     }
-    if (!tanda.empty()) leer_tanda(tanda, lectores, ctx);
-    for (Unidad& a : tanda) unir(u, a);
-    if (fallo_listado) std::rethrow_exception(fallo_listado);
+    if (!tanda.empty()) empezar_tanda(tanda, lectores, grupo, ctx);
+  };
+  listar(actual);
+  while (!actual.empty()) {
+    terminar_tanda(actual, lectores, grupo, ctx);
+    siguiente.clear();
+    if (!fallo_listado && entrada != fin) listar(siguiente);
+    for (Unidad& a : actual) unir(u, a);
+    actual.swap(siguiente);
   }
+  if (fallo_listado) std::rethrow_exception(fallo_listado);
 }
 
 }  // namespace
@@ -59,7 +73,7 @@ ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std
   const Contexto ctx{comun::leer_operacion(operacion) == comun::Operacion::ventas, clientes, limites};
   ResultadoLectura resultado;
   Union u(resultado, consola, memoria);
-  hilos = hilos_de_lectura(hilos);
+  hilos = comun::hilos_de_trabajo(hilos);
   if (hilos == 1) leer_en_un_hilo(ruta_carpeta, ctx, u);
   else leer_en_hilos(ruta_carpeta, ctx, hilos, u);
   terminar_union(u);

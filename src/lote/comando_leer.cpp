@@ -3,11 +3,13 @@
 // contadores y las filas por ítem. Las líneas de error por archivo van a la salida
 // de error, para que la salida estándar quede limpia para quien la lea.
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "comun/hilos_trabajo.h"
 #include "comun/registro.h"
 #include "comun/plataforma.h"
 #include "comun/operacion.h"
@@ -48,9 +50,44 @@ void escribir_registro(EscritorJson& j, const comun::Registro& r) {
   j.cerrar_objeto();
 }
 
-void escribir_registros(EscritorJson& j, const std::vector<comun::Registro>& registros) {
+// Registros por trozo de JSON que prepara un hilo, y trozos que se preparan por hilo
+// en cada ronda: lo que espera en memoria para escribirse es poco frente a lo leído.
+constexpr std::size_t REGISTROS_POR_TROZO = 512;
+constexpr std::size_t TROZOS_POR_HILO = 4;
+
+// La lista de registros, escrita por trozos que preparan los hilos del grupo y se
+// pegan en orden: los bytes son los mismos que si se escribiera de corrido. Mientras
+// los hilos preparan una ronda, el que llama escribe la anterior.
+void escribir_registros(EscritorJson& j, const std::vector<comun::Registro>& registros, comun::HilosTrabajo& grupo) {
   j.abrir_lista();
-  for (const auto& r : registros) escribir_registro(j, r);
+  const std::size_t trozos = (registros.size() + REGISTROS_POR_TROZO - 1) / REGISTROS_POR_TROZO;
+  const std::size_t por_ronda = grupo.cantidad() * TROZOS_POR_HILO;
+  std::vector<std::string> listos(por_ronda), en_camino(por_ronda);
+  std::size_t primero_en_camino = 0;
+  auto preparar = [&](std::size_t primero) {
+    primero_en_camino = primero;
+    grupo.empezar(std::min(por_ronda, trozos - primero), [&, primero](std::size_t t, std::size_t) {
+      const std::size_t trozo = primero + t;
+      std::string& texto = en_camino[t];
+      texto.clear();
+      SalidaBuffer a_texto(texto);
+      // Un registro es un elemento de la lista "datos" o "filas_itemizadas", en el nivel 2.
+      EscritorJson parte(a_texto, 2, trozo > 0);
+      const std::size_t desde = trozo * REGISTROS_POR_TROZO;
+      const std::size_t hasta = std::min(registros.size(), desde + REGISTROS_POR_TROZO);
+      for (std::size_t k = desde; k < hasta; ++k) escribir_registro(parte, registros[k]);
+      a_texto.vaciar();
+    });
+  };
+  if (trozos > 0) preparar(0);
+  for (std::size_t ronda = 0; ronda * por_ronda < trozos; ++ronda) {
+    grupo.esperar();
+    const std::size_t hechos = std::min(por_ronda, trozos - primero_en_camino);
+    listos.swap(en_camino);
+    const std::size_t siguiente = primero_en_camino + por_ronda;
+    if (siguiente < trozos) preparar(siguiente);
+    for (std::size_t t = 0; t < hechos; ++t) j.elementos_aparte(listos[t]);
+  }
   j.cerrar_lista();
 }
 
@@ -80,11 +117,12 @@ int ejecutar_leer(const OpcionesLeer& o) {
   resultado_de_leer = new comun::ResultadoLectura(
       leer_carpeta_del_cliente(o.carpeta, comun::operacion_o_ventas(o.operacion), o.cliente, o.hilos));
   const comun::ResultadoLectura& res = *resultado_de_leer;
+  comun::HilosTrabajo grupo(comun::hilos_de_trabajo(o.hilos));
   SalidaBuffer salida(comun::descriptor_salida_estandar());
   EscritorJson j(salida);
   j.abrir_objeto();
   j.clave("datos");
-  escribir_registros(j, res.datos);
+  escribir_registros(j, res.datos, grupo);
   j.clave("errores");
   j.abrir_lista();
   for (const std::string& e : res.errores) j.texto(e);
@@ -92,7 +130,7 @@ int ejecutar_leer(const OpcionesLeer& o) {
   j.clave("resumen");
   escribir_resumen(j, res.resumen);
   j.clave("filas_itemizadas");
-  escribir_registros(j, res.filas_itemizadas);
+  escribir_registros(j, res.filas_itemizadas, grupo);
   j.cerrar_objeto();
   j.fin();
   if (!salida.vaciar()) {

@@ -66,6 +66,12 @@ int ejecutar_libro(const OpcionesLibro& o) {
   const comun::Resultado r = revision::exportar_libro(*formato, pedido, ruta);
   if (!r.ok) {
     std::cerr << revision::texto_fallo_libro(*formato, pedido.operacion, r.mensaje) << '\n';
+    // Sin documentos porque todos están anulados: se dice cómo incluirlos.
+    if (pedido.datos.empty() && p.anuladas_fuera == 1)
+      std::cerr << "El único documento del cliente está anulado; use --incluir-anuladas para incluirlo en el libro.\n";
+    else if (pedido.datos.empty() && p.anuladas_fuera > 1)
+      std::cerr << "Los " << p.anuladas_fuera
+                << " documentos del cliente están anulados; use --incluir-anuladas para incluirlos en el libro.\n";
     return SALIDA_FALLO;
   }
   return SALIDA_OK;

@@ -1,5 +1,6 @@
 #include "lote/preparacion.h"
 #include "revision/ruta_salida.h"
+#include "revision/seleccion.h"
 
 #include <iostream>
 #include <optional>
@@ -73,11 +74,12 @@ DatosPreparados preparar_datos(const OpcionesPreparacion& o) {
         revision::conciliar(leidos.datos, leidos.filas_itemizadas, *lista, criterio.operacion);
     for (const std::string& linea : revision::lineas_conciliacion(r.conciliacion)) std::cerr << linea << '\n';
   }
+  const std::size_t anuladas_fuera = o.incluir_anuladas ? 0 : revision::contar_anuladas(leidos.datos);
   revision::DatosExportar elegidos = revision::seleccion_de_lectura(std::move(leidos), criterio);
-  if (!o.convertir_usd) return {std::move(elegidos.first), std::move(elegidos.second)};
+  if (!o.convertir_usd) return {std::move(elegidos.first), std::move(elegidos.second), anuladas_fuera};
   try {
     auto [datos, filas] = revision::convertir_usd_a_gtq(std::move(elegidos), servicio_de_la_orden(o.sin_historial));
-    return {std::move(datos), std::move(filas)};
+    return {std::move(datos), std::move(filas), anuladas_fuera};
   } catch (const revision::ImporteNoConvertible&) {
     throw;  // la tasa sí se obtuvo: es un fallo de la exportación (código 1)
   } catch (const std::runtime_error& e) {

@@ -42,6 +42,7 @@ struct OpcionesPreparacion {
 struct DatosPreparados {
   std::vector<comun::Registro> datos;
   std::vector<comun::Registro> filas_itemizadas;
+  std::size_t anuladas_fuera = 0;  // documentos anulados que quedaron fuera (sin --incluir-anuladas)
 };
 
 // --carpeta, --operacion, las opciones del cliente, --convertir-usd,

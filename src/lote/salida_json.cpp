@@ -18,6 +18,9 @@ namespace kestrova::lote {
 SalidaBuffer::SalidaBuffer(int descriptor, std::size_t capacidad)
     : descriptor_(descriptor), bloque_(capacidad > 0 ? capacidad : 1) {}
 
+SalidaBuffer::SalidaBuffer(std::string& destino, std::size_t capacidad)
+    : destino_(&destino), bloque_(capacidad > 0 ? capacidad : 1) {}
+
 void SalidaBuffer::copiar(std::string_view bytes) {
   if (bytes.empty()) return;
   std::memcpy(bloque_.data() + usado_, bytes.data(), bytes.size());
@@ -40,6 +43,10 @@ void SalidaBuffer::mandar() {
 }
 
 void SalidaBuffer::mandar_directo(const char* datos, std::size_t n) {
+  if (destino_ != nullptr) {
+    destino_->append(datos, n);
+    return;
+  }
   while (n > 0 && error_ == 0) {
     int error = 0;
     const long long escritos = comun::escribir_descriptor(descriptor_, datos, n, error);

@@ -26,6 +26,8 @@ namespace kestrova::lote {
 class SalidaBuffer {
  public:
   explicit SalidaBuffer(int descriptor, std::size_t capacidad = 256 * 1024);
+  // Los bytes se agregan a `destino` en vez de mandarse a un descriptor (nunca falla).
+  explicit SalidaBuffer(std::string& destino, std::size_t capacidad = 64 * 1024);
   SalidaBuffer(const SalidaBuffer&) = delete;
   SalidaBuffer& operator=(const SalidaBuffer&) = delete;
 
@@ -52,7 +54,8 @@ class SalidaBuffer {
   void mandar();
   void mandar_directo(const char* datos, std::size_t n);
 
-  int descriptor_;
+  int descriptor_ = -1;
+  std::string* destino_ = nullptr;
   std::vector<char> bloque_;
   std::size_t usado_ = 0;
   int error_ = 0;
@@ -61,6 +64,21 @@ class SalidaBuffer {
 class EscritorJson {
  public:
   explicit EscritorJson(SalidaBuffer& salida) : salida_(salida) {}
+  // Un escritor de elementos sueltos de una lista que otro escritor tiene abierta en
+  // el nivel `nivel` (1: la lista es el valor de más afuera): lo que escribe es lo
+  // mismo que escribiría aquel, para pegarlo con elementos_aparte(). `con_elementos`
+  // dice si la lista ya tiene alguno antes de estos (y el primero lleva coma).
+  EscritorJson(SalidaBuffer& salida, std::size_t nivel, bool con_elementos)
+      : salida_(salida), vacio_(nivel, 0) {
+    if (nivel > 0) vacio_.back() = con_elementos ? 0 : 1;
+  }
+
+  // Pega en la lista abierta los elementos que escribió un escritor como el de arriba.
+  void elementos_aparte(std::string_view escritos) {
+    if (escritos.empty()) return;
+    salida_.escribir(escritos);
+    vacio_.back() = 0;
+  }
 
   void abrir_objeto() { abrir('{'); }
   void cerrar_objeto() { cerrar('}'); }

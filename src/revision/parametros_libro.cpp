@@ -43,19 +43,31 @@ std::optional<long long> leer_folio(std::string_view texto) {
   return n;
 }
 
-std::variant<EleccionLibro, std::string> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
-                                                                std::string_view mes, std::string_view anio,
-                                                                std::string_view folio) {
-  if (!hay_clientes) return std::string("No hay clientes guardados.");
+std::variant<EleccionLibro, AvisoLibro> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
+                                                               std::string_view mes, std::string_view anio,
+                                                               std::string_view folio) {
+  if (!hay_clientes) return AvisoLibro::sin_clientes;
   EleccionLibro e{comun::recortar(cliente), comun::recortar(mes), comun::recortar(anio), 0};
-  if (e.cliente.empty()) return std::string("Seleccione un cliente.");
-  if (e.mes.empty()) return std::string("Seleccione un mes.");
-  if (e.anio.empty()) return std::string("Seleccione un año.");
-  if (comun::recortar(folio).empty()) return std::string("Ingrese el folio inicial.");
+  if (e.cliente.empty()) return AvisoLibro::sin_cliente;
+  if (e.mes.empty()) return AvisoLibro::sin_mes;
+  if (e.anio.empty()) return AvisoLibro::sin_anio;
+  if (comun::recortar(folio).empty()) return AvisoLibro::sin_folio;
   const std::optional<long long> folio_leido = leer_folio(folio);
-  if (!folio_leido) return std::string(mensaje_folio_invalido());
+  if (!folio_leido) return AvisoLibro::folio_invalido;
   e.folio_inicial = *folio_leido;
   return e;
+}
+
+std::string_view texto_aviso_libro(AvisoLibro aviso) {
+  switch (aviso) {
+    case AvisoLibro::sin_clientes: return "No hay clientes guardados.";
+    case AvisoLibro::sin_cliente: return "Seleccione un cliente.";
+    case AvisoLibro::sin_mes: return "Seleccione un mes.";
+    case AvisoLibro::sin_anio: return "Seleccione un año.";
+    case AvisoLibro::sin_folio: return "Ingrese el folio inicial.";
+    case AvisoLibro::folio_invalido: return mensaje_folio_invalido();
+  }
+  return {};
 }
 
 long long folio_maximo() { return reportes::FOLIO_MAXIMO; }

@@ -36,11 +36,16 @@ struct EleccionLibro {
   long long folio_inicial = 0;
 };
 
+// Los avisos ("Atención") del recuadro, en el orden en que se comprueban, y el
+// texto de cada uno ("No hay clientes guardados.", "Seleccione un cliente."...).
+enum class AvisoLibro { sin_clientes, sin_cliente, sin_mes, sin_anio, sin_folio, folio_invalido };
+std::string_view texto_aviso_libro(AvisoLibro aviso);
+
 // Comprueba, en orden, que haya clientes guardados, cliente, mes, año y folio, y
-// que el folio sea un entero válido. Devuelve la elección leída o el texto del
-// primer aviso ("Atención") que corresponde.
-std::variant<EleccionLibro, std::string> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
-                                                                std::string_view mes, std::string_view anio,
-                                                                std::string_view folio);
+// que el folio sea un entero válido. Devuelve la elección leída o el primer aviso
+// que corresponde.
+std::variant<EleccionLibro, AvisoLibro> revisar_eleccion_libro(bool hay_clientes, std::string_view cliente,
+                                                               std::string_view mes, std::string_view anio,
+                                                               std::string_view folio);
 
 }  // namespace kestrova::revision

@@ -303,8 +303,8 @@ std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v) {
   auto eleccion =
       revision::revisar_eleccion_libro(!x.nombres_clientes.empty(), texto_combo(x.cliente), texto_combo(x.mes),
                                        texto_combo(x.anio), x.folio->text().toStdString());
-  if (const auto* aviso = std::get_if<std::string>(&eleccion)) {
-    v.dialogos.advertencia("Atención", *aviso);
+  if (const auto* aviso = std::get_if<revision::AvisoLibro>(&eleccion)) {
+    v.dialogos.advertencia("Atención", std::string(revision::texto_aviso_libro(*aviso)));
     return std::nullopt;
   }
   const auto& e = std::get<revision::EleccionLibro>(eleccion);

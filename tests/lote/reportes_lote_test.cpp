@@ -428,6 +428,34 @@ TEST_F(LibroLote, SinDocumentosDelClienteNoHayLibro) {
   EXPECT_FALSE(fs::exists(salida("x.xlsx")));
 }
 
+// Todos los documentos del cliente están anulados: el libro no se genera y el
+// mensaje dice cómo incluirlos.
+TEST_F(LibroLote, SiTodosEstanAnuladosSeNombraIncluirAnuladas) {
+  const fs::path docs = raiz_ / "docs";
+  fs::create_directories(docs);
+  for (const auto& e : fs::directory_iterator(COMPRAS)) {
+    const std::string xml = clientes::prueba::leer_archivo(e.path());
+    if (xml.find("GTAnulacionDocumento") != std::string::npos) fs::copy(e.path(), docs / e.path().filename());
+  }
+  const nlohmann::json todos = leidos(true);
+  for (const auto& d : todos) {
+    if (d["Estado"] != "anulada") continue;
+    for (const auto& e : fs::directory_iterator(COMPRAS)) {
+      const std::string xml = clientes::prueba::leer_archivo(e.path());
+      if (xml.find(d["Número de Certificación"].get<std::string>()) != std::string::npos &&
+          xml.find("GTAnulacionDocumento") == std::string::npos)
+        fs::copy(e.path(), docs / e.path().filename(), fs::copy_options::skip_existing);
+    }
+  }
+  auto r = libro(docs.string(), "COMPRAS", {"--folio", "1", "--salida", salida("x.xlsx")});
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_NE(r.error.find("No hay facturas seleccionadas para generar el libro.\nEl único documento del cliente está "
+                         "anulado; use --incluir-anuladas para incluirlo en el libro.\n"),
+            std::string::npos)
+      << r.error;
+  EXPECT_FALSE(fs::exists(salida("x.xlsx")));
+}
+
 TEST_F(LibroLote, DocumentosDeOtroMesSeRechazanSalvoQueSePermitan) {
   const nlohmann::json datos = leidos();
   // clang-format off

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -222,6 +223,48 @@ TEST(SalidaJson, ArbolesAlAzarConVaciosYAnidadosComoLaBiblioteca) {
   }
   EXPECT_EQ(con_escritor(Json::object()), "{}\n");
   EXPECT_EQ(con_escritor(Json::array({Json::array(), Json::object()})), "[\n  [],\n  {}\n]\n");
+}
+
+// Los elementos de una lista escritos aparte, en trozos de cualquier tamaño (cada uno
+// en su texto, con un bloque diminuto), y pegados en orden dan los mismos bytes que la
+// biblioteca: la lista como valor de más afuera y dentro de un objeto, vacía o no.
+TEST(SalidaJson, ElementosEscritosAparteYPegadosComoLaBiblioteca) {
+  std::mt19937 azar(11);
+  for (std::size_t elementos : {0u, 1u, 2u, 5u, 40u}) {
+    Json lista = Json::array();
+    for (std::size_t k = 0; k < elementos; ++k) lista.push_back(arbol_al_azar(azar, 1));
+    for (std::size_t por_trozo : {1u, 2u, 3u, 64u}) {
+      for (bool dentro_de_objeto : {false, true}) {
+        Captura c;
+        if (dentro_de_objeto) {
+          c.j().abrir_objeto();
+          c.j().clave("datos");
+        }
+        c.j().abrir_lista();
+        for (std::size_t desde = 0; desde < elementos; desde += por_trozo) {
+          std::string texto;
+          SalidaBuffer a_texto(texto, 1 + desde % 5);
+          EscritorJson parte(a_texto, dentro_de_objeto ? 2 : 1, desde > 0);
+          for (std::size_t k = desde; k < std::min(elementos, desde + por_trozo); ++k) escribir(parte, lista[k]);
+          ASSERT_TRUE(a_texto.vaciar());
+          c.j().elementos_aparte(texto);
+        }
+        c.j().cerrar_lista();
+        Json esperado = lista;
+        if (dentro_de_objeto) {
+          c.j().clave("errores");
+          c.j().entero(0);
+          c.j().cerrar_objeto();
+          esperado = Json::object();
+          esperado["datos"] = lista;
+          esperado["errores"] = 0;
+        }
+        c.j().fin();
+        ASSERT_EQ(c.texto(), como_la_biblioteca(esperado))
+            << elementos << " elementos, " << por_trozo << " por trozo, " << dentro_de_objeto;
+      }
+    }
+  }
 }
 
 TEST(SalidaJson, UnTrozoMayorQueElBloqueSaleEnteroYEnOrden) {

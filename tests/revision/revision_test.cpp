@@ -318,7 +318,7 @@ TEST(ParametrosLibro, Folio) {
 TEST(ParametrosLibro, AvisosEnOrden) {
   auto aviso = [](bool hay, const char* cli, const char* mes, const char* anio, const char* folio) {
     auto r = revisar_eleccion_libro(hay, cli, mes, anio, folio);
-    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string("ok");
+    return std::holds_alternative<AvisoLibro>(r) ? std::string(texto_aviso_libro(std::get<AvisoLibro>(r))) : "ok";
   };
   EXPECT_EQ(aviso(false, "", "", "", ""), "No hay clientes guardados.");
   EXPECT_EQ(aviso(true, "  ", "", "", ""), "Seleccione un cliente.");
