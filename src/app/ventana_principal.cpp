@@ -565,7 +565,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   ui::VentanaDocumentos* revision = ui::abrir_ventana_documentos_exportacion(
       std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
       std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
-      v.servicio);
+      v.servicio, cliente->nombre_razon_social);
   if (revision == nullptr) return;
   revision->estado->carpeta_entrada = *carpeta;  // sus documentos no se reemplazan al exportar
   ui::nombrar_revision(*revision, etiqueta_cliente, *carpeta);

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QDesktopServices>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QPointer>
 #include <QString>
 
@@ -68,9 +70,11 @@ std::optional<std::filesystem::path> ejecutar(QFileDialog& dialogo) {
 }  // namespace
 
 std::optional<std::filesystem::path> elegir_archivo_qt(QWidget* padre, const std::string& titulo,
-                                                       const std::string& filtros, const std::filesystem::path& carpeta) {
+                                                       const std::string& filtros,
+                                                       const std::filesystem::path& carpeta) {
   std::error_code ec;
-  const QString inicio = !carpeta.empty() && std::filesystem::is_directory(carpeta, ec) ? q(carpeta.string()) : QString();
+  const QString inicio =
+      !carpeta.empty() && std::filesystem::is_directory(carpeta, ec) ? q(carpeta.string()) : QString();
   QFileDialog dialogo(padre, q(titulo), inicio, q(filtros));
   dialogo.setFileMode(QFileDialog::ExistingFile);
   return ejecutar(dialogo);
@@ -79,12 +83,20 @@ std::optional<std::filesystem::path> elegir_archivo_qt(QWidget* padre, const std
 Dialogos dialogos_qt(QWidget* padre) {
   QPointer<QWidget> p(padre);
   Dialogos d;
-  d.informacion = [p](const std::string& t, const std::string& x) { mostrar_cuadro(p, QMessageBox::Information, t, x); };
+  d.informacion = [p](const std::string& t, const std::string& x) {
+    mostrar_cuadro(p, QMessageBox::Information, t, x);
+  };
   d.advertencia = [p](const std::string& t, const std::string& x) { mostrar_cuadro(p, QMessageBox::Warning, t, x); };
   d.error = [p](const std::string& t, const std::string& x) { mostrar_cuadro(p, QMessageBox::Critical, t, x); };
   d.preguntar = [p](const std::string& t, const std::string& x) {
     return QMessageBox::question(p, q(t), q(x), QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
+  };
+  d.guardado = [p](const std::string& t, const std::string& x, const std::filesystem::path& carpeta) {
+    QMessageBox cuadro(QMessageBox::Information, q(t), q(x), QMessageBox::Ok, p);
+    QPushButton* abrir = cuadro.addButton(QStringLiteral("Abrir carpeta"), QMessageBox::ActionRole);
+    cuadro.exec();
+    if (cuadro.clickedButton() == abrir) QDesktopServices::openUrl(QUrl::fromLocalFile(q(carpeta.string())));
   };
   d.decidir = [p](const std::string& t, const std::string& x, const std::string& aceptar,
                   const std::string& cancelar) {

@@ -27,6 +27,9 @@ using ElegirRuta = std::function<std::optional<std::filesystem::path>(const std:
 using ElegirCarpeta = std::function<std::optional<std::filesystem::path>(const std::string& titulo,
                                                                          const std::filesystem::path& propuesta)>;
 using Preguntar = std::function<bool(const std::string& titulo, const std::string& texto)>;
+// Un aviso de archivo guardado que ofrece abrir la carpeta donde quedó.
+using AvisoGuardado =
+    std::function<void(const std::string& titulo, const std::string& texto, const std::filesystem::path& carpeta)>;
 using Decidir = std::function<bool(const std::string& titulo, const std::string& texto, const std::string& aceptar,
                                    const std::string& cancelar)>;
 using Esperar =
@@ -37,6 +40,7 @@ struct Dialogos {
   Mensaje advertencia;  // "Atención", "Cliente requerido"
   Mensaje error;  // "Error"
   Preguntar preguntar;  // Sí/No; "No" es la respuesta por omisión
+  AvisoGuardado guardado;  // "Éxito" con el botón "Abrir carpeta"; sin él, informacion
   Decidir decidir;  // dos botones; `cancelar` es la respuesta por omisión
   Esperar esperar;  // trabajo en curso, con "Cancelar"
   ElegirCarpeta elegir_carpeta;  // solo carpetas existentes

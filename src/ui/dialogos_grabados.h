@@ -50,6 +50,7 @@ struct DialogosGrabados {
   std::deque<std::optional<std::filesystem::path>> archivos;
   std::deque<std::optional<std::filesystem::path>> rutas_guardar;
   std::optional<std::string> error_carpeta;
+  std::vector<std::filesystem::path> carpetas_ofrecidas;  // la de cada aviso de archivo guardado
   std::vector<CuadroGrabado> esperas;  // tipo "espera"
   std::function<bool()> durante_espera;
 
@@ -65,6 +66,10 @@ struct DialogosGrabados {
       bool r = respuestas.front();
       respuestas.pop_front();
       return r;
+    };
+    d.guardado = [this](const std::string& t, const std::string& x, const std::filesystem::path& carpeta) {
+      cuadros.push_back({"informacion", t, x});
+      carpetas_ofrecidas.push_back(carpeta);
     };
     d.decidir = [this](const std::string& t, const std::string& x, const std::string& aceptar,
                        const std::string& cancelar) {

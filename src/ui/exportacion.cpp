@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,15 +27,19 @@
 #include "revision/exportar_resumen.h"
 #include "revision/mes_libro.h"
 #include "revision/parametros_libro.h"
+#include "revision/ruta_propuesta.h"
 #include "revision/seleccion.h"
 #include "ui/apariencia.h"
 #include "revision/servicio_configurado.h"
 #include "ui/guardia.h"
+#include "ui/modelo_documentos.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::ui {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -75,6 +80,22 @@ QGroupBox* recuadro_resumen(const QString& titulo, QPushButton*& boton, QWidget*
 
 std::string texto_combo(const QComboBox* c) { return c == nullptr ? std::string() : c->currentText().toStdString(); }
 
+// El mes y el año elegidos en el recuadro "Libros", si están los dos.
+std::optional<revision::AnioMes> periodo_elegido(const ControlesExportacion& x) {
+  const auto mes = revision::numero_mes(texto_combo(x.mes));
+  const std::string anio = comun::recortar(texto_combo(x.anio));
+  if (!mes || anio.empty()) return std::nullopt;
+  return revision::AnioMes{std::stoi(anio), *mes};
+}
+
+// El botón dice el mes que marcaría; sin mes o sin año elegidos no hace nada.
+void actualizar_marcar_solo_mes(VentanaDocumentos& v) {
+  ControlesExportacion& x = v.exportacion;
+  const auto periodo = periodo_elegido(x);
+  x.marcar_solo_mes->setEnabled(periodo.has_value());
+  x.marcar_solo_mes->setText(periodo ? q(revision::texto_marcar_solo(*periodo)) : QStringLiteral("Marcar solo"));
+}
+
 QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
   ControlesExportacion& x = v.exportacion;
   auto* g = recuadro(QStringLiteral("Libros"), padre);
@@ -86,6 +107,8 @@ QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
   if (!x.nombres_clientes.empty()) {
     x.cliente = lista_oscura(x.nombres_clientes, 40, g);
     x.cliente->setObjectName(QStringLiteral("cliente_libros"));
+    // El cliente con que se leyó la carpeta en la ventana principal.
+    if (!v.cliente_inicial.empty()) x.cliente->setCurrentIndex(x.cliente->findText(q(v.cliente_inicial)));
     l->addWidget(x.cliente, 0, Qt::AlignLeft);
   } else {
     x.sin_clientes = boton_oscuro(QStringLiteral("Sin clientes guardados"), arial(10, true), 22, g);
@@ -98,6 +121,16 @@ QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
   l->addWidget(etiqueta_negra(QStringLiteral("Año"), arial(10, true), g), 0, Qt::AlignLeft);
   x.anio = lista_oscura(revision::_lista_anios(), 10, g);
   l->addWidget(x.anio, 0, Qt::AlignLeft);
+  // Empiezan con el mes y el año que comparten más documentos marcados: los del libro
+  // que casi siempre se quiere.
+  if (const auto periodo = revision::mes_de_la_mayoria(v.estado->datos, v.estado->seleccionados)) {
+    x.mes->setCurrentIndex(periodo->mes - 1);
+    x.anio->setCurrentIndex(x.anio->findText(QString::number(periodo->anio)));
+  }
+  l->addSpacing(4);
+  x.marcar_solo_mes = boton_oscuro(QStringLiteral("Marcar solo"), arial(10, true), 22, g);
+  l->addWidget(x.marcar_solo_mes, 0, Qt::AlignLeft);
+  actualizar_marcar_solo_mes(v);
 
   auto* fila = new QHBoxLayout;
   auto* folio = new QVBoxLayout;
@@ -153,6 +186,41 @@ void conectar(VentanaDocumentos& v) {
   if (x.sin_clientes != nullptr)
     QObject::connect(x.sin_clientes, &QPushButton::clicked, v.ventana,
                      protegido([p] { p->dialogos.advertencia("Atención", "No hay clientes guardados."); }));
+  for (QComboBox* c : {x.mes, x.anio})
+    QObject::connect(c, &QComboBox::currentIndexChanged, v.ventana,
+                     protegido([p](int) { actualizar_marcar_solo_mes(*p); }));
+  QObject::connect(x.marcar_solo_mes, &QPushButton::clicked, v.ventana, protegido([p] {
+                     if (const auto periodo = periodo_elegido(p->exportacion)) marcar_solo_mes(*p, *periodo);
+                   }));
+}
+
+// Antes de exportar documentos anulados marcados: saldrían como cualquier otro.
+// "No", la respuesta por omisión, los deja fuera solo de esta exportación. Falso
+// si no queda nada que exportar (ya se avisó).
+bool confirmar_anuladas(VentanaDocumentos& v, revision::DatosExportar& elegidos) {
+  const std::size_t anuladas = revision::contar_anuladas(elegidos.first);
+  if (anuladas == 0 || v.dialogos.preguntar("Atención", revision::pregunta_anuladas_marcadas(anuladas))) return true;
+  elegidos = revision::sin_anuladas(std::move(elegidos));
+  if (!elegidos.first.empty()) return true;
+  v.dialogos.advertencia("Atención", "Seleccione al menos una factura");
+  return false;
+}
+
+// El aviso de éxito de una exportación: dice dónde quedó el archivo y ofrece abrir su carpeta.
+void avisar_guardado(VentanaDocumentos& v, const std::string& texto, const std::optional<fs::path>& ruta) {
+  if (!ruta) return v.dialogos.informacion("Éxito", texto);
+  const fs::path completa = fs::absolute(*ruta);
+  std::string t = texto;
+  t.append("\n\nSe guardó en:\n").append(completa.string());
+  if (v.dialogos.guardado) v.dialogos.guardado("Éxito", t, completa.parent_path());
+  else v.dialogos.informacion("Éxito", t);
+}
+
+// El cliente elegido en el recuadro "Libros", si hay uno.
+std::optional<comun::ClienteForm> cliente_elegido(const VentanaDocumentos& v) {
+  const std::string nombre = comun::recortar(texto_combo(v.exportacion.cliente));
+  if (nombre.empty()) return std::nullopt;
+  return revision::cliente_por_nombre(nombre);
 }
 
 // Antes de escribir un libro: documentos de otro mes o en dólares sin convertir
@@ -161,7 +229,7 @@ void conectar(VentanaDocumentos& v) {
 bool confirmar_libro(VentanaDocumentos& v, const std::vector<comun::Registro>& datos, const std::string& mes,
                      const std::string& anio) {
   const auto fuera = revision::documentos_fuera_del_mes(datos, mes, anio);
-  if (!fuera.empty() && !v.dialogos.preguntar("Atención", revision::pregunta_otros_meses(fuera.size(), mes, anio)))
+  if (!fuera.empty() && !v.dialogos.preguntar("Atención", revision::pregunta_otros_meses(datos, fuera, mes, anio)))
     return false;
   if (!v.exportacion.convertir_usd->isChecked()) {
     const std::size_t usd = revision::contar_documentos_usd(datos);
@@ -233,17 +301,24 @@ void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
   auto indices = validar_seleccion(v);
   if (!indices) return;
   comun::Resultado r;
+  auto elegida = std::make_shared<std::optional<fs::path>>();
   try {
-    auto elegidos =
-        convertir_para_exportar(v, revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices));
+    revision::DatosExportar seleccion =
+        revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
+    if (!confirmar_anuladas(v, seleccion)) return;
+    auto elegidos = convertir_para_exportar(v, std::move(seleccion));
     if (!elegidos) return;
-    r = revision::exportar_resumen(std::move(*elegidos), modo, v.estado->operacion, v.dialogos.pedir_ruta_guardar);
+    const auto cliente = cliente_elegido(v);
+    const std::string nombre = revision::nombre_propuesto_resumen(
+        modo, v.estado->operacion, cliente ? &*cliente : nullptr, revision::mes_de_la_mayoria(elegidos->first, {}));
+    r = revision::exportar_resumen(std::move(*elegidos), modo, v.estado->operacion,
+                                   revision::proponer_y_forzar_extension(v.dialogos.pedir_ruta_guardar, nombre, elegida));
   } catch (const std::exception& e) {
     v.dialogos.error("Error", e.what());
     return;
   }
   if (comun::fue_cancelado(r)) return;  // cancelar el diálogo de guardar no es un error
-  if (r.ok) v.dialogos.informacion("Éxito", std::string(revision::TEXTO_RESUMEN_EXPORTADO));
+  if (r.ok) avisar_guardado(v, std::string(revision::TEXTO_RESUMEN_EXPORTADO), *elegida);
   else v.dialogos.error("Error", revision::texto_fallo_resumen(r.mensaje));
 }
 
@@ -251,9 +326,13 @@ void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
 void exportar_libro(VentanaDocumentos& v, revision::FormatoLibro formato) {
   auto p = validar_libro(v);
   if (!p) return;
-  const comun::Resultado r = revision::exportar_libro(formato, *p, v.dialogos.pedir_ruta_guardar);
+  auto elegida = std::make_shared<std::optional<fs::path>>();
+  const comun::Resultado r = revision::exportar_libro(
+      formato, *p,
+      revision::proponer_y_forzar_extension(v.dialogos.pedir_ruta_guardar,
+                                            revision::nombre_propuesto_libro(formato, *p), elegida));
   if (comun::fue_cancelado(r)) return;  // cancelar el diálogo de guardar no es un error
-  if (r.ok) v.dialogos.informacion("Éxito", revision::texto_libro_generado(formato, p->operacion));
+  if (r.ok) avisar_guardado(v, revision::texto_libro_generado(formato, p->operacion), *elegida);
   else v.dialogos.error("Error", revision::texto_fallo_libro(formato, p->operacion, r.mensaje));
 }
 
@@ -293,6 +372,13 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
   return seccion;
 }
 
+void marcar_solo_mes(VentanaDocumentos& v, revision::AnioMes periodo) {
+  v.estado->seleccionados = revision::marcas_solo_del_mes(v.estado->datos, periodo);
+  v.modelo->refrescar_filas_todas();
+  v.modelo->refrescar_encabezado_marcar();
+  actualizar_fila_resumen(v);
+}
+
 void exportar_clasico(VentanaDocumentos& v) { exportar_resumen(v, comun::ModoSalida::clasico); }
 void exportar_detalle(VentanaDocumentos& v) { exportar_resumen(v, comun::ModoSalida::con_detalle); }
 
@@ -316,9 +402,11 @@ std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v) {
   comun::PedidoLibro p{v.estado->operacion, *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
   try {
     // Las preguntas van antes de convertir: un "No" no espera a las consultas de tasas.
-    auto [datos, filas] = revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
-    if (!confirmar_libro(v, datos, e.mes, e.anio)) return std::nullopt;
-    auto elegidos = convertir_para_exportar(v, {std::move(datos), std::move(filas)});
+    revision::DatosExportar seleccion =
+        revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
+    if (!confirmar_anuladas(v, seleccion)) return std::nullopt;
+    if (!confirmar_libro(v, seleccion.first, e.mes, e.anio)) return std::nullopt;
+    auto elegidos = convertir_para_exportar(v, std::move(seleccion));
     if (!elegidos) return std::nullopt;
     std::tie(p.datos, p.filas_itemizadas) = std::move(*elegidos);
   } catch (const std::exception& ex) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "comun/pedido_libro.h"
+#include "revision/mes_libro.h"
 
 class QWidget;
 
@@ -21,6 +22,10 @@ struct VentanaDocumentos;
 // Arma la sección (con la vista previa de ítems en su bloque izquierdo) y guarda
 // sus controles en v.exportacion. Lee una vez los nombres de clientes para los libros.
 QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_previa, QWidget* padre);
+
+// Deja marcados exactamente los documentos emitidos en `periodo` (el botón "Marcar
+// solo {Mes} {Año}" del recuadro "Libros", con el mes y el año elegidos allí).
+void marcar_solo_mes(VentanaDocumentos& v, revision::AnioMes periodo);
 
 void exportar_clasico(VentanaDocumentos& v);
 void exportar_detalle(VentanaDocumentos& v);

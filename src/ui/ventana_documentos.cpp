@@ -310,7 +310,7 @@ void ordenar_tab(VentanaDocumentos& v) {
   // clang-format off
   // El botón de conciliar va primero: está arriba, junto al título.
   QWidget* orden[] = {v.conciliar, v.lista, x.convertir_usd, x.exportar_clasico, x.exportar_detalle, v.vista_previa,
-                      cliente,  x.mes,          x.anio,             x.folio,            x.exportar_pdf,
+                      cliente,  x.mes,          x.anio,             x.marcar_solo_mes,  x.folio,  x.exportar_pdf,
                       x.exportar_excel};
   // clang-format on
   for (std::size_t i = 1; i < std::size(orden); ++i)
@@ -478,7 +478,8 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
                                                         const std::vector<std::string>& /*errores*/,
                                                         const comun::Resumen& /*resumen*/, std::string operacion,
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
-                                                        std::optional<comun::ServicioBanguat> servicio) {
+                                                        std::optional<comun::ServicioBanguat> servicio,
+                                                        std::string cliente_inicial) {
   if (datos.empty()) {
     (dialogos ? *dialogos : dialogos_qt(padre)).advertencia("Atención", "No hay facturas para mostrar.");
     return nullptr;
@@ -486,6 +487,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
   auto* v = new VentanaDocumentos;
   v->servicio = servicio ? std::move(*servicio) : revision::servicio_configurado();
   v->estado = std::make_shared<revision::EstadoRevision>();
+  v->cliente_inicial = std::move(cliente_inicial);
   revision::EstadoRevision& e = *v->estado;
   e.datos = std::move(datos);
   e.filas_itemizadas = std::move(filas_itemizadas);

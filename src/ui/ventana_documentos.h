@@ -49,6 +49,7 @@ struct ControlesExportacion {
   QPushButton* sin_clientes = nullptr;  // nulo cuando hay clientes
   QComboBox* mes = nullptr;
   QComboBox* anio = nullptr;
+  QPushButton* marcar_solo_mes = nullptr;  // "Marcar solo {Mes} {Año}" del mes y año elegidos
   QLineEdit* folio = nullptr;
   QPushButton* exportar_pdf = nullptr;
   QPushButton* exportar_excel = nullptr;
@@ -71,6 +72,7 @@ struct VentanaDocumentos {
   Dialogos dialogos;
   comun::ServicioBanguat servicio;  // el de las conversiones a quetzales
   std::shared_ptr<revision::EstadoRevision> estado;
+  std::string cliente_inicial;  // razón social del cliente de la ventana principal (vacía: ninguno)
   // La última columna ordenada y su sentido, que muestra el indicador del encabezado
   // (-1: la lista aún no se ordenó).
   int columna_ordenada = -1;
@@ -86,13 +88,16 @@ struct VentanaDocumentos {
 // documentos muestra "No hay facturas para mostrar." y devuelve nulo. `errores`
 // y `resumen` se aceptan y no se usan. Sin `dialogos`, los cuadros son los de Qt
 // sobre esta misma ventana. Las conversiones usan `servicio`; sin él, el del
-// archivo de configuración al abrir la ventana. El puntero vale mientras la ventana exista.
+// archivo de configuración al abrir la ventana. El recuadro "Libros" empieza con
+// `cliente_inicial` elegido (la razón social del cliente de la ventana principal)
+// si está entre los guardados. El puntero vale mientras la ventana exista.
 VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
                                                         std::vector<comun::Registro> filas_itemizadas,
                                                         const std::vector<std::string>& errores,
                                                         const comun::Resumen& resumen, std::string operacion,
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
-                                                        std::optional<comun::ServicioBanguat> servicio = std::nullopt);
+                                                        std::optional<comun::ServicioBanguat> servicio = std::nullopt,
+                                                        std::string cliente_inicial = {});
 
 // Ajusta el tamaño y el lugar de la ventana al área libre `disponible` de la pantalla
 // (coordenadas de escritorio, sin la barra de tareas): nunca más grande que ella y

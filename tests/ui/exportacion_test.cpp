@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -17,6 +18,7 @@
 #include <QTreeView>
 
 #include <deque>
+#include <numeric>
 #include <fstream>
 #include <regex>
 
@@ -30,6 +32,7 @@
 #include "ui/dialogos_grabados.h"
 #include "ui/teclado.h"
 #include "ui/exportacion.h"
+#include "revision/mes_libro.h"
 #include "revision/orden_documentos.h"
 #include "ui/modelo_documentos.h"
 #include "ui/ventana_documentos.h"
@@ -60,12 +63,13 @@ class Exportacion : public ::testing::Test {
   }
 
   // Abre la ventana con los documentos de ejemplos/compras (COMPRAS) o ejemplos/ventas.
-  void abrir(const std::string& operacion) {
+  void abrir(const std::string& operacion, std::string cliente_inicial = {}) {
     fs::path carpeta = fs::path(KESTROVA_DIR_FUENTES) / "ejemplos" / (operacion == "COMPRAS" ? "compras" : "ventas");
     auto r = fel::procesar_carpeta_xml(carpeta, operacion, {"1234567K"}, [](std::string_view) {});
     ASSERT_FALSE(r.datos.empty());
     v = abrir_ventana_documentos_exportacion(std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
-                                             operacion, dialogos.costura(), nullptr);
+                                             operacion, dialogos.costura(), nullptr, std::nullopt,
+                                             std::move(cliente_inicial));
     ASSERT_NE(v, nullptr);
   }
 
@@ -86,6 +90,20 @@ class Exportacion : public ::testing::Test {
   void clic(QPushButton* boton) { QTest::mouseClick(boton, Qt::LeftButton); }
 
   CuadroGrabado ultimo() const { return dialogos.cuadros.empty() ? CuadroGrabado{} : dialogos.cuadros.back(); }
+
+  // ¿Es el último cuadro el aviso de éxito de `texto`? Dice además la ruta completa
+  // del archivo escrito y ofrece abrir su carpeta.
+  ::testing::AssertionResult es_exito(const std::string& texto) const {
+    const CuadroGrabado c = ultimo();
+    const std::string inicio = texto + "\n\nSe guardó en:\n";
+    if (c.tipo != "informacion" || c.titulo != "Éxito" || c.texto.rfind(inicio, 0) != 0)
+      return ::testing::AssertionFailure() << c;
+    const fs::path ruta = c.texto.substr(inicio.size());
+    if (!ruta.is_absolute() || !fs::exists(ruta)) return ::testing::AssertionFailure() << "no existe " << ruta;
+    if (dialogos.carpetas_ofrecidas.empty() || dialogos.carpetas_ofrecidas.back() != ruta.parent_path())
+      return ::testing::AssertionFailure() << "no ofrece abrir " << ruta.parent_path();
+    return ::testing::AssertionSuccess();
+  }
 
   prueba::EntornoAppdata entorno{{QUETZAL, HOMONIMO}};
   DialogosGrabados dialogos;
@@ -115,7 +133,7 @@ TEST_F(Exportacion, ResumenesEscribenLibrosEnElOrdenDeLaLista) {
 
   fs::path clasico = destino("clasico.xlsx");
   clic(v->exportacion.exportar_clasico);
-  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  EXPECT_TRUE(es_exito("Datos exportados correctamente."));
   auto hoja = lectura_excel::leer_primera_hoja(clasico);
   EXPECT_EQ(hoja.nombre, "Result. por Facturas");
   // Cada número de documento aparece en la hoja en el orden de la lista.
@@ -132,7 +150,7 @@ TEST_F(Exportacion, ResumenesEscribenLibrosEnElOrdenDeLaLista) {
 
   fs::path detalle = destino("detalle.xlsx");
   clic(v->exportacion.exportar_detalle);
-  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  EXPECT_TRUE(es_exito("Datos exportados correctamente."));
   EXPECT_EQ(lectura_excel::leer_primera_hoja(detalle).nombre, "Result. por Items");
   ASSERT_EQ(dialogos.guardados.size(), 2u);
 
@@ -162,27 +180,27 @@ TEST_F(Exportacion, ListasDesplegablesMuestranElElementoActual) {
   const QColor ambar(FOCO_BORDE);
   const QString estilo_original = QApplication::style()->name();
   for (const QString& estilo : QStyleFactory::keys())
-  for (QComboBox* c : {v->exportacion.mes, v->exportacion.anio, v->exportacion.cliente, &sencilla}) {
-    QApplication::setStyle(estilo);
-    ASSERT_NE(c, nullptr);
-    SCOPED_TRACE(estilo.toStdString() + " " + c->itemText(0).toStdString());
-    ASSERT_GE(c->count(), 2);
-    c->setCurrentIndex(1);
-    c->showPopup();
-    QAbstractItemView* vista = c->view();
-    ASSERT_TRUE(vista->isVisible());
-    EXPECT_EQ(prueba::color_del_elemento(c, 1), ambar);
-    EXPECT_NE(prueba::color_del_elemento(c, 0), ambar);
-    QTest::mouseMove(vista->viewport(), vista->visualRect(c->model()->index(0, 0)).center());
-    EXPECT_EQ(vista->currentIndex().row(), 0);
-    EXPECT_EQ(prueba::color_del_elemento(c, 0), ambar);
-    EXPECT_NE(prueba::color_del_elemento(c, 1), ambar);
-    QTest::keyClick(vista, Qt::Key_Down);
-    EXPECT_EQ(prueba::color_del_elemento(c, 1), ambar);
-    QTest::keyClick(vista, Qt::Key_Return);
-    EXPECT_FALSE(vista->isVisible());
-    EXPECT_EQ(c->currentIndex(), 1);
-  }
+    for (QComboBox* c : {v->exportacion.mes, v->exportacion.anio, v->exportacion.cliente, &sencilla}) {
+      QApplication::setStyle(estilo);
+      ASSERT_NE(c, nullptr);
+      SCOPED_TRACE(estilo.toStdString() + " " + c->itemText(0).toStdString());
+      ASSERT_GE(c->count(), 2);
+      c->setCurrentIndex(1);
+      c->showPopup();
+      QAbstractItemView* vista = c->view();
+      ASSERT_TRUE(vista->isVisible());
+      EXPECT_EQ(prueba::color_del_elemento(c, 1), ambar);
+      EXPECT_NE(prueba::color_del_elemento(c, 0), ambar);
+      QTest::mouseMove(vista->viewport(), vista->visualRect(c->model()->index(0, 0)).center());
+      EXPECT_EQ(vista->currentIndex().row(), 0);
+      EXPECT_EQ(prueba::color_del_elemento(c, 0), ambar);
+      EXPECT_NE(prueba::color_del_elemento(c, 1), ambar);
+      QTest::keyClick(vista, Qt::Key_Down);
+      EXPECT_EQ(prueba::color_del_elemento(c, 1), ambar);
+      QTest::keyClick(vista, Qt::Key_Return);
+      EXPECT_FALSE(vista->isVisible());
+      EXPECT_EQ(c->currentIndex(), 1);
+    }
   QApplication::setStyle(estilo_original);
 }
 
@@ -255,12 +273,12 @@ TEST_F(Exportacion, LibrosSegunLaOperacion) {
     elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
     fs::path xlsx = destino(c.operacion + ".xlsx");
     clic(v->exportacion.exportar_excel);
-    EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " generado correctamente."}));
+    EXPECT_TRUE(es_exito(c.libro + " generado correctamente."));
     EXPECT_EQ(lectura_excel::leer_primera_hoja(xlsx).nombre,
               c.operacion == "COMPRAS" ? "Libro Compras" : "Libro Ventas");
     fs::path pdf = destino(c.operacion + ".pdf");
     clic(v->exportacion.exportar_pdf);
-    EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", c.libro + " PDF generado correctamente."}));
+    EXPECT_TRUE(es_exito(c.libro + " PDF generado correctamente."));
     EXPECT_EQ(primeros_bytes(pdf, 5), "%PDF-");
     // Cancelados: ningún cuadro más.
     const std::size_t cuadros = dialogos.cuadros.size();
@@ -298,7 +316,7 @@ TEST_F(Exportacion, ConversionSinServicioLoDiceYOfreceExportarSinConvertir) {
   // Con "Exportar sin convertir" el libro sale con los importes en dólares tal cual.
   fs::path sin_convertir = destino("sin-convertir.xlsx");
   clic(v->exportacion.exportar_clasico);
-  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  EXPECT_TRUE(es_exito("Datos exportados correctamente."));
   EXPECT_TRUE(fs::exists(sin_convertir));
   // La ventana conserva sus datos sin convertir y la casilla su estado.
   EXPECT_EQ(v->estado->datos, antes);
@@ -324,7 +342,7 @@ TEST_F(Exportacion, ConversionConServicioLocalConvierteCopiasYLaVentanaNoCambia)
   v->exportacion.convertir_usd->setChecked(true);
   fs::path convertido = destino("convertido.xlsx");
   clic(v->exportacion.exportar_clasico);
-  ASSERT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  ASSERT_TRUE(es_exito("Datos exportados correctamente."));
   EXPECT_FALSE(servidor.peticiones().empty());
   auto hoja = lectura_excel::leer_primera_hoja(convertido);
   EXPECT_TRUE(hay_celda(hoja, "10764"));
@@ -351,9 +369,14 @@ TEST_F(Exportacion, LibroDeOtroMesODolaresSinConvertirPreguntaYConNoNoEscribeNad
   const std::size_t marcados = obtener_indices_marcados(*v).size();
   ASSERT_GE(marcados, 2u);
   ASSERT_LT(marcados, v->estado->datos.size());
-  const std::string OTROS_MESES =
-      std::to_string(marcados) +
-      " de los documentos marcados no son de Febrero 2025. ¿Generar el libro de todos modos?";
+  std::vector<comun::Registro> documentos_marcados;
+  for (std::size_t i : obtener_indices_marcados(*v)) documentos_marcados.push_back(v->estado->datos[i]);
+  std::vector<std::size_t> todos(marcados);
+  std::iota(todos.begin(), todos.end(), std::size_t{0});
+  // La pregunta nombra los primeros documentos (fecha, serie y número) y cuántos más hay.
+  const std::string OTROS_MESES = revision::pregunta_otros_meses(documentos_marcados, todos, "Febrero", "2025");
+  ASSERT_NE(OTROS_MESES.find("\n05/01/2025, serie 3EC74281, número 4049707877\n"), std::string::npos) << OTROS_MESES;
+  ASSERT_NE(OTROS_MESES.find("\ny " + std::to_string(marcados - 5) + " más."), std::string::npos) << OTROS_MESES;
   struct Caso {
     const char* mes;
     std::deque<bool> respuestas;
@@ -383,9 +406,8 @@ TEST_F(Exportacion, LibroDeOtroMesODolaresSinConvertirPreguntaYConNoNoEscribeNad
       EXPECT_TRUE(dialogos.respuestas.empty());
       EXPECT_EQ(fs::exists(ruta), c.escrito);
       if (c.escrito) {
-        EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito",
-                                           pdf ? "Libro de Compras PDF generado correctamente."
-                                               : "Libro de Compras generado correctamente."}));
+        EXPECT_TRUE(es_exito(pdf ? "Libro de Compras PDF generado correctamente."
+                                 : "Libro de Compras generado correctamente."));
       } else {
         // "No" termina la acción en silencio: ni cuadro, ni diálogo de guardar, ni archivo.
         EXPECT_TRUE(dialogos.cuadros.empty());
@@ -442,7 +464,7 @@ TEST_F(Exportacion, SinDolaresMarcadosOConLaCasillaNoSePreguntaPorDolares) {
   fs::path ruta = destino("sin-dolares.xlsx");
   clic(v->exportacion.exportar_excel);
   EXPECT_TRUE(dialogos.preguntas.empty());
-  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Libro de Compras generado correctamente."}));
+  EXPECT_TRUE(es_exito("Libro de Compras generado correctamente."));
   EXPECT_TRUE(fs::exists(ruta));
 }
 
@@ -486,7 +508,7 @@ TEST_F(Exportacion, LaListaDeClientesDeLibrosSeRefrescaConservandoLaElegida) {
   elegir_libro(NUEVO.nombre.c_str(), "Enero", "2025", "1");
   fs::path ruta = destino("nuevo.xlsx");
   clic(x.exportar_excel);
-  EXPECT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Libro de Compras generado correctamente."}));
+  EXPECT_TRUE(es_exito("Libro de Compras generado correctamente."));
   EXPECT_EQ(lectura_excel::leer_primera_hoja(ruta).filas[1][3], NUEVO.nombre);
 }
 
@@ -501,7 +523,7 @@ TEST_F(Exportacion, GuardarComoProponeLaUltimaCarpetaDeExportacion) {
   const nlohmann::ordered_json antes = config();
   dialogos.rutas_guardar.push_back(carpeta / "clasico.xlsx");
   clic(v->exportacion.exportar_clasico);
-  ASSERT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  ASSERT_TRUE(es_exito("Datos exportados correctamente."));
   // La carpeta queda como un miembro más; los demás siguen iguales y en su orden.
   nlohmann::ordered_json despues = config();
   EXPECT_EQ(despues["ultima_carpeta_exportacion"], carpeta.string());
@@ -575,7 +597,7 @@ TEST_F(Exportacion, LaBusquedaCorreConSuAvisoYLaSegundaNoPregunta) {
   v->exportacion.convertir_usd->setChecked(true);
   fs::path primera = destino("primera.xlsx");
   clic(v->exportacion.exportar_clasico);
-  ASSERT_EQ(ultimo(), (CuadroGrabado{"informacion", "Éxito", "Datos exportados correctamente."}));
+  ASSERT_TRUE(es_exito("Datos exportados correctamente."));
   EXPECT_EQ(servidor.peticiones().size(), 1u);
   EXPECT_EQ(dialogos.esperas, (std::vector<CuadroGrabado>{
                                   {"espera", "Convirtiendo a quetzales",
@@ -587,6 +609,106 @@ TEST_F(Exportacion, LaBusquedaCorreConSuAvisoYLaSegundaNoPregunta) {
   EXPECT_EQ(servidor.peticiones().size(), 1u);
   EXPECT_TRUE(hay_celda(lectura_excel::leer_primera_hoja(segunda), "10764"));
   EXPECT_TRUE(hay_celda(lectura_excel::leer_primera_hoja(primera), "10764"));
+}
+
+// Con la anulada marcada, cada libro y cada resumen pregunta antes de escribir
+// ("No" por omisión): "No" la deja fuera de esa exportación y "Sí" la incluye.
+TEST_F(Exportacion, AnuladasMarcadasSePreguntanYConNoQuedanFuera) {
+  abrir("COMPRAS");
+  const std::size_t total = v->estado->datos.size();
+  marcar_todo_tree(*v);  // marca también la anulada
+  ASSERT_EQ(obtener_indices_marcados(*v).size(), total);
+  const std::string ANULADAS = "1 documento anulado está marcado. ¿Incluirlo?";
+  struct Caso {
+    bool incluir;
+    std::size_t filas;
+  };
+  int n = 0;
+  for (const Caso& c : {Caso{false, total - 1}, Caso{true, total}}) {
+    for (QPushButton* boton : {v->exportacion.exportar_excel, v->exportacion.exportar_clasico}) {
+      const bool libro = boton == v->exportacion.exportar_excel;
+      SCOPED_TRACE(std::string(libro ? "libro " : "resumen ") + (c.incluir ? "Sí" : "No"));
+      dialogos.preguntas.clear();
+      dialogos.respuestas = {c.incluir, true};  // la anulada, y luego los dólares del libro
+      elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
+      const fs::path ruta = destino("anuladas" + std::to_string(n++) + ".xlsx");
+      clic(boton);
+      ASSERT_FALSE(dialogos.preguntas.empty());
+      EXPECT_EQ(dialogos.preguntas.front(), (CuadroGrabado{"pregunta", "Atención", ANULADAS}));
+      ASSERT_TRUE(es_exito(libro ? "Libro de Compras generado correctamente." : "Datos exportados correctamente."));
+      const auto hoja = lectura_excel::leer_primera_hoja(ruta);
+      // El libro cuenta sus documentos en la fila de totales (columna C); el resumen
+      // lleva una fila por documento bajo los encabezados.
+      if (libro) {
+        EXPECT_EQ(hoja.filas.at(9 + c.filas).at(2), std::to_string(c.filas));
+      } else {
+        EXPECT_EQ(hoja.filas.at(1 + c.filas).at(0), "");  // la fila de totales
+        EXPECT_NE(hoja.filas.at(c.filas).at(0), "");
+      }
+    }
+  }
+  EXPECT_EQ(obtener_indices_marcados(*v).size(), total);  // las marcas no cambian
+}
+
+// El recuadro "Libros" empieza con el mes y el año de la mayoría de los marcados;
+// "Marcar solo {Mes} {Año}" deja marcados exactamente los documentos de ese mes.
+TEST_F(Exportacion, MesYAnioPropuestosYMarcarSoloElMes) {
+  abrir("COMPRAS", QUETZAL.nombre);
+  ControlesExportacion& x = v->exportacion;
+  EXPECT_EQ(x.cliente->currentText().toStdString(), QUETZAL.nombre);  // el de la ventana principal
+  EXPECT_EQ(x.mes->currentText(), "Enero");
+  EXPECT_EQ(x.anio->currentText(), "2025");
+  EXPECT_EQ(x.marcar_solo_mes->text(), "Marcar solo Enero 2025");
+  EXPECT_TRUE(x.marcar_solo_mes->isEnabled());
+  // Un documento de febrero y otro de marzo entre los de enero.
+  v->estado->datos[0].poner(campo::FECHA_EMISION, std::string("2025-02-03T10:00:00-06:00"));
+  v->estado->datos[1].poner(campo::FECHA_EMISION, std::string("2025-03-03T10:00:00-06:00"));
+  marcar_todo_tree(*v);
+  clic(x.marcar_solo_mes);
+  std::vector<char> esperadas(v->estado->datos.size(), 1);
+  esperadas[0] = esperadas[1] = 0;
+  EXPECT_EQ(v->estado->seleccionados, esperadas);
+  EXPECT_EQ(v->cantidad_marcados->text().toStdString(), std::to_string(esperadas.size() - 2));
+  x.mes->setCurrentIndex(x.mes->findText("Febrero"));
+  EXPECT_EQ(x.marcar_solo_mes->text(), "Marcar solo Febrero 2025");
+  clic(x.marcar_solo_mes);
+  esperadas.assign(esperadas.size(), 0);
+  esperadas[0] = 1;
+  EXPECT_EQ(v->estado->seleccionados, esperadas);
+  x.anio->setCurrentIndex(-1);
+  EXPECT_FALSE(x.marcar_solo_mes->isEnabled());
+}
+
+// "Guardar como" propone el nombre con el cliente y el mes (en la última carpeta de
+// exportación, tras la primera), y el archivo lleva
+// siempre la extensión de su formato aunque el nombre elegido traiga otra.
+TEST_F(Exportacion, NombresPropuestosYExtensionDelFormato) {
+  abrir("COMPRAS");
+  elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
+  dialogos.respuestas = {true};  // los dólares
+  const fs::path elegido = destino("libro.xlsx");
+  clic(v->exportacion.exportar_pdf);
+  ASSERT_FALSE(dialogos.guardados.empty());
+  EXPECT_EQ(fs::path(dialogos.guardados.back().nombre_inicial).filename(),
+            "Libro de Compras - EL QUETZAL - Enero 2025.pdf");
+  EXPECT_FALSE(fs::exists(elegido));
+  EXPECT_EQ(primeros_bytes(elegido.string() + ".pdf", 5), "%PDF-");
+  EXPECT_TRUE(es_exito("Libro de Compras PDF generado correctamente."));
+
+  destino("libro-excel.xlsx");
+  clic(v->exportacion.exportar_excel);
+  EXPECT_EQ(fs::path(dialogos.guardados.back().nombre_inicial).filename(),
+            "Libro de Compras - EL QUETZAL - Enero 2025.xlsx");
+
+  destino("facturas");
+  clic(v->exportacion.exportar_clasico);
+  EXPECT_EQ(fs::path(dialogos.guardados.back().nombre_inicial).filename(),
+            "Resultado por facturas-Compras - EL QUETZAL - Enero 2025.xlsx");
+  EXPECT_TRUE(fs::exists(entorno.raiz() / "facturas.xlsx"));
+  destino("items.xlsx");
+  clic(v->exportacion.exportar_detalle);
+  EXPECT_EQ(fs::path(dialogos.guardados.back().nombre_inicial).filename(),
+            "Resultado por items-Compras - EL QUETZAL - Enero 2025.xlsx");
 }
 
 }  // namespace
