@@ -125,6 +125,7 @@ class CarpetaDeTrabajo {
  private:
   std::filesystem::path ruta_;
   std::intptr_t nativo_;
+  int viva_ = -1;  // su lugar entre las que limpiar_al_interrumpir() borra
 };
 
 // Borra de `carpeta` los temporales nuestros (archivos que empiezan por
@@ -162,6 +163,13 @@ long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, 
 // Escribir en una tubería que ya nadie lee da un error de escritura (EPIPE) en
 // lugar de terminar el proceso sin decir nada.
 void ignorar_tuberia_cerrada();
+
+// Desde aquí, una interrupción (Ctrl+C, SIGINT) o un SIGTERM a mitad de una
+// exportación borra antes de terminar las carpetas de trabajo vacías
+// (CarpetaDeTrabajo) que están vivas, y el proceso termina por esa misma señal.
+// Un kill -9 no se puede atender: lo que deja lo borra el barrido de la siguiente
+// escritura en esa carpeta. Para los programas de una sola tarea (kestrova-lote).
+void limpiar_al_interrumpir();
 
 // Mientras vive, lo que se escriba en la salida de error del proceso se
 // descarta. Para las bibliotecas que anuncian sus fallos ahí en inglés cuando

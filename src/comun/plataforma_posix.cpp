@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -257,6 +259,57 @@ void TemporalAtomico::confirmar() {
   sincronizar_carpeta(carpeta_);
 }
 
+// ---------------------------------------------------------------- interrupciones
+
+namespace {
+
+// Las carpetas de trabajo vivas, para que el manejador de señales las borre. Solo
+// se usan llamadas que una señal permite (rmdir sobre textos ya copiados aquí).
+constexpr int MAX_CARPETAS_VIVAS = 16;
+constexpr std::size_t LARGO_RUTA_VIVA = 4096;
+struct CarpetaViva {
+  std::atomic<bool> ocupada{false};
+  std::atomic<bool> lista{false};
+  char ruta[LARGO_RUTA_VIVA];
+};
+CarpetaViva carpetas_vivas[MAX_CARPETAS_VIVAS];
+
+int anotar_carpeta_viva(const fs::path& ruta) {
+  const std::string& texto = ruta.native();
+  if (texto.size() >= LARGO_RUTA_VIVA) return -1;
+  for (int i = 0; i < MAX_CARPETAS_VIVAS; ++i) {
+    bool libre = false;
+    if (!carpetas_vivas[i].ocupada.compare_exchange_strong(libre, true)) continue;
+    std::memcpy(carpetas_vivas[i].ruta, texto.c_str(), texto.size() + 1);
+    carpetas_vivas[i].lista.store(true);
+    return i;
+  }
+  return -1;
+}
+
+void olvidar_carpeta_viva(int i) {
+  if (i < 0) return;
+  carpetas_vivas[i].lista.store(false);
+  carpetas_vivas[i].ocupada.store(false);
+}
+
+extern "C" void al_interrumpir(int senal) {
+  for (CarpetaViva& c : carpetas_vivas)
+    if (c.lista.load()) ::rmdir(c.ruta);
+  // Se termina por la misma señal, como sin manejador.
+  ::signal(senal, SIG_DFL);
+  ::raise(senal);
+}
+
+}  // namespace
+
+void limpiar_al_interrumpir() {
+  struct sigaction accion {};
+  accion.sa_handler = al_interrumpir;
+  sigemptyset(&accion.sa_mask);
+  for (int senal : {SIGINT, SIGTERM}) ::sigaction(senal, &accion, nullptr);
+}
+
 CarpetaDeTrabajo::CarpetaDeTrabajo(const fs::path& carpeta) {
   consultar(OperacionDisco::crear_carpeta, carpeta);
   // Como con los temporales con nombre: si un barrido la borró entre crearla y
@@ -277,12 +330,14 @@ CarpetaDeTrabajo::CarpetaDeTrabajo(const fs::path& carpeta) {
     }
     ruta_ = nombre;
     nativo_ = fd;
+    viva_ = anotar_carpeta_viva(ruta_);
     return;
   }
   fallar(EEXIST, carpeta);
 }
 
 CarpetaDeTrabajo::~CarpetaDeTrabajo() {
+  olvidar_carpeta_viva(viva_);
   std::error_code ec;
   fs::remove_all(ruta_, ec);
   ::close(fd_de(nativo_));

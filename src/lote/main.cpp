@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   // Una tubería cerrada (kestrova-lote leer ... | head) debe dar un error de
   // escritura con su mensaje y código 1, no matar el proceso en silencio.
   kestrova::comun::ignorar_tuberia_cerrada();
+  // Ctrl+C o SIGTERM a mitad de una exportación no dejan su carpeta de trabajo.
+  kestrova::comun::limpiar_al_interrumpir();
   CLI::App app{"Kestrova en lote: lee documentos FEL y genera resúmenes y libros.", "kestrova-lote"};
   preparar_ayuda(app, KESTROVA_VERSION);
   app.require_subcommand(1);

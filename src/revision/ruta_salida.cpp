@@ -8,6 +8,7 @@
 
 #include "clientes/configuracion.h"
 #include "comun/error_sistema.h"
+#include "revision/folios_libros.h"
 #include "revision/servicio_configurado.h"
 
 namespace kestrova::revision {
@@ -56,7 +57,8 @@ struct ArchivoDelPrograma {
 std::vector<ArchivoDelPrograma> archivos_del_programa() {
   return {{clientes::ruta_configuracion(), "es el archivo de configuración de Kestrova, con la lista de clientes"},
           {clientes::ruta_cerrojo_configuracion(), "es el cerrojo de la configuración de Kestrova"},
-          {ruta_historial_tasas(), "es el historial de tipos de cambio de Kestrova"}};
+          {ruta_historial_tasas(), "es el historial de tipos de cambio de Kestrova"},
+          {ruta_folios_libros(), "es el registro de folios usados por los libros de Kestrova"}};
 }
 
 // Para una ruta que aún no existe: ¿nombra uno de los archivos del programa que

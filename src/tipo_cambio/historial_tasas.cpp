@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "comun/archivo_atomico.h"
+#include "comun/lectura_acotada.h"
 #include "comun/plataforma.h"
 #include "comun/texto.h"
 #include "tipo_cambio/banda_tasas.h"
@@ -18,28 +19,6 @@ namespace kestrova::tipo_cambio {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Bytes del archivo si es un archivo regular de a lo sumo TAMANO_MAXIMO_HISTORIAL;
-// vacío en cualquier otro caso. Abrir nunca espera: una FIFO que alguien dejó con
-// este nombre no debe colgar el programa.
-std::string leer_bytes_acotados(const fs::path& archivo) {
-  try {
-    comun::ArchivoLectura entrada(archivo);
-    if (entrada.tipo() != comun::TipoArchivo::regular || entrada.tamano() > TAMANO_MAXIMO_HISTORIAL) return {};
-    std::string bytes;
-    char bloque[16384];
-    while (const std::size_t n = entrada.leer(bloque, sizeof bloque)) {
-      bytes.append(bloque, n);
-      // El archivo pudo crecer después de abrirlo.
-      if (bytes.size() > TAMANO_MAXIMO_HISTORIAL) return {};
-    }
-    return bytes;
-  } catch (const std::bad_alloc&) {
-    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
-  } catch (const std::exception&) {
-    return {};
-  }
-}
 
 // Una clave vale solo en la forma exacta que escribimos: "05/01/2025".
 std::optional<Fecha> leer_clave(const std::string& clave) {
@@ -53,7 +32,7 @@ std::optional<Fecha> leer_clave(const std::string& clave) {
 TasasPorDia leer_historial(const fs::path& archivo) {
   TasasPorDia tasas;
   if (archivo.empty()) return tasas;
-  const std::string bytes = leer_bytes_acotados(archivo);
+  const std::string bytes = comun::leer_archivo_acotado(archivo, TAMANO_MAXIMO_HISTORIAL);
   if (bytes.empty()) return tasas;
   // Un historial es un objeto plano: más anidamiento no es nuestro, y nlohmann lo
   // leería con recursión. Se rechaza antes de analizar.

@@ -33,6 +33,7 @@ class RutaSalida : public clientes::prueba::CarpetaPrueba {
     escribir_archivo(carpeta() / "notas.txt", "no es un documento");
     escribir_archivo(archivo_config(), "{}");
     escribir_archivo(carpeta_app() / "tipos_cambio.json", "{}");
+    escribir_archivo(carpeta_app() / "folios_libros.json", "{}");
     escribir_archivo(raiz_ / "lista.csv", "x");
   }
   fs::path carpeta() const { return raiz_ / "documentos"; }
@@ -107,6 +108,7 @@ TEST_F(RutaSalida, LasEntradasYLosArchivosDelProgramaNoSeReemplazan) {
       {archivo_config(), "es el archivo de configuración de Kestrova, con la lista de clientes"},
       {raiz_ / "config-duro.xlsx", "es el archivo de configuración de Kestrova, con la lista de clientes"},
       {carpeta_app() / "tipos_cambio.json", "es el historial de tipos de cambio de Kestrova"},
+      {carpeta_app() / "folios_libros.json", "es el registro de folios usados por los libros de Kestrova"},
   };
   for (const Caso& c : casos)
     EXPECT_EQ(rechazo(c.ruta), "No se puede guardar en '" + c.ruta.string() + "': " + c.motivo + ".") << c.ruta;
