@@ -5,6 +5,7 @@
 #   make fuzz   fuzzing con libFuzzer, 60 s por objetivo (make fuzz FUZZ_SEGUNDOS=10)
 #   make paquete  el paquete de Debian (build/paquete/kestrova_VERSIÓN_amd64.deb)
 #   make windows  compila la capa de plataforma y el núcleo sin Qt para Windows (mingw-w64)
+#   make prueba-maquina-nueva  las dos primeras en un Debian 12 recién armado (debootstrap, como root o con sudo)
 
 NPROC := $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
@@ -15,14 +16,15 @@ PAQUETE := build/paquete
 WINDOWS := build/windows
 FUZZ_SEGUNDOS ?= 60
 
-.PHONY: run test bench deps compilar compilar-debug test-san fuzz paquete windows
+.PHONY: run test bench deps compilar compilar-debug test-san fuzz paquete windows prueba-maquina-nueva
 
 deps:
 	bash scripts/instalar-dependencias.sh
 
+# Solo los dos programas: make run no espera a que se compilen las pruebas.
 compilar: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE) -j $(NPROC)
+	cmake --build $(RELEASE) -j $(NPROC) --target kestrova kestrova-lote
 
 compilar-debug: deps
 	cmake -S . -B $(DEBUG) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTROVA_WERROR=ON
@@ -53,8 +55,11 @@ fuzz: deps
 
 # El paquete .deb de la compilación optimizada, solo con el programa (sin pruebas ni
 # mediciones): se instala con  sudo apt install ./build/paquete/kestrova_*.deb
+# Se compila con -g (no cambia el código generado) para que los símbolos de
+# depuración queden aparte, en kestrova-dbgsym_*.ddeb.
 paquete: deps
-	cmake -S . -B $(PAQUETE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_PRUEBAS=OFF -DKESTROVA_BENCH=OFF
+	cmake -S . -B $(PAQUETE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTROVA_PRUEBAS=OFF -DKESTROVA_BENCH=OFF \
+	  -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g
 	cmake --build $(PAQUETE) -j $(NPROC)
 	cd $(PAQUETE) && cpack -G DEB
 	@ls $(PAQUETE)/kestrova_*.deb
@@ -64,3 +69,8 @@ paquete: deps
 # compila (y se enlaza una prueba pequeña de la capa): no hay Windows donde correrla.
 windows: deps
 	bash scripts/compilar-windows.sh $(WINDOWS)
+
+# make run y make test como los haría alguien en un Debian 12 recién instalado, con
+# un usuario normal con sudo (scripts/prueba-maquina-nueva.sh; necesita root o sudo).
+prueba-maquina-nueva:
+	bash scripts/prueba-maquina-nueva.sh

@@ -35,7 +35,7 @@ std::vector<Registro> documentos() {
   datos.reserve(DOCUMENTOS);
   for (int i = 0; i < DOCUMENTOS; ++i) {
     auto d = Registro::documento();
-    const std::string dd = (1 + i % 28 < 10 ? "0" : "") + dia(i);
+    const std::string dd = std::string(1 + i % 28 < 10 ? "0" : "").append(dia(i));
     d.poner(campo::FECHA_EMISION, "2025-01-" + dd + "T10:30:00-06:00");
     // Uno de cada cien no está en la lista.
     d.poner(campo::NUMERO_CERTIFICACION, autorizacion(i % 100 == 99 ? DOCUMENTOS + i : i));

@@ -77,8 +77,10 @@ function(kestrova_prueba nombre)
   if(KESTROVA_SANITIZADORES)
     target_sources(${nombre} PRIVATE ${CMAKE_SOURCE_DIR}/tests/opciones_sanitizadores.cpp)
   endif()
-  gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${KESTROVA_FILTRO_LENTAS}"
+  # NO_PRETTY_VALUES: el nombre de un caso de una tabla es el que le da la tabla
+  # ("Casos/FiltroCliente.X/IdAlterno"), sin los bytes del parámetro detrás.
+  gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_FILTER "-${KESTROVA_FILTRO_LENTAS}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS rapidas)
-  gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST TEST_FILTER "${KESTROVA_FILTRO_LENTAS}"
+  gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_FILTER "${KESTROVA_FILTRO_LENTAS}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS lentas)
 endfunction()

@@ -4,6 +4,9 @@
 # en /usr, sin tocar el sistema) y corre lo instalado:
 #   - los datos del paquete (nombre, versión, dependencias calculadas de las
 #     bibliotecas compartidas) y los archivos en su sitio;
+#   - lintian, sin ningún error ni aviso, sobre el paquete y sobre el de símbolos
+#     de depuración (kestrova-dbgsym), que trae los de cada programa por su build-id
+#     mientras los programas del paquete van sin ellos;
 #   - desktop-file-validate sobre la entrada del menú;
 #   - kestrova-lote sobre los documentos de ejemplos/ (leer y un resumen .xlsx);
 #   - kestrova sin pantalla (offscreen) hasta su ventana principal, con su ícono
@@ -26,6 +29,17 @@ cpack --config "$compilacion/CPackConfig.cmake" -G DEB -B "$tmp/cpack" >"$tmp/cp
   { cat "$tmp/cpack.txt" >&2; fallar "cpack no pudo armar el paquete"; }
 deb="$(find "$tmp/cpack" -maxdepth 1 -name 'kestrova_*.deb' -print -quit)"
 [ -n "$deb" ] || fallar "cpack no dejó ningún kestrova_*.deb"
+simbolos="$(find "$tmp/cpack" -maxdepth 1 -name 'kestrova-dbgsym_*.ddeb' -print -quit)"
+[ -n "$simbolos" ] || fallar "cpack no dejó el paquete de símbolos kestrova-dbgsym_*.ddeb"
+
+# lintian: nada que decir (ni errores ni avisos). Como root avisa que no le gusta
+# correr así; eso va a la salida de error y no es del paquete.
+lintian --fail-on error,warning "$deb" "$simbolos" >"$tmp/lintian.txt" 2>"$tmp/lintian.err" ||
+  { cat "$tmp/lintian.txt" "$tmp/lintian.err" >&2; fallar "lintian encontró problemas en el paquete"; }
+if grep -qE '^[EW]: ' "$tmp/lintian.txt"; then
+  cat "$tmp/lintian.txt" >&2
+  fallar "lintian encontró problemas en el paquete"
+fi
 
 [ "$(dpkg-deb -f "$deb" Package)" = kestrova ] || fallar "el paquete no se llama kestrova"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fallar "la versión del paquete no es $version"
@@ -45,9 +59,22 @@ for f in usr/bin/kestrova usr/bin/kestrova-lote usr/share/applications/kestrova.
   usr/share/kestrova/icono_kestrova.png; do
   [ -f "$raiz/$f" ] || fallar "el paquete no instala $f"
 done
-if [ -f "$fuentes/src/lote/kestrova-lote.1" ]; then
-  [ -f "$raiz/usr/share/man/man1/kestrova-lote.1" ] || fallar "el paquete no instala la página del manual"
-fi
+for f in usr/share/man/man1/kestrova.1.gz usr/share/man/man1/kestrova-lote.1.gz \
+  usr/share/doc/kestrova/copyright usr/share/doc/kestrova/changelog.gz; do
+  [ -f "$raiz/$f" ] || fallar "el paquete no instala $f"
+done
+# Cada programa va sin símbolos y los suyos están en kestrova-dbgsym, en el archivo
+# que nombra su build-id (donde gdb los busca).
+dpkg -x "$simbolos" "$tmp/simbolos"
+for programa in kestrova kestrova-lote; do
+  secciones="$(readelf -S --wide "$raiz/usr/bin/$programa")"
+  [[ "$secciones" != *.debug_info* && "$secciones" != *.symtab* ]] || fallar "$programa va con sus símbolos en el paquete"
+  id="$(readelf -n "$raiz/usr/bin/$programa" | awk '/Build ID:/ { print $3 }')"
+  [ -n "$id" ] || fallar "$programa no tiene build-id"
+  depuracion="$tmp/simbolos/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+  [ -f "$depuracion" ] || fallar "kestrova-dbgsym no trae los símbolos de $programa"
+  [[ "$(readelf -S --wide "$depuracion")" == *.debug_info* ]] || fallar "los símbolos de $programa están vacíos"
+done
 # Nada de la compilación ni de las pruebas dentro del paquete.
 sobrantes="$(find "$raiz" -path '*test*' -o -name '*.a')"
 if [ -n "$sobrantes" ]; then fallar "el paquete trae archivos de pruebas: $sobrantes"; fi

@@ -42,7 +42,6 @@ using namespace kestrova::ui;
 namespace {
 
 constexpr int MS_AVISO_VIGENTES = 7000;
-constexpr const char* TEXTO_SOPORTE = "Soporte técnico: +502 2385-4170\nsoporte@kestrova.com.gt";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -362,7 +361,7 @@ VentanaPrincipal::VentanaPrincipal(std::optional<ui::Dialogos> dialogos_dados, u
   auto* cuerpo = new QVBoxLayout;
   cuerpo->setContentsMargins(0, 0, 0, 12);
   cuerpo->addWidget(contenido(*this, this), 1);
-  auto* soporte = etiqueta(QString::fromUtf8(TEXTO_SOPORTE), arial(10), TEXT_FG, NAVY_BG, this);
+  auto* soporte = etiqueta(q(revision::texto_soporte()), arial(10), TEXT_FG, NAVY_BG, this);
   soporte->setAlignment(Qt::AlignCenter);
   cuerpo->addWidget(soporte);
   capas->addLayout(cuerpo, 0, 0);

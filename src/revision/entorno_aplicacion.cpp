@@ -2,6 +2,7 @@
 
 #include "clientes/carpetas_recordadas.h"
 #include "clientes/configuracion.h"
+#include "clientes/texto_soporte.h"
 
 namespace kestrova::revision {
 
@@ -34,5 +35,7 @@ std::filesystem::path carpeta_lista_sat_recordada() {
 void recordar_carpeta_lista_sat(const std::filesystem::path& carpeta) {
   clientes::recordar_carpeta(CarpetaRecordada::lista_sat, carpeta);
 }
+
+std::string texto_soporte() { return clientes::texto_soporte_configurado(); }
 
 }  // namespace kestrova::revision

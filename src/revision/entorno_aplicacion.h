@@ -7,6 +7,7 @@
 // comodidad: si no se puede guardar, no se recuerda y no se muestra nada.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kestrova::revision {
@@ -26,5 +27,10 @@ std::filesystem::path carpeta_exportacion_recordada();
 void recordar_carpeta_exportacion(const std::filesystem::path& carpeta);
 std::filesystem::path carpeta_lista_sat_recordada();
 void recordar_carpeta_lista_sat(const std::filesystem::path& carpeta);
+
+// El pie de soporte de la ventana principal según la configuración
+// (clientes/texto_soporte.h): "soporte_telefono" y "soporte_correo", o el texto
+// neutro "Soporte: consulte a su proveedor".
+std::string texto_soporte();
 
 }  // namespace kestrova::revision

@@ -46,11 +46,11 @@ std::string texto_encabezado(const comun::Conciliacion& c) {
   std::string texto = std::string(TITULO_VENTANA_CONCILIACION) + ": " + comun::texto_cuentas(c);
   if (!c.desde.empty())
     texto += "\nPeríodo de la lista: " + comun::fecha_visible(c.desde) + " a " + comun::fecha_visible(c.hasta);
-  if (c.filas_otros_contribuyentes > 0) texto += "\n" + comun::texto_filas_otros(c.filas_otros_contribuyentes);
+  if (c.filas_otros_contribuyentes > 0) texto.append("\n").append(comun::texto_filas_otros(c.filas_otros_contribuyentes));
   if (!c.avisos.empty())
-    texto += "\n" + std::to_string(c.avisos.size()) +
-             (c.avisos.size() == 1 ? " fila de la lista no se pudo leer (ver el libro de Excel)"
-                                   : " filas de la lista no se pudieron leer (ver el libro de Excel)");
+    texto.append("\n").append(std::to_string(c.avisos.size()))
+        .append(c.avisos.size() == 1 ? " fila de la lista no se pudo leer (ver el libro de Excel)"
+                                     : " filas de la lista no se pudieron leer (ver el libro de Excel)");
   return texto;
 }
 

@@ -579,6 +579,25 @@ TEST_F(VentanaPrincipalPrueba, EnSuTamanoMinimoYPorOmisionTodoSeVe) {
   }
 }
 
+// El pie de soporte: el texto neutro sin datos y lo que diga config.json con ellos.
+TEST_F(VentanaPrincipalPrueba, ElPieDeSoporteSaleDeLaConfiguracion) {
+  const auto pie = [&] {
+    QStringList textos;
+    for (QLabel* l : v->findChildren<QLabel*>())
+      if (l->text().startsWith(QStringLiteral("Soporte"))) textos << l->text();
+    return textos;
+  };
+  construir();
+  EXPECT_EQ(pie(), QStringList{QStringLiteral("Soporte: consulte a su proveedor")});
+  const fs::path archivo = entorno.raiz() / "Kestrova" / "config.json";
+  nlohmann::ordered_json cfg = nlohmann::ordered_json::parse(std::ifstream(archivo));
+  cfg["soporte_telefono"] = "+502 5555-0100";
+  cfg["soporte_correo"] = "ayuda@despacho.example";
+  std::ofstream(archivo) << cfg.dump(2);
+  construir();
+  EXPECT_EQ(pie(), QStringList{QStringLiteral("Soporte técnico: +502 5555-0100\nayuda@despacho.example")});
+}
+
 // Cada cuenta que las ventanas muestran, con 1 en singular y con otro número en plural.
 TEST(CuentasEnSingularYPlural, TablaDeTextos) {
   struct Caso {

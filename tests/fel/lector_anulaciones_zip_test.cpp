@@ -464,7 +464,7 @@ TEST(Zip, LosRegistrosDeUnZipTienenTopeDeMemoria) {
   // .zip que cabe, se leen como siempre.
   CarpetaTemporal c;
   std::vector<prueba::EntradaPrueba> entradas;
-  for (unsigned k = 0; k < 6; ++k) entradas.push_back({"d" + std::to_string(k) + ".xml", documento_con_items(800, k)});
+  for (unsigned k = 0; k < 6; ++k) entradas.push_back({std::string("d").append(std::to_string(k)).append(".xml"), documento_con_items(800, k)});
   c.escribir("hostil.zip", zip_con(entradas));
   c.escribir("suelto.xml", documento_con_items(800, 99));
   c.escribir("pequeno.zip", zip_con({{"p.xml", doc_con_autorizacion("P-1")}}));

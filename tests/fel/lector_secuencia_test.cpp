@@ -155,7 +155,7 @@ TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
   };
   for (int i = 0; i < 700; ++i) {
     const std::string x = i % 7 == 0 ? docs[static_cast<std::size_t>(i / 7) % docs.size()] : documento(i);
-    c.escribir("f" + std::to_string(i) + ".xml", x);
+    c.escribir(std::string("f").append(std::to_string(i)).append(".xml"), x);
     if (i % 13 == 0) c.escribir("anula" + std::to_string(i) + ".xml", prueba::anulacion("aut-" + std::to_string(i)));
     if (i % 29 == 0) c.escribir("copia" + std::to_string(i) + ".xml", documento(i));
   }

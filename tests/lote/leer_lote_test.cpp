@@ -48,7 +48,7 @@ std::string entre_comillas(const std::string& s) {
 Salida correr(const CarpetaTemporal& trabajo, const std::vector<std::string>& argumentos) {
   const std::filesystem::path exe = std::filesystem::path(KESTROVA_DIR_BINARIO) / "src/lote/kestrova-lote";
   std::string orden = entre_comillas(exe.string());
-  for (const auto& a : argumentos) orden += " " + entre_comillas(a);
+  for (const auto& a : argumentos) orden.append(" ").append(entre_comillas(a));
   orden += " >" + entre_comillas((trabajo.ruta() / "salida.txt").string()) + " 2>" +
            entre_comillas((trabajo.ruta() / "error.txt").string());
   int estado = std::system(orden.c_str());

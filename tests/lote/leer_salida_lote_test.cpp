@@ -188,7 +188,7 @@ class LoteLeerBytes : public ::testing::Test {
           default: x.resize(p);
         }
       }
-      std::string nombre = "e" + std::to_string(i);
+      std::string nombre = std::string("e").append(std::to_string(i));
       if (i % 37 == 0) nombre += "\xF1\xFF";
       if (i % 41 == 0) nombre += " \"comillas\\\"";
       if (i % 43 == 0) nombre += "\x01\x1B";

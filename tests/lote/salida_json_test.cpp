@@ -203,7 +203,7 @@ Json arbol_al_azar(std::mt19937& azar, int profundidad) {
     case 3: {
       Json o = Json::object();
       for (unsigned n = azar() % 4; n > 0; --n)
-        o["k" + std::to_string(azar() % 10)] = arbol_al_azar(azar, profundidad + 1);
+        o[std::string("k").append(std::to_string(azar() % 10))] = arbol_al_azar(azar, profundidad + 1);
       return o;
     }
     default: {

@@ -33,7 +33,7 @@ Tabla tabla_simple(int filas) {
                {Fuente::normal, 8, 12, Alineacion::centro, false, 1, 1, 3, 3, std::nullopt}};
   t.filas_encabezado = 1;
   t.filas.push_back({{"CAB1", 0}, {"CAB2", 0}});
-  for (int i = 0; i < filas; ++i) t.filas.push_back({{"f" + std::to_string(i), 1}, {"x", 1}});
+  for (int i = 0; i < filas; ++i) t.filas.push_back({{std::string("f").append(std::to_string(i)), 1}, {"x", 1}});
   return t;
 }
 

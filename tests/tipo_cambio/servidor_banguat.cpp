@@ -320,7 +320,7 @@ testing::AssertionResult revisar_sobre(const PeticionRecibida& p, const std::str
   if (p.ruta != RUTA_SERVICIO) return testing::AssertionFailure() << "ruta " << p.ruta;
   if (p.content_type != "text/xml; charset=utf-8")
     return testing::AssertionFailure() << "Content-Type " << p.content_type;
-  const std::string accion = "\"" + std::string(ESPACIO_BANGUAT) + operacion + "\"";
+  const std::string accion = std::string("\"").append(ESPACIO_BANGUAT).append(operacion).append("\"");
   if (!p.tiene_soap_action || p.soap_action != accion)
     return testing::AssertionFailure() << "SOAPAction " << p.soap_action;
   Doc doc(xmlReadMemory(p.cuerpo.data(), static_cast<int>(p.cuerpo.size()), nullptr, nullptr, XML_PARSE_NONET),
