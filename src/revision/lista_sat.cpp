@@ -271,9 +271,38 @@ std::optional<string> fecha_de_lista(string_view crudo) {
   return std::nullopt;
 }
 
+// Las comas solo se aceptan como separador de miles: en la parte entera, cada una
+// seguida de tres dígitos y la primera precedida de uno a tres. Así un importe con
+// coma decimal ("1.234,50") o con comas sueltas ("1,2,3") no se lee como otro
+// número (1.2345, 123) sino que queda como ilegible y se avisa.
+namespace {
+bool comas_de_miles_validas(string_view t) {
+  if (t.find(',') == string_view::npos) return true;
+  size_t inicio = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+  size_t fin = t.find_first_of(".eE");
+  if (fin == string_view::npos) fin = t.size();
+  if (t.find(',', fin) != string_view::npos) return false;
+  const string_view entera = t.substr(inicio, fin - inicio);
+  size_t digitos_del_grupo = 0;
+  bool primer_grupo = true;
+  for (char c : entera) {
+    if (c == ',') {
+      if (digitos_del_grupo == 0 || digitos_del_grupo > 3 || (!primer_grupo && digitos_del_grupo != 3)) return false;
+      primer_grupo = false;
+      digitos_del_grupo = 0;
+    } else {
+      ++digitos_del_grupo;
+    }
+  }
+  return digitos_del_grupo == 3;
+}
+}  // namespace
+
 std::optional<double> monto_de_lista(string_view texto) {
+  const string recortado = comun::recortar(texto);
+  if (!comas_de_miles_validas(recortado)) return std::nullopt;
   string sin_comas;
-  for (char c : comun::recortar(texto))
+  for (char c : recortado)
     if (c != ',') sin_comas.push_back(c);
   if (sin_comas.empty()) return std::nullopt;
   std::optional<double> v = comun::leer_decimal(sin_comas);

@@ -86,6 +86,7 @@ std::string normalizar_encabezado(std::string_view encabezado);
 std::optional<std::string> fecha_de_lista(std::string_view texto);
 
 // Importe de la lista: un número o un texto con comas de miles ("1,250.00"); finito.
+// Una coma que no separa miles ("1.234,50", "1,2") no se lee: da nullopt.
 std::optional<double> monto_de_lista(std::string_view texto);
 
 // Código del tipo de DTE de su nombre en la lista ("Nota de Crédito" -> "NCRE"); un código

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "clientes/configuracion.h"
 #include "comun/error_sistema.h"
@@ -48,17 +49,38 @@ bool mismo_archivo(const fs::path& destino, const fs::path& otro) {
   return !otro.empty() && fs::equivalent(destino, otro, ec) && !ec;
 }
 
+struct ArchivoDelPrograma {
+  fs::path ruta;
+  const char* motivo;
+};
+
+std::vector<ArchivoDelPrograma> archivos_del_programa() {
+  return {{clientes::ruta_configuracion(), "es el archivo de configuración de Kestrova, con la lista de clientes"},
+          {clientes::ruta_cerrojo_configuracion(), "es el cerrojo de la configuración de Kestrova"},
+          {ruta_historial_tasas(), "es el historial de tipos de cambio de Kestrova"},
+          {ruta_folios_libros(), "es el registro de folios usados por los libros de Kestrova"}};
+}
+
+// Para una ruta que aún no existe: ¿nombra uno de los archivos del programa que
+// tampoco existe todavía? Un libro escrito ahí se leería después como la lista de
+// clientes o el historial de tasas, así que se compara por el nombre.
+std::optional<std::string> nombra_archivo_del_programa(const fs::path& nueva) {
+  std::error_code ec;
+  const fs::path pedida = fs::weakly_canonical(fs::absolute(nueva, ec), ec);
+  if (ec) return std::nullopt;
+  for (const ArchivoDelPrograma& propio : archivos_del_programa()) {
+    std::error_code ec_propio;
+    if (!propio.ruta.empty() && fs::weakly_canonical(propio.ruta, ec_propio) == pedida && !ec_propio)
+      return std::string(propio.motivo);
+  }
+  return std::nullopt;
+}
+
 // El motivo por el que `destino` (que existe y es un archivo normal) no se puede
 // reemplazar, o nada.
 std::optional<std::string> protegido(const fs::path& destino, const EntradasDeLaCorrida& entradas) {
-  if (mismo_archivo(destino, clientes::ruta_configuracion()))
-    return std::string("es el archivo de configuración de Kestrova, con la lista de clientes");
-  if (mismo_archivo(destino, clientes::ruta_cerrojo_configuracion()))
-    return std::string("es el cerrojo de la configuración de Kestrova");
-  if (mismo_archivo(destino, ruta_historial_tasas()))
-    return std::string("es el historial de tipos de cambio de Kestrova");
-  if (mismo_archivo(destino, ruta_folios_libros()))
-    return std::string("es el registro de folios usados por los libros de Kestrova");
+  for (const ArchivoDelPrograma& propio : archivos_del_programa())
+    if (mismo_archivo(destino, propio.ruta)) return std::string(propio.motivo);
   for (const fs::path& archivo : entradas.archivos)
     if (mismo_archivo(destino, archivo)) return "es uno de los archivos que se están leyendo ('" + archivo.string() + "')";
   if (entradas.carpeta.empty()) return std::nullopt;
@@ -93,6 +115,7 @@ fs::path comprobar_ruta_salida(const fs::path& pedida, const EntradasDeLaCorrida
   } else if (propio.type() == fs::file_type::not_found) {
     // Una ruta nueva: solo hace falta que nombre un archivo.
     if (!pedida.has_filename()) rechazar(pedida, "falta el nombre del archivo");
+    if (auto motivo = nombra_archivo_del_programa(pedida)) rechazar(pedida, *motivo);
     return destino;
   } else if (auto motivo = no_normal(propio.type())) {
     rechazar(pedida, *motivo);

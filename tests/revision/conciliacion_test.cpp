@@ -316,6 +316,22 @@ TEST(FechaDeLista, LasTresFormas) {
   }
 }
 
+struct CasoMonto {
+  const char* texto;
+  std::optional<double> monto;  // nullopt: no es un importe
+};
+
+// Las comas solo valen como separador de miles; una coma decimal no se lee como otro número.
+TEST(MontoDeLista, ComasSoloDeMiles) {
+  for (const CasoMonto& c :
+       {CasoMonto{"1,234.50", 1234.5}, {"1234.50", 1234.5}, {" 3,019.17 ", 3019.17}, {"-1,000", -1000.0},
+        {"12,345,678.9", 12345678.9}, {"621", 621.0}, {"1.234,50", std::nullopt}, {"1,2,3", std::nullopt},
+        {"1234,50", std::nullopt}, {",100", std::nullopt}, {"1,00", std::nullopt}, {"1.5,0", std::nullopt},
+        {"(100.00)", std::nullopt}, {"", std::nullopt}}) {
+    EXPECT_EQ(monto_de_lista(c.texto), c.monto) << c.texto;
+  }
+}
+
 TEST(EncabezadoDeLista, SeComparaSinTildesNiCajaNiBlancosNiSufijo) {
   EXPECT_EQ(normalizar_encabezado("  IVA   (monto de este impuesto) "), "iva");
   EXPECT_EQ(normalizar_encabezado("Número\u00a0de\tAutorización"), "numero de autorizacion");

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "../clientes/carpeta_prueba.h"
 
@@ -111,6 +112,21 @@ TEST_F(RutaSalida, LasEntradasYLosArchivosDelProgramaNoSeReemplazan) {
   };
   for (const Caso& c : casos)
     EXPECT_EQ(rechazo(c.ruta), "No se puede guardar en '" + c.ruta.string() + "': " + c.motivo + ".") << c.ruta;
+}
+
+// Antes de la primera consulta al banco el historial no existe: un libro escrito con
+// su nombre se leería luego como historial, así que también se rechaza.
+TEST_F(RutaSalida, LosArchivosDelProgramaQueAunNoExistenTampocoSeEscriben) {
+  fs::remove(carpeta_app() / "tipos_cambio.json");
+  fs::remove(carpeta_app() / "config.json.lock");
+  const std::pair<fs::path, std::string> casos[] = {
+      {carpeta_app() / "tipos_cambio.json", "es el historial de tipos de cambio de Kestrova"},
+      {carpeta_app() / "." / "config.json.lock", "es el cerrojo de la configuración de Kestrova"},
+  };
+  for (const auto& [ruta, motivo] : casos) {
+    EXPECT_EQ(rechazo(ruta), "No se puede guardar en '" + ruta.string() + "': " + motivo + ".") << ruta;
+    EXPECT_FALSE(fs::exists(ruta)) << ruta;
+  }
 }
 
 TEST_F(RutaSalida, UnArchivoNormalONuevoSeEscribeYUnEnlaceAUnoSeSigue) {
