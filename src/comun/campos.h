@@ -44,6 +44,15 @@ inline constexpr std::array<std::string_view, 38> CAMPOS_ITEM = {
 // Cuántos campos iniciales repite la fila de ítem de su documento.
 inline constexpr std::size_t CAMPOS_COMUNES_ITEM = 15;
 
+// Lugar de `nombre` en `esquema`, o -1. Va fuera de Campo (y antes) para que todo
+// compilador la tenga definida al evaluar las constantes de abajo.
+template <std::size_t N>
+consteval int posicion_en_esquema(const std::array<std::string_view, N>& esquema, std::string_view nombre) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (esquema[i] == nombre) return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace campo
 
 class Campo {
@@ -53,8 +62,8 @@ class Campo {
   // Un literal ("Total") también vale y se comprueba igual.
   consteval Campo(std::string_view nombre)  // NOLINT: conversión implícita a propósito
       : nombre_(nombre),
-        en_documento_(posicion(campo::CAMPOS_DOCUMENTO, nombre)),
-        en_item_(posicion(campo::CAMPOS_ITEM, nombre)) {
+        en_documento_(campo::posicion_en_esquema(campo::CAMPOS_DOCUMENTO, nombre)),
+        en_item_(campo::posicion_en_esquema(campo::CAMPOS_ITEM, nombre)) {
     if (en_documento_ < 0 && en_item_ < 0) throw "campo que no está en ningún esquema";
   }
   template <std::size_t N>
@@ -69,13 +78,6 @@ class Campo {
   constexpr int en_item() const { return en_item_; }
 
  private:
-  template <std::size_t N>
-  static consteval int posicion(const std::array<std::string_view, N>& esquema, std::string_view nombre) {
-    for (std::size_t i = 0; i < N; ++i)
-      if (esquema[i] == nombre) return static_cast<int>(i);
-    return -1;
-  }
-
   std::string_view nombre_;
   int en_documento_;
   int en_item_;
