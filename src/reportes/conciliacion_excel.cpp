@@ -137,17 +137,9 @@ Hoja hoja_conciliacion(const Conciliacion& c) {
 }
 
 comun::Resultado guardar_conciliacion_excel(const Conciliacion& c, const comun::PedirRutaGuardar& pedir_ruta) {
-  try {
-    std::optional<std::filesystem::path> ruta =
-        pedir_ruta({"Guardar conciliación como...", "Archivos de Excel", "*.xlsx", ".xlsx", NOMBRE_SUGERIDO_CONCILIACION});
-    if (!ruta) return {false, comun::MENSAJE_CANCELADO};
-    escribir_xlsx(hoja_conciliacion(c), *ruta);
-    return {true, ""};
-  } catch (const std::bad_alloc&) {
-    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
-  } catch (const std::exception& e) {
-    return {false, e.what()};
-  }
+  return guardar_hoja_pedida(
+      {"Guardar conciliación como...", "Archivos de Excel", "*.xlsx", ".xlsx", NOMBRE_SUGERIDO_CONCILIACION},
+      pedir_ruta, [&] { return hoja_conciliacion(c); });
 }
 
 }  // namespace kestrova::reportes

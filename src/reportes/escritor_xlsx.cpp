@@ -368,4 +368,18 @@ void escribir_xlsx(const Hoja& hoja, const std::filesystem::path& destino) {
                                  [&](const std::filesystem::path& temporal) { volcar(hoja, temporal, destino); });
 }
 
+comun::Resultado guardar_hoja_pedida(const comun::PeticionGuardar& peticion, const comun::PedirRutaGuardar& pedir_ruta,
+                                     const std::function<Hoja()>& armar) {
+  try {
+    std::optional<std::filesystem::path> ruta = pedir_ruta(peticion);
+    if (!ruta) return {false, comun::MENSAJE_CANCELADO};
+    escribir_xlsx(armar(), *ruta);
+    return {true, ""};
+  } catch (const std::bad_alloc&) {
+    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
+  } catch (const std::exception& e) {
+    return {false, e.what()};
+  }
+}
+
 }  // namespace kestrova::reportes

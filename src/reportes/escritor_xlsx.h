@@ -13,11 +13,21 @@
 // libxlsxwriter o del sistema.
 
 #include <filesystem>
+#include <functional>
 
+#include "comun/resultado.h"
+#include "comun/ruta_guardar.h"
 #include "reportes/hoja.h"
 
 namespace kestrova::reportes {
 
 void escribir_xlsx(const Hoja& hoja, const std::filesystem::path& destino);
+
+// Pide la ruta con `peticion` y, si no se canceló, escribe ahí la hoja que arma
+// `armar` (no se arma nada si se cancela). Cancelar da comun::MENSAJE_CANCELADO; un
+// fallo al armar o al escribir, su mensaje; la falta de memoria no es un fallo del
+// archivo y sigue su camino.
+comun::Resultado guardar_hoja_pedida(const comun::PeticionGuardar& peticion, const comun::PedirRutaGuardar& pedir_ruta,
+                                     const std::function<Hoja()>& armar);
 
 }  // namespace kestrova::reportes

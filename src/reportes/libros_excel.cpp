@@ -254,19 +254,10 @@ comun::Resultado generar(comun::Operacion clase, const comun::ClienteForm& clien
   if (datos.empty()) return {false, comun::MENSAJE_SIN_FACTURAS};
   // La celda del folio es numérica: un folio mayor que el tope saldría redondeado.
   if (!folio_valido(folio)) return {false, MENSAJE_FOLIO_INVALIDO};
-  try {
-    const DisenoLibro& d = diseno(clase);
-    std::string nombre = std::string(d.nombre_archivo) + " " + std::string(mes) + " " + std::string(anio) + ".xlsx";
-    std::optional<std::filesystem::path> ruta =
-        pedir_ruta({d.titulo_dialogo, "Archivos de Excel", "*.xlsx", ".xlsx", nombre});
-    if (!ruta) return {false, comun::MENSAJE_CANCELADO};
-    escribir_xlsx(hoja_libro(clase, cliente, mes, anio, folio, datos, items), *ruta);
-    return {true, ""};
-  } catch (const std::bad_alloc&) {
-    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
-  } catch (const std::exception& e) {
-    return {false, e.what()};
-  }
+  const DisenoLibro& d = diseno(clase);
+  std::string nombre = std::string(d.nombre_archivo) + " " + std::string(mes) + " " + std::string(anio) + ".xlsx";
+  return guardar_hoja_pedida({d.titulo_dialogo, "Archivos de Excel", "*.xlsx", ".xlsx", nombre}, pedir_ruta,
+                             [&] { return hoja_libro(clase, cliente, mes, anio, folio, datos, items); });
 }
 
 }  // namespace

@@ -262,17 +262,9 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
 comun::Resultado guardar_excel(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,
                                const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida,
                                std::string_view operacion, const comun::PedirRutaGuardar& pedir_ruta) {
-  try {
-    std::optional<std::filesystem::path> ruta = pedir_ruta(
-        {"Guardar como...", "Archivos de Excel", "*.xlsx", ".xlsx", nombre_sugerido_resumen(modo_salida, operacion)});
-    if (!ruta) return {false, comun::MENSAJE_CANCELADO};
-    escribir_xlsx(hoja_libro_resumen(datos, errores, filas_itemizadas, modo_salida), *ruta);
-    return {true, ""};
-  } catch (const std::bad_alloc&) {
-    throw;  // la falta de memoria no es un fallo de este archivo: sigue su camino
-  } catch (const std::exception& e) {
-    return {false, e.what()};
-  }
+  return guardar_hoja_pedida(
+      {"Guardar como...", "Archivos de Excel", "*.xlsx", ".xlsx", nombre_sugerido_resumen(modo_salida, operacion)},
+      pedir_ruta, [&] { return hoja_libro_resumen(datos, errores, filas_itemizadas, modo_salida); });
 }
 
 }  // namespace kestrova::reportes
