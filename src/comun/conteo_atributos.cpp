@@ -1,35 +1,39 @@
 #include "comun/conteo_atributos.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace kestrova::comun {
 
 namespace {
 
-// El texto como unidades: bytes, o pares de bytes de UTF-16 en su orden.
+// El texto como unidades de `Ancho` bytes (1, o 2 de UTF-16 en el orden dado). El
+// ancho es parte del tipo: el recorrido de un archivo UTF-8, que es casi siempre el
+// caso, no pregunta por él en cada byte.
+template <int Ancho, bool MayorPrimero = false>
 struct Unidades {
   std::string_view bytes;
-  int ancho = 1;  // 1 o 2
-  bool mayor_primero = false;
 
-  std::size_t size() const { return bytes.size() / static_cast<std::size_t>(ancho); }
+  std::size_t size() const { return bytes.size() / Ancho; }
   char32_t operator[](std::size_t i) const {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    if (ancho == 1) return b(i);
-    const std::size_t k = 2 * i;
-    return mayor_primero ? char32_t((b(k) << 8) | b(k + 1)) : char32_t(b(k) | (b(k + 1) << 8));
+    if constexpr (Ancho == 1) {
+      return b(i);
+    } else {
+      const std::size_t k = 2 * i;
+      return MayorPrimero ? char32_t((b(k) << 8) | b(k + 1)) : char32_t(b(k) | (b(k + 1) << 8));
+    }
   }
   // Primera posición desde `desde` con la unidad `c`; size() si no hay.
   std::size_t buscar(char32_t c, std::size_t desde) const {
-    if (ancho == 1) {
+    if constexpr (Ancho == 1) {
       if (desde >= bytes.size()) return bytes.size();
       const void* p = std::memchr(bytes.data() + desde, static_cast<int>(c), bytes.size() - desde);
       return p == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const char*>(p) - bytes.data());
+    } else {
+      for (std::size_t i = desde; i < size(); ++i)
+        if ((*this)[i] == c) return i;
+      return size();
     }
-    for (std::size_t i = desde; i < size(); ++i)
-      if ((*this)[i] == c) return i;
-    return size();
   }
   bool empieza(std::size_t i, std::string_view patron) const {
     if (i + patron.size() > size()) return false;
@@ -46,15 +50,9 @@ struct Unidades {
   }
 };
 
-Unidades unidades_de(std::string_view b) {
-  using namespace std::string_view_literals;
-  if (b.starts_with("\xFF\xFE"sv) || b.starts_with("<\0"sv)) return {b, 2, false};
-  if (b.starts_with("\xFE\xFF"sv) || b.starts_with("\0<"sv)) return {b, 2, true};
-  return {b, 1, false};
-}
-
 // Después de una declaración "<!...>" (DOCTYPE con su subconjunto interno entre corchetes).
-std::size_t despues_de_declaracion(const Unidades& u, std::size_t i) {
+template <class U>
+std::size_t despues_de_declaracion(const U& u, std::size_t i) {
   int corchetes = 0;
   char32_t comilla = 0;
   for (; i < u.size(); ++i) {
@@ -74,16 +72,15 @@ std::size_t despues_de_declaracion(const Unidades& u, std::size_t i) {
   return i;
 }
 
-std::size_t linea_de(const Unidades& u, std::size_t posicion) {
+template <class U>
+std::size_t linea_de(const U& u, std::size_t posicion) {
   std::size_t linea = 1;
   for (std::size_t i = u.buscar('\n', 0); i < posicion; i = u.buscar('\n', i + 1)) ++linea;
   return linea;
 }
 
-}  // namespace
-
-std::optional<std::size_t> linea_con_demasiados_atributos(std::string_view bytes, std::size_t maximo) {
-  const Unidades u = unidades_de(bytes);
+template <class U>
+std::optional<std::size_t> primera_con_demasiados(const U& u, std::size_t maximo) {
   const std::size_t n = u.size();
   for (std::size_t i = u.buscar('<', 0); i < n; i = u.buscar('<', i)) {
     const std::size_t inicio = i;
@@ -99,13 +96,13 @@ std::optional<std::size_t> linea_con_demasiados_atributos(std::string_view bytes
       i = u.buscar('>', i + 2);
     } else {
       std::size_t iguales = 0;
-      char32_t comilla = 0;
       for (++i; i < n; ++i) {
         const char32_t c = u[i];
-        if (comilla != 0) {
-          if (c == comilla) comilla = 0;
-        } else if (c == '"' || c == '\'') {
-          comilla = c;
+        if (c == '"' || c == '\'') {
+          // El valor entre comillas se salta de una vez: lo que lleve dentro ("=",
+          // ">" o "<") no es parte de la etiqueta. Sin comilla de cierre, no hay más.
+          i = u.buscar(c, i + 1);
+          if (i == n) break;
         } else if (c == '=') {
           if (++iguales > maximo) return linea_de(u, inicio);
         } else if (c == '>' || c == '<') {
@@ -115,6 +112,16 @@ std::optional<std::size_t> linea_con_demasiados_atributos(std::string_view bytes
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> linea_con_demasiados_atributos(std::string_view b, std::size_t maximo) {
+  using namespace std::string_view_literals;
+  if (b.starts_with("\xFF\xFE"sv) || b.starts_with("<\0"sv)) return primera_con_demasiados(Unidades<2>{b}, maximo);
+  if (b.starts_with("\xFE\xFF"sv) || b.starts_with("\0<"sv))
+    return primera_con_demasiados(Unidades<2, true>{b}, maximo);
+  return primera_con_demasiados(Unidades<1>{b}, maximo);
 }
 
 }  // namespace kestrova::comun

@@ -31,8 +31,9 @@ void leer_en_un_hilo(const std::filesystem::path& ruta_carpeta, const Contexto& 
   }
 }
 
-// Mientras los otros hilos leen una tanda, el que llama une la anterior: unir no
-// espera a nadie, y la tanda siguiente ya está en camino.
+// Mientras los otros hilos leen una tanda, el que llama lista la siguiente y une la
+// anterior: los hilos solo esperan lo que tarda en terminar el último archivo de cada
+// tanda, nunca al listado ni a la unión.
 void leer_en_hilos(const std::filesystem::path& ruta_carpeta, const Contexto& ctx, unsigned hilos, Union& u) {
   // Antes que el grupo: si algo falla con una tanda en camino, el grupo la espera al
   // deshacerse, y estas siguen vivas mientras tanto.
@@ -45,19 +46,20 @@ void leer_en_hilos(const std::filesystem::path& ruta_carpeta, const Contexto& ct
   std::exception_ptr fallo_listado;
   auto listar = [&](std::vector<Unidad>& tanda) {
     tanda.clear();
+    if (fallo_listado) return;
     try {
       for (; entrada != fin && tanda.size() < ARCHIVOS_POR_TANDA; ++entrada)
         agregar_unidades(entrada->path(), entrada->path().filename().string(), ctx, tanda);
     } catch (...) {
       fallo_listado = std::current_exception();
     }
-    if (!tanda.empty()) empezar_tanda(tanda, lectores, grupo, ctx);
   };
   listar(actual);
+  if (!actual.empty()) empezar_tanda(actual, lectores, grupo, ctx);
   while (!actual.empty()) {
+    listar(siguiente);
     terminar_tanda(actual, lectores, grupo, ctx);
-    siguiente.clear();
-    if (!fallo_listado && entrada != fin) listar(siguiente);
+    if (!siguiente.empty()) empezar_tanda(siguiente, lectores, grupo, ctx);
     for (Unidad& a : actual) unir(u, a);
     actual.swap(siguiente);
   }
