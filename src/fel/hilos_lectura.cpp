@@ -21,18 +21,35 @@ bool se_lee_a_solas(const Unidad& u) {
 
 }  // namespace
 
-// Cada hilo toma el siguiente archivo libre y deja para después los grandes.
-void empezar_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, comun::HilosTrabajo& grupo,
-                   const Contexto& ctx) {
+// Cada hilo toma el siguiente archivo libre y deja para después los grandes. Antes,
+// libera lo suyo de hace dos tandas: el turno que nadie más toca mientras lee esta.
+// Un hilo que no alcanza ningún archivo en una tanda lo libera en otra del mismo
+// turno; lo que guarda es solo lo que leyó en la última tanda de cada turno.
+void empezar_tanda(std::vector<Unidad>& tanda, std::size_t numero, std::vector<Lector>& lectores,
+                   comun::HilosTrabajo& grupo, const Contexto& ctx) {
   // Se guardan los elementos, no el vector: quien llama puede intercambiarlo con otro
   // (swap) mientras se lee, y los elementos siguen en su lugar.
   Unidad* const unidades = tanda.data();
-  grupo.empezar(tanda.size(), [unidades, &lectores, &ctx](std::size_t i, std::size_t hilo) {
+  const std::size_t turno = numero % 2;
+  grupo.empezar(tanda.size(), [unidades, turno, &lectores, &ctx](std::size_t i, std::size_t hilo) {
+    Lector& lector = lectores[hilo];
+    lector.por_liberar[turno].clear();
     Unidad& a = unidades[i];
     if (se_lee_a_solas(a)) return;
-    leer_uno(lectores[hilo], a, ctx);
+    leer_uno(lector, a, ctx);
     a.leido_a_la_vez = true;
+    a.lector = hilo;
   });
+}
+
+void devolver_listas(std::vector<Unidad>& tanda, std::size_t numero, std::vector<Lector>& lectores) {
+  const std::size_t turno = numero % 2;
+  for (Unidad& a : tanda) {
+    auto& suyas = lectores[a.lector].por_liberar[turno];
+    for (auto* lista : {&a.parcial.datos, &a.parcial.filas_itemizadas, &a.compras.parcial.datos,
+                        &a.compras.parcial.filas_itemizadas})
+      if (lista->capacity() > 0) suyas.push_back(std::move(*lista));
+  }
 }
 
 void terminar_tanda(std::vector<Unidad>& tanda, std::vector<Lector>& lectores, comun::HilosTrabajo& grupo,

@@ -61,13 +61,15 @@ void leer_en_hilos(Entrada entrada, Entrada fin, const Contexto& ctx, unsigned h
       fallo_listado = std::current_exception();
     }
   };
+  std::size_t numero = 0;  // el de la tanda `actual`
   listar(actual);
-  if (!actual.empty()) empezar_tanda(actual, lectores, grupo, ctx);
-  while (!actual.empty()) {
+  if (!actual.empty()) empezar_tanda(actual, numero, lectores, grupo, ctx);
+  for (; !actual.empty(); ++numero) {
     listar(siguiente);
     terminar_tanda(actual, lectores, grupo, ctx);
-    if (!siguiente.empty()) empezar_tanda(siguiente, lectores, grupo, ctx);
+    if (!siguiente.empty()) empezar_tanda(siguiente, numero + 1, lectores, grupo, ctx);
     for (Unidad& a : actual) unir_una(a);
+    devolver_listas(actual, numero, lectores);
     actual.swap(siguiente);
   }
   if (fallo_listado) std::rethrow_exception(fallo_listado);

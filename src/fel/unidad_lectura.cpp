@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <variant>
 #include <string_view>
+#include <utility>
 
 #include "comun/consola.h"
 #include "comun/fallo_documento.h"
@@ -91,11 +92,14 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
   }
 }
 
+// Las listas ya unidas de las ventas quedan en `compras`: no se liberan aquí, en el
+// hilo que une, sino con las demás de la unidad (fel/hilos_lectura.h).
 void pasar_a_compras(Unidad& u) {
-  u.parcial = std::move(u.compras.parcial);
+  std::swap(u.parcial, u.compras.parcial);
   u.aporte = std::move(u.compras.aporte);
   u.linea_error = std::move(u.compras.linea_error);
-  u.compras = {};
+  u.compras.aporte = {};
+  u.compras.linea_error.reset();
 }
 
 }  // namespace kestrova::fel::detalle

@@ -4,6 +4,8 @@
 // luego se unen en el orden de la carpeta (fel/union_lectura.h); leer una no toca
 // nada compartido.
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,6 +36,10 @@ struct Lector {
   BufferArchivo buffer;
   std::shared_ptr<const OrigenZip> zip_de;
   ZipAbierto zip;
+  // Las listas de registros de las unidades que leyó este hilo y que ya se unieron,
+  // para que las libere él mismo (fel/hilos_lectura.h), en dos turnos: el de la tanda
+  // que se une mientras este hilo lee la otra.
+  std::array<std::vector<std::vector<comun::Registro>>, 2> por_liberar;
 
   // Cierra el .zip abierto, si hay: el archivo no queda abierto de más.
   void soltar_zip() {
@@ -64,6 +70,7 @@ struct Unidad {
     std::optional<std::string> linea_error;
   } compras;
   bool leido_a_la_vez = false;  // con los demás, quizá en otro hilo (los grandes los lee luego el que llama)
+  std::size_t lector = 0;  // el hilo que la leyó (0: el que llama)
 };
 
 // "Error en {nombre}: {fallo}", en una sola línea.
@@ -77,7 +84,7 @@ std::string linea_error(const std::string& nombre, const std::string& fallo);
 void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx);
 
 // Con una unidad leída para las dos operaciones y ya unida como venta: deja lo de las
-// compras donde la unión lo busca.
+// compras donde la unión lo busca, y en `compras.parcial` las listas de las ventas.
 void pasar_a_compras(Unidad& u);
 
 }  // namespace kestrova::fel::detalle

@@ -138,7 +138,7 @@ void quitar_descartados(Union& u) {
 //
 // Los registros se copian en lugar de traspasarse cuando los leyó otro hilo: así lo
 // que se conserva queda en la memoria del hilo que llama, y la de cada hilo lector
-// solo sirve de paso (se libera al cerrar la tanda). Si se traspasaran, cada lectura
+// solo sirve de paso (la libera él mismo dos tandas después). Si se traspasaran, cada lectura
 // repartiría los registros entre las memorias de los hilos de otra manera, y leer la
 // misma carpeta muchas veces haría crecer la memoria residente más allá de la primera.
 void unir(Union& u, Unidad& a) {
@@ -198,7 +198,6 @@ void unir(Union& u, Unidad& a) {
     for (auto& d : a.parcial.datos) resultado.datos.push_back(std::move(d));
     for (auto& f : a.parcial.filas_itemizadas) resultado.filas_itemizadas.push_back(std::move(f));
   }
-  a.parcial = {};
 }
 
 void terminar_union(Union& u) {

@@ -58,7 +58,9 @@ struct Union {
   }
 };
 
-// Une lo de una unidad al resultado (y la deja vacía).
+// Une lo de una unidad al resultado. Sus registros pasan al resultado (copiados o
+// traspasados, según `memoria`), pero sus listas quedan en la unidad: las libera su
+// dueño, que sabe en qué hilo conviene hacerlo (fel/hilos_lectura.h).
 void unir(Union& u, Unidad& a);
 
 // Al final, con la carpeta entera leída: cada anulación marca "anulada" su documento
