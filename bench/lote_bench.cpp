@@ -7,11 +7,12 @@
 // un guion.
 //
 // kestrova-lote corre dos veces por ronda: con --hilos 1 se mide su costo propio
-// (la CPU frente a la de xmllint, que lee de a un archivo) y con los hilos que
-// elige el lector, lo que espera quien lo usa (el reloj).
+// (la CPU frente a la de xmllint, que lee de a un archivo) y con --hilos 4, lo que
+// espera quien lo usa en una máquina de cuatro núcleos (el reloj).
 //
-// Metas: CPU de leer a 1.6x o menos de la de xmllint; en reloj, con los hilos
-// del lector, menos que xmllint.
+// Metas: CPU de leer a 1.6x o menos de la de xmllint; en reloj, con cuatro hilos,
+// menos que xmllint, y con cuatro núcleos libres (taskset -c con cuatro núcleos)
+// 3.2 veces más rápido que con uno (la mediana de las rondas de cada uno).
 //
 // Después, leer y cada exportación (resumen en sus dos modos, libro en Excel y en
 // PDF) de punta a punta, con su memoria pico frente a la de leer la misma carpeta.
@@ -137,6 +138,15 @@ Corrida correr_seguidas(const std::vector<std::vector<std::string>>& ordenes) {
     total.kib_pico = std::max(total.kib_pico, c.kib_pico);
   }
   return total;
+}
+
+// La mediana del reloj: a diferencia de la menor, no la decide una sola ronda con suerte.
+double mediana_reloj(const std::vector<Corrida>& v) {
+  std::vector<double> relojes;
+  for (const Corrida& c : v) relojes.push_back(c.reloj);
+  std::sort(relojes.begin(), relojes.end());
+  const std::size_t n = relojes.size();
+  return n % 2 == 1 ? relojes[n / 2] : (relojes[n / 2 - 1] + relojes[n / 2]) / 2;
 }
 
 Corrida menor(const std::vector<Corrida>& v) {
@@ -277,12 +287,14 @@ int main(int argc, char** argv) {
                                                "--operacion", "COMPRAS", "--id",      "1234567K"};
   std::vector<std::string> orden_un_hilo = orden_lote;
   orden_un_hilo.insert(orden_un_hilo.end(), {"--hilos", "1"});
+  std::vector<std::string> orden_cuatro_hilos = orden_lote;
+  orden_cuatro_hilos.insert(orden_cuatro_hilos.end(), {"--hilos", "4"});
 
   std::vector<Corrida> de_xmllint, de_un_hilo, de_lote;
   for (int r = 0; r < rondas; ++r) {
     de_xmllint.push_back(correr_seguidas(ordenes_xmllint));
     de_un_hilo.push_back(correr(orden_un_hilo));
-    de_lote.push_back(correr(orden_lote));
+    de_lote.push_back(correr(orden_cuatro_hilos));
     if (!de_xmllint.back().ok || !de_un_hilo.back().ok || !de_lote.back().ok) {
       std::printf("ERROR: una corrida no terminó bien\n");
       return 1;
@@ -296,15 +308,20 @@ int main(int argc, char** argv) {
   std::printf("xmllint --noout:                %.2f s CPU, %.2f s reloj (%zu %s)\n", x.cpu, x.reloj,
               ordenes_xmllint.size(), ordenes_xmllint.size() == 1 ? "orden" : "órdenes seguidas");
   std::printf("kestrova-lote leer --hilos 1:   %.2f s CPU, %.2f s reloj\n", u.cpu, u.reloj);
-  std::printf("kestrova-lote leer (sus hilos): %.2f s CPU, %.2f s reloj, %.1f MB de JSON\n", l.cpu, l.reloj,
+  std::printf("kestrova-lote leer --hilos 4:   %.2f s CPU, %.2f s reloj, %.1f MB de JSON\n", l.cpu, l.reloj,
               static_cast<double>(l.bytes) / 1e6);
   std::printf(
-      "Razón leer / xmllint: %.2fx en CPU con un hilo (meta: 1.6x o menos; %.2fx con sus hilos), "
-      "%.2fx en reloj con sus hilos (meta: menos de 1x)\n",
+      "Razón leer / xmllint: %.2fx en CPU con un hilo (meta: 1.6x o menos; %.2fx con cuatro), "
+      "%.2fx en reloj con cuatro hilos (meta: menos de 1x)\n",
       u.cpu / x.cpu, l.cpu / x.cpu, l.reloj / x.reloj);
   std::printf("JSON: %.0f MB/s de reloj, %.0f MB por segundo de CPU\n", static_cast<double>(l.bytes) / 1e6 / l.reloj,
               static_cast<double>(l.bytes) / 1e6 / l.cpu);
-  std::printf("Memoria pico: xmllint %.1f MiB, leer --hilos 1 %.1f MiB, leer con sus hilos %.1f MiB\n",
+  const double reloj_uno = mediana_reloj(de_un_hilo), reloj_cuatro = mediana_reloj(de_lote);
+  std::printf(
+      "Cuatro hilos frente a uno (mediana de %d rondas): %.2f s y %.2f s de reloj, %.2fx "
+      "(meta con cuatro núcleos libres: 3.2x o más)\n",
+      rondas, reloj_cuatro, reloj_uno, reloj_uno / reloj_cuatro);
+  std::printf("Memoria pico: xmllint %.1f MiB, leer --hilos 1 %.1f MiB, leer --hilos 4 %.1f MiB\n",
               mib(x.kib_pico), mib(u.kib_pico), mib(l.kib_pico));
   medir_exportaciones(carpeta, rondas_exportacion, ejecutables);
   return 0;

@@ -210,5 +210,32 @@ TEST(LecturaSeguida, VariosHilosDanLoMismoQueUno) {
   }
 }
 
+// Las tandas de archivos se listan, leen, unen y liberan en cadena: con carpetas de
+// cada tamaño alrededor del de una tanda (vacía, una tanda justa, una y un archivo,
+// varias), tres hilos dan lo mismo que uno, en los dos modos de memoria.
+TEST(LecturaSeguida, LasTandasDanLoMismoConCadaTamanoDeCarpeta) {
+  CarpetaTemporal c;
+  int escritos = 0;
+  auto hasta = [&](int n) {
+    for (; escritos < n; ++escritos) {
+      Documento d;
+      d.certificacion = prueba::certificacion("T-" + std::to_string(escritos % 300));  // repetidos pasado el 300
+      d.totales = "<dte:Totales><dte:GranTotal>" + std::to_string(escritos) + ".5</dte:GranTotal></dte:Totales>";
+      c.escribir("t" + std::to_string(escritos) + ".xml", escritos % 97 == 5 ? "<roto" : d.xml());
+    }
+  };
+  for (int n : {0, 1, 256, 257, 513}) {
+    hasta(n);
+    const ResultadoLectura uno = procesar_carpeta_xml(c.ruta(), "COMPRAS", CLIENTE, nullptr, 1);
+    ASSERT_EQ(uno.datos.size() + uno.errores.size(), static_cast<std::size_t>(n));
+    for (MemoriaLectura memoria : {MemoriaLectura::copiar, MemoriaLectura::traspasar}) {
+      const ResultadoLectura varios = procesar_carpeta_xml(c.ruta(), "COMPRAS", CLIENTE, nullptr, 3, memoria);
+      EXPECT_EQ(varios.datos, uno.datos) << n << " archivos";
+      EXPECT_EQ(varios.filas_itemizadas, uno.filas_itemizadas) << n << " archivos";
+      EXPECT_EQ(varios.errores, uno.errores) << n << " archivos";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::fel
