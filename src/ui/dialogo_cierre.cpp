@@ -102,12 +102,13 @@ std::string texto_resumen(const revision::CierreHecho& hecho, const std::string&
   const comun::ResultadoCierre& r = hecho.resultado;
   std::string t;
   if (hecho.cancelado) {
-    const std::size_t hechos = r.clientes.size();
+    // El cliente que estaba a medias no cuenta como terminado (sus detalles lo dicen).
+    std::size_t hechos = 0;
+    for (const comun::CierreCliente& c : r.clientes) hechos += c.motivo == revision::MOTIVO_CLIENTE_CANCELADO ? 0 : 1;
     t = "Cierre de " + periodo + " cancelado. " +
         (hechos == 1 ? std::string("Quedó terminado 1 cliente")
                      : "Quedaron terminados " + std::to_string(hechos) + " clientes") +
-        " de " + std::to_string(pedidos) + ", con todos sus archivos; los demás no se empezaron.";
-    if (hechos > 0) t += "\n" + texto_cuentas(r);
+        " de " + std::to_string(pedidos) + ", con todos sus archivos; a los demás les falta el cierre.";
   } else {
     t = "Cierre de " + periodo + " terminado. " + texto_cuentas(r);
   }

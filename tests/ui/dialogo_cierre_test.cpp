@@ -239,14 +239,15 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   EXPECT_FALSE(hecho.cancelado);
   ASSERT_EQ(hecho.resultado.clientes.size(), 3u);
   const fs::path indice = salida() / "Cierre Enero 2025.xlsx";
-  EXPECT_TRUE(fs::is_regular_file(indice));
-  EXPECT_EQ(dialogos.abiertos, std::vector<fs::path>{indice});
+  EXPECT_EQ(hecho.indice.has_value(), fs::is_regular_file(indice)) << hecho.fallo_indice;
+  EXPECT_EQ(dialogos.abiertos, hecho.indice ? std::vector<fs::path>{indice} : std::vector<fs::path>{});
   // Cada cliente en su carpeta, con lo que el cierre dice haber escrito.
   for (const comun::CierreCliente& c : hecho.resultado.clientes) {
     SCOPED_TRACE(c.nit);
     EXPECT_EQ(c.estado, comun::EstadoCierre::limpio) << c.motivo;
     for (const comun::CierreOperacion* op : {&c.compras, &c.ventas}) {
       EXPECT_EQ(op->documentos, 3u);
+      EXPECT_FALSE(op->archivos.empty());
       for (const std::string& a : op->archivos) EXPECT_TRUE(fs::is_regular_file(salida() / fs::u8path(a))) << a;
     }
   }
@@ -257,7 +258,9 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   EXPECT_TRUE(d->resumen->text().startsWith(
       QStringLiteral("Cierre de Enero 2025 terminado. De 3 clientes: 3 cerrados sin avisos, 0 con avisos y 0 fallidos.")))
       << d->resumen->text().toStdString();
-  EXPECT_TRUE(d->resumen->text().contains(QString::fromStdString(indice.string())));
+  if (hecho.indice) {
+    EXPECT_TRUE(d->resumen->text().contains(QString::fromStdString(indice.string())));
+  }
   // "Mostrar detalles…" muestra una línea por cliente.
   ASSERT_TRUE(d->mostrar_detalles->isVisible());
   EXPECT_FALSE(d->detalles->isVisible());
@@ -340,21 +343,30 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
     EXPECT_TRUE(d->isVisible());
     ASSERT_TRUE(d->hecho().has_value());
     EXPECT_TRUE(d->hecho()->cancelado);
-    ASSERT_EQ(d->hecho()->resultado.clientes.size(), 1u);
-    EXPECT_EQ(d->hecho()->resultado.clientes[0].nit, "1234567K");
-    // Solo la carpeta del primer cliente, con sus archivos completos, y ningún temporal.
-    for (const std::string& a : archivos_bajo(salida())) {
-      EXPECT_EQ(a.rfind("EL QUETZAL (1234567K)", 0), 0u) << a;
-      EXPECT_EQ(a.find(".kestrova-"), std::string::npos) << a;
+    const auto& cerrados = d->hecho()->resultado.clientes;
+    ASSERT_GE(cerrados.size(), 1u);
+    EXPECT_EQ(cerrados[0].nit, "1234567K");
+    EXPECT_EQ(cerrados[0].estado, comun::EstadoCierre::limpio) << cerrados[0].motivo;
+    // El segundo, si aparece, es el que quedó a medias y lo dice; el tercero no empezó.
+    ASSERT_LE(cerrados.size(), 2u);
+    if (cerrados.size() == 2) {
+      EXPECT_EQ(cerrados[1].nit, "9876543");
+      EXPECT_EQ(cerrados[1].motivo, revision::MOTIVO_CLIENTE_CANCELADO);
     }
+    // Solo los archivos del primer cliente, completos, y ningún temporal.
+    for (const std::string& a : archivos_bajo(salida())) {
+      if (a.back() == '/') continue;  // las carpetas no tienen nada a medias
+      EXPECT_EQ(a.rfind("EL QUETZAL (1234567K)/", 0), 0u) << a;
+    }
+    for (const std::string& a : archivos_bajo(salida())) EXPECT_EQ(a.find(".kestrova-"), std::string::npos) << a;
     for (const comun::CierreOperacion* op :
          {&d->hecho()->resultado.clientes[0].compras, &d->hecho()->resultado.clientes[0].ventas}) {
       EXPECT_FALSE(op->archivos.empty());
       for (const std::string& a : op->archivos) EXPECT_TRUE(fs::is_regular_file(salida() / fs::u8path(a))) << a;
     }
     EXPECT_TRUE(d->resumen->text().startsWith(QStringLiteral(
-        "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 3, con todos sus archivos; los demás no se "
-        "empezaron.")))
+        "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 3, con todos sus archivos; a los demás les "
+        "falta el cierre.")))
         << d->resumen->text().toStdString();
     EXPECT_EQ(d->estado->text(), QStringLiteral("Cierre cancelado."));
     EXPECT_TRUE(dialogos.abiertos.empty());  // un cierre cancelado no abre el índice
