@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <type_traits>
 
 #include "comun/plural.h"
 #include "comun/texto.h"
@@ -46,34 +47,28 @@ bool es_carpeta(const fs::path& ruta) {
   return !ruta.empty() && fs::is_directory(ruta, ec);
 }
 
+// Un botón o una casilla con su nombre de objeto, que se alcanza con Tab y se activa
+// con Espacio; los botones no se pulsan con Intro desde otro control (solo el de
+// "Iniciar cierre", el de omisión).
+template <typename Control>
+Control* control(const QString& texto, const QString& nombre, QWidget* padre) {
+  auto* c = new Control(texto, padre);
+  c->setObjectName(nombre);
+  accesible_con_teclado(c);
+  if constexpr (std::is_same_v<Control, QPushButton>) c->setAutoDefault(false);
+  return c;
+}
+
 // Un campo de carpeta con su botón "Elegir…" a la derecha.
 QHBoxLayout* fila_carpeta(QLineEdit*& campo, QPushButton*& boton, const QString& nombre, QWidget* padre) {
   auto* fila = new QHBoxLayout;
   campo = new QLineEdit(padre);
   campo->setObjectName(nombre);
   campo->setClearButtonEnabled(true);
-  boton = new QPushButton(QStringLiteral("Elegir…"), padre);
-  boton->setObjectName(QStringLiteral("elegir_") + nombre);
-  accesible_con_teclado(boton);
-  boton->setAutoDefault(false);
+  boton = control<QPushButton>(QStringLiteral("Elegir…"), QStringLiteral("elegir_") + nombre, padre);
   fila->addWidget(campo, 1);
   fila->addWidget(boton);
   return fila;
-}
-
-QPushButton* boton(const QString& texto, const QString& nombre, QWidget* padre) {
-  auto* b = new QPushButton(texto, padre);
-  b->setObjectName(nombre);
-  accesible_con_teclado(b);
-  b->setAutoDefault(false);
-  return b;
-}
-
-QCheckBox* casilla(const QString& texto, const QString& nombre, QWidget* padre) {
-  auto* c = new QCheckBox(texto, padre);
-  c->setObjectName(nombre);
-  accesible_con_teclado(c);
-  return c;
 }
 
 std::size_t contar_estado(const comun::ResultadoCierre& r, comun::EstadoCierre estado) {
@@ -219,8 +214,8 @@ DialogoCierre::DialogoCierre(std::optional<Dialogos> dialogos, comun::ServicioBa
   if (clientes->count() > 0) clientes->setCurrentRow(0);
   fila_clientes->addWidget(clientes, 1);
   auto* botones_clientes = new QVBoxLayout;
-  marcar_todos = boton(QStringLiteral("Marcar &todos"), QStringLiteral("marcar_todos"), recuadro_clientes);
-  desmarcar_todos = boton(QStringLiteral("&Desmarcar todos"), QStringLiteral("desmarcar_todos"), recuadro_clientes);
+  marcar_todos = control<QPushButton>(QStringLiteral("Marcar &todos"), QStringLiteral("marcar_todos"), recuadro_clientes);
+  desmarcar_todos = control<QPushButton>(QStringLiteral("&Desmarcar todos"), QStringLiteral("desmarcar_todos"), recuadro_clientes);
   cuenta_clientes = new QLabel(recuadro_clientes);
   cuenta_clientes->setWordWrap(true);
   botones_clientes->addWidget(marcar_todos);
@@ -231,13 +226,13 @@ DialogoCierre::DialogoCierre(std::optional<Dialogos> dialogos, comun::ServicioBa
   columna->addWidget(recuadro_clientes, 1);
 
   auto* opciones = new QHBoxLayout;
-  convertir_usd = casilla(QStringLiteral("Con&vertir USD a GTQ según fecha de emisión (BANGUAT)"),
+  convertir_usd = control<QCheckBox>(QStringLiteral("Con&vertir USD a GTQ según fecha de emisión (BANGUAT)"),
                           QStringLiteral("convertir_usd"), this);
   opciones->addWidget(convertir_usd);
   opciones->addStretch(1);
   opciones->addWidget(new QLabel(QStringLiteral("Libros en:"), this));
-  formato_xlsx = casilla(QStringLiteral("&Excel"), QStringLiteral("formato_xlsx"), this);
-  formato_pdf = casilla(QStringLiteral("&PDF"), QStringLiteral("formato_pdf"), this);
+  formato_xlsx = control<QCheckBox>(QStringLiteral("&Excel"), QStringLiteral("formato_xlsx"), this);
+  formato_pdf = control<QCheckBox>(QStringLiteral("&PDF"), QStringLiteral("formato_pdf"), this);
   formato_xlsx->setChecked(true);
   formato_pdf->setChecked(true);
   opciones->addWidget(formato_xlsx);
@@ -273,15 +268,15 @@ DialogoCierre::DialogoCierre(std::optional<Dialogos> dialogos, comun::ServicioBa
   columna->addWidget(detalles, 1);
 
   auto* acciones = new QHBoxLayout;
-  mostrar_detalles = boton(QStringLiteral("Mostrar detalles…"), QStringLiteral("mostrar_detalles"), this);
+  mostrar_detalles = control<QPushButton>(QStringLiteral("Mostrar detalles…"), QStringLiteral("mostrar_detalles"), this);
   mostrar_detalles->hide();
   acciones->addWidget(mostrar_detalles);
   acciones->addStretch(1);
-  iniciar = boton(QStringLiteral("&Iniciar cierre"), QStringLiteral("iniciar"), this);
+  iniciar = control<QPushButton>(QStringLiteral("&Iniciar cierre"), QStringLiteral("iniciar"), this);
   iniciar->setDefault(true);
-  cancelar = boton(QStringLiteral("Cancelar"), QStringLiteral("cancelar"), this);
+  cancelar = control<QPushButton>(QStringLiteral("Cancelar"), QStringLiteral("cancelar"), this);
   cancelar->setEnabled(false);
-  cerrar = boton(QStringLiteral("Cerrar"), QStringLiteral("cerrar"), this);
+  cerrar = control<QPushButton>(QStringLiteral("Cerrar"), QStringLiteral("cerrar"), this);
   acciones->addWidget(iniciar);
   acciones->addWidget(cancelar);
   acciones->addWidget(cerrar);
