@@ -81,6 +81,6 @@ int main(int argc, char** argv) {
   }
   const double ms = peor_clic_ms(*v, [&] { kestrova::ui::marcar_todo_tree(*v); });
   std::printf("Marcar Todo         peor clic %6.1f ms (meta: 200 ms)\n", ms);
-  delete v->ventana.data();
+  delete v;
   return 0;
 }
