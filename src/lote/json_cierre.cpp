@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kestrova::lote {
@@ -21,6 +22,20 @@ void monto(EscritorJson& j, double x) { j.numero(x == 0.0 ? 0.0 : x); }
 
 void entero(EscritorJson& j, std::size_t n) { j.entero(static_cast<long long>(n)); }
 
+// Un miembro "clave": valor de cada clase.
+void miembro(EscritorJson& j, std::string_view clave, std::size_t cuenta) {
+  j.clave(clave);
+  entero(j, cuenta);
+}
+void miembro(EscritorJson& j, std::string_view clave, double importe) {
+  j.clave(clave);
+  monto(j, importe);
+}
+void miembro(EscritorJson& j, std::string_view clave, std::string_view texto) {
+  j.clave(clave);
+  j.texto(texto);
+}
+
 void textos(EscritorJson& j, const std::vector<std::string>& lineas) {
   j.abrir_lista();
   for (const std::string& linea : lineas) j.texto(linea);
@@ -35,10 +50,8 @@ void conciliacion(EscritorJson& j, const std::optional<CuentasConciliacion>& cue
   j.abrir_lista();
   for (std::size_t i = 0; i < comun::CUANTOS_ESTADOS; ++i) {
     j.abrir_objeto();
-    j.clave("estado");
-    j.texto(comun::texto_estado(comun::ESTADOS_CONCILIACION[i]));
-    j.clave("documentos");
-    entero(j, (*cuentas)[i]);
+    miembro(j, "estado", comun::texto_estado(comun::ESTADOS_CONCILIACION[i]));
+    miembro(j, "documentos", (*cuentas)[i]);
     j.cerrar_objeto();
   }
   j.cerrar_lista();
@@ -46,22 +59,14 @@ void conciliacion(EscritorJson& j, const std::optional<CuentasConciliacion>& cue
 
 // Los miembros que el cliente y los totales comparten.
 void cifras(EscritorJson& j, const CierreOperacion& o) {
-  j.clave("documentos");
-  entero(j, o.documentos);
-  j.clave("total");
-  monto(j, o.total);
-  j.clave("iva");
-  monto(j, o.iva);
-  j.clave("total_usd");
-  monto(j, o.total_usd);
-  j.clave("iva_usd");
-  monto(j, o.iva_usd);
-  j.clave("anulados");
-  entero(j, o.anulados);
-  j.clave("repetidos");
-  entero(j, o.repetidos);
-  j.clave("otros_meses");
-  entero(j, o.otros_meses);
+  miembro(j, "documentos", o.documentos);
+  miembro(j, "total", o.total);
+  miembro(j, "iva", o.iva);
+  miembro(j, "total_usd", o.total_usd);
+  miembro(j, "iva_usd", o.iva_usd);
+  miembro(j, "anulados", o.anulados);
+  miembro(j, "repetidos", o.repetidos);
+  miembro(j, "otros_meses", o.otros_meses);
 }
 
 void operacion(EscritorJson& j, const CierreOperacion& o) {
@@ -89,16 +94,11 @@ void operacion(EscritorJson& j, const CierreOperacion& o) {
 
 void cliente(EscritorJson& j, const CierreCliente& c) {
   j.abrir_objeto();
-  j.clave("nit");
-  j.texto(c.nit);
-  j.clave("nombre_comercial");
-  j.texto(c.nombre_comercial);
-  j.clave("razon_social");
-  j.texto(c.razon_social);
-  j.clave("estado");
-  j.texto(comun::clave_estado_cierre(c.estado));
-  j.clave("motivo");
-  j.texto(c.motivo);
+  miembro(j, "nit", c.nit);
+  miembro(j, "nombre_comercial", c.nombre_comercial);
+  miembro(j, "razon_social", c.razon_social);
+  miembro(j, "estado", comun::clave_estado_cierre(c.estado));
+  miembro(j, "motivo", c.motivo);
   j.clave("avisos");
   textos(j, c.avisos);
   j.clave("compras");
@@ -140,8 +140,7 @@ Totales sumar(const comun::ResultadoCierre& r, Operacion op) {
 void totales(EscritorJson& j, const Totales& t) {
   j.abrir_objeto();
   cifras(j, t.cifras);
-  j.clave("errores");
-  entero(j, t.errores);
+  miembro(j, "errores", t.errores);
   j.clave("conciliacion");
   conciliacion(j, t.conciliacion);
   j.cerrar_objeto();
@@ -151,12 +150,10 @@ void totales(EscritorJson& j, const Totales& t) {
 
 void escribir_cierre_json(EscritorJson& j, const comun::ResultadoCierre& r) {
   j.abrir_objeto();
-  j.clave("mes");
-  j.texto(r.mes);
+  miembro(j, "mes", r.mes);
   j.clave("anio");
   j.entero(r.anio);
-  j.clave("carpeta");
-  j.texto(r.carpeta_raiz);
+  miembro(j, "carpeta", r.carpeta_raiz);
   j.clave("clientes");
   j.abrir_lista();
   for (const CierreCliente& c : r.clientes) cliente(j, c);
