@@ -168,6 +168,13 @@ long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, 
 // lugar de terminar el proceso sin decir nada.
 void ignorar_tuberia_cerrada();
 
+// Desde aquí, la memoria de cada hilo crece de a 16 MB en lugar de 128 KB. Cada
+// ampliación (mprotect) detiene un momento los fallos de página de los demás hilos:
+// al leer una carpeta grande con cuatro lectores eran miles; así son unas decenas. Lo
+// reservado que no se usa no ocupa memoria residente. Solo con la biblioteca de C de
+// GNU; en los demás sistemas no hace nada.
+void ampliar_memoria_en_bloques_grandes();
+
 // Desde aquí, una interrupción (Ctrl+C, SIGINT) o un SIGTERM a mitad de una
 // exportación borra antes de terminar las carpetas de trabajo vacías
 // (CarpetaDeTrabajo) que están vivas, y el proceso termina por esa misma señal.

@@ -6,6 +6,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -447,6 +450,12 @@ long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, 
 }
 
 void ignorar_tuberia_cerrada() { std::signal(SIGPIPE, SIG_IGN); }
+
+void ampliar_memoria_en_bloques_grandes() {
+#ifdef __GLIBC__
+  mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
 
 bool salida_error_es_terminal() { return isatty(STDERR_FILENO) == 1; }
 

@@ -423,6 +423,8 @@ long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, 
 // Windows no tiene la señal de tubería cerrada: la escritura ya falla con EPIPE.
 void ignorar_tuberia_cerrada() {}
 
+void ampliar_memoria_en_bloques_grandes() {}
+
 // En Windows Ctrl+C llega a otro hilo y no se atiende aquí: lo que quede lo borra el
 // barrido de la siguiente escritura, como tras un cierre forzado.
 void limpiar_al_interrumpir() {}

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   kestrova::comun::ignorar_tuberia_cerrada();
   // Ctrl+C o SIGTERM a mitad de una exportación no dejan su carpeta de trabajo.
   kestrova::comun::limpiar_al_interrumpir();
+  // Cada orden lee la carpeta con varios hilos que piden memoria a la vez.
+  kestrova::comun::ampliar_memoria_en_bloques_grandes();
   CLI::App app{"Kestrova en lote: lee documentos FEL y genera resúmenes y libros.", "kestrova-lote"};
   preparar_ayuda(app, KESTROVA_VERSION);
   app.require_subcommand(1);
