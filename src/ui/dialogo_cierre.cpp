@@ -121,7 +121,9 @@ std::string texto_resumen(const revision::CierreHecho& hecho, const std::string&
 std::string texto_detalles(const comun::ResultadoCierre& r) {
   std::string t;
   for (const comun::CierreCliente& c : r.clientes) {
-    t += nombre_cliente(c) + ": " + std::string(comun::texto_estado_cierre(c.estado)) + "\n";
+    t += nombre_cliente(c) + ": " + std::string(comun::texto_estado_cierre(c.estado)) + " (compras: " +
+         comun::contar(c.compras.documentos, "documento", "documentos") +
+         "; ventas: " + comun::contar(c.ventas.documentos, "documento", "documentos") + ")\n";
     if (!c.motivo.empty()) t += "    " + c.motivo + "\n";
     for (const std::string& a : c.avisos) t += "    " + a + "\n";
     for (const comun::CierreOperacion* op : {&c.compras, &c.ventas})

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
+#include <QScreen>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -133,6 +135,21 @@ int main(int argc, char** argv) {
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     dialogo.show();
     guardar(&dialogo, "dialogo_guardar.png");
+    // El diálogo del cierre al terminar un cierre real de la carpeta dada, con los
+    // detalles abiertos, escrito en una carpeta de REVISAR.
+    auto* cierre = kestrova::ui::abrir_dialogo_cierre(v.get(), v->servicio, dialogos.costura());
+    cierre->mes->setCurrentText(QStringLiteral("Enero"));
+    cierre->anio->setCurrentText(QStringLiteral("2025"));
+    cierre->carpeta_raiz->setText(QString::fromUtf8(argv[1]));
+    cierre->carpeta_salida->setText(QString::fromStdString((revisar / "cierre").string()));
+    QEventLoop espera;
+    QObject::connect(cierre, &kestrova::ui::DialogoCierre::cierre_terminado, &espera, &QEventLoop::quit);
+    cierre->iniciar->click();
+    if (cierre->en_curso()) espera.exec();
+    cierre->mostrar_detalles->click();
+    guardar(cierre, "cierre_terminado.png");
+    // Y la pantalla entera: el diálogo sobre la ventana principal, para ver que cabe.
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString((revisar / "cierre_pantalla.png").string()));
   }
   return 0;
 }

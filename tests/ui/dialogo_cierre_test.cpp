@@ -267,7 +267,8 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   QTest::mouseClick(d->mostrar_detalles, Qt::LeftButton);
   EXPECT_TRUE(d->detalles->isVisible());
   EXPECT_EQ(d->mostrar_detalles->text(), QStringLiteral("Ocultar detalles"));
-  EXPECT_TRUE(d->detalles->toPlainText().contains(QStringLiteral("EL AGUILA (9876543): Cerrado")))
+  EXPECT_TRUE(d->detalles->toPlainText().contains(
+      QStringLiteral("EL AGUILA (9876543): Cerrado (compras: 3 documentos; ventas: 3 documentos)")))
       << d->detalles->toPlainText().toStdString();
   EXPECT_TRUE(dialogos.cuadros.empty());
   EXPECT_TRUE(d->iniciar->isEnabled());
@@ -373,6 +374,20 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
     EXPECT_TRUE(d->iniciar->isEnabled());
     d.reset();
   }
+}
+
+// Cerrar la ventana (destruir el diálogo) con el cierre en marcha lo cancela y espera a
+// que suelte el paso en curso: ningún temporal queda y nada se rompe.
+TEST_F(DialogoCierrePrueba, DestruirloAMitadCancelaYNoDejaTemporales) {
+  Compuerta compuerta;
+  abrir(compuerta.cierre_que_se_detiene(revision::servicio_configurado()));
+  llenar();
+  QTest::mouseClick(d->iniciar, Qt::LeftButton);
+  while (!compuerta.esta_detenido()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  compuerta.soltar();
+  d.reset();
+  EXPECT_TRUE(fs::is_directory(salida() / "EL QUETZAL (1234567K)"));
+  for (const std::string& a : archivos_bajo(salida())) EXPECT_EQ(a.find(".kestrova-"), std::string::npos) << a;
 }
 
 TEST_F(DialogoCierrePrueba, TabRecorreElFormularioDeArribaAbajo) {
