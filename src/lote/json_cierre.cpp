@@ -148,12 +148,13 @@ void totales(EscritorJson& j, const Totales& t) {
 
 }  // namespace
 
-void escribir_cierre_json(EscritorJson& j, const comun::ResultadoCierre& r) {
+void escribir_cierre_json(EscritorJson& j, const comun::ResultadoCierre& r, std::string_view indice) {
   j.abrir_objeto();
   miembro(j, "mes", r.mes);
   j.clave("anio");
   j.entero(r.anio);
   miembro(j, "carpeta", r.carpeta_raiz);
+  miembro(j, "indice", indice);
   j.clave("clientes");
   j.abrir_lista();
   for (const CierreCliente& c : r.clientes) cliente(j, c);
@@ -170,12 +171,12 @@ void escribir_cierre_json(EscritorJson& j, const comun::ResultadoCierre& r) {
   j.cerrar_objeto();
 }
 
-std::string texto_cierre_json(const comun::ResultadoCierre& r) {
+std::string texto_cierre_json(const comun::ResultadoCierre& r, std::string_view indice) {
   std::string texto;
   {
     SalidaBuffer salida(texto);
     EscritorJson j(salida);
-    escribir_cierre_json(j, r);
+    escribir_cierre_json(j, r, indice);
     j.fin();
     salida.vaciar();
   }

@@ -1,7 +1,8 @@
 #pragma once
 // El cierre del mes como JSON, con las mismas cifras que el índice de Excel:
-// {"mes", "anio", "carpeta", "clientes": [...], "totales": {"compras", "ventas"},
-// "sin_cliente": [...]}. Cada cliente lleva "nit", "nombre_comercial",
+// {"mes", "anio", "carpeta", "indice", "clientes": [...], "totales": {"compras",
+// "ventas"}, "sin_cliente": [...]}; "indice" es la ruta del libro del índice (vacía si
+// no se pudo escribir). Cada cliente lleva "nit", "nombre_comercial",
 // "razon_social", "estado" ("limpio", "con_avisos", "fallido"), "motivo",
 // "avisos" y, por "compras" y "ventas": "documentos", "total", "iva", "total_usd",
 // "iva_usd", "anulados", "repetidos", "otros_meses", "errores" (sus líneas),
@@ -12,6 +13,7 @@
 // importes son números (sin ceros negativos) y las cuentas, enteros.
 
 #include <string>
+#include <string_view>
 
 #include "comun/resultado_cierre.h"
 #include "lote/salida_json.h"
@@ -19,9 +21,9 @@
 namespace kestrova::lote {
 
 // Escribe el objeto en `j` (sin el salto de línea final).
-void escribir_cierre_json(EscritorJson& j, const comun::ResultadoCierre& cierre);
+void escribir_cierre_json(EscritorJson& j, const comun::ResultadoCierre& cierre, std::string_view indice);
 
 // El documento completo, con su salto de línea final.
-std::string texto_cierre_json(const comun::ResultadoCierre& cierre);
+std::string texto_cierre_json(const comun::ResultadoCierre& cierre, std::string_view indice);
 
 }  // namespace kestrova::lote

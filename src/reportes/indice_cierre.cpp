@@ -27,6 +27,7 @@ constexpr int COL_ESTADO = 4;
 // columna no sea más ancha que sus números.
 constexpr std::size_t RENGLON_ENCABEZADO = 10;
 constexpr double ALTO_RENGLON = 15;  // puntos: el alto de una fila de la hoja con la fuente de siempre
+constexpr double ALTO_MAXIMO = 409;  // el más alto que admiten las hojas de cálculo
 constexpr double ANCHO_MINIMO = 8;
 
 enum class Clase { texto, cuenta, monto, folio };
@@ -307,7 +308,7 @@ void anchos_y_altos(Hoja& hoja, const Tabla& t, int ultima_fila) {
     for (std::size_t i = 0; i < t.columnas.size(); ++i)
       if (const std::string* texto = texto_de(hoja, f, static_cast<int>(i) + 1))
         mas = std::max(mas, anchos[i] > 0 ? renglones_en(*texto, anchos[i]) : renglones_en(*texto, 1e9));
-    if (mas > 1) hoja.altos[f] = ALTO_RENGLON * static_cast<double>(mas);
+    if (mas > 1) hoja.altos[f] = std::min(ALTO_MAXIMO, ALTO_RENGLON * static_cast<double>(mas));
   }
 }
 

@@ -48,8 +48,11 @@ std::vector<std::string> claves(const Json& objeto) {
 }
 
 TEST(JsonCierre, LasCifrasDeCadaClienteYOperacion) {
-  const Json j = leido_por_python(texto_cierre_json(comun::prueba::cierre_de_ejemplo()));
-  EXPECT_EQ(claves(j), (std::vector<std::string>{"mes", "anio", "carpeta", "clientes", "totales", "sin_cliente"}));
+  const Json j = leido_por_python(
+      texto_cierre_json(comun::prueba::cierre_de_ejemplo(), "/salida/Enero 2025/Cierre Enero 2025.xlsx"));
+  EXPECT_EQ(claves(j),
+            (std::vector<std::string>{"mes", "anio", "carpeta", "indice", "clientes", "totales", "sin_cliente"}));
+  EXPECT_EQ(j["indice"], "/salida/Enero 2025/Cierre Enero 2025.xlsx");
   EXPECT_EQ(j["mes"], "Enero");
   EXPECT_EQ(j["anio"], 2025);
   EXPECT_EQ(j["carpeta"], "/datos/Enero 2025");
@@ -103,7 +106,7 @@ TEST(JsonCierre, LasCifrasDeCadaClienteYOperacion) {
 }
 
 TEST(JsonCierre, LosTotalesSumanTodosLosClientes) {
-  const std::string texto = texto_cierre_json(comun::prueba::cierre_de_ejemplo());
+  const std::string texto = texto_cierre_json(comun::prueba::cierre_de_ejemplo(), "");
   // El cero negativo de una nota de crédito en cero se escribe sin signo.
   EXPECT_EQ(texto.find("-0.0"), std::string::npos);
   const Json j = leido_por_python(texto);
@@ -124,14 +127,14 @@ TEST(JsonCierre, LosTotalesSumanTodosLosClientes) {
   // Sin ningún cliente con lista, los totales tampoco traen conciliación.
   comun::ResultadoCierre sin_listas = comun::prueba::cierre_de_ejemplo();
   sin_listas.clientes.erase(sin_listas.clientes.begin() + 1);
-  EXPECT_TRUE(leido_por_python(texto_cierre_json(sin_listas))["totales"]["ventas"]["conciliacion"].is_null());
+  EXPECT_TRUE(leido_por_python(texto_cierre_json(sin_listas, ""))["totales"]["ventas"]["conciliacion"].is_null());
 }
 
 TEST(JsonCierre, TextosConComillasYSaltosSiguenSiendoJson) {
   comun::ResultadoCierre cierre = comun::prueba::cierre_de_ejemplo();
   cierre.clientes[0].nombre_comercial = "EL \"SOL\"\nDE ORO\\";
   cierre.sin_cliente = {"La carpeta «a\tb» no dice de qué cliente es."};
-  const Json j = leido_por_python(texto_cierre_json(cierre));
+  const Json j = leido_por_python(texto_cierre_json(cierre, ""));
   EXPECT_EQ(j["clientes"][0]["nombre_comercial"], "EL \"SOL\"\nDE ORO\\");
   EXPECT_EQ(j["sin_cliente"][0], "La carpeta «a\tb» no dice de qué cliente es.");
 }

@@ -199,6 +199,18 @@ TEST_F(IndiceCierre, SinClientesLoDiceYNoSumaNada) {
   EXPECT_EQ(libro.valor("A10"), "La carpeta «varios» no dice de qué cliente es.");
 }
 
+TEST_F(IndiceCierre, UnTextoEnormeCabeEnSuCeldaYSuFilaNoPasaDelAltoMaximo) {
+  comun::ResultadoCierre cierre = comun::prueba::cierre_de_ejemplo();
+  cierre.clientes.resize(1);
+  cierre.clientes[0].nombre_comercial = "EL SOL\nDE\nORO";
+  cierre.clientes[0].avisos = {std::string(40000, 'x')};
+  const prueba::LibroLeido libro = escribir_y_leer(carpeta_ / "indice.xlsx", cierre);
+  EXPECT_EQ(libro.valor("B7"), "EL SOL\nDE\nORO");
+  EXPECT_EQ(libro.valor("X6"), "Observaciones");
+  EXPECT_EQ(libro.valor("X7").get<std::string>().size(), MAX_CARACTERES_CELDA);
+  EXPECT_EQ(libro.datos["altos"]["7"], 409);
+}
+
 TEST_F(IndiceCierre, PideSuNombreYCancelarNoEscribeNada) {
   EXPECT_EQ(nombre_indice_cierre("Febrero", 2026), "Cierre Febrero 2026.xlsx");
   std::string sugerido;
