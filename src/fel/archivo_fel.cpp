@@ -1,6 +1,7 @@
 #include "fel/archivo_fel.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -58,11 +59,17 @@ namespace detalle {
 // que se lee ya dice si el contenido puede ser XML: un archivo que no lo es (un PDF,
 // un zip, ceros) se rechaza sin cargarlo entero, por grande que sea.
 std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& buffer) {
+  return *leer_archivo_hasta(ruta, buffer, std::numeric_limits<std::uint64_t>::max());
+}
+
+std::optional<std::string_view> leer_archivo_hasta(const std::filesystem::path& ruta, BufferArchivo& buffer,
+                                                   std::uint64_t tope) {
   std::optional<comun::ArchivoLectura> archivo;
   abrir_archivo_normal(archivo, ruta);
   // El analizador no acepta más de INT_MAX bytes: no tiene sentido cargar en memoria un archivo así.
   if (archivo->tamano() > LIMITE_ARCHIVO)
     throw comun::FalloDocumento(comun::TipoFalloDocumento::demasiado_grande);
+  if (archivo->tamano() > tope) return std::nullopt;
   // Un byte más del tamaño conocido: la lectura que da 0 confirma el final.
   std::size_t tamano = static_cast<std::size_t>(archivo->tamano()) + 1;
   char* datos = buffer.al_menos(tamano);
@@ -88,7 +95,7 @@ std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& 
     }
     if (n == 0) break;
   }
-  return {datos, leidos};
+  return std::string_view(datos, leidos);
 }
 
 Aporte leer_bytes(AnalizadorXml& analizador, std::string_view bytes, bool ventas,

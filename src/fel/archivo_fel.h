@@ -4,7 +4,9 @@
 // documento (fel/documento_fel.h). Es el camino por archivo que usan la carpeta, las
 // pruebas y el fuzzing.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,11 @@ namespace detalle {
 // lectura con el mismo buffer). Un archivo que no puede ser XML se rechaza sin
 // cargarlo entero. Lanza comun::FalloDocumento con el motivo en castellano.
 std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& buffer);
+
+// Igual, salvo que un archivo normal de más de `tope` bytes no se carga: da nullopt sin
+// leer nada (el tamaño es el del archivo ya abierto; no hace falta preguntarlo antes).
+std::optional<std::string_view> leer_archivo_hasta(const std::filesystem::path& ruta, BufferArchivo& buffer,
+                                                   std::uint64_t tope);
 
 // procesar_bytes_fel con lo que el archivo aporta además de su documento.
 Aporte leer_bytes(AnalizadorXml& analizador, std::string_view bytes, bool ventas,

@@ -8,16 +8,9 @@ namespace kestrova::fel::detalle {
 namespace {
 
 // Un archivo de más de esto se lee solo, sin otros a la vez: su árbol puede ocupar
-// varias veces su tamaño y dos a la vez doblarían la memoria pico.
-constexpr std::uintmax_t TAMANO_A_SOLAS = std::uintmax_t{16} << 20;
-
-bool se_lee_a_solas(const Unidad& u) {
-  if (!u.fallo.empty() || !u.omision.empty()) return false;
-  if (u.zip) return u.entrada.tamano > TAMANO_A_SOLAS;
-  std::error_code ec;
-  const std::uintmax_t tamano = std::filesystem::file_size(u.ruta, ec);
-  return !ec && tamano > TAMANO_A_SOLAS;
-}
+// varias veces su tamaño y dos a la vez doblarían la memoria pico. El tamaño se mira
+// al abrirlo (leer_uno con tope), sin preguntarlo antes al sistema por su nombre.
+constexpr std::uint64_t TAMANO_A_SOLAS = std::uint64_t{16} << 20;
 
 }  // namespace
 
@@ -35,8 +28,7 @@ void empezar_tanda(std::vector<Unidad>& tanda, std::size_t numero, std::vector<L
     Lector& lector = lectores[hilo];
     lector.por_liberar[turno].clear();
     Unidad& a = unidades[i];
-    if (se_lee_a_solas(a)) return;
-    leer_uno(lector, a, ctx);
+    if (!leer_uno(lector, a, ctx, TAMANO_A_SOLAS)) return;
     a.leido_a_la_vez = true;
     a.lector = hilo;
   });

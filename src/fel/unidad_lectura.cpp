@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <variant>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -17,8 +18,8 @@ namespace {
 // Mayor memoria de lectura que se conserva de un archivo al siguiente.
 constexpr std::size_t BUFFER_RETENIDO = std::size_t{1} << 22;
 
-std::string_view bytes_de(Lector& lector, const Unidad& u, const Contexto& ctx) {
-  if (!u.zip) return leer_archivo(u.ruta, lector.buffer);
+std::optional<std::string_view> bytes_de(Lector& lector, const Unidad& u, const Contexto& ctx, std::uint64_t tope) {
+  if (!u.zip) return leer_archivo_hasta(u.ruta, lector.buffer, tope);
   if (lector.zip_de != u.zip) {
     lector.soltar_zip();
     lector.zip = abrir_zip(*u.zip, false);
@@ -48,24 +49,27 @@ std::string linea_error(const std::string& nombre, const std::string& fallo) {
   return "Error en " + comun::en_una_linea(nombre) + ": " + comun::en_una_linea(fallo);
 }
 
-void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
+bool leer_uno(Lector& lector, Unidad& u, const Contexto& ctx, std::uint64_t tope) {
   if (!u.fallo.empty()) {
     u.linea_error = linea_error(u.nombre, u.fallo);
     if (ctx.ambas) u.compras.linea_error = u.linea_error;
-    return;
+    return true;
   }
   if (!u.omision.empty()) {
     u.aporte = {Clase::omitido, u.omision};
     if (ctx.ambas) u.compras.aporte = u.aporte;
-    return;
+    return true;
   }
-  if (u.zip && u.zip->excede_memoria()) return;
+  if (u.zip && u.zip->excede_memoria()) return true;
+  if (u.zip && u.entrada.tamano > tope) return false;
   // Un archivo enorme no deja su memoria tomada durante el resto de la carpeta.
   if (lector.buffer.capacidad > BUFFER_RETENIDO) lector.buffer = {};
   // Solo lo que causa el documento es un error de este archivo; lo demás (falta de
   // memoria, un invariante roto) sigue su camino y termina la lectura entera.
   try {
-    const std::string_view bytes = bytes_de(lector, u, ctx);
+    const std::optional<std::string_view> leidos = bytes_de(lector, u, ctx, tope);
+    if (!leidos) return false;
+    const std::string_view bytes = *leidos;
     if (ctx.ambas) {
       AportesAmbas aportes = leer_bytes_ambas(lector.analizador, bytes, ctx.clientes, u.parcial, u.compras.parcial);
       u.aporte = aportes.ventas.aporte;
@@ -80,7 +84,7 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
     u.aporte = {};
     u.linea_error = linea_error(u.nombre, e.what());
     if (ctx.ambas) u.compras = {{}, {}, u.linea_error};
-    return;
+    return true;
   }
   if (u.zip) {
     u.zip->memoria_leida.fetch_add(memoria_de(u.parcial) + memoria_de(u.compras.parcial), std::memory_order_relaxed);
@@ -90,6 +94,7 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
       u.compras = {};
     }
   }
+  return true;
 }
 
 // Las listas ya unidas de las ventas quedan en `compras`: no se liberan aquí, en el

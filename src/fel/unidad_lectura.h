@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,7 +83,11 @@ std::string linea_error(const std::string& nombre, const std::string& fallo);
 // memoria) sale de aquí tal cual. Lo que dan las entradas de un .zip se suma en su
 // origen; pasado el límite de memoria del .zip, sus entradas ya no se leen ni guardan
 // nada (la unión da entonces un solo error por el archivo entero).
-void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx);
+//
+// Un archivo o una entrada de más de `tope` bytes no se lee, y la unidad queda como
+// estaba: da false, para que quien llama la lea después sin ese tope.
+bool leer_uno(Lector& lector, Unidad& u, const Contexto& ctx,
+              std::uint64_t tope = std::numeric_limits<std::uint64_t>::max());
 
 // Con una unidad leída para las dos operaciones y ya unida como venta: deja lo de las
 // compras donde la unión lo busca, y en `compras.parcial` las listas de las ventas.
