@@ -78,7 +78,8 @@ std::filesystem::path carpeta_del_cliente(const std::filesystem::path& salida, c
 std::string nombre_indice_cierre(std::string_view mes, std::string_view anio);
 
 // Cierra el mes. Lanza PedidoCierreInvalido (con la frase de problema_pedido_cierre)
-// sin escribir nada; cualquier otro problema es de un cliente y queda en su
+// sin escribir nada, y std::runtime_error si la carpeta de salida no se puede crear o
+// la raíz no se puede listar; cualquier otro problema es de un cliente y queda en su
 // CierreCliente. Con cancelación, `cancelado` queda verdadero y los clientes no
 // empezados no aparecen en el resultado.
 struct CierreHecho {
