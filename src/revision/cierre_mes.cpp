@@ -280,6 +280,22 @@ void decidir_estado(comun::CierreCliente& c) {
   else c.estado = comun::EstadoCierre::limpio;
 }
 
+comun::CierreCliente datos_del_cliente(const comun::ClienteForm& cliente) {
+  comun::CierreCliente c;
+  c.nit = cliente.nit;
+  c.nombre_comercial = cliente.nombre_comercial;
+  c.razon_social = cliente.nombre_razon_social;
+  return c;
+}
+
+// El cliente que se estaba por cerrar cuando se canceló: no escribió nada.
+comun::CierreCliente cliente_cancelado(const comun::ClienteForm& cliente) {
+  comun::CierreCliente c = datos_del_cliente(cliente);
+  c.motivo = std::string(MOTIVO_CLIENTE_CANCELADO);
+  decidir_estado(c);
+  return c;
+}
+
 // Un cliente entero: lee lo suyo (sus archivos propios y lo que le tocó de los sueltos),
 // escribe sus libros y resúmenes y da cómo terminó. Nunca lanza por un problema del
 // cliente: queda en su motivo.
@@ -287,10 +303,7 @@ comun::CierreCliente cerrar_cliente(const Contexto& ctx, const comun::ClienteFor
                                     const std::vector<std::string>& ids, std::vector<fs::path> propios,
                                     LecturaDelCliente sueltos, std::atomic<std::size_t>& leidos) {
   const PedidoCierre& pedido = ctx.pedido;
-  comun::CierreCliente c;
-  c.nit = cliente.nit;
-  c.nombre_comercial = cliente.nombre_comercial;
-  c.razon_social = cliente.nombre_razon_social;
+  comun::CierreCliente c = datos_del_cliente(cliente);
   try {
     LecturaDelCliente leido = leer_archivos_del_cliente(propios, ids, 1);
     propios.clear();
@@ -452,6 +465,7 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
       if (avance) avance(progreso);
       if (cancelar && cancelar()) {
         hecho.cancelado = true;
+        hechos[n] = cliente_cancelado(guardados[a_cerrar[n]]);
         break;
       }
       hechos[n] = cerrar_cliente(ctx, guardados[a_cerrar[n]], ids[n], std::move(reparto.propios[a_cerrar[n]]),
@@ -468,8 +482,10 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
         progreso.nombre = cliente_para_nombre(guardados[a_cerrar[n]]);
         progreso.documentos_leidos = leidos.load();
         if (!hecho.cancelado && avance) avance(progreso);
+        const bool ya_cancelado = hecho.cancelado;
         if (!hecho.cancelado && cancelar && cancelar()) hecho.cancelado = true;
         l.lock();
+        if (hecho.cancelado && !ya_cancelado) hechos[n] = cliente_cancelado(guardados[a_cerrar[n]]);
         permisos[n] = hecho.cancelado ? Permiso::no_empezar : Permiso::empezar;
         // Cancelado: ninguno de los que faltan empieza.
         if (hecho.cancelado)

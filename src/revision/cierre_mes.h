@@ -80,8 +80,8 @@ std::optional<std::string> problema_pedido_cierre(const PedidoCierre& pedido);
 // `salida` (un nombre "..", vacío o con "/" queda dentro).
 std::filesystem::path carpeta_del_cliente(const std::filesystem::path& salida, const comun::ClienteForm& cliente);
 
-// El motivo de un cliente que hubiera quedado a medias al cancelar. Hoy no se da:
-// un cliente que empezó siempre termina sus archivos.
+// El motivo del cliente cuyo aviso de avance fue el último antes de cancelar: se
+// canceló antes de que empezara, así que no escribió nada.
 inline constexpr std::string_view MOTIVO_CLIENTE_CANCELADO = "Se canceló el cierre antes de terminar sus libros.";
 
 // "Cierre Enero 2025.xlsx".
@@ -90,8 +90,9 @@ std::string nombre_indice_cierre(std::string_view mes, std::string_view anio);
 // Cierra el mes. Lanza PedidoCierreInvalido (con la frase de problema_pedido_cierre)
 // sin escribir nada, y std::runtime_error si la carpeta de salida no se puede crear o
 // la raíz no se puede listar; cualquier otro problema es de un cliente y queda en su
-// CierreCliente. Con cancelación, `cancelado` queda verdadero, los clientes no
-// empezados no aparecen en el resultado y no se escribe el índice.
+// CierreCliente. Con cancelación, `cancelado` queda verdadero, el cliente avisado
+// último aparece con MOTIVO_CLIENTE_CANCELADO, los siguientes no aparecen y no se
+// escribe el índice.
 struct CierreHecho {
   comun::ResultadoCierre resultado;
   bool cancelado = false;

@@ -173,7 +173,8 @@ class CierreMesOficina : public clientes::prueba::CarpetaPrueba {
 };
 
 // Cada cliente empieza después de su aviso y de la pregunta, en orden, también con
-// varios a la vez: cancelar al avisar el segundo deja entero el primero y nada más.
+// varios a la vez: cancelar al avisar el segundo deja entero el primero, el segundo
+// sin nada escrito y dicho, y ninguno más.
 TEST_F(CierreMesOficina, AvisaElAvanceYCancelarDejaLoCerrado) {
   for (unsigned hilos : {1u, 0u}) {
     SCOPED_TRACE(hilos);
@@ -185,9 +186,11 @@ TEST_F(CierreMesOficina, AvisaElAvanceYCancelarDejaLoCerrado) {
         p, {}, [&](const AvanceCierre& a) { avances.push_back(a); },
         [&] { return !avances.empty() && avances.back().cliente == 2; });
     EXPECT_TRUE(hecho.cancelado);
-    ASSERT_EQ(hecho.resultado.clientes.size(), 1u);
+    ASSERT_EQ(hecho.resultado.clientes.size(), 2u);
     EXPECT_EQ(hecho.resultado.clientes[0].estado, comun::EstadoCierre::limpio);
     EXPECT_EQ(hecho.resultado.clientes[0].ventas.archivos.size(), 2u);
+    EXPECT_EQ(hecho.resultado.clientes[1].nit, "4455667");
+    EXPECT_EQ(hecho.resultado.clientes[1].motivo, MOTIVO_CLIENTE_CANCELADO);
     EXPECT_FALSE(fs::exists(raiz_ / "salida" / "LA ESCUADRA (4455667)"));
     EXPECT_FALSE(hecho.indice.has_value());  // un cierre cancelado no deja índice
     EXPECT_FALSE(fs::exists(raiz_ / "salida" / "Cierre Enero 2025.xlsx"));
