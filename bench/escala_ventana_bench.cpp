@@ -118,6 +118,6 @@ int main(int argc, char** argv) {
   std::printf("  peor Marcar Todo       %6.0f ms (meta: 200 ms)\n", peor_marcar);
   std::printf("  memoria residente      %6.0f MB tras la lectura, %.0f MB con la ventana (%+.0f MB)\n", rss_lectura,
               rss_ventana, rss_ventana - rss_lectura);
-  delete v->ventana.data();
+  delete v;
   return 0;
 }

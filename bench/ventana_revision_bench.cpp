@@ -57,7 +57,7 @@ void BM_AbrirVentana(benchmark::State& estado) {
     auto* v = abrir(static_cast<int>(estado.range(0)));
     pintar(v);
     estado.PauseTiming();
-    delete v->ventana.data();
+    delete v;
     estado.ResumeTiming();
   }
 }
@@ -66,7 +66,7 @@ BENCHMARK(BM_AbrirVentana)->Arg(50'000)->Unit(benchmark::kMillisecond);
 void BM_PintarLista(benchmark::State& estado) {
   auto* v = abrir(static_cast<int>(estado.range(0)));
   for (auto _ : estado) pintar(v);
-  delete v->ventana.data();
+  delete v;
 }
 BENCHMARK(BM_PintarLista)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
@@ -76,7 +76,7 @@ void BM_OrdenarDesdeLaVentana(benchmark::State& estado) {
     kestrova::ui::ordenar_tree(*v, kestrova::revision::Columna::nombre);
     pintar(v);
   }
-  delete v->ventana.data();
+  delete v;
 }
 BENCHMARK(BM_OrdenarDesdeLaVentana)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
@@ -86,7 +86,7 @@ void BM_MarcarTodoDesdeLaVentana(benchmark::State& estado) {
     kestrova::ui::marcar_todo_tree(*v);
     pintar(v);
   }
-  delete v->ventana.data();
+  delete v;
 }
 BENCHMARK(BM_MarcarTodoDesdeLaVentana)->Arg(50'000)->Unit(benchmark::kMillisecond);
 

@@ -551,7 +551,7 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   // Si una revisión abierta ya muestra esta carpeta (del mismo cliente y operación), se
   // trae al frente en lugar de abrir otra igual encima de ella.
   const std::string etiqueta_cliente = comun::recortar(cliente_procesar_var(v));
-  if (QWidget* misma_carpeta = ui::revision_abierta(w, etiqueta_cliente, operacion, *carpeta)) {
+  if (ui::VentanaDocumentos* misma_carpeta = ui::revision_abierta(w, etiqueta_cliente, operacion, *carpeta)) {
     misma_carpeta->showNormal();
     misma_carpeta->raise();
     misma_carpeta->activateWindow();
@@ -559,26 +559,24 @@ void abrir_selector_y_procesar(VentanaPrincipal& v) {
   }
   // La nueva se abre escalonada respecto de la última, no exactamente encima.
   QPointer<QWidget> anterior;
-  for (QWidget* abierta : w->findChildren<QWidget*>(QStringLiteral("ventana_revision"), Qt::FindDirectChildrenOnly))
+  for (ui::VentanaDocumentos* abierta : w->findChildren<ui::VentanaDocumentos*>(Qt::FindDirectChildrenOnly))
     if (abierta->isVisible()) anterior = abierta;
   ui::VentanaDocumentos* revision = ui::abrir_ventana_documentos_exportacion(
       std::move(r.datos), std::move(r.filas_itemizadas), r.errores, r.resumen,
       std::string(comun::texto_operacion(operacion)), v.dialogos_de_qt ? std::nullopt : std::optional(v.dialogos), w,
-      v.servicio, cliente->nombre_razon_social);
+      v.servicio, cliente->nombre_razon_social, v.tiempo);
   if (revision == nullptr) return;
   revision->estado->carpeta_entrada = *carpeta;  // sus documentos no se reemplazan al exportar
   ui::nombrar_revision(*revision, etiqueta_cliente, *carpeta);
-  if (anterior) ui::escalonar_revision(revision->ventana, anterior);
+  if (anterior) ui::escalonar_revision(revision, anterior);
   // Cada guardado de clientes llega a la revisión mientras ella exista.
-  QObject::connect(&v, &VentanaPrincipal::clientes_cambiaron, revision->ventana.data(),
-                   protegido([revision] { ui::refrescar_clientes_libros(*revision); }));
+  QObject::connect(&v, &VentanaPrincipal::clientes_cambiaron, revision,
+                   protegido([revision] { revision->refrescar_clientes_libros(); }));
   actualizar_conciliacion_ui(v, std::nullopt);  // la lectura nueva aún no se concilió
   revision->identificadores_cliente = identificadores_revision;
   VentanaPrincipal* principal = &v;
-  QPointer<QWidget> viva(w);
-  revision->al_conciliar = [principal, viva](const comun::Conciliacion& c) {
-    if (viva) actualizar_conciliacion_ui(*principal, c);
-  };
+  QObject::connect(revision, &ui::VentanaDocumentos::conciliada, principal,
+                   protegido([principal](const comun::Conciliacion& c) { actualizar_conciliacion_ui(*principal, c); }));
 }
 
 void refrescar_clientes(VentanaPrincipal& v) {

@@ -179,17 +179,17 @@ QWidget* bloque_izquierdo(ControlesExportacion& x, QWidget* vista_previa, QWidge
 void conectar(VentanaDocumentos& v) {
   VentanaDocumentos* p = &v;
   ControlesExportacion& x = v.exportacion;
-  QObject::connect(x.exportar_clasico, &QPushButton::clicked, v.ventana, protegido([p] { exportar_clasico(*p); }));
-  QObject::connect(x.exportar_detalle, &QPushButton::clicked, v.ventana, protegido([p] { exportar_detalle(*p); }));
-  QObject::connect(x.exportar_pdf, &QPushButton::clicked, v.ventana, protegido([p] { exportar_libro_pdf(*p); }));
-  QObject::connect(x.exportar_excel, &QPushButton::clicked, v.ventana, protegido([p] { exportar_libro_excel(*p); }));
+  QObject::connect(x.exportar_clasico, &QPushButton::clicked, p, protegido([p] { exportar_clasico(*p); }));
+  QObject::connect(x.exportar_detalle, &QPushButton::clicked, p, protegido([p] { exportar_detalle(*p); }));
+  QObject::connect(x.exportar_pdf, &QPushButton::clicked, p, protegido([p] { exportar_libro_pdf(*p); }));
+  QObject::connect(x.exportar_excel, &QPushButton::clicked, p, protegido([p] { exportar_libro_excel(*p); }));
   if (x.sin_clientes != nullptr)
-    QObject::connect(x.sin_clientes, &QPushButton::clicked, v.ventana,
+    QObject::connect(x.sin_clientes, &QPushButton::clicked, p,
                      protegido([p] { p->dialogos.advertencia("Atención", "No hay clientes guardados."); }));
   for (QComboBox* c : {x.mes, x.anio})
-    QObject::connect(c, &QComboBox::currentIndexChanged, v.ventana,
+    QObject::connect(c, &QComboBox::currentIndexChanged, p,
                      protegido([p](int) { actualizar_marcar_solo_mes(*p); }));
-  QObject::connect(x.marcar_solo_mes, &QPushButton::clicked, v.ventana, protegido([p] {
+  QObject::connect(x.marcar_solo_mes, &QPushButton::clicked, p, protegido([p] {
                      if (const auto periodo = periodo_elegido(p->exportacion)) marcar_solo_mes(*p, *periodo);
                    }));
 }
@@ -424,7 +424,8 @@ void exportar_libro_pdf(VentanaDocumentos& v) { exportar_libro(v, revision::Form
 
 namespace kestrova::ui {
 
-void refrescar_clientes_libros(VentanaDocumentos& v) {
+void VentanaDocumentos::refrescar_clientes_libros() {
+  VentanaDocumentos& v = *this;
   ControlesExportacion& x = v.exportacion;
   if (x.columna_libros == nullptr) return;
   x.nombres_clientes = revision::nombres_clientes();
@@ -446,7 +447,7 @@ void refrescar_clientes_libros(VentanaDocumentos& v) {
     x.sin_clientes = boton_oscuro(QStringLiteral("Sin clientes guardados"), arial(10, true), 22, recuadro_libros);
     x.sin_clientes->setObjectName(QStringLiteral("sin_clientes_libros"));
     VentanaDocumentos* p = &v;
-    QObject::connect(x.sin_clientes, &QPushButton::clicked, v.ventana,
+    QObject::connect(x.sin_clientes, &QPushButton::clicked, p,
                      protegido([p] { p->dialogos.advertencia("Atención", "No hay clientes guardados."); }));
     nuevo = x.sin_clientes;
     x.cliente = nullptr;

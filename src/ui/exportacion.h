@@ -17,7 +17,7 @@ class QWidget;
 
 namespace kestrova::ui {
 
-struct VentanaDocumentos;
+class VentanaDocumentos;
 
 // Arma la sección (con la vista previa de ítems en su bloque izquierdo) y guarda
 // sus controles en v.exportacion. Lee una vez los nombres de clientes para los libros.
@@ -35,11 +35,5 @@ void exportar_detalle(VentanaDocumentos& v);
 std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v);
 void exportar_libro_excel(VentanaDocumentos& v);
 void exportar_libro_pdf(VentanaDocumentos& v);
-
-// Relee los nombres de clientes guardados y los pone en la elección de cliente del
-// recuadro "Libros", conservando la elegida si sigue existiendo (la ventana de
-// clientes avisa tras cada guardado). Sin clientes, el botón "Sin clientes
-// guardados" toma el lugar de la lista, y al revés.
-void refrescar_clientes_libros(VentanaDocumentos& v);
 
 }  // namespace kestrova::ui

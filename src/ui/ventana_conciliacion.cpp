@@ -163,7 +163,7 @@ VentanaConciliacion* conciliar_revision(VentanaDocumentos& v) {
   revision::EstadoRevision& e = *v.estado;
   revision::ConciliacionAplicada r;
   {
-    CursorEspera espera(v.ventana);
+    CursorEspera espera(&v);
     revision::ListaSat lista;
     try {
       lista = revision::leer_lista_sat(*ruta, e.operacion, identificadores_de_la_revision(v));
@@ -181,8 +181,8 @@ VentanaConciliacion* conciliar_revision(VentanaDocumentos& v) {
   repoblar_tree(v);
   actualizar_fila_resumen(v);
   actualizar_preview_concepto(v);
-  if (v.al_conciliar) v.al_conciliar(r.conciliacion);
-  auto* ventana = new VentanaConciliacion(std::move(r.conciliacion), v.dialogos, v.ventana);
+  emit v.conciliada(r.conciliacion);
+  auto* ventana = new VentanaConciliacion(std::move(r.conciliacion), v.dialogos, &v);
   ventana->show();
   return ventana;
 }

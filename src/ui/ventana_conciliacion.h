@@ -26,7 +26,7 @@ class QTableWidget;
 
 namespace kestrova::ui {
 
-struct VentanaDocumentos;
+class VentanaDocumentos;
 
 inline constexpr const char* TEXTO_BOTON_CONCILIAR = "Conciliar con la lista de la SAT…";
 inline constexpr const char* TITULO_DIALOGO_LISTA_SAT = "Seleccionar la lista de DTE descargada de la SAT";

@@ -15,7 +15,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOption>
-#include <QTimer>
 #include <QTreeView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "comun/numeros.h"
 #include "ui/apariencia.h"
@@ -54,7 +54,7 @@ constexpr std::array<const char*, 6> ENCABEZADOS_VISTA = {"Cant.", "Concepto", "
 constexpr std::array<int, 6> ANCHOS_VISTA = {65, 250, 70, 80, 80, 80};
 constexpr int FILAS_VISIBLES_VISTA = 6;
 constexpr int ALTO_FILA_VISTA = 20;
-constexpr int RETARDO_VISTA_MS = 50;
+constexpr std::chrono::milliseconds RETARDO_VISTA{50};
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -213,7 +213,7 @@ QRect area_libre(QWidget* padre) {
 void colocar_ventana(VentanaDocumentos& v, QWidget* padre) {
   QSize pantalla = tamano_pantalla(padre);
   auto [ancho, alto] = tamano_ventana_revision(pantalla.width(), pantalla.height());
-  v.ventana->resize(ancho, alto);
+  v.resize(ancho, alto);
   encajar_revision(v, area_libre(padre));
 }
 
@@ -277,32 +277,6 @@ void mostrar_indicador_orden(VentanaDocumentos& v) {
   encabezado->setSortIndicatorShown(true);
 }
 
-// Teclas de la lista: Espacio cambia la marca de la fila actual y Ctrl+A hace lo
-// que el clic en el encabezado de las marcas. Las flechas siguen siendo de la lista.
-struct TeclasLista : QObject {
-  TeclasLista(VentanaDocumentos* ventana, QObject* padre) : QObject(padre), v(ventana) {}
-  VentanaDocumentos* v;
-  bool eventFilter(QObject*, QEvent* evento) override {
-    if (evento->type() != QEvent::KeyPress) return false;
-    auto* tecla = static_cast<QKeyEvent*>(evento);
-    try {
-      if (tecla->matches(QKeySequence::SelectAll)) {
-        marcar_todo_tree(*v);
-        return true;
-      }
-      if (tecla->key() == Qt::Key_Space && tecla->modifiers() == Qt::NoModifier) {
-        QModelIndex actual = v->lista->currentIndex();
-        if (actual.isValid()) alternar_marca(*v, actual.row());
-        return true;
-      }
-    } catch (...) {
-      informar_fallo_manejador();
-      return true;
-    }
-    return false;
-  }
-};
-
 // Tab recorre la ventana de arriba abajo y de izquierda a derecha.
 void ordenar_tab(VentanaDocumentos& v) {
   const ControlesExportacion& x = v.exportacion;
@@ -319,22 +293,22 @@ void ordenar_tab(VentanaDocumentos& v) {
 
 void conectar_eventos(VentanaDocumentos& v) {
   VentanaDocumentos* p = &v;
-  QObject::connect(v.lista->header(), &QHeaderView::sectionClicked, v.ventana, protegido([p](int seccion) {
+  QObject::connect(v.lista->header(), &QHeaderView::sectionClicked, p, protegido([p](int seccion) {
                      if (seccion == static_cast<int>(revision::Columna::marcar)) marcar_todo_tree(*p);
                      else if (seccion > 0 && seccion < revision::NUM_COLUMNAS)
                        ordenar_tree(*p, static_cast<revision::Columna>(seccion));
                      mostrar_indicador_orden(*p);
                    }));
-  v.lista->installEventFilter(new TeclasLista(p, v.lista));
+  v.lista->installEventFilter(p);
   // clicked solo se emite con el botón izquierdo y sobre una celda con datos: los
   // clics en encabezados, separadores o espacio vacío quedan a la lista.
-  QObject::connect(v.lista, &QAbstractItemView::clicked, v.ventana,
+  QObject::connect(v.lista, &QAbstractItemView::clicked, p,
                    protegido([p](const QModelIndex& indice) { click_tree(*p, indice); }));
   // En un doble clic Qt da clicked solo por el primero; el segundo llega como
   // doubleClicked y también es un clic, que vuelve a cambiar la marca.
-  QObject::connect(v.lista, &QAbstractItemView::doubleClicked, v.ventana,
+  QObject::connect(v.lista, &QAbstractItemView::doubleClicked, p,
                    protegido([p](const QModelIndex& indice) { click_tree(*p, indice); }));
-  QObject::connect(v.lista->selectionModel(), &QItemSelectionModel::selectionChanged, v.ventana,
+  QObject::connect(v.lista->selectionModel(), &QItemSelectionModel::selectionChanged, p,
                    protegido([p](const QItemSelection&, const QItemSelection&) { actualizar_preview_concepto(*p); }));
 }
 
@@ -429,7 +403,7 @@ void click_tree(VentanaDocumentos& v, const QModelIndex& indice) {
   v.lista->selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
   if (indice.column() == static_cast<int>(revision::Columna::marcar)) alternar_marca(v, fila);
   VentanaDocumentos* p = &v;
-  QTimer::singleShot(RETARDO_VISTA_MS, v.ventana, protegido([p] { actualizar_preview_concepto(*p); }));
+  v.tiempo.despues(RETARDO_VISTA, p, protegido([p] { actualizar_preview_concepto(*p); }));
 }
 
 void alternar_marca(VentanaDocumentos& v, int fila) {
@@ -473,124 +447,145 @@ std::optional<std::vector<std::size_t>> validar_seleccion(VentanaDocumentos& v) 
   return indices;
 }
 
+bool VentanaDocumentos::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto != lista || evento->type() != QEvent::KeyPress) return QWidget::eventFilter(objeto, evento);
+  auto* tecla = static_cast<QKeyEvent*>(evento);
+  try {
+    if (tecla->matches(QKeySequence::SelectAll)) {
+      marcar_todo_tree(*this);
+      return true;
+    }
+    if (tecla->key() == Qt::Key_Space && tecla->modifiers() == Qt::NoModifier) {
+      QModelIndex actual = lista->currentIndex();
+      if (actual.isValid()) alternar_marca(*this, actual.row());
+      return true;
+    }
+  } catch (...) {
+    informar_fallo_manejador();
+    return true;
+  }
+  return false;
+}
+
+VentanaDocumentos::VentanaDocumentos(std::vector<comun::Registro> datos, std::vector<comun::Registro> filas_itemizadas,
+                                     comun::Operacion operacion, std::optional<Dialogos> dialogos_propios,
+                                     QWidget* padre, std::optional<comun::ServicioBanguat> servicio_propio,
+                                     std::string cliente, Tiempo tiempo_propio)
+    : QWidget(padre, Qt::Window),
+      tiempo(std::move(tiempo_propio)),
+      servicio(servicio_propio ? std::move(*servicio_propio) : revision::servicio_configurado()),
+      estado(std::make_shared<revision::EstadoRevision>()),
+      cliente_inicial(std::move(cliente)) {
+  revision::EstadoRevision& e = *estado;
+  e.datos = std::move(datos);
+  e.filas_itemizadas = std::move(filas_itemizadas);
+  e.seleccionados = revision::marcas_iniciales(e.datos);
+  for (int c = 1; c < revision::NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<revision::Columna>(c)] = false;
+  e.items_por_clave_preview = comun::_agrupar_items_por_factura(e.filas_itemizadas);
+  e.operacion = operacion;
+
+  const bool dialogos_de_qt = !dialogos_propios;
+  Dialogos propios = dialogos_propios ? std::move(*dialogos_propios) : dialogos_qt(this);
+  // La ruta elegida en "Guardar como" no puede ser un documento leído ni un archivo
+  // del programa, ni algo que no sea un archivo normal; solo una aceptada se recuerda.
+  propios.pedir_ruta_guardar = revision::con_ruta_comprobada(
+      std::move(propios.pedir_ruta_guardar), [estado = std::weak_ptr(estado)] {
+        const auto e = estado.lock();
+        return revision::EntradasDeLaCorrida{e ? e->carpeta_entrada : std::filesystem::path{}, {}};
+      });
+  dialogos = recordando_carpeta_exportacion(std::move(propios));
+  // El único archivo que la revisión abre es la lista de la SAT: su diálogo filtra esos
+  // tipos y abre en la carpeta de la última lista.
+  if (dialogos_de_qt) {
+    QPointer<QWidget> p(this);
+    dialogos.elegir_archivo = [p](const std::string& titulo) {
+      return elegir_archivo_qt(p, titulo, "Listas de la SAT (*.xlsx *.xls *.csv);;Todos los archivos (*)",
+                               revision::carpeta_lista_sat_recordada());
+    };
+  }
+  setAttribute(Qt::WA_DeleteOnClose);
+  // Cerrar la ventana principal termina el programa aunque queden revisiones abiertas.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setWindowTitle(QString::fromUtf8(TITULO));
+  setObjectName(QString::fromUtf8(NOMBRE_OBJETO));
+  // Paleta propia: la ventana no hereda los colores de la ventana principal.
+  setPalette(QApplication::style()->standardPalette());
+  QPalette paleta = palette();
+  paleta.setColor(QPalette::Window, Qt::white);
+  setPalette(paleta);
+  setAutoFillBackground(true);
+  poner_iconos(this);
+  modelo = new ModeloDocumentos(estado, this);
+  auto* marco = new QVBoxLayout(this);
+  marco->setContentsMargins(0, 0, 0, 0);
+  marco->addWidget(construir_cuerpo(*this, this));
+  conectar_eventos(*this);
+  ordenar_tab(*this);
+
+  repoblar_tree(*this);
+  if (modelo->rowCount() > 0) lista->setCurrentIndex(modelo->index(0, 0));
+  actualizar_preview_concepto(*this);
+  actualizar_fila_resumen(*this);
+  colocar_ventana(*this, padre);
+}
+
 VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Registro> datos,
                                                         std::vector<comun::Registro> filas_itemizadas,
                                                         const std::vector<std::string>& /*errores*/,
                                                         const comun::Resumen& /*resumen*/, std::string operacion,
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
                                                         std::optional<comun::ServicioBanguat> servicio,
-                                                        std::string cliente_inicial) {
+                                                        std::string cliente_inicial, Tiempo tiempo) {
   if (datos.empty()) {
     (dialogos ? *dialogos : dialogos_qt(padre)).advertencia("Atención", "No hay facturas para mostrar.");
     return nullptr;
   }
-  auto* v = new VentanaDocumentos;
-  v->servicio = servicio ? std::move(*servicio) : revision::servicio_configurado();
-  v->estado = std::make_shared<revision::EstadoRevision>();
-  v->cliente_inicial = std::move(cliente_inicial);
-  revision::EstadoRevision& e = *v->estado;
-  e.datos = std::move(datos);
-  e.filas_itemizadas = std::move(filas_itemizadas);
-  e.seleccionados = revision::marcas_iniciales(e.datos);
-  for (int c = 1; c < revision::NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<revision::Columna>(c)] = false;
-  e.items_por_clave_preview = comun::_agrupar_items_por_factura(e.filas_itemizadas);
-  e.operacion = comun::operacion_o_ventas(operacion);
-
-  auto* ventana = new QWidget(padre, Qt::Window);
-  v->ventana = ventana;
-  const bool dialogos_de_qt = !dialogos;
-  Dialogos propios = dialogos ? std::move(*dialogos) : dialogos_qt(ventana);
-  // La ruta elegida en "Guardar como" no puede ser un documento leído ni un archivo
-  // del programa, ni algo que no sea un archivo normal; solo una aceptada se recuerda.
-  propios.pedir_ruta_guardar = revision::con_ruta_comprobada(
-      std::move(propios.pedir_ruta_guardar), [estado = std::weak_ptr(v->estado)] {
-        const auto e = estado.lock();
-        return revision::EntradasDeLaCorrida{e ? e->carpeta_entrada : std::filesystem::path{}, {}};
-      });
-  v->dialogos = recordando_carpeta_exportacion(std::move(propios));
-  // El único archivo que la revisión abre es la lista de la SAT: su diálogo filtra esos
-  // tipos y abre en la carpeta de la última lista.
-  if (dialogos_de_qt) {
-    QPointer<QWidget> p(ventana);
-    v->dialogos.elegir_archivo = [p](const std::string& titulo) {
-      return elegir_archivo_qt(p, titulo, "Listas de la SAT (*.xlsx *.xls *.csv);;Todos los archivos (*)",
-                               revision::carpeta_lista_sat_recordada());
-    };
-  }
-  ventana->setAttribute(Qt::WA_DeleteOnClose);
-  // Cerrar la ventana principal termina el programa aunque queden revisiones abiertas.
-  ventana->setAttribute(Qt::WA_QuitOnClose, false);
-  ventana->setWindowTitle(QString::fromUtf8(TITULO));
-  ventana->setObjectName(QString::fromUtf8(NOMBRE_OBJETO));
-  // Paleta propia: la ventana no hereda los colores de la ventana principal.
-  ventana->setPalette(QApplication::style()->standardPalette());
-  QPalette paleta = ventana->palette();
-  paleta.setColor(QPalette::Window, Qt::white);
-  ventana->setPalette(paleta);
-  ventana->setAutoFillBackground(true);
-  QObject::connect(ventana, &QObject::destroyed, [v] { delete v; });
-  poner_iconos(ventana);
-  v->modelo = new ModeloDocumentos(v->estado, ventana);
-  auto* marco = new QVBoxLayout(ventana);
-  marco->setContentsMargins(0, 0, 0, 0);
-  marco->addWidget(construir_cuerpo(*v, ventana));
-  conectar_eventos(*v);
-  ordenar_tab(*v);
-
-  repoblar_tree(*v);
-  if (v->modelo->rowCount() > 0) v->lista->setCurrentIndex(v->modelo->index(0, 0));
-  actualizar_preview_concepto(*v);
-  actualizar_fila_resumen(*v);
-
-  colocar_ventana(*v, padre);
-  ventana->showNormal();
-  ventana->raise();
-  ventana->activateWindow();
+  auto* v = new VentanaDocumentos(std::move(datos), std::move(filas_itemizadas), comun::operacion_o_ventas(operacion),
+                                  std::move(dialogos), padre, std::move(servicio), std::move(cliente_inicial),
+                                  std::move(tiempo));
+  v->showNormal();
+  v->raise();
+  v->activateWindow();
   return v;
 }
 
 void encajar_revision(VentanaDocumentos& v, const QRect& disponible) {
-  if (!v.ventana || disponible.isEmpty()) return;
+  if (disponible.isEmpty()) return;
   // Lo que ocupan el marco y la barra de título del sistema, que no son de la ventana.
   constexpr int MARCO_ANCHO = 16, MARCO_ALTO = 40;
   const int ancho_max = std::max(320, disponible.width() - MARCO_ANCHO);
   const int alto_max = std::max(240, disponible.height() - MARCO_ALTO);
-  v.ventana->setMinimumSize(std::min(900, ancho_max), std::min(560, alto_max));
-  v.ventana->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  const int ancho = std::min(v.ventana->width(), ancho_max);
-  const int alto = std::min(v.ventana->height(), alto_max);
-  v.ventana->resize(ancho, alto);
+  v.setMinimumSize(std::min(900, ancho_max), std::min(560, alto_max));
+  v.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const int ancho = std::min(v.width(), ancho_max);
+  const int alto = std::min(v.height(), alto_max);
+  v.resize(ancho, alto);
   // Centrada en el área libre, nunca más arriba ni más a la izquierda que ella.
-  v.ventana->move(disponible.left() + std::max(0, (disponible.width() - MARCO_ANCHO - ancho) / 2),
+  v.move(disponible.left() + std::max(0, (disponible.width() - MARCO_ANCHO - ancho) / 2),
                   disponible.top() + std::max(0, (disponible.height() - MARCO_ALTO - alto) / 2));
 }
 
 void nombrar_revision(VentanaDocumentos& v, const std::string& cliente, const std::filesystem::path& carpeta) {
-  if (!v.ventana) return;
   const QString operacion = QString::fromUtf8(comun::texto_operacion(v.estado->operacion).data());
   const QString ruta = QString::fromStdString(carpeta.string());
   QString nombre = QString::fromStdString(carpeta.filename().string());
   if (nombre.isEmpty()) nombre = ruta;
-  v.ventana->setWindowTitle(QStringLiteral("%1 — %2 — %3 — %4")
+  v.setWindowTitle(QStringLiteral("%1 — %2 — %3 — %4")
                                 .arg(QString::fromUtf8(TITULO), QString::fromStdString(cliente), operacion, nombre));
   v.procedencia->setText(QStringLiteral("%1 · %2 · Carpeta: %3").arg(QString::fromStdString(cliente), operacion, ruta));
   v.procedencia->setToolTip(ruta);
   v.procedencia->show();
-  v.ventana->setProperty("kestrova_carpeta", ruta);
-  v.ventana->setProperty("kestrova_cliente", QString::fromStdString(cliente));
-  v.ventana->setProperty("kestrova_operacion", operacion);
+  v.cliente_revision = cliente;
+  v.carpeta_revision = carpeta;
 }
 
-QWidget* revision_abierta(QWidget* padre, const std::string& cliente, comun::Operacion operacion,
-                          const std::filesystem::path& carpeta) {
+VentanaDocumentos* revision_abierta(QWidget* padre, const std::string& cliente, comun::Operacion operacion,
+                                   const std::filesystem::path& carpeta) {
   if (padre == nullptr) return nullptr;
-  const QString ruta = QString::fromStdString(carpeta.string());
-  const QString op = QString::fromUtf8(comun::texto_operacion(operacion).data());
-  for (QWidget* w : padre->findChildren<QWidget*>(QString::fromUtf8(NOMBRE_OBJETO), Qt::FindDirectChildrenOnly))
-    if (w->isVisible() && w->property("kestrova_carpeta").toString() == ruta &&
-        w->property("kestrova_cliente").toString() == QString::fromStdString(cliente) &&
-        w->property("kestrova_operacion").toString() == op)
-      return w;
+  for (VentanaDocumentos* v : padre->findChildren<VentanaDocumentos*>(Qt::FindDirectChildrenOnly))
+    if (v->isVisible() && v->carpeta_revision == carpeta && v->cliente_revision == cliente &&
+        v->estado->operacion == operacion)
+      return v;
   return nullptr;
 }
 

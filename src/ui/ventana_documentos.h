@@ -4,25 +4,25 @@
 // la vista previa de ítems del documento seleccionado y la sección de exportación.
 //
 // Cada lectura abre una ventana nueva, no modal; su estado vive mientras la ventana
-// esté abierta y se descarta al cerrarla (el objeto VentanaDocumentos se libera con
-// ella). Las marcas deciden totales y exportaciones; la selección, solo la vista previa.
+// esté abierta y se descarta al cerrarla. Las marcas deciden totales y exportaciones;
+// la selección, solo la vista previa.
 
-#include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "comun/operacion.h"
 #include "comun/registro.h"
 #include "comun/resultado_conciliacion.h"
 #include "comun/resultado_lectura.h"
 #include "comun/servicio_banguat.h"
 #include "revision/estado_revision.h"
 #include "ui/dialogos.h"
+#include "ui/tiempo.h"
 
 class QCheckBox;
 class QComboBox;
@@ -57,8 +57,21 @@ struct ControlesExportacion {
   std::vector<std::string> nombres_clientes;
 };
 
-struct VentanaDocumentos {
-  QPointer<QWidget> ventana;
+// La ventana de revisión. Es dueña de su estado (los documentos, sus marcas y el orden),
+// de sus controles (hijos suyos) y de las costuras con que habla con el usuario: los
+// cuadros (`dialogos`), los temporizadores (`tiempo`) y el servicio de conversiones. Se
+// destruye sola al cerrarla y con su padre. Los controles quedan a la vista de las
+// pruebas y de las capturas; el resto del programa usa las funciones de abajo.
+class VentanaDocumentos : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Arma la ventana con `datos` (no vacíos) sin mostrarla. Sin `dialogos`, los cuadros
+  // de Qt sobre esta ventana; sin `servicio`, el del archivo de configuración.
+  VentanaDocumentos(std::vector<comun::Registro> datos, std::vector<comun::Registro> filas_itemizadas,
+                    comun::Operacion operacion, std::optional<Dialogos> dialogos, QWidget* padre,
+                    std::optional<comun::ServicioBanguat> servicio, std::string cliente_inicial, Tiempo tiempo);
+
   QLabel* procedencia = nullptr;  // bajo el encabezado: cliente, operación y carpeta
   QScrollArea* cuerpo = nullptr;
   QTreeView* lista = nullptr;
@@ -70,6 +83,7 @@ struct VentanaDocumentos {
   QPushButton* conciliar = nullptr;  // "Conciliar con la lista de la SAT…", junto al título
   ControlesExportacion exportacion;
   Dialogos dialogos;
+  Tiempo tiempo;
   comun::ServicioBanguat servicio;  // el de las conversiones a quetzales
   std::shared_ptr<revision::EstadoRevision> estado;
   std::string cliente_inicial;  // razón social del cliente de la ventana principal (vacía: ninguno)
@@ -78,10 +92,27 @@ struct VentanaDocumentos {
   int columna_ordenada = -1;
   bool orden_descendente = false;
   // Los identificadores normalizados del cliente, para la conciliación con la lista de la
-  // SAT (vacíos: se toman de los documentos) y a quién avisar cuando se aplica una lista.
+  // SAT (vacíos: se toman de los documentos).
   std::vector<std::string> identificadores_cliente;
-  std::function<void(const comun::Conciliacion&)> al_conciliar;
   std::vector<std::string> anuladas_por_lista;  // lo que la última lista anuló, para conciliar otra vez
+  // De qué cliente y de qué carpeta son los documentos (vacíos hasta nombrar_revision).
+  std::string cliente_revision;
+  std::filesystem::path carpeta_revision;
+
+ public slots:
+  // Relee los nombres de clientes guardados y los pone en la elección de cliente del
+  // recuadro "Libros", conservando la elegida si sigue existiendo. Sin clientes, el
+  // botón "Sin clientes guardados" toma el lugar de la lista, y al revés.
+  void refrescar_clientes_libros();
+
+ signals:
+  // Se aplicó una lista de la SAT a esta revisión (ya se ven sus anulaciones).
+  void conciliada(const comun::Conciliacion& conciliacion);
+
+ protected:
+  // Teclas de la lista: Espacio cambia la marca de la fila actual y Ctrl+A hace lo que
+  // el clic en el encabezado de las marcas. Las flechas siguen siendo de la lista.
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
 };
 
 // Abre la ventana (hija de `padre`, que puede ser nulo) y vuelve enseguida. Sin
@@ -97,7 +128,8 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
                                                         const comun::Resumen& resumen, std::string operacion,
                                                         std::optional<Dialogos> dialogos, QWidget* padre,
                                                         std::optional<comun::ServicioBanguat> servicio = std::nullopt,
-                                                        std::string cliente_inicial = {});
+                                                        std::string cliente_inicial = {},
+                                                        Tiempo tiempo = tiempo_qt());
 
 // Ajusta el tamaño y el lugar de la ventana al área libre `disponible` de la pantalla
 // (coordenadas de escritorio, sin la barra de tareas): nunca más grande que ella y
@@ -110,8 +142,8 @@ void nombrar_revision(VentanaDocumentos& v, const std::string& cliente, const st
 
 // La ventana de revisión abierta (hija directa de `padre`) que muestra esa carpeta de
 // ese cliente y esa operación, o nula.
-QWidget* revision_abierta(QWidget* padre, const std::string& cliente, comun::Operacion operacion,
-                          const std::filesystem::path& carpeta);
+VentanaDocumentos* revision_abierta(QWidget* padre, const std::string& cliente, comun::Operacion operacion,
+                                   const std::filesystem::path& carpeta);
 
 // Pone `ventana` un poco más abajo y a la derecha de `anterior`, para que no la tape
 // entera; si así se saldría de la pantalla, en la esquina de arriba a la izquierda.

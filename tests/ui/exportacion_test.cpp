@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -59,7 +60,7 @@ class Exportacion : public ::testing::Test {
  protected:
   void SetUp() override { prueba::aplicacion(); }
   void TearDown() override {
-    if (v != nullptr && v->ventana) delete v->ventana.data();
+    delete v.data();
   }
 
   // Abre la ventana con los documentos de ejemplos/compras (COMPRAS) o ejemplos/ventas.
@@ -107,7 +108,7 @@ class Exportacion : public ::testing::Test {
 
   prueba::EntornoAppdata entorno{{QUETZAL, HOMONIMO}};
   DialogosGrabados dialogos;
-  VentanaDocumentos* v = nullptr;
+  QPointer<VentanaDocumentos> v;
 };
 
 TEST_F(Exportacion, SinMarcasTodosLosBotonesAvisanYNoPidenRuta) {
@@ -285,8 +286,7 @@ TEST_F(Exportacion, LibrosSegunLaOperacion) {
     clic(v->exportacion.exportar_pdf);
     clic(v->exportacion.exportar_excel);
     EXPECT_EQ(dialogos.cuadros.size(), cuadros);
-    delete v->ventana.data();
-    v = nullptr;
+    delete v.data();
   }
 }
 
@@ -322,7 +322,7 @@ TEST_F(Exportacion, ConversionSinServicioLoDiceYOfreceExportarSinConvertir) {
   EXPECT_EQ(v->estado->datos, antes);
   EXPECT_TRUE(v->exportacion.convertir_usd->isChecked());
   // El fallo de la búsqueda no deja puesto el cursor de espera.
-  EXPECT_NE(v->ventana->cursor().shape(), Qt::WaitCursor);
+  EXPECT_NE(v->cursor().shape(), Qt::WaitCursor);
 }
 
 // ¿Hay en la hoja alguna celda con exactamente este texto?
@@ -480,23 +480,23 @@ TEST_F(Exportacion, LaListaDeClientesDeLibrosSeRefrescaConservandoLaElegida) {
   };
   elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
   entorno.escribir_clientes({NUEVO, QUETZAL});
-  refrescar_clientes_libros(*v);
+  v->refrescar_clientes_libros();
   EXPECT_EQ(nombres(), (std::vector<std::string>{NUEVO.nombre, QUETZAL.nombre}));
   EXPECT_EQ(x.cliente->currentText().toStdString(), QUETZAL.nombre);
   // El elegido ya no está: la elección queda vacía, como al abrir.
   entorno.escribir_clientes({NUEVO});
-  refrescar_clientes_libros(*v);
+  v->refrescar_clientes_libros();
   EXPECT_EQ(nombres(), std::vector<std::string>{NUEVO.nombre});
   EXPECT_EQ(x.cliente->currentIndex(), -1);
   // Sin clientes, el botón "Sin clientes guardados" toma su lugar, y al revés.
   entorno.escribir_clientes({});
-  refrescar_clientes_libros(*v);
+  v->refrescar_clientes_libros();
   EXPECT_EQ(x.cliente, nullptr);
   ASSERT_NE(x.sin_clientes, nullptr);
   clic(x.sin_clientes);
   EXPECT_EQ(ultimo(), (CuadroGrabado{"advertencia", "Atención", "No hay clientes guardados."}));
   entorno.escribir_clientes({NUEVO});
-  refrescar_clientes_libros(*v);
+  v->refrescar_clientes_libros();
   ASSERT_NE(x.cliente, nullptr);
   EXPECT_EQ(x.sin_clientes, nullptr);
   EXPECT_EQ(nombres(), std::vector<std::string>{NUEVO.nombre});

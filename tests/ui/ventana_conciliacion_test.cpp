@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -65,18 +66,17 @@ class VentanaConciliar : public ::testing::Test {
          factura("A", "2025-01-20T10:00:00-06:00", 50.0, "TIENDA")},
         {}, {}, {}, "COMPRAS", dialogos_.costura(), nullptr);
     ASSERT_NE(v_, nullptr);
-    v_->al_conciliar = [this](const comun::Conciliacion& c) { avisado_ = comun::texto_cuentas(c); };
+    QObject::connect(v_, &VentanaDocumentos::conciliada,
+                     [this](const comun::Conciliacion& c) { avisado_ = comun::texto_cuentas(c); });
   }
-  void TearDown() override {
-    if (v_ != nullptr && v_->ventana) delete v_->ventana.data();
-  }
+  void TearDown() override { delete v_.data(); }
 
   QPushButton* boton() const {
-    for (QPushButton* b : v_->ventana->findChildren<QPushButton*>())
+    for (QPushButton* b : v_->findChildren<QPushButton*>())
       if (b->text() == QString::fromUtf8(TEXTO_BOTON_CONCILIAR)) return b;
     return nullptr;
   }
-  VentanaConciliacion* resultado() const { return v_->ventana->findChild<VentanaConciliacion*>(); }
+  VentanaConciliacion* resultado() const { return v_->findChild<VentanaConciliacion*>(); }
   std::vector<std::string> columna(int c, bool solo_visibles = false) const {
     std::vector<std::string> textos;
     QTableWidget* t = resultado()->tabla();
@@ -88,7 +88,7 @@ class VentanaConciliar : public ::testing::Test {
   prueba::EntornoAppdata entorno_;
   DialogosGrabados dialogos_;
   std::filesystem::path lista_;
-  VentanaDocumentos* v_ = nullptr;
+  QPointer<VentanaDocumentos> v_;
   std::string avisado_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -23,6 +24,7 @@
 #include "ui/apariencia.h"
 #include "ui/dialogos_grabados.h"
 #include "ui/modelo_documentos.h"
+#include "ui/tiempo_manual.h"
 #include "ui/ventana_documentos.h"
 
 namespace kestrova::ui {
@@ -36,15 +38,15 @@ class VentanaRevision : public ::testing::Test {
  protected:
   void SetUp() override { prueba::aplicacion(); }
   void TearDown() override {
-    if (v != nullptr && v->ventana) delete v->ventana.data();
+    delete v.data();
   }
 
   void abrir(std::vector<comun::Registro> datos, std::vector<comun::Registro> filas = {},
              std::string operacion = "COMPRAS") {
     v = abrir_ventana_documentos_exportacion(std::move(datos), std::move(filas), {}, {}, std::move(operacion),
-                                             dialogos.costura(), nullptr);
+                                             dialogos.costura(), nullptr, std::nullopt, {}, tiempo.costura());
     ASSERT_NE(v, nullptr);
-    (void)QTest::qWaitForWindowExposed(v->ventana);
+    (void)QTest::qWaitForWindowExposed(v);
   }
 
   QString celda(int fila, revision::Columna c) const {
@@ -73,7 +75,8 @@ class VentanaRevision : public ::testing::Test {
   }
 
   DialogosGrabados dialogos;
-  VentanaDocumentos* v = nullptr;
+  TiempoManual tiempo;
+  QPointer<VentanaDocumentos> v;
   prueba::EntornoAppdata entorno;
 };
 
@@ -82,6 +85,26 @@ TEST_F(VentanaRevision, SinDocumentosNoAbreYAvisa) {
   EXPECT_EQ(w, nullptr);
   EXPECT_EQ(dialogos.cuadros,
             (std::vector<CuadroGrabado>{{"advertencia", "Atención", "No hay facturas para mostrar."}}));
+}
+
+// La ventana es dueña de lo suyo: al cerrarla se destruyen ella, su modelo y sus
+// controles, y un temporizador suyo pendiente ya no corre. Cerrar la ventana de que
+// cuelga también la cierra.
+TEST_F(VentanaRevision, CerrarLaDestruyeConTodoLoSuyo) {
+  for (bool por_el_padre : {false, true}) {
+    auto padre = std::make_unique<QWidget>();
+    v = abrir_ventana_documentos_exportacion({documento({{campo::NUMERO_CERTIFICACION, "A"}})}, {}, {}, {}, "COMPRAS",
+                                             dialogos.costura(), padre.get(), std::nullopt, {}, tiempo.costura());
+    ASSERT_NE(v, nullptr);
+    QPointer<QObject> modelo(v->modelo), lista(v->lista), folio(v->exportacion.folio);
+    clic_celda(0, revision::Columna::fecha);  // deja pendiente el temporizador de la vista previa
+    ASSERT_GT(tiempo.pendientes(), 0u);
+    if (por_el_padre) padre.reset();
+    else v->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(v.isNull() && modelo.isNull() && lista.isNull() && folio.isNull()) << por_el_padre;
+    tiempo.avanzar(std::chrono::milliseconds(50));  // sin ventana, no corre nada
+  }
 }
 
 TEST_F(VentanaRevision, UnDocumentoSeleccionadoConSusItemsYTotales) {
@@ -100,7 +123,7 @@ TEST_F(VentanaRevision, UnDocumentoSeleccionadoConSusItemsYTotales) {
                {campo::DESCRIPCION, "Cemento"},
                {campo::CANTIDAD_PREVIEW, "2"}}),
          item({{campo::NUMERO_CERTIFICACION, "B"}, {campo::DESCRIPCION, "Ajeno"}})});
-  EXPECT_EQ(v->ventana->windowTitle(), QStringLiteral("Lista de Documentos para Exportación"));
+  EXPECT_EQ(v->windowTitle(), QStringLiteral("Lista de Documentos para Exportación"));
   EXPECT_EQ(v->modelo->rowCount(), 1);
   EXPECT_EQ(columna(revision::Columna::marcar), std::vector<std::string>{"☑"});
   EXPECT_EQ(columna(revision::Columna::fecha), std::vector<std::string>{"15/01/25"});
@@ -163,8 +186,8 @@ TEST_F(VentanaRevision, MarcasConClicYEncabezado) {
 
   // Un doble clic son dos clics: la marca cambia dos veces y queda como estaba.
   QRect primera = v->lista->visualRect(v->modelo->index(0, 0));
-  QTest::mouseDClick(v->ventana->windowHandle(), Qt::LeftButton, {},
-                     v->lista->viewport()->mapTo(v->ventana, primera.center()));
+  QTest::mouseDClick(v->windowHandle(), Qt::LeftButton, {},
+                     v->lista->viewport()->mapTo(v, primera.center()));
   EXPECT_EQ(columna(revision::Columna::marcar), (std::vector<std::string>{"☑", "☑", "☐", "☑", "☑"}));
   EXPECT_EQ(v->cantidad_marcados->text(), QStringLiteral("4"));
 
@@ -218,7 +241,8 @@ TEST_F(VentanaRevision, ClicEnColumnaDeMarcasSeleccionaYLaVistaPreviaLaSigue) {
   clic_celda(1, revision::Columna::marcar);
   EXPECT_TRUE(v->lista->selectionModel()->isRowSelected(1, {}));
   EXPECT_EQ(celda(1, revision::Columna::marcar), QStringLiteral("☐"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"de B"}; }));
+  tiempo.avanzar(std::chrono::milliseconds(50));
+  EXPECT_EQ(conceptos_vista(), std::vector<std::string>{"de B"});
   // Con el teclado también cambia la selección y la vista previa.
   v->lista->setFocus();
   QTest::keyClick(v->lista, Qt::Key_Up);
@@ -280,9 +304,11 @@ TEST_F(VentanaRevision, VistaPreviaDesdeElRegistroYClavesCompartidas) {
   EXPECT_EQ(textos, (std::vector<QString>{"", "Resumen", "", "1.50", "750", "80.36"}));
   for (int fila : {1, 2}) {
     clic_celda(fila, revision::Columna::fecha);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"uno", "dos"}; }));
+    tiempo.avanzar(std::chrono::milliseconds(50));
+    EXPECT_EQ(conceptos_vista(), (std::vector<std::string>{"uno", "dos"}));
     clic_celda(0, revision::Columna::fecha);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return conceptos_vista() == std::vector<std::string>{"Resumen"}; }));
+    tiempo.avanzar(std::chrono::milliseconds(50));
+    EXPECT_EQ(conceptos_vista(), std::vector<std::string>{"Resumen"});
   }
 }
 
@@ -311,7 +337,7 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
   // desplaza de lado.
   QHeaderView* h = v->lista->header();
   for (auto [ancho, cabe] : {std::pair{1200, true}, std::pair{900, false}}) {
-    v->ventana->resize(ancho, 560);
+    v->resize(ancho, 560);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (cabe) {
       EXPECT_LE(v->cuerpo->widget()->width(), v->cuerpo->viewport()->width()) << ancho;
@@ -319,8 +345,8 @@ TEST_F(VentanaRevision, NueveFilasVisiblesSeisEnLaVistaPreviaYTotalesBajoSusColu
     for (auto [suma, c] :
          {std::pair{v->suma_total, revision::Columna::total}, std::pair{v->suma_iva, revision::Columna::iva}}) {
       int seccion = static_cast<int>(c);
-      QPoint izquierda = h->viewport()->mapTo(v->ventana, QPoint(h->sectionViewportPosition(seccion), 0));
-      QPoint celda = suma->parentWidget()->mapTo(v->ventana, suma->geometry().topLeft());
+      QPoint izquierda = h->viewport()->mapTo(v, QPoint(h->sectionViewportPosition(seccion), 0));
+      QPoint celda = suma->parentWidget()->mapTo(v, suma->geometry().topLeft());
       EXPECT_EQ(celda.x(), izquierda.x()) << ancho << " " << seccion;
       EXPECT_EQ(suma->width(), h->sectionSize(seccion)) << ancho << " " << seccion;
     }
@@ -363,7 +389,7 @@ TEST_F(VentanaRevision, EspacioMarcaLaFilaActualYCtrlAMarcaTodas) {
 TEST_F(VentanaRevision, TabRecorreLaVentanaEnOrdenYEspacioORetornoActivan) {
   entorno.escribir_clientes({{"DISTRIBUIDORA EL QUETZAL", "EL QUETZAL", "1234567K", "", "General"}});
   abrir(tres_documentos());
-  QApplication::setActiveWindow(v->ventana);
+  QApplication::setActiveWindow(v);
   v->lista->setFocus(Qt::TabFocusReason);
   const ControlesExportacion& x = v->exportacion;
   // clang-format off
@@ -446,7 +472,7 @@ TEST_F(VentanaRevision, CabeEnCadaPantallaYCadaControlSeAlcanza) {
     datos.push_back(documento(
         {{campo::NUMERO_CERTIFICACION, std::to_string(i)}, {campo::TOTAL, 1234567.89}, {campo::IVA, 132275.13}}));
   abrir(std::move(datos));
-  QWidget* w = v->ventana;
+  QWidget* w = v;
   const ControlesExportacion& x = v->exportacion;
   // clang-format off
   std::vector<QWidget*> controles = {v->cantidad_marcados, v->suma_total, v->suma_iva, v->vista_previa,
