@@ -199,8 +199,9 @@ void cerrar_operacion(const Contexto& ctx, const comun::ClienteForm& cliente, Op
     for (comun::EstadoConciliacion estado : comun::ESTADOS_CONCILIACION) {
       const std::size_t n = c.conciliacion.cuenta(estado).documentos;
       if (n > 0 && comun::pide_atencion(estado))
-        avisos.push_back(que_op + ": " + comun::contar(n, "documento", "documentos") + " «" +
-                         std::string(comun::texto_estado(estado)) + "» en la lista de la SAT.");
+        avisos.push_back(que_op + ", conciliación con la lista de la SAT: " +
+                         comun::contar(n, "documento", "documentos") + " «" +
+                         std::string(comun::texto_estado(estado)) + "».");
     }
   }
   r.anulados = contar_anuladas(leido.datos);
@@ -319,7 +320,7 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
   std::error_code ec;
   fs::create_directories(pedido.carpeta_salida, ec);
   if (!es_carpeta(pedido.carpeta_salida))
-    throw PedidoCierreInvalido("No se pudo crear la carpeta «" + comun::en_una_linea(pedido.carpeta_salida.string()) +
+    throw std::runtime_error("No se pudo crear la carpeta «" + comun::en_una_linea(pedido.carpeta_salida.string()) +
                                "»" + (ec ? ": " + ec.message() : std::string()) + ".");
 
   const Contexto ctx{pedido, servicio, cancelar,
@@ -337,12 +338,7 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
   for (std::size_t i = 0; i < guardados.size(); ++i)
     if (cerrar[i] != 0) a_cerrar.push_back(i);
 
-  RepartoRaiz reparto;
-  try {
-    reparto = repartir_raiz(pedido.carpeta_raiz, guardados, cerrar);
-  } catch (const std::runtime_error& e) {
-    throw PedidoCierreInvalido(e.what());
-  }
+  RepartoRaiz reparto = repartir_raiz(pedido.carpeta_raiz, guardados, cerrar);
   resultado.sin_cliente = std::move(reparto.sin_cliente);
 
   AvanceCierre progreso{0, a_cerrar.size(), {}, 0};
@@ -392,7 +388,7 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
       }
       for (const std::string& m : motivos) c.motivo += (c.motivo.empty() ? "" : " ") + m;
     } catch (const CierreCancelado&) {
-      c.motivo = "Se canceló el cierre antes de terminar sus libros.";
+      c.motivo = std::string(MOTIVO_CLIENTE_CANCELADO);
       hecho.cancelado = true;
     } catch (const FalloCliente& e) {
       c.motivo = e.what();

@@ -74,11 +74,16 @@ std::optional<std::string> problema_pedido_cierre(const PedidoCierre& pedido);
 // `salida` (un nombre "..", vacío o con "/" queda dentro).
 std::filesystem::path carpeta_del_cliente(const std::filesystem::path& salida, const comun::ClienteForm& cliente);
 
+// El motivo del cliente que estaba a medias cuando se canceló el cierre: lo que ya
+// escribió queda completo, lo que le faltaba no se escribió.
+inline constexpr std::string_view MOTIVO_CLIENTE_CANCELADO = "Se canceló el cierre antes de terminar sus libros.";
+
 // "Cierre Enero 2025.xlsx".
 std::string nombre_indice_cierre(std::string_view mes, std::string_view anio);
 
 // Cierra el mes. Lanza PedidoCierreInvalido (con la frase de problema_pedido_cierre)
-// sin escribir nada; cualquier otro problema es de un cliente y queda en su
+// sin escribir nada, y std::runtime_error si la carpeta de salida no se puede crear o
+// la raíz no se puede listar; cualquier otro problema es de un cliente y queda en su
 // CierreCliente. Con cancelación, `cancelado` queda verdadero y los clientes no
 // empezados no aparecen en el resultado.
 struct CierreHecho {
