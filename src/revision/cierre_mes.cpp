@@ -41,9 +41,6 @@ namespace campo = comun::campo;
 namespace fs = std::filesystem;
 using comun::Operacion;
 
-// La cancelación que llega al primer archivo de un cliente.
-struct CierreCancelado {};
-
 // Lo que deja a un cliente sin cerrar: su frase va a CierreCliente::motivo.
 struct FalloCliente : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -140,9 +137,6 @@ struct Contexto {
   const comun::ServicioBanguat& servicio;
   fs::path archivo_folios;
   std::string mes_clave;
-  // Se canceló justo al avisar a este cliente: el primer archivo que iba a escribir lo
-  // detiene (sin nada que escribir, termina igual).
-  bool cancelado = false;
 };
 
 
@@ -163,10 +157,9 @@ void sumar_totales(comun::CierreOperacion& op, const std::vector<comun::Registro
   op.iva_usd = d.iva;
 }
 
-fs::path escribir_con(const Contexto& ctx, const fs::path& ruta, const EntradasDeLaCorrida& entradas,
+fs::path escribir_con(const fs::path& ruta, const EntradasDeLaCorrida& entradas,
                       const std::function<comun::Resultado(const comun::PedirRutaGuardar&)>& escribir,
                       const std::string& que) {
-  if (ctx.cancelado) throw CierreCancelado{};
   try {
     comprobar_ruta_salida(ruta, entradas);
   } catch (const RutaSalidaRechazada& e) {
@@ -255,7 +248,7 @@ void cerrar_operacion(const Contexto& ctx, const comun::ClienteForm& cliente, Op
   std::optional<long long> paginas;
   for (FormatoLibro formato : ctx.pedido.formatos) {
     const fs::path ruta = carpeta / nombre_propuesto_libro(formato, libro);
-    escribir_con(ctx, ruta, entradas, [&](const comun::PedirRutaGuardar& p) { return exportar_libro(formato, libro, p); },
+    escribir_con(ruta, entradas, [&](const comun::PedirRutaGuardar& p) { return exportar_libro(formato, libro, p); },
                  "el " + nombre_libro(formato, op));
     r.archivos.push_back(relativa(ruta, ctx.pedido.carpeta_salida));
     if (formato == FormatoLibro::pdf) paginas = paginas_con_folio(ruta);
@@ -264,7 +257,7 @@ void cerrar_operacion(const Contexto& ctx, const comun::ClienteForm& cliente, Op
       carpeta / nombre_propuesto_resumen(comun::ModoSalida::clasico, op, &cliente,
                                          AnioMes{std::stoi(ctx.pedido.anio), *numero_mes(ctx.pedido.mes)});
   const DatosExportar para_resumen{std::move(libro.datos), std::move(libro.filas_itemizadas)};
-  escribir_con(ctx, ruta_resumen, entradas,
+  escribir_con(ruta_resumen, entradas,
                [&](const comun::PedirRutaGuardar& p) {
                  return exportar_resumen(para_resumen, comun::ModoSalida::clasico, op, p);
                },
@@ -292,6 +285,14 @@ comun::CierreCliente datos_del_cliente(const comun::ClienteForm& cliente) {
   c.nit = cliente.nit;
   c.nombre_comercial = cliente.nombre_comercial;
   c.razon_social = cliente.nombre_razon_social;
+  return c;
+}
+
+// El cliente que se estaba por cerrar cuando se canceló: no escribió nada.
+comun::CierreCliente cliente_cancelado(const comun::ClienteForm& cliente) {
+  comun::CierreCliente c = datos_del_cliente(cliente);
+  c.motivo = std::string(MOTIVO_CLIENTE_CANCELADO);
+  decidir_estado(c);
   return c;
 }
 
@@ -328,9 +329,6 @@ comun::CierreCliente cerrar_cliente(const Contexto& ctx, const comun::ClienteFor
       }
     }
     for (const std::string& m : motivos) c.motivo += (c.motivo.empty() ? "" : " ") + m;
-  } catch (const CierreCancelado&) {
-    c = datos_del_cliente(cliente);
-    c.motivo = std::string(MOTIVO_CLIENTE_CANCELADO);
   } catch (const FalloCliente& e) {
     c.motivo = e.what();
   } catch (const std::bad_alloc&) {
@@ -419,7 +417,7 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
       std::min<std::size_t>(comun::hilos_de_trabajo(pedido.hilos), std::max<std::size_t>(n_clientes, 1)));
   const Contexto ctx{pedido, servicio, pedido.archivo_folios.empty() ? ruta_folios_libros() : pedido.archivo_folios,
                      *clave_mes(pedido.mes, pedido.anio)};
-  enum class Permiso : char { esperando, empezar, empezar_cancelado, no_empezar };
+  enum class Permiso : char { esperando, empezar, no_empezar };
   std::vector<Permiso> permisos(n_clientes, Permiso::esperando);
   std::vector<char> piden(n_clientes, 0);
   std::vector<std::optional<comun::CierreCliente>> hechos(n_clientes);
@@ -440,10 +438,8 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
         hay_novedad.notify_one();
         hay_permiso.wait(l, [&] { return permisos[n] != Permiso::esperando; });
         if (permisos[n] == Permiso::no_empezar) break;
-        Contexto propio = ctx;
-        propio.cancelado = permisos[n] == Permiso::empezar_cancelado;
         l.unlock();
-        comun::CierreCliente c = cerrar_cliente(propio, guardados[a_cerrar[n]], ids[n],
+        comun::CierreCliente c = cerrar_cliente(ctx, guardados[a_cerrar[n]], ids[n],
                                                 std::move(reparto.propios[a_cerrar[n]]),
                                                 std::move(sueltos.clientes[n]), leidos);
         l.lock();
@@ -467,11 +463,13 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
       progreso.nombre = cliente_para_nombre(guardados[a_cerrar[n]]);
       progreso.documentos_leidos = leidos.load();
       if (avance) avance(progreso);
-      Contexto propio = ctx;
-      propio.cancelado = hecho.cancelado = cancelar && cancelar();
-      hechos[n] = cerrar_cliente(propio, guardados[a_cerrar[n]], ids[n], std::move(reparto.propios[a_cerrar[n]]),
+      if (cancelar && cancelar()) {
+        hecho.cancelado = true;
+        hechos[n] = cliente_cancelado(guardados[a_cerrar[n]]);
+        break;
+      }
+      hechos[n] = cerrar_cliente(ctx, guardados[a_cerrar[n]], ids[n], std::move(reparto.propios[a_cerrar[n]]),
                                  std::move(sueltos.clientes[n]), leidos);
-      if (hecho.cancelado) break;
     }
   } else {
     std::size_t a_decidir = 0;  // el siguiente cliente, en orden, que espera su permiso
@@ -487,12 +485,11 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
         const bool ya_cancelado = hecho.cancelado;
         if (!hecho.cancelado && cancelar && cancelar()) hecho.cancelado = true;
         l.lock();
-        permisos[n] = !hecho.cancelado ? Permiso::empezar
-                      : ya_cancelado   ? Permiso::no_empezar
-                                       : Permiso::empezar_cancelado;
+        if (hecho.cancelado && !ya_cancelado) hechos[n] = cliente_cancelado(guardados[a_cerrar[n]]);
+        permisos[n] = hecho.cancelado ? Permiso::no_empezar : Permiso::empezar;
         // Cancelado: ninguno de los que faltan empieza.
         if (hecho.cancelado)
-          for (std::size_t k = n + 1; k < n_clientes; ++k) permisos[k] = Permiso::no_empezar;
+          for (std::size_t k = n; k < n_clientes; ++k) permisos[k] = Permiso::no_empezar;
         hay_permiso.notify_all();
         continue;
       }

@@ -80,9 +80,8 @@ std::optional<std::string> problema_pedido_cierre(const PedidoCierre& pedido);
 // `salida` (un nombre "..", vacío o con "/" queda dentro).
 std::filesystem::path carpeta_del_cliente(const std::filesystem::path& salida, const comun::ClienteForm& cliente);
 
-// El motivo del cliente cuyo aviso de avance fue el último antes de cancelar, si tenía
-// algo que escribir: se detuvo antes de su primer archivo, así que no escribió nada (sin
-// nada que escribir, termina como siempre).
+// El motivo del cliente cuyo aviso de avance fue el último antes de cancelar: se
+// canceló antes de que empezara, así que no escribió nada.
 inline constexpr std::string_view MOTIVO_CLIENTE_CANCELADO = "Se canceló el cierre antes de terminar sus libros.";
 
 // "Cierre Enero 2025.xlsx".
@@ -92,8 +91,8 @@ std::string nombre_indice_cierre(std::string_view mes, std::string_view anio);
 // sin escribir nada, y std::runtime_error si la carpeta de salida no se puede crear o
 // la raíz no se puede listar; cualquier otro problema es de un cliente y queda en su
 // CierreCliente. Con cancelación, `cancelado` queda verdadero, el cliente avisado
-// último aparece con MOTIVO_CLIENTE_CANCELADO (o cerrado, si no tenía nada que
-// escribir), los siguientes no aparecen y no se escribe el índice.
+// último aparece con MOTIVO_CLIENTE_CANCELADO, los siguientes no aparecen y no se
+// escribe el índice.
 struct CierreHecho {
   comun::ResultadoCierre resultado;
   bool cancelado = false;

@@ -191,8 +191,7 @@ TEST_F(CierreMesOficina, AvisaElAvanceYCancelarDejaLoCerrado) {
     EXPECT_EQ(hecho.resultado.clientes[0].ventas.archivos.size(), 2u);
     EXPECT_EQ(hecho.resultado.clientes[1].nit, "4455667");
     EXPECT_EQ(hecho.resultado.clientes[1].motivo, MOTIVO_CLIENTE_CANCELADO);
-    const fs::path segundo = raiz_ / "salida" / "LA ESCUADRA (4455667)";
-    EXPECT_TRUE(!fs::exists(segundo) || fs::is_empty(segundo));
+    EXPECT_FALSE(fs::exists(raiz_ / "salida" / "LA ESCUADRA (4455667)"));
     EXPECT_FALSE(hecho.indice.has_value());  // un cierre cancelado no deja índice
     EXPECT_FALSE(fs::exists(raiz_ / "salida" / "Cierre Enero 2025.xlsx"));
     ASSERT_EQ(avances.size(), 3u);
