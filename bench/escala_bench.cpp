@@ -232,11 +232,13 @@ std::vector<Exportacion> exportaciones() {
   return {
       {"Resumen por facturas (clasico)", "resumen-clasico.xlsx",
        [](const Lectura& r, const fs::path& p) {
-         return rep::guardar_excel(r.datos, r.errores, r.filas_itemizadas, "clasico", "COMPRAS", ruta_fija(p));
+         return rep::guardar_excel(r.datos, r.errores, r.filas_itemizadas, kestrova::comun::ModoSalida::clasico,
+                                   kestrova::comun::Operacion::compras, ruta_fija(p));
        }},
       {"Resumen por ítems (con_detalle)", "resumen-detalle.xlsx",
        [](const Lectura& r, const fs::path& p) {
-         return rep::guardar_excel(r.datos, r.errores, r.filas_itemizadas, "con_detalle", "COMPRAS", ruta_fija(p));
+         return rep::guardar_excel(r.datos, r.errores, r.filas_itemizadas, kestrova::comun::ModoSalida::con_detalle,
+                                   kestrova::comun::Operacion::compras, ruta_fija(p));
        }},
       {"Libro de Compras XLSX", "compras.xlsx",
        [](const Lectura& r, const fs::path& p) {

@@ -141,8 +141,8 @@ kestrova::reportes::Hoja hoja_de(Libro libro) {
   using namespace kestrova::reportes;
   const Entrada& e = entrada();
   switch (libro) {
-    case Libro::clasico: return hoja_libro_resumen(e.datos, {}, e.items, "clasico");
-    case Libro::detalle: return hoja_libro_resumen(e.datos, {}, e.items, "con_detalle");
+    case Libro::clasico: return hoja_libro_resumen(e.datos, {}, e.items, kestrova::comun::ModoSalida::clasico);
+    case Libro::detalle: return hoja_libro_resumen(e.datos, {}, e.items, kestrova::comun::ModoSalida::con_detalle);
     case Libro::compras:
       return hoja_libro(kestrova::comun::Operacion::compras, CLIENTE, "Enero", "2025", 1, e.datos, e.items);
     case Libro::ventas: break;
@@ -156,8 +156,12 @@ kestrova::comun::Resultado escribir(Libro libro, const fs::path& ruta) {
   const Entrada& e = entrada();
   auto fija = kestrova::comun::ruta_fija(ruta);
   switch (libro) {
-    case Libro::clasico: return guardar_excel(e.datos, {}, e.items, "clasico", "COMPRAS", fija);
-    case Libro::detalle: return guardar_excel(e.datos, {}, e.items, "con_detalle", "COMPRAS", fija);
+    case Libro::clasico:
+      return guardar_excel(e.datos, {}, e.items, kestrova::comun::ModoSalida::clasico,
+                           kestrova::comun::Operacion::compras, fija);
+    case Libro::detalle:
+      return guardar_excel(e.datos, {}, e.items, kestrova::comun::ModoSalida::con_detalle,
+                           kestrova::comun::Operacion::compras, fija);
     case Libro::compras: return generar_libro_compras_excel(CLIENTE, "Enero", "2025", 1, e.datos, e.items, fija);
     case Libro::ventas: break;
   }

@@ -146,6 +146,10 @@ std::filesystem::path ruta_ejecutable();
 // variables de entorno), o vacía.
 std::filesystem::path carpeta_personal_cuenta();
 
+// ¿Va la salida de error a una terminal (y no a un archivo o una tubería)? Una línea de
+// avance que se reescribe solo tiene sentido ahí.
+bool salida_error_es_terminal();
+
 // La hora local de `instante`.
 std::tm hora_local(std::time_t instante);
 

@@ -448,4 +448,6 @@ long long escribir_descriptor(int descriptor, const char* datos, std::size_t n, 
 
 void ignorar_tuberia_cerrada() { std::signal(SIGPIPE, SIG_IGN); }
 
+bool salida_error_es_terminal() { return isatty(STDERR_FILENO) == 1; }
+
 }  // namespace kestrova::comun

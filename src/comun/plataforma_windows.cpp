@@ -427,4 +427,6 @@ void ignorar_tuberia_cerrada() {}
 // barrido de la siguiente escritura, como tras un cierre forzado.
 void limpiar_al_interrumpir() {}
 
+bool salida_error_es_terminal() { return _isatty(_fileno(stderr)) != 0; }
+
 }  // namespace kestrova::comun

@@ -97,6 +97,13 @@ Aporte leer_bytes(AnalizadorXml& analizador, std::string_view bytes, bool ventas
   return leer_documento(analizador, bytes, ventas, clientes, resultado);
 }
 
+AportesAmbas leer_bytes_ambas(AnalizadorXml& analizador, std::string_view bytes,
+                              const std::vector<std::string>& clientes, ResultadoLectura& ventas,
+                              ResultadoLectura& compras) {
+  if (auto motivo = motivo_no_xml(bytes, true)) throw comun::FalloDocumento(comun::TipoFalloDocumento::no_es_xml, *motivo);
+  return leer_documento_ambas(analizador, bytes, clientes, ventas, compras);
+}
+
 }  // namespace detalle
 
 void procesar_bytes_fel(std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,

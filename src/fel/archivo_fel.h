@@ -36,6 +36,11 @@ std::string_view leer_archivo(const std::filesystem::path& ruta, BufferArchivo& 
 Aporte leer_bytes(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
                   const std::vector<std::string>& clientes, ResultadoLectura& resultado);
 
+// Igual, para las dos operaciones a la vez (leer_documento_ambas).
+AportesAmbas leer_bytes_ambas(AnalizadorXml& analizador, std::string_view bytes,
+                              const std::vector<std::string>& clientes, ResultadoLectura& ventas,
+                              ResultadoLectura& compras);
+
 }  // namespace detalle
 
 }  // namespace kestrova::fel

@@ -402,13 +402,50 @@ std::string motivo_omision(const NodoXml* raiz, const Partes& p, bool ventas) {
 
 namespace detalle {
 
-Aporte leer_documento(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
-                      const std::vector<std::string>& clientes, ResultadoLectura& resultado) {
+namespace {
+
+DocumentoXml analizar_dte(AnalizadorXml& analizador, std::string_view bytes) {
   DocumentoXml documento = analizar_xml(analizador, bytes);
   // Un DTE nunca necesita una DTD. Con entidades, lo que el documento muestra y lo que
   // vale podrían no coincidir (un GranTotal o un IDReceptor armado con ellas): no se lee.
   if (documento.declara_entidades()) throw comun::FalloDocumento(comun::TipoFalloDocumento::entidades, MOTIVO_ENTIDADES);
-  const NodoXml* raiz = documento.raiz();
+  return documento;
+}
+
+Aporte leer_de_raiz(const NodoXml* raiz, std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
+                    ResultadoLectura& resultado);
+
+}  // namespace
+
+Aporte leer_documento(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
+                      const std::vector<std::string>& clientes, ResultadoLectura& resultado) {
+  DocumentoXml documento = analizar_dte(analizador, bytes);
+  return leer_de_raiz(documento.raiz(), bytes, ventas, clientes, resultado);
+}
+
+AportesAmbas leer_documento_ambas(AnalizadorXml& analizador, std::string_view bytes,
+                                  const std::vector<std::string>& clientes, ResultadoLectura& ventas,
+                                  ResultadoLectura& compras) {
+  DocumentoXml documento = analizar_dte(analizador, bytes);
+  AportesAmbas aportes;
+  // Lo que falla en una operación (un documento del cliente sin DatosGenerales) no
+  // quita nada a la otra: el mismo archivo puede no ser del cliente en ella.
+  auto leer = [&](bool es_ventas, ResultadoLectura& resultado, AporteOFallo& destino) {
+    try {
+      destino.aporte = leer_de_raiz(documento.raiz(), bytes, es_ventas, clientes, resultado);
+    } catch (const comun::FalloDocumento& e) {
+      destino.fallo = e.what();
+    }
+  };
+  leer(true, ventas, aportes.ventas);
+  leer(false, compras, aportes.compras);
+  return aportes;
+}
+
+namespace {
+
+Aporte leer_de_raiz(const NodoXml* raiz, std::string_view bytes, bool ventas, const std::vector<std::string>& clientes,
+                    ResultadoLectura& resultado) {
   if (es_raiz_anulacion(raiz)) return leer_anulacion(raiz, ventas, clientes);
   const Partes p = reunir_partes(raiz);
 
@@ -499,6 +536,9 @@ Aporte leer_documento(AnalizadorXml& analizador, std::string_view bytes, bool ve
   for (auto& f : filas) resultado.filas_itemizadas.push_back(std::move(f));
   return {Clase::documento, {}};
 }
+
+}  // namespace
+
 }  // namespace detalle
 
 }  // namespace kestrova::fel

@@ -4,6 +4,7 @@
 // régimen, estado, totales) y la lectura de una anulación; no se abre ningún archivo
 // ni se mira si los bytes parecen XML (eso es fel/archivo_fel.h).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,24 @@ struct Aporte {
 // sin tocar `resultado`.
 Aporte leer_documento(AnalizadorXml& analizador, std::string_view bytes, bool ventas,
                       const std::vector<std::string>& clientes, ResultadoLectura& resultado);
+
+// Lo de una operación al leer un documento para las dos: su aporte o, si el documento
+// falla en ella, el motivo (el resultado de esa operación queda sin tocar).
+struct AporteOFallo {
+  Aporte aporte;
+  std::optional<std::string> fallo;
+};
+struct AportesAmbas {
+  AporteOFallo ventas;
+  AporteOFallo compras;
+};
+
+// Analiza `bytes` una sola vez y lo lee como venta (el emisor es del cliente) y como
+// compra (el receptor lo es), cada una en su resultado. Lanza solo si el documento no
+// se puede analizar (entonces ninguno de los dos cambia).
+AportesAmbas leer_documento_ambas(AnalizadorXml& analizador, std::string_view bytes,
+                                  const std::vector<std::string>& clientes, ResultadoLectura& ventas,
+                                  ResultadoLectura& compras);
 
 }  // namespace detalle
 

@@ -61,4 +61,19 @@ ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta,
                                       const comun::SalidaConsola& consola = comun::salida_estandar(),
                                       unsigned hilos = 0, MemoriaLectura memoria = MemoriaLectura::copiar);
 
+// Lo de una lectura para las dos operaciones a la vez.
+struct LecturaAmbas {
+  ResultadoLectura ventas;  // los documentos cuyo emisor es uno de los clientes
+  ResultadoLectura compras;  // los documentos cuyo receptor es uno de los clientes
+};
+
+// Lee los archivos dados (".xml" o ".zip"; lo demás se pasa por alto), en ese orden,
+// una sola vez, y da lo que darían dos lecturas de una carpeta con solo esos archivos,
+// una para VENTAS y otra para COMPRAS: cada archivo se analiza una vez. Las líneas de
+// la consola salen una vez por operación (un archivo dañado da su línea en las dos).
+LecturaAmbas procesar_archivos_xml_ambas(const std::vector<std::filesystem::path>& archivos,
+                                         const std::vector<std::string>& lista_clientes_normalizados,
+                                         const comun::SalidaConsola& consola = comun::salida_estandar(),
+                                         unsigned hilos = 0, MemoriaLectura memoria = MemoriaLectura::copiar);
+
 }  // namespace kestrova::fel

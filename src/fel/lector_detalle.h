@@ -19,6 +19,12 @@ ResultadoLectura procesar_carpeta(const std::filesystem::path& ruta_carpeta, std
                                   unsigned hilos, const LimitesZip& limites,
                                   MemoriaLectura memoria = MemoriaLectura::copiar);
 
+// Lo mismo que procesar_archivos_xml_ambas, con los límites de los .zip elegidos por quien llama.
+LecturaAmbas procesar_archivos_ambas(const std::vector<std::filesystem::path>& archivos,
+                                     const std::vector<std::string>& clientes, const comun::SalidaConsola& consola,
+                                     unsigned hilos, const LimitesZip& limites,
+                                     MemoriaLectura memoria = MemoriaLectura::copiar);
+
 // Lee un .zip que ya está en memoria como si fuera el único archivo de una carpeta,
 // con el nombre `nombre` (anulaciones, repetidos, errores y líneas de consola como
 // en la carpeta). Lo usa el fuzzing, que no escribe en el disco.

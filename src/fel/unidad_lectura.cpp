@@ -50,10 +50,12 @@ std::string linea_error(const std::string& nombre, const std::string& fallo) {
 void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
   if (!u.fallo.empty()) {
     u.linea_error = linea_error(u.nombre, u.fallo);
+    if (ctx.ambas) u.compras.linea_error = u.linea_error;
     return;
   }
   if (!u.omision.empty()) {
     u.aporte = {Clase::omitido, u.omision};
+    if (ctx.ambas) u.compras.aporte = u.aporte;
     return;
   }
   if (u.zip && u.zip->excede_memoria()) return;
@@ -63,20 +65,37 @@ void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx) {
   // memoria, un invariante roto) sigue su camino y termina la lectura entera.
   try {
     const std::string_view bytes = bytes_de(lector, u, ctx);
-    u.aporte = leer_bytes(lector.analizador, bytes, ctx.ventas, ctx.clientes, u.parcial);
+    if (ctx.ambas) {
+      AportesAmbas aportes = leer_bytes_ambas(lector.analizador, bytes, ctx.clientes, u.parcial, u.compras.parcial);
+      u.aporte = aportes.ventas.aporte;
+      if (aportes.ventas.fallo) u.linea_error = linea_error(u.nombre, *aportes.ventas.fallo);
+      u.compras.aporte = aportes.compras.aporte;
+      if (aportes.compras.fallo) u.compras.linea_error = linea_error(u.nombre, *aportes.compras.fallo);
+    } else {
+      u.aporte = leer_bytes(lector.analizador, bytes, ctx.ventas, ctx.clientes, u.parcial);
+    }
   } catch (const comun::FalloDocumento& e) {
     u.parcial = {};
     u.aporte = {};
     u.linea_error = linea_error(u.nombre, e.what());
+    if (ctx.ambas) u.compras = {{}, {}, u.linea_error};
     return;
   }
   if (u.zip) {
-    u.zip->memoria_leida.fetch_add(memoria_de(u.parcial), std::memory_order_relaxed);
+    u.zip->memoria_leida.fetch_add(memoria_de(u.parcial) + memoria_de(u.compras.parcial), std::memory_order_relaxed);
     if (u.zip->excede_memoria()) {
       u.parcial = {};
       u.aporte = {};
+      u.compras = {};
     }
   }
+}
+
+void pasar_a_compras(Unidad& u) {
+  u.parcial = std::move(u.compras.parcial);
+  u.aporte = std::move(u.compras.aporte);
+  u.linea_error = std::move(u.compras.linea_error);
+  u.compras = {};
 }
 
 }  // namespace kestrova::fel::detalle

@@ -22,6 +22,9 @@ struct Contexto {
   bool ventas = false;
   const std::vector<std::string>& clientes;
   const LimitesZip& limites;
+  // Las dos operaciones en una sola pasada: `ventas` no cuenta, y cada unidad guarda
+  // lo de las compras aparte (Unidad::compras).
+  bool ambas = false;
 };
 
 // Estado de quien lee archivos uno tras otro: su analizador, su memoria de lectura y
@@ -53,6 +56,13 @@ struct Unidad {
   ResultadoLectura parcial;
   Aporte aporte;
   std::optional<std::string> linea_error;
+  // Con Contexto::ambas, lo mismo para las compras (lo de arriba es de las ventas);
+  // pasar_a_compras() lo pone en su lugar para unirlo.
+  struct Compras {
+    ResultadoLectura parcial;
+    Aporte aporte;
+    std::optional<std::string> linea_error;
+  } compras;
   bool leido_a_la_vez = false;  // con los demás, quizá en otro hilo (los grandes los lee luego el que llama)
 };
 
@@ -65,5 +75,9 @@ std::string linea_error(const std::string& nombre, const std::string& fallo);
 // origen; pasado el límite de memoria del .zip, sus entradas ya no se leen ni guardan
 // nada (la unión da entonces un solo error por el archivo entero).
 void leer_uno(Lector& lector, Unidad& u, const Contexto& ctx);
+
+// Con una unidad leída para las dos operaciones y ya unida como venta: deja lo de las
+// compras donde la unión lo busca.
+void pasar_a_compras(Unidad& u);
 
 }  // namespace kestrova::fel::detalle

@@ -30,6 +30,9 @@ const std::pair<std::string_view, std::string_view> EJEMPLOS[] = {
     {"conciliar",
      "kestrova-lote conciliar --carpeta ejemplos/compras --lista ejemplos/lista_sat_compras.csv --operacion COMPRAS "
      "--id 1234567K --salida conciliacion.xlsx > conciliacion.json"},
+    {"cierre",
+     "kestrova-lote cierre --carpeta \"Documentos/Enero 2025\" --mes Enero --anio 2025 --salida \"Cierre Enero\" "
+     "--listas \"Listas SAT\" > cierre.json"},
 };
 
 std::string mayusculas_ascii(std::string s) {

@@ -5,7 +5,8 @@
 //
 // Códigos de salida: 0 hecho; 1 falló el escritor o la acción (mensaje en la
 // salida de error); 2 uso incorrecto; 3 no se obtuvo un tipo de cambio; 4 la conciliación
-// con la lista de la SAT encontró algo que falta, difiere o está anulado allí.
+// con la lista de la SAT encontró algo que falta, difiere o está anulado allí (en el
+// cierre del mes: algún cliente quedó con avisos).
 
 #include <CLI/CLI.hpp>
 
@@ -38,5 +39,6 @@ void registrar_clientes_importar(CLI::App& clientes, Accion& accion);
 void registrar_resumen(CLI::App& app, Accion& accion);
 void registrar_libro(CLI::App& app, Accion& accion);
 void registrar_conciliar(CLI::App& app, Accion& accion);
+void registrar_cierre(CLI::App& app, Accion& accion);
 
 }  // namespace kestrova::lote

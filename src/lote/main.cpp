@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   registrar_resumen(app, accion);
   registrar_libro(app, accion);
   registrar_conciliar(app, accion);
+  registrar_cierre(app, accion);
   poner_ejemplos(app);
 
   try {

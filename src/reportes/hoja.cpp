@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "comun/texto.h"
@@ -42,14 +43,16 @@ std::string texto_para_celda(std::string_view texto) {
 
 namespace {
 
-// Posición de `fila` en hoja.filas: las filas generadas no ocupan lugar. -1 si
-// la fila es una de ellas.
-long posicion_fila(const Hoja& hoja, int fila) {
+// Posición de `fila` (desde 1) en hoja.filas: las filas generadas no ocupan
+// lugar. Nada si la fila es una de ellas (o no es una fila).
+std::optional<std::size_t> posicion_fila(const Hoja& hoja, int fila) {
+  if (fila < 1) return std::nullopt;
   const FilasGeneradas& g = hoja.generadas;
-  const long f = fila - 1;
+  const auto f = static_cast<std::size_t>(fila - 1);
   if (g.cuantas == 0 || fila < g.primera) return f;
-  const long despues = static_cast<long>(g.primera) + static_cast<long>(g.cuantas);
-  return fila >= despues ? f - static_cast<long>(g.cuantas) : -1;
+  const std::size_t despues = static_cast<std::size_t>(g.primera) + g.cuantas;
+  if (static_cast<std::size_t>(fila) < despues) return std::nullopt;
+  return f - g.cuantas;
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ void poner_filas_generadas(Hoja& hoja, FilasGeneradas generadas) {
 
 std::size_t numero_filas(const Hoja& hoja) { return hoja.filas.size() + hoja.generadas.cuantas; }
 
-bool es_fila_generada(const Hoja& hoja, int fila) { return posicion_fila(hoja, fila) < 0; }
+bool es_fila_generada(const Hoja& hoja, int fila) { return !posicion_fila(hoja, fila); }
 
 void recorrer_filas(const Hoja& hoja, const std::function<void(int, const std::vector<Celda>&)>& visitar) {
   const FilasGeneradas& g = hoja.generadas;
@@ -93,9 +96,9 @@ std::vector<Estilo*> estilos_generadas(Hoja& hoja, int fila1, int fila2, int col
 }
 
 Celda& celda(Hoja& hoja, int fila, int col) {
-  const long p = posicion_fila(hoja, fila);
-  if (p < 0) throw std::logic_error("la fila " + std::to_string(fila) + " es generada: no está en el modelo");
-  auto f = static_cast<std::size_t>(p), c = static_cast<std::size_t>(col - 1);
+  const std::optional<std::size_t> p = posicion_fila(hoja, fila);
+  if (!p) throw std::logic_error("la fila " + std::to_string(fila) + " es generada: no está en el modelo");
+  const std::size_t f = *p, c = static_cast<std::size_t>(col - 1);
   if (hoja.filas.size() <= f) hoja.filas.resize(f + 1);
   std::vector<Celda>& celdas = hoja.filas[f];
   // Las filas se llenan columna por columna: se reserva de una vez para no
@@ -107,10 +110,10 @@ Celda& celda(Hoja& hoja, int fila, int col) {
 
 const Celda* ver_celda(const Hoja& hoja, int fila, int col) {
   if (fila < 1 || col < 1) return nullptr;
-  const long p = posicion_fila(hoja, fila);
-  auto f = static_cast<std::size_t>(p), c = static_cast<std::size_t>(col - 1);
-  if (p < 0 || f >= hoja.filas.size() || c >= hoja.filas[f].size()) return nullptr;
-  return &hoja.filas[f][c];
+  const std::optional<std::size_t> f = posicion_fila(hoja, fila);
+  const auto c = static_cast<std::size_t>(col - 1);
+  if (!f || *f >= hoja.filas.size() || c >= hoja.filas[*f].size()) return nullptr;
+  return &hoja.filas[*f][c];
 }
 
 void poner_texto(Contenido& contenido, std::string_view texto) {

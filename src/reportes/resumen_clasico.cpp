@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "comun/campos.h"
@@ -67,32 +68,33 @@ struct SumasItems {
   double idp = 0.0;
 };
 
-// Línea (0 a 7) de un "Tipo de Factura" en mayúsculas sin recortar, o -1.
-int indice_tipo(const comun::Valor* tipo_factura) {
+// Línea (0 a 7) de un "Tipo de Factura" en mayúsculas sin recortar; nada si no
+// es uno de los ocho códigos.
+std::optional<std::size_t> indice_tipo(const comun::Valor* tipo_factura) {
   std::string respaldo;
   std::string_view tipo = vista_texto(tipo_factura, respaldo);
   // Camino rápido (se pregunta por cada ítem): en ASCII las mayúsculas no cambian
   // el largo, así que solo un texto de cuatro letras puede ser uno de los códigos.
   const bool ascii = std::all_of(tipo.begin(), tipo.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) {
-    if (tipo.size() != 4) return -1;
+    if (tipo.size() != 4) return std::nullopt;
     char mayus[4];
     for (std::size_t i = 0; i < 4; ++i)
       mayus[i] = tipo[i] >= 'a' && tipo[i] <= 'z' ? static_cast<char>(tipo[i] - 32) : tipo[i];
     for (std::size_t i = 0; i < LINEAS_POR_TIPO.size(); ++i)
-      if (std::string_view(mayus, 4) == LINEAS_POR_TIPO[i].codigo) return static_cast<int>(i);
-    return -1;
+      if (std::string_view(mayus, 4) == LINEAS_POR_TIPO[i].codigo) return i;
+    return std::nullopt;
   }
   for (std::size_t i = 0; i < LINEAS_POR_TIPO.size(); ++i)
-    if (igual_en_mayusculas(tipo, LINEAS_POR_TIPO[i].codigo)) return static_cast<int>(i);
-  return -1;
+    if (igual_en_mayusculas(tipo, LINEAS_POR_TIPO[i].codigo)) return i;
+  return std::nullopt;
 }
 
 SumasItems sumar_items(const std::vector<comun::Registro>& items) {
   SumasItems s;
   auto campos = resolver_campos(campo::TIPO_FACTURA, campo::TIPO, campo::TOTAL, campo::IVA, campo::PETROLEO);
   for (const comun::Registro& item : items) {
-    if (indice_tipo(campos.valor(item, 0)) >= 0) continue;
+    if (indice_tipo(campos.valor(item, 0))) continue;
     double total = comun::_safe_num(campos.valor(item, 2)), iva = comun::_safe_num(campos.valor(item, 3));
     double petroleo = comun::_safe_num(campos.valor(item, 4));
     Suma* clase = nullptr;
@@ -130,9 +132,8 @@ ResumenClasico _build_resumen_clasico_data(const std::vector<comun::Registro>& d
   campos.nombres[TOTAL] = campo::TOTAL;
   campos.nombres[IVA] = campo::IVA;
   for (const comun::Registro& doc : df_resumen_base) {
-    int i = indice_tipo(campos.valor(doc, TIPO_FACTURA));
-    if (i >= 0) {
-      Suma& s = por_tipo[static_cast<std::size_t>(i)];
+    if (const std::optional<std::size_t> i = indice_tipo(campos.valor(doc, TIPO_FACTURA))) {
+      Suma& s = por_tipo[*i];
       ++s.documentos;
       s.monto += comun::_safe_num(campos.valor(doc, TOTAL));
       s.iva += comun::_safe_num(campos.valor(doc, IVA));

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 
 #include "comun/campos.h"
 #include "comun/numeros.h"
@@ -19,9 +18,6 @@ namespace kestrova::reportes {
 namespace campo = comun::campo;
 
 namespace {
-
-constexpr std::string_view CLASICO = "clasico";
-constexpr std::string_view CON_DETALLE = "con_detalle";
 
 // Campos que se niegan en las filas de notas de crédito (los que la hoja del modo tenga).
 // clang-format off
@@ -207,24 +203,19 @@ int _append_totals_row(Hoja& ws, const ColumnasPorEncabezado& headers, int data_
   return fila;
 }
 
-std::string nombre_sugerido_resumen(std::string_view modo_salida, std::string_view operacion) {
-  std::u32string op = comun::a_utf32(comun::recortar(operacion));
-  std::string op_txt;
-  if (!op.empty())
-    op_txt = comun::mayusculas(comun::a_utf8(op.substr(0, 1))) + comun::minusculas(comun::a_utf8(op.substr(1)));
-  std::string base;
-  if (modo_salida == CLASICO) base = "Resultado por facturas";
-  else if (modo_salida == CON_DETALLE) base = "Resultado por items";
-  else return "Resultado.xlsx";
-  return op_txt.empty() ? base + ".xlsx" : base + "-" + op_txt + ".xlsx";
+std::string nombre_sugerido_resumen(comun::ModoSalida modo_salida, std::optional<comun::Operacion> operacion) {
+  std::string nombre = modo_salida == comun::ModoSalida::con_detalle ? "Resultado por items" : "Resultado por facturas";
+  if (operacion) {
+    // "COMPRAS" -> "-Compras": la primera letra en mayúscula y las demás en minúscula.
+    const std::string_view texto = comun::texto_operacion(*operacion);
+    nombre.append("-").append(texto.substr(0, 1)).append(comun::minusculas(texto.substr(1)));
+  }
+  return nombre.append(".xlsx");
 }
 
 Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,
-                        const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida) {
-  if (modo_salida != CLASICO && modo_salida != CON_DETALLE)
-    throw std::invalid_argument("Modo de salida inválido: " + std::string(modo_salida) +
-                                ". Use 'clasico' o 'con_detalle'.");
-  bool detalle = modo_salida == CON_DETALLE;
+                        const std::vector<comun::Registro>& filas_itemizadas, comun::ModoSalida modo_salida) {
+  const bool detalle = modo_salida == comun::ModoSalida::con_detalle;
   const std::vector<comun::Registro>& filas = detalle ? filas_itemizadas : datos;
   std::vector<std::string_view> columnas = columnas_del_modo(detalle);
 
@@ -260,8 +251,8 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
 }
 
 comun::Resultado guardar_excel(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,
-                               const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida,
-                               std::string_view operacion, const comun::PedirRutaGuardar& pedir_ruta) {
+                               const std::vector<comun::Registro>& filas_itemizadas, comun::ModoSalida modo_salida,
+                               std::optional<comun::Operacion> operacion, const comun::PedirRutaGuardar& pedir_ruta) {
   return guardar_hoja_pedida(
       {"Guardar como...", "Archivos de Excel", "*.xlsx", ".xlsx", nombre_sugerido_resumen(modo_salida, operacion)},
       pedir_ruta, [&] { return hoja_libro_resumen(datos, errores, filas_itemizadas, modo_salida); });

@@ -9,7 +9,8 @@
 //
 // Pide la ruta por `pedir_ruta`; cancelar no escribe nada. Devuelve {true, ""} al
 // guardar y {false, mensaje} en cualquier otro caso; nunca lanza. Respeta el
-// orden de los documentos recibidos.
+// orden de los documentos recibidos. La operación solo decide el nombre
+// sugerido; sin ella el nombre no la lleva ("Resultado por facturas.xlsx").
 
 #include <map>
 #include <optional>
@@ -17,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "comun/modo_salida.h"
+#include "comun/operacion.h"
 #include "comun/registro.h"
 #include "comun/resultado.h"
 #include "comun/ruta_guardar.h"
@@ -25,18 +28,18 @@
 namespace kestrova::reportes {
 
 comun::Resultado guardar_excel(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,
-                               const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida,
-                               std::string_view operacion, const comun::PedirRutaGuardar& pedir_ruta);
+                               const std::vector<comun::Registro>& filas_itemizadas, comun::ModoSalida modo_salida,
+                               std::optional<comun::Operacion> operacion, const comun::PedirRutaGuardar& pedir_ruta);
 
 // La hoja completa del libro de resumen (sin el diálogo ni la escritura). Sus
 // filas de datos quedan como filas generadas que leen `datos` o `filas_itemizadas`
 // al escribirse: esos vectores deben seguir vivos y sin cambios mientras se use la
-// hoja. Lanza std::invalid_argument con el texto del modo inválido.
+// hoja.
 Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,
-                        const std::vector<comun::Registro>& filas_itemizadas, std::string_view modo_salida);
+                        const std::vector<comun::Registro>& filas_itemizadas, comun::ModoSalida modo_salida);
 
 // Nombre sugerido: "Resultado por facturas-Compras.xlsx", "Resultado por items.xlsx"...
-std::string nombre_sugerido_resumen(std::string_view modo_salida, std::string_view operacion);
+std::string nombre_sugerido_resumen(comun::ModoSalida modo_salida, std::optional<comun::Operacion> operacion);
 
 // Encabezado de la fila 1 -> número de columna.
 using ColumnasPorEncabezado = std::map<std::string, int, std::less<>>;

@@ -6,8 +6,7 @@ namespace kestrova::revision {
 
 comun::Resultado exportar_resumen(const DatosExportar& elegidos, comun::ModoSalida modo, comun::Operacion operacion,
                                   const comun::PedirRutaGuardar& pedir_ruta) {
-  return reportes::guardar_excel(elegidos.first, {}, elegidos.second, comun::texto_modo_salida(modo),
-                                 comun::texto_operacion(operacion), pedir_ruta);
+  return reportes::guardar_excel(elegidos.first, {}, elegidos.second, modo, operacion, pedir_ruta);
 }
 
 std::string texto_fallo_resumen(std::string_view mensaje) {

@@ -40,8 +40,7 @@ std::string nombre_propuesto_libro(FormatoLibro formato, const comun::PedidoLibr
 
 std::string nombre_propuesto_resumen(comun::ModoSalida modo, comun::Operacion operacion,
                                      const comun::ClienteForm* cliente, std::optional<AnioMes> periodo) {
-  std::string base =
-      reportes::nombre_sugerido_resumen(comun::texto_modo_salida(modo), comun::texto_operacion(operacion));
+  std::string base = reportes::nombre_sugerido_resumen(modo, operacion);
   base.resize(base.size() - std::string_view(".xlsx").size());
   return nombre_propuesto(base, cliente ? cliente_para_nombre(*cliente) : std::string(),
                           periodo ? texto_periodo(*periodo) : std::string(), ".xlsx");

@@ -78,8 +78,8 @@ const std::vector<Escritor>& escritores() {
       {"Resumen.xlsx",
        [](const fs::path& destino, int copias) {
          const fel::ResultadoLectura& r = ejemplos("COMPRAS", copias);
-         return reportes::guardar_excel(r.datos, r.errores, r.filas_itemizadas, "con_detalle", "COMPRAS",
-                                        comun::ruta_fija(destino));
+         return reportes::guardar_excel(r.datos, r.errores, r.filas_itemizadas, comun::ModoSalida::con_detalle,
+                                        comun::Operacion::compras, comun::ruta_fija(destino));
        },
        xlsx_entero, false, {}},
       {"Libro de Ventas.xlsx",

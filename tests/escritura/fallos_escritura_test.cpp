@@ -179,14 +179,15 @@ using prueba::CLIENTE_LIBRO;
 TEST_F(FallosEscritura, LibrosDeResumenEnAmbosModos) {
   const Lectura l = leer_ejemplos("COMPRAS", 300);
   ASSERT_FALSE(l.pocos.datos.empty());
-  for (const string modo : {"clasico", "con_detalle"}) {
-    SCOPED_TRACE(modo);
+  for (comun::ModoSalida modo : {comun::ModoSalida::clasico, comun::ModoSalida::con_detalle}) {
+    const string nombre = "resumen-" + string(comun::texto_modo_salida(modo)) + ".xlsx";
+    SCOPED_TRACE(nombre);
     comprobar_fallo_a_medias(
-        "resumen-" + modo + ".xlsx",
+        nombre,
         [&](const fs::path& ruta, bool grande) {
           const fel::ResultadoLectura& r = grande ? l.muchos : l.pocos;
-          return de(
-              reportes::guardar_excel(r.datos, r.errores, r.filas_itemizadas, modo, "COMPRAS", comun::ruta_fija(ruta)));
+          return de(reportes::guardar_excel(r.datos, r.errores, r.filas_itemizadas, modo, comun::Operacion::compras,
+                                            comun::ruta_fija(ruta)));
         },
         "No se pudo guardar el libro");
   }

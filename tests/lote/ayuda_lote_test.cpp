@@ -37,7 +37,7 @@ TEST(LoteAyuda, ErroresDeUsoEnCastellanoConCodigo2) {
   };
   const Caso casos[] = {
       {{},
-       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen, libro o conciliar\n"
+       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen, libro, conciliar o cierre\n"
        "Para ver la ayuda: kestrova-lote --help\n"},
       {{"leer", "--operacion", "VENTAS", "--id", "1"},
        "Falta la opción obligatoria --carpeta\nPara ver la ayuda: kestrova-lote leer --help\n"},
@@ -48,13 +48,13 @@ TEST(LoteAyuda, ErroresDeUsoEnCastellanoConCodigo2) {
        "Opción desconocida: --bogus\nPara ver la ayuda: kestrova-lote leer --help\n"},
       {{"--bogus"},
        "Opción desconocida: --bogus\n"
-       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen, libro o conciliar\n"
+       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen, libro, conciliar o cierre\n"
        "Para ver la ayuda: kestrova-lote --help\n"},
       {{"--"},
-       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen, libro o conciliar\n"
+       "Falta la orden: use una de estas: leer, tipo-cambio, clientes, resumen, libro, conciliar o cierre\n"
        "Para ver la ayuda: kestrova-lote --help\n"},
       {{"leerr"},
-       "Orden desconocida: leerr (use una de estas: leer, tipo-cambio, clientes, resumen, libro o conciliar)\n"
+       "Orden desconocida: leerr (use una de estas: leer, tipo-cambio, clientes, resumen, libro, conciliar o cierre)\n"
        "Para ver la ayuda: kestrova-lote --help\n"},
       {{"leer", "--carpet", dir, "--operacion", "VENTAS", "--id", "1"},
        "Opción desconocida: --carpet\nArgumento de más: " + dir +

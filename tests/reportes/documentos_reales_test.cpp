@@ -59,10 +59,12 @@ class DocumentosReales : public prueba::ConCarpetaTemporal {
 TEST_F(DocumentosReales, LibroDeResumenEnSusDosModos) {
   const auto& datos = leidos_.datos;
   const auto& items = leidos_.filas_itemizadas;
-  ASSERT_TRUE(
-      guardar_excel(datos, leidos_.errores, items, "clasico", "VENTAS", comun::ruta_fija(carpeta_ / "clasico.xlsx"))
-          .ok);
-  ASSERT_TRUE(guardar_excel(datos, {}, items, "con_detalle", "VENTAS", comun::ruta_fija(carpeta_ / "detalle.xlsx")).ok);
+  ASSERT_TRUE(guardar_excel(datos, leidos_.errores, items, comun::ModoSalida::clasico, comun::Operacion::ventas,
+                            comun::ruta_fija(carpeta_ / "clasico.xlsx"))
+                  .ok);
+  ASSERT_TRUE(guardar_excel(datos, {}, items, comun::ModoSalida::con_detalle, comun::Operacion::ventas,
+                            comun::ruta_fija(carpeta_ / "detalle.xlsx"))
+                  .ok);
   LibroLeido c = leer("clasico.xlsx");
   const int n = static_cast<int>(datos.size());
   for (int i = 0; i < n; ++i) {

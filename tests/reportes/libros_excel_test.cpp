@@ -402,9 +402,14 @@ TEST_F(LibrosExcel, NingunaCeldaGuardaUnCeroNegativo) {
        [&](const auto& r) { return generar_libro_compras_excel(c, "Enero", "2025", 1, datos, items, r); }},
       {"libro de ventas",
        [&](const auto& r) { return generar_libro_ventas_excel(c, "Enero", "2025", 1, datos, items, r); }},
-      {"resumen por facturas", [&](const auto& r) { return guardar_excel(datos, {}, items, "clasico", "COMPRAS", r); }},
+      {"resumen por facturas",
+       [&](const auto& r) {
+         return guardar_excel(datos, {}, items, comun::ModoSalida::clasico, comun::Operacion::compras, r);
+       }},
       {"resumen por ítems",
-       [&](const auto& r) { return guardar_excel(datos, {}, items, "con_detalle", "COMPRAS", r); }},
+       [&](const auto& r) {
+         return guardar_excel(datos, {}, items, comun::ModoSalida::con_detalle, comun::Operacion::compras, r);
+       }},
   };
   for (const Caso& caso : casos) {
     const fs::path ruta = carpeta_ / "libro.xlsx";

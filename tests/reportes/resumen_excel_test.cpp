@@ -69,9 +69,9 @@ comun::Registro item_de(const comun::Registro& doc, double total, double iva) {
 class LibroResumen : public prueba::ConCarpetaTemporal {
  protected:
   LibroLeido exportar(const std::vector<comun::Registro>& datos, const std::vector<string>& errores,
-                      const std::vector<comun::Registro>& items, string modo = "clasico") {
+                      const std::vector<comun::Registro>& items, comun::ModoSalida modo = comun::ModoSalida::clasico) {
     fs::path ruta = carpeta_ / "resumen.xlsx";
-    comun::Resultado r = guardar_excel(datos, errores, items, modo, "VENTAS", comun::ruta_fija(ruta));
+    comun::Resultado r = guardar_excel(datos, errores, items, modo, comun::Operacion::ventas, comun::ruta_fija(ruta));
     EXPECT_TRUE(r.ok) << r.mensaje;
     EXPECT_EQ(r.mensaje, "");
     return prueba::leer_con_openpyxl(ruta);
@@ -202,7 +202,7 @@ TEST_F(LibroResumen, ConDetalleUnaFilaPorItem) {
   item_nota.poner(campo::CANTIDAD, string());
   item_nota.poner(campo::PRECIO_UNITARIO, string());
   std::vector<comun::Registro> items = {item_de(doc, 100, 12), item_de(doc, 200, 24), item_nota};
-  LibroLeido l = exportar({doc, nota}, {}, items, "con_detalle");
+  LibroLeido l = exportar({doc, nota}, {}, items, comun::ModoSalida::con_detalle);
   EXPECT_EQ(l.datos["hojas"], json::array({"Result. por Items"}));
   EXPECT_EQ(l.valor("P1"), "Cantidad");
   EXPECT_EQ(l.valor("U1"), "Precio Unitario");
@@ -246,8 +246,9 @@ TEST_F(LibroResumen, ColumnasNegadasYSumadasDeCadaModo) {
     nota.poner(importes[i], 10.0 + static_cast<double>(i));
     item_nota.poner(importes[i], 10.0 + static_cast<double>(i));
   }
-  for (string modo : {"clasico", "con_detalle"}) {
-    const bool detalle = modo == "con_detalle";
+  for (comun::ModoSalida modo : {comun::ModoSalida::clasico, comun::ModoSalida::con_detalle}) {
+    SCOPED_TRACE(comun::texto_modo_salida(modo));
+    const bool detalle = modo == comun::ModoSalida::con_detalle;
     LibroLeido l = exportar({nota}, {}, {item_nota}, modo);
     int vistos = 0;
     for (int col = 1; col <= 36; ++col) {
@@ -258,15 +259,14 @@ TEST_F(LibroResumen, ColumnasNegadasYSumadasDeCadaModo) {
       const auto it = std::find_if(importes.begin(), importes.end(), es_encabezado);
       const bool sumado = std::find_if(sumados.begin(), sumados.end(), es_encabezado) != sumados.end();
       EXPECT_EQ(l.valor(letra + "3"), sumado ? json("=SUM(" + letra + "2:" + letra + "2)") : json(nullptr))
-          << modo << " " << encabezado;
+          << encabezado;
       if (it == importes.end()) continue;
       ++vistos;
-      EXPECT_EQ(l.valor(letra + "2"), -(10.0 + static_cast<double>(it - importes.begin())))
-          << modo << " " << encabezado;
+      EXPECT_EQ(l.valor(letra + "2"), -(10.0 + static_cast<double>(it - importes.begin()))) << encabezado;
     }
     // Clásico deja fuera "Precio Unitario"; con detalle, las dos retenciones.
-    EXPECT_EQ(vistos, detalle ? 16 : 17) << modo;
-    EXPECT_EQ(l.valor("J2"), "5") << modo;
+    EXPECT_EQ(vistos, detalle ? 16 : 17);
+    EXPECT_EQ(l.valor("J2"), "5");
   }
 }
 
@@ -388,8 +388,9 @@ TEST_F(LibroResumen, UnImporteAbsurdoSeGuardaYUnaSumaQueDesbordaEsUnError) {
   EXPECT_EQ(l.valor("V4"), "=SUM(V2:V3)");
 
   const fs::path ruta = carpeta_ / "desborda.xlsx";
-  const comun::Resultado r = guardar_excel({factura(1, "FACT", 1e308, 0), factura(2, "FACT", 1e308, 0)}, {}, {},
-                                           "clasico", "VENTAS", comun::ruta_fija(ruta));
+  const comun::Resultado r =
+      guardar_excel({factura(1, "FACT", 1e308, 0), factura(2, "FACT", 1e308, 0)}, {}, {}, comun::ModoSalida::clasico,
+                    comun::Operacion::ventas, comun::ruta_fija(ruta));
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.mensaje.find("La suma de «"), string::npos) << r.mensaje;
   EXPECT_NE(r.mensaje.find("pasa del mayor número que se puede representar"), string::npos) << r.mensaje;
@@ -410,17 +411,18 @@ TEST_F(LibroResumen, BytesQueNoSonUtf8NoDanUnLibroIlegible) {
 }
 
 TEST_F(LibroResumen, PeticionDelDialogoYNombresSugeridos) {
+  using comun::ModoSalida;
+  using comun::Operacion;
   struct Caso {
-    const char* modo;
-    const char* operacion;
+    ModoSalida modo;
+    std::optional<Operacion> operacion;
     const char* nombre;
   };
-  for (const Caso& c :
-       {Caso{"clasico", "COMPRAS", "Resultado por facturas-Compras.xlsx"},
-        Caso{"clasico", " ventas ", "Resultado por facturas-Ventas.xlsx"},
-        Caso{"clasico", "", "Resultado por facturas.xlsx"},
-        Caso{"con_detalle", "VENTAS", "Resultado por items-Ventas.xlsx"},
-        Caso{"con_detalle", "  ", "Resultado por items.xlsx"}, Caso{"otro", "VENTAS", "Resultado.xlsx"}}) {
+  for (const Caso& c : {Caso{ModoSalida::clasico, Operacion::compras, "Resultado por facturas-Compras.xlsx"},
+                        Caso{ModoSalida::clasico, Operacion::ventas, "Resultado por facturas-Ventas.xlsx"},
+                        Caso{ModoSalida::clasico, std::nullopt, "Resultado por facturas.xlsx"},
+                        Caso{ModoSalida::con_detalle, Operacion::ventas, "Resultado por items-Ventas.xlsx"},
+                        Caso{ModoSalida::con_detalle, std::nullopt, "Resultado por items.xlsx"}}) {
     prueba::DialogoCancelado dialogo;
     comun::Resultado r = guardar_excel({factura(1, "FACT", 1, 0)}, {}, {}, c.modo, c.operacion, dialogo.costura());
     prueba::esperar_cancelado_xlsx(dialogo, r, "Guardar como...", c.nombre);
@@ -428,23 +430,16 @@ TEST_F(LibroResumen, PeticionDelDialogoYNombresSugeridos) {
   EXPECT_TRUE(fs::is_empty(carpeta_));
 }
 
-TEST_F(LibroResumen, ModoInvalidoNoEscribeNada) {
-  fs::path ruta = carpeta_ / "x.xlsx";
-  comun::Resultado r = guardar_excel({}, {}, {}, "Clasico", "", comun::ruta_fija(ruta));
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.mensaje, "Modo de salida inválido: Clasico. Use 'clasico' o 'con_detalle'.");
-  EXPECT_TRUE(fs::is_empty(carpeta_));
-}
-
 TEST_F(LibroResumen, UnFalloNoDejaArchivoANiNadaAMedias) {
   // Carpeta de destino inexistente.
-  comun::Resultado r = guardar_excel({}, {}, {}, "clasico", "", comun::ruta_fija(carpeta_ / "no" / "x.xlsx"));
+  comun::Resultado r =
+      guardar_excel({}, {}, {}, comun::ModoSalida::clasico, std::nullopt, comun::ruta_fija(carpeta_ / "no" / "x.xlsx"));
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.mensaje.find("x.xlsx"), string::npos) << r.mensaje;
   // El destino es una carpeta con contenido: no se puede reemplazar y queda intacta.
   fs::create_directory(carpeta_ / "ocupado.xlsx");
   std::ofstream(carpeta_ / "ocupado.xlsx" / "dentro") << "x";
-  r = guardar_excel({}, {}, {}, "clasico", "", comun::ruta_fija(carpeta_ / "ocupado.xlsx"));
+  r = guardar_excel({}, {}, {}, comun::ModoSalida::clasico, std::nullopt, comun::ruta_fija(carpeta_ / "ocupado.xlsx"));
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.mensaje.empty());
   EXPECT_TRUE(fs::exists(carpeta_ / "ocupado.xlsx" / "dentro"));
@@ -462,7 +457,7 @@ TEST_F(LibroResumen, FalloAlEscribirConservaElLibroAnterior) {
     signal(SIGXFSZ, SIG_IGN);
     rlimit tope{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &tope);
-    comun::Resultado r = guardar_excel(datos, {}, {}, "clasico", "", comun::ruta_fija(ruta));
+    comun::Resultado r = guardar_excel(datos, {}, {}, comun::ModoSalida::clasico, std::nullopt, comun::ruta_fija(ruta));
     _exit(!r.ok && r.mensaje.find("No se pudo guardar el libro") != string::npos &&
                   r.mensaje.find("resumen.xlsx") != string::npos &&
                   r.mensaje.find("el archivo excede el tamaño permitido") != string::npos
@@ -504,26 +499,28 @@ TEST_F(LibroResumen, AnchosSegunElContenidoFilaFijaFiltroEImpresion) {
   comun::Registro grande = factura(1, "FACT", 123456789.5, 13227513.16);
   grande.poner(campo::DESCRIPCION, string(300, 'X'));  // un texto larguísimo no ensancha sin límite
   struct Caso {
-    string modo;
+    comun::ModoSalida modo;
     int filas;
     const char* filtro;
   };
-  for (const Caso& c : {Caso{"clasico", 2, "A1:AJ3"}, Caso{"con_detalle", 1, "A1:AI2"}}) {
-    SCOPED_TRACE(c.modo);
+  for (const Caso& c :
+       {Caso{comun::ModoSalida::clasico, 2, "A1:AJ3"}, Caso{comun::ModoSalida::con_detalle, 1, "A1:AI2"}}) {
+    SCOPED_TRACE(comun::texto_modo_salida(c.modo));
+    const bool clasico = c.modo == comun::ModoSalida::clasico;
     const std::vector<comun::Registro> datos = {grande, factura(2, "NCRE", 112, 12)};
     LibroLeido l = exportar(datos, {}, {item_de(grande, 123456789.5, 13227513.16)}, c.modo);
     const json& anchos = l.datos["anchos"];
     auto ancho = [&](const string& col) { return anchos.contains(col) ? anchos[col].get<double>() : 0.0; };
     // Cada encabezado cabe en su columna, y ninguna pasa del tope.
-    for (int col = 1; col <= (c.modo == "clasico" ? 36 : 35); ++col) {
+    for (int col = 1; col <= (clasico ? 36 : 35); ++col) {
       const string letra = letra_columna(col);
       const string encabezado = l.valor(letra + "1").get<string>();
       EXPECT_GE(ancho(letra), static_cast<double>(comun::a_utf32(encabezado).size())) << encabezado;
       EXPECT_LE(ancho(letra), 51) << encabezado;
     }
-    EXPECT_GE(ancho(c.modo == "clasico" ? "V" : "W"), comun::formato_monto(123456789.5).size());  // el total
+    EXPECT_GE(ancho(clasico ? "V" : "W"), comun::formato_monto(123456789.5).size());  // el total
     EXPECT_GE(ancho("E"), comun::formato_monto(123456789.5 - 112).size() + 1);  // el total del RESUMEN, sin "###"
-    if (c.modo == "clasico") {
+    if (clasico) {
       EXPECT_NEAR(ancho("Q"), 50.71, 0.01);  // la descripción de 300 letras, al tope
     }
     EXPECT_EQ(l.datos["fijas"], "A2");

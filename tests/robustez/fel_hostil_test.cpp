@@ -200,13 +200,13 @@ TEST(FelHostil, ElContenidoDeUnaEntidadExternaNoLlegaANingunaSalida) {
   }
 
   const fs::path libro = c.ruta() / "resumen.xlsx";
-  for (const char* modo : {"clasico", "con_detalle"}) {
+  for (comun::ModoSalida modo : {comun::ModoSalida::clasico, comun::ModoSalida::con_detalle}) {
     auto r = reportes::guardar_excel(l.resultado.datos, l.resultado.errores, l.resultado.filas_itemizadas, modo,
-                                     "COMPRAS", comun::ruta_fija(libro));
+                                     comun::Operacion::compras, comun::ruta_fija(libro));
     ASSERT_TRUE(r.ok) << r.mensaje;
     const std::string contenido = bytes_del_libro(libro);
     EXPECT_THAT(contenido, HasSubstr("RESUMEN")) << "se leyó el libro";
-    EXPECT_THAT(contenido, Not(HasSubstr(SECRETO))) << modo;
+    EXPECT_THAT(contenido, Not(HasSubstr(SECRETO))) << comun::texto_modo_salida(modo);
   }
 }
 

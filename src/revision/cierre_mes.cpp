@@ -1,0 +1,407 @@
+#include "revision/cierre_mes.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "comun/campos.h"
+#include "comun/consola.h"
+#include "comun/nit.h"
+#include "comun/plural.h"
+#include "comun/texto.h"
+#include "revision/clientes_guardados.h"
+#include "revision/conciliacion.h"
+#include "revision/exportar_resumen.h"
+#include "revision/folios_libros.h"
+#include "revision/gestion_clientes.h"
+#include "revision/lista_sat.h"
+#include "revision/mes_libro.h"
+#include "revision/parametros_libro.h"
+#include "revision/preparacion.h"
+#include "revision/reparto_clientes.h"
+#include "revision/ruta_propuesta.h"
+#include "revision/ruta_salida.h"
+#include "revision/seleccion.h"
+
+namespace kestrova::revision {
+
+namespace {
+
+namespace campo = comun::campo;
+namespace fs = std::filesystem;
+using comun::Operacion;
+
+// Lo que deja a un cliente sin cerrar: su frase va a CierreCliente::motivo.
+struct FalloCliente : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// La cancelación pedida a mitad de un cliente.
+struct CierreCancelado {};
+
+std::string nombre_operacion(Operacion op) { return op == Operacion::compras ? "Compras" : "Ventas"; }
+
+bool anio_valido(std::string_view anio) {
+  return anio.size() == 4 && std::all_of(anio.begin(), anio.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool es_carpeta(const fs::path& ruta) {
+  std::error_code ec;
+  return fs::is_directory(ruta, ec);
+}
+
+// Los clientes a cerrar: los pedidos (por NIT normalizado) o todos los guardados, en
+// el orden de la lista guardada.
+std::vector<char> marcar_pedidos(const std::vector<comun::ClienteForm>& guardados, const std::vector<std::string>& nits) {
+  std::vector<char> cerrar(guardados.size(), nits.empty() ? 1 : 0);
+  for (const std::string& nit : nits) {
+    const std::string buscado = comun::normalizar_nit(nit);
+    for (std::size_t i = 0; i < guardados.size(); ++i)
+      if (guardados[i].nit == buscado) cerrar[i] = 1;
+  }
+  return cerrar;
+}
+
+std::string relativa(const fs::path& ruta, const fs::path& salida) {
+  return ruta.lexically_relative(salida).generic_string();
+}
+
+// --- Listas de la SAT ---------------------------------------------------------
+
+enum class Pista { ninguna, compras, ventas };
+
+Pista pista_de(std::string_view nombre) {
+  const std::string n = normalizar_encabezado(nombre);
+  const bool compras = n.find("compra") != std::string::npos || n.find("recibid") != std::string::npos;
+  const bool ventas = n.find("venta") != std::string::npos || n.find("emitid") != std::string::npos;
+  if (compras == ventas) return Pista::ninguna;
+  return compras ? Pista::compras : Pista::ventas;
+}
+
+// Las listas de la carpeta cuyo nombre tiene un identificador del cliente.
+std::vector<fs::path> listas_del_cliente(const fs::path& carpeta, const comun::ClienteForm& cliente) {
+  std::vector<fs::path> listas;
+  if (carpeta.empty()) return listas;
+  std::error_code ec;
+  for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    const std::string ext = comun::minusculas(it->path().extension().string());
+    if (ext != ".xlsx" && ext != ".xls" && ext != ".csv") continue;
+    if (!it->is_regular_file(ec)) continue;
+    const std::string nombre = it->path().filename().string();
+    if (!nombre.empty() && nombre.front() == '.') continue;
+    if (nombre_tiene_identificador(it->path().stem().string(), identificadores_de(cliente)))
+      listas.push_back(it->path());
+  }
+  std::sort(listas.begin(), listas.end());
+  return listas;
+}
+
+// La lista de la operación: la que lo dice en su nombre, o una sin pista que tenga
+// filas del cliente en esa operación. Dos que valen son un fallo (nunca se elige una).
+std::optional<std::pair<fs::path, ListaSat>> lista_de_operacion(const std::vector<fs::path>& listas, Operacion op,
+                                                                const std::vector<std::string>& ids) {
+  std::optional<std::pair<fs::path, ListaSat>> elegida;
+  for (const fs::path& ruta : listas) {
+    const Pista pista = pista_de(ruta.stem().string());
+    if (pista == (op == Operacion::compras ? Pista::ventas : Pista::compras)) continue;
+    ListaSat lista;
+    try {
+      lista = leer_lista_sat(ruta, op, ids);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw FalloCliente("No se pudo leer la lista de la SAT «" + ruta.filename().string() + "»: " + e.what());
+    }
+    if (pista == Pista::ninguna && lista.filas.empty()) continue;
+    if (elegida)
+      throw FalloCliente("Hay dos listas de la SAT de " + comun::minusculas(nombre_operacion(op)) +
+                         " para el cliente («" + elegida->first.filename().string() + "» y «" +
+                         ruta.filename().string() + "»); deje una.");
+    elegida.emplace(ruta, std::move(lista));
+  }
+  return elegida;
+}
+
+// --- Un cliente ------------------------------------------------------------------
+
+struct Contexto {
+  const PedidoCierre& pedido;
+  const comun::ServicioBanguat& servicio;
+  const PedirCancelar& cancelar;
+  fs::path archivo_folios;
+  std::string mes_clave;
+};
+
+void comprobar_cancelacion(const Contexto& ctx) {
+  if (ctx.cancelar && ctx.cancelar()) throw CierreCancelado{};
+}
+
+// Suma con signo (las notas de crédito y de abono restan), aparte lo que sigue en dólares.
+void sumar_totales(comun::CierreOperacion& op, const std::vector<comun::Registro>& datos) {
+  std::vector<comun::Registro> usd, otros;
+  std::vector<char> marcas_usd, marcas_otros;
+  for (const comun::Registro& d : datos) {
+    const bool dolares = en_dolares(d);
+    (dolares ? marcas_usd : marcas_otros).push_back(1);
+    (dolares ? usd : otros).push_back(d);
+  }
+  const TotalesMarcados q = sumar_marcados(otros, marcas_otros);
+  const TotalesMarcados d = sumar_marcados(usd, marcas_usd);
+  op.total = q.total;
+  op.iva = q.iva;
+  op.total_usd = d.total;
+  op.iva_usd = d.iva;
+}
+
+fs::path escribir_con(const Contexto& ctx, const fs::path& ruta, const EntradasDeLaCorrida& entradas,
+                      const std::function<comun::Resultado(const comun::PedirRutaGuardar&)>& escribir,
+                      const std::string& que) {
+  comprobar_cancelacion(ctx);
+  try {
+    comprobar_ruta_salida(ruta, entradas);
+  } catch (const RutaSalidaRechazada& e) {
+    throw FalloCliente(e.what());
+  }
+  const comun::Resultado r = escribir(con_ruta_comprobada(comun::ruta_fija(ruta), [entradas] { return entradas; }));
+  if (!r.ok) throw FalloCliente("No se pudo escribir " + que + ": " + comun::en_una_linea(r.mensaje));
+  return ruta;
+}
+
+void anotar(const Contexto& ctx, const std::string& nit, Operacion op, TramoFolios tramo) {
+  try {
+    if (ctx.pedido.archivo_folios.empty()) anotar_folios_en_la_aplicacion(nit, op, ctx.mes_clave, tramo);
+    else anotar_folios(ctx.archivo_folios, nit, op, ctx.mes_clave, tramo);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw FalloCliente("Los libros de " + comun::minusculas(nombre_operacion(op)) + " se escribieron, pero " +
+                       e.what());
+  }
+}
+
+// Los libros y el resumen de una operación del cliente.
+void cerrar_operacion(const Contexto& ctx, const comun::ClienteForm& cliente, Operacion op,
+                      comun::ResultadoLectura&& leido, const std::vector<fs::path>& listas, const fs::path& carpeta,
+                      EntradasDeLaCorrida entradas, comun::CierreOperacion& r, std::vector<std::string>& avisos) {
+  const std::string que_op = nombre_operacion(op);
+  const std::vector<std::string> ids = identificadores_de(cliente);
+  r.repetidos = leido.repetidos;
+  r.errores = leido.errores;
+  r.documentos = leido.datos.size();
+  if (auto lista = lista_de_operacion(listas, op, ids)) {
+    entradas.archivos.push_back(lista->first);
+    const ConciliacionAplicada c = conciliar(leido.datos, leido.filas_itemizadas, lista->second, op);
+    std::array<std::size_t, comun::CUANTOS_ESTADOS> cuentas{};
+    for (std::size_t k = 0; k < comun::CUANTOS_ESTADOS; ++k) cuentas[k] = c.conciliacion.por_estado[k].documentos;
+    r.conciliacion = cuentas;
+    for (comun::EstadoConciliacion estado : comun::ESTADOS_CONCILIACION) {
+      const std::size_t n = c.conciliacion.cuenta(estado).documentos;
+      if (n > 0 && comun::pide_atencion(estado))
+        avisos.push_back(que_op + ", conciliación con la lista de la SAT: " +
+                         comun::contar(n, "documento", "documentos") + " «" +
+                         std::string(comun::texto_estado(estado)) + "».");
+    }
+  }
+  r.anulados = contar_anuladas(leido.datos);
+  const std::size_t con_error = r.errores.size() - std::min(r.errores.size(), r.repetidos);
+  if (con_error > 0)
+    avisos.push_back(que_op + ": " + comun::contar(con_error, "archivo no se pudo leer", "archivos no se pudieron leer") +
+                     ".");
+
+  DatosExportar elegidos = seleccion_de_lectura(std::move(leido), {op, std::nullopt, false});
+  // Lo que no es del mes no entra en sus libros: se cuenta y se avisa.
+  const std::vector<std::size_t> fuera = documentos_fuera_del_mes(elegidos.first, ctx.pedido.mes, ctx.pedido.anio);
+  r.otros_meses = fuera.size();
+  if (!fuera.empty()) {
+    avisos.push_back(que_op + ": " +
+                     comun::contar(fuera.size(), "documento no es", "documentos no son") + " de " + ctx.pedido.mes +
+                     " " + ctx.pedido.anio + " y " + std::string(comun::singular_o_plural(fuera.size(), "quedó", "quedaron")) +
+                     " fuera de los libros.");
+    std::vector<char> del_mes(elegidos.first.size(), 1);
+    for (std::size_t i : fuera) del_mes[i] = 0;
+    elegidos = tomar_seleccionados(std::move(elegidos.first), std::move(elegidos.second),
+                                   obtener_indices_marcados(del_mes));
+  }
+  if (elegidos.first.empty()) return;  // sin documentos del mes no hay libro que escribir
+  if (ctx.pedido.convertir_usd) {
+    try {
+      elegidos = convertir_usd_a_gtq(std::move(elegidos), ctx.servicio);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw FalloCliente(que_op + ": no se convirtieron los dólares: " + comun::en_una_linea(e.what()));
+    }
+  }
+  sumar_totales(r, elegidos.first);
+
+  // El folio: sigue al último mes anterior (o repite el propio al volver a cerrar un mes).
+  const FoliosPorMes meses = meses_del_libro(leer_folios(ctx.archivo_folios), cliente.nit, op);
+  const FolioPropuesto propuesto = proponer_folio(meses, ctx.mes_clave, std::nullopt);
+  if (const auto problema = problema_folios(meses, ctx.mes_clave, {propuesto.folio, propuesto.folio}, false))
+    throw FalloCliente(que_op + ": " + *problema + " No se escribieron sus libros.");
+
+  comun::PedidoLibro libro{op, cliente, ctx.pedido.mes, ctx.pedido.anio, propuesto.folio, std::move(elegidos.first),
+                           std::move(elegidos.second)};
+  std::optional<long long> paginas;
+  for (FormatoLibro formato : ctx.pedido.formatos) {
+    const fs::path ruta = carpeta / nombre_propuesto_libro(formato, libro);
+    escribir_con(ctx, ruta, entradas, [&](const comun::PedirRutaGuardar& p) { return exportar_libro(formato, libro, p); },
+                 "el " + nombre_libro(formato, op));
+    r.archivos.push_back(relativa(ruta, ctx.pedido.carpeta_salida));
+    if (formato == FormatoLibro::pdf) paginas = paginas_con_folio(ruta);
+  }
+  const fs::path ruta_resumen =
+      carpeta / nombre_propuesto_resumen(comun::ModoSalida::clasico, op, &cliente,
+                                         AnioMes{std::stoi(ctx.pedido.anio), *numero_mes(ctx.pedido.mes)});
+  const DatosExportar para_resumen{std::move(libro.datos), std::move(libro.filas_itemizadas)};
+  escribir_con(ctx, ruta_resumen, entradas,
+               [&](const comun::PedirRutaGuardar& p) {
+                 return exportar_resumen(para_resumen, comun::ModoSalida::clasico, op, p);
+               },
+               "el resumen por facturas de " + comun::minusculas(que_op));
+  r.archivos.push_back(relativa(ruta_resumen, ctx.pedido.carpeta_salida));
+
+  TramoFolios tramo{propuesto.folio, propuesto.folio};
+  if (paginas) tramo.ultimo = propuesto.folio + *paginas - 1;
+  else if (const auto propio = meses.find(ctx.mes_clave); propio != meses.end() && propio->second.primero == tramo.primero)
+    tramo.ultimo = propio->second.ultimo;  // el Excel no dice cuántas hojas imprime
+  r.folios = comun::FoliosUsados{tramo.primero, tramo.ultimo};
+  if (const auto problema = problema_folios(meses, ctx.mes_clave, tramo))
+    throw FalloCliente(que_op + ": los libros se escribieron, pero sus folios no se anotaron: " + *problema);
+  anotar(ctx, cliente.nit, op, tramo);
+}
+
+void decidir_estado(comun::CierreCliente& c) {
+  if (!c.motivo.empty()) c.estado = comun::EstadoCierre::fallido;
+  else if (!c.avisos.empty()) c.estado = comun::EstadoCierre::con_avisos;
+  else c.estado = comun::EstadoCierre::limpio;
+}
+
+}  // namespace
+
+std::optional<std::string> problema_pedido_cierre(const PedidoCierre& pedido) {
+  if (!numero_mes(pedido.mes)) return "El mes debe ser uno de Enero a Diciembre.";
+  if (!anio_valido(comun::recortar(pedido.anio))) return "El año debe ser un número de cuatro cifras, p. ej. 2025.";
+  if (pedido.carpeta_raiz.empty() || !es_carpeta(pedido.carpeta_raiz))
+    return "La carpeta de documentos «" + comun::en_una_linea(pedido.carpeta_raiz.string()) + "» no existe.";
+  if (pedido.carpeta_salida.empty()) return "Indique la carpeta donde se guardan los libros.";
+  if (!pedido.carpeta_listas.empty() && !es_carpeta(pedido.carpeta_listas))
+    return "La carpeta de listas de la SAT «" + comun::en_una_linea(pedido.carpeta_listas.string()) + "» no existe.";
+  if (pedido.formatos.empty()) return "Elija al menos un formato para los libros (xlsx o pdf).";
+  if (auto problema = problema_lectura_clientes()) return *problema;
+  const std::vector<comun::ClienteForm> guardados = clientes_guardados();
+  if (guardados.empty()) return "No hay clientes guardados.";
+  for (const std::string& nit : pedido.nits)
+    if (!cliente_por_nit(nit))
+      return "El NIT " + comun::en_una_linea(nit) + " no es de ningún cliente guardado.";
+  return std::nullopt;
+}
+
+fs::path carpeta_del_cliente(const fs::path& salida, const comun::ClienteForm& cliente) {
+  std::string nombre = nombre_de_archivo_seguro(cliente_para_nombre(cliente) + " (" + cliente.nit + ")");
+  // Sin puntos al principio: ni ".." ni una carpeta oculta.
+  nombre.erase(0, std::min(nombre.find_first_not_of(". "), nombre.size()));
+  if (nombre.empty()) nombre = "Cliente";
+  return salida / fs::path(nombre);
+}
+
+std::string nombre_indice_cierre(std::string_view mes, std::string_view anio) {
+  return "Cierre " + std::string(mes) + " " + std::string(anio) + ".xlsx";
+}
+
+CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBanguat& servicio,
+                       const AvisoAvance& avance, const PedirCancelar& cancelar) {
+  PedidoCierre pedido = pedido_dado;
+  pedido.mes = comun::recortar(pedido.mes);
+  pedido.anio = comun::recortar(pedido.anio);
+  if (auto problema = problema_pedido_cierre(pedido)) throw PedidoCierreInvalido(*problema);
+  std::error_code ec;
+  fs::create_directories(pedido.carpeta_salida, ec);
+  if (!es_carpeta(pedido.carpeta_salida))
+    throw std::runtime_error("No se pudo crear la carpeta «" + comun::en_una_linea(pedido.carpeta_salida.string()) +
+                               "»" + (ec ? ": " + ec.message() : std::string()) + ".");
+
+  const Contexto ctx{pedido, servicio, cancelar,
+                     pedido.archivo_folios.empty() ? ruta_folios_libros() : pedido.archivo_folios,
+                     *clave_mes(pedido.mes, pedido.anio)};
+  CierreHecho hecho;
+  comun::ResultadoCierre& resultado = hecho.resultado;
+  resultado.mes = pedido.mes;
+  resultado.anio = std::stoi(pedido.anio);
+  resultado.carpeta_raiz = pedido.carpeta_raiz.string();
+
+  const std::vector<comun::ClienteForm> guardados = clientes_guardados();
+  const std::vector<char> cerrar = marcar_pedidos(guardados, pedido.nits);
+  std::vector<std::size_t> a_cerrar;
+  for (std::size_t i = 0; i < guardados.size(); ++i)
+    if (cerrar[i] != 0) a_cerrar.push_back(i);
+
+  RepartoRaiz reparto = repartir_raiz(pedido.carpeta_raiz, guardados, cerrar);
+  resultado.sin_cliente = std::move(reparto.sin_cliente);
+
+  AvanceCierre progreso{0, a_cerrar.size(), {}, 0};
+  if (avance) avance(progreso);
+  std::vector<std::vector<std::string>> ids;
+  for (std::size_t i : a_cerrar) ids.push_back(identificadores_de(guardados[i]));
+  LecturaRepartida sueltos = leer_y_repartir(reparto.sueltos, ids, pedido.hilos);
+  for (std::string& e : sueltos.errores) resultado.sin_cliente.push_back(std::move(e));
+  progreso.documentos_leidos = sueltos.documentos;
+
+  for (std::size_t n = 0; n < a_cerrar.size(); ++n) {
+    if (cancelar && cancelar()) {
+      hecho.cancelado = true;
+      break;
+    }
+    const comun::ClienteForm& cliente = guardados[a_cerrar[n]];
+    progreso.cliente = n + 1;
+    progreso.nombre = cliente_para_nombre(cliente);
+    if (avance) avance(progreso);
+    comun::CierreCliente c;
+    c.nit = cliente.nit;
+    c.nombre_comercial = cliente.nombre_comercial;
+    c.razon_social = cliente.nombre_razon_social;
+    try {
+      LecturaDelCliente leido = leer_archivos_del_cliente(reparto.propios[a_cerrar[n]], ids[n], pedido.hilos);
+      sumar_sueltos(leido.ventas, std::move(sueltos.clientes[n].ventas));
+      sumar_sueltos(leido.compras, std::move(sueltos.clientes[n].compras));
+      reparto.propios[a_cerrar[n]].clear();
+      progreso.documentos_leidos += leido.ventas.datos.size() + leido.compras.datos.size();
+      if (avance) avance(progreso);
+      const fs::path carpeta = carpeta_del_cliente(pedido.carpeta_salida, cliente);
+      fs::create_directories(carpeta, ec);
+      if (!es_carpeta(carpeta))
+        throw FalloCliente("No se pudo crear la carpeta «" + relativa(carpeta, pedido.carpeta_salida) + "».");
+      const std::vector<fs::path> listas = listas_del_cliente(pedido.carpeta_listas, cliente);
+      const EntradasDeLaCorrida entradas{pedido.carpeta_raiz, {}};
+      // Las compras primero: cada operación sigue aunque la otra falle.
+      std::vector<std::string> motivos;
+      for (Operacion op : {Operacion::compras, Operacion::ventas}) {
+        comun::CierreOperacion& destino = op == Operacion::compras ? c.compras : c.ventas;
+        try {
+          cerrar_operacion(ctx, cliente, op, std::move(op == Operacion::compras ? leido.compras : leido.ventas), listas,
+                           carpeta, entradas, destino, c.avisos);
+        } catch (const FalloCliente& e) {
+          motivos.push_back(e.what());
+        }
+      }
+      for (const std::string& m : motivos) c.motivo += (c.motivo.empty() ? "" : " ") + m;
+    } catch (const CierreCancelado&) {
+      c.motivo = "Se canceló el cierre antes de terminar sus libros.";
+      hecho.cancelado = true;
+    } catch (const FalloCliente& e) {
+      c.motivo = e.what();
+    } catch (const std::bad_alloc&) {
+      c.motivo = "No hubo memoria suficiente para cerrar este cliente.";
+    } catch (const std::exception& e) {
+      c.motivo = comun::en_una_linea(e.what());
+    }
+    decidir_estado(c);
+    resultado.clientes.push_back(std::move(c));
+    if (hecho.cancelado) break;
+  }
+  return hecho;
+}
+
+}  // namespace kestrova::revision
