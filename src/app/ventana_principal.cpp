@@ -31,6 +31,7 @@
 #include "revision/servicio_configurado.h"
 #include "ui/apariencia.h"
 #include "ui/cursor_espera.h"
+#include "ui/dialogo_cierre.h"
 #include "ui/encaje_pantalla.h"
 #include "ui/exportacion.h"
 #include "ui/guardia.h"
@@ -139,6 +140,11 @@ QWidget* bloque_seleccion(VentanaPrincipal& v, QWidget* padre) {
   accesible_con_teclado(v.menu_operacion);
   v.menu_operacion->setFixedWidth(ancho_caracteres(BTN_FONT(), 14));
   grid->addWidget(v.menu_operacion, 1, 1, Qt::AlignLeft | Qt::AlignBottom);
+  // El cierre del mes de todos los clientes a la vez, en la misma fila, al otro extremo:
+  // lo de arriba es para un cliente, este botón para la oficina entera.
+  v.boton_cierre = boton_oscuro(QString::fromUtf8(TEXTO_BOTON_CIERRE), BTN_FONT(), 16, bloque);
+  v.boton_cierre->setObjectName(QStringLiteral("boton_cierre"));
+  grid->addWidget(v.boton_cierre, 1, 1, Qt::AlignRight | Qt::AlignBottom);
   grid->setHorizontalSpacing(12);
   return bloque;
 }
@@ -310,12 +316,16 @@ void conectar(VentanaPrincipal& v) {
                      if (p->abrir_clientes) p->abrir_clientes(p);
                    }));
   QObject::connect(v.ver_errores, &QPushButton::clicked, w, protegido([p] { mostrar_errores(*p); }));
+  QObject::connect(v.boton_cierre, &QPushButton::clicked, w, protegido([p] {
+                     ui::abrir_dialogo_cierre(p, p->servicio,
+                                              p->dialogos_de_qt ? std::nullopt : std::optional(p->dialogos));
+                   }));
 }
 
-// Tab va de arriba abajo: cliente, operación, "Seleccionar Carpeta", "Ver errores"
-// (cuando se ve), "Actualiza" (cuando no hay tasa) y el botón de clientes.
+// Tab va de arriba abajo: cliente, operación, el cierre del mes, "Seleccionar Carpeta",
+// "Ver errores" (cuando se ve), "Actualiza" (cuando no hay tasa) y el botón de clientes.
 void ordenar_tab(VentanaPrincipal& v) {
-  QWidget* orden[] = {v.lista_clientes, v.menu_operacion,    v.seleccionar_carpeta,
+  QWidget* orden[] = {v.lista_clientes, v.menu_operacion,    v.boton_cierre,  v.seleccionar_carpeta,
                       v.ver_errores,    v.valor_tipo_cambio, v.boton_clientes};
   QWidget* anterior = nullptr;
   for (QWidget* w : orden) {

@@ -1,7 +1,8 @@
 #pragma once
 // Ventana principal: tipo de cambio del día, elección de cliente y operación, el
 // botón "Seleccionar Carpeta" que lee la carpeta con el lector FEL, la cuadrícula
-// de contadores de la última lectura y el botón de la ventana de clientes.
+// de contadores de la última lectura, el botón del cierre del mes de varios clientes
+// y el de la ventana de clientes.
 //
 // Vive desde el arranque hasta el final del programa; cerrarla termina el bucle de
 // eventos. Cada lectura con documentos abre una ventana de revisión nueva, hija de
@@ -77,6 +78,7 @@ class VentanaPrincipal : public QWidget {
   QComboBox* menu_operacion = nullptr;
   QPushButton* seleccionar_carpeta = nullptr;
   QPushButton* boton_clientes = nullptr;
+  QPushButton* boton_cierre = nullptr;  // "Cierre del mes…": abre el diálogo del cierre de varios clientes
   QPushButton* ver_errores = nullptr;  // junto al contador de errores; visible si la última lectura tuvo
   std::vector<std::string> errores_ultima_lectura;
   QPointer<QDialog> lista_errores;  // la ventana de "Ver errores", mientras esté abierta

@@ -12,6 +12,9 @@ const char* clave_carpeta_recordada(CarpetaRecordada cual) {
     case CarpetaRecordada::entrada: return "ultima_carpeta_entrada";
     case CarpetaRecordada::exportacion: return "ultima_carpeta_exportacion";
     case CarpetaRecordada::lista_sat: return "ultima_carpeta_lista_sat";
+    case CarpetaRecordada::cierre_raiz: return "ultima_carpeta_cierre";
+    case CarpetaRecordada::cierre_salida: return "ultima_carpeta_salida_cierre";
+    case CarpetaRecordada::cierre_listas: return "ultima_carpeta_listas_cierre";
   }
   return "";
 }

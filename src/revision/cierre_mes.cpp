@@ -388,7 +388,7 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
       }
       for (const std::string& m : motivos) c.motivo += (c.motivo.empty() ? "" : " ") + m;
     } catch (const CierreCancelado&) {
-      c.motivo = "Se canceló el cierre antes de terminar sus libros.";
+      c.motivo = std::string(MOTIVO_CLIENTE_CANCELADO);
       hecho.cancelado = true;
     } catch (const FalloCliente& e) {
       c.motivo = e.what();

@@ -74,6 +74,10 @@ std::optional<std::string> problema_pedido_cierre(const PedidoCierre& pedido);
 // `salida` (un nombre "..", vacío o con "/" queda dentro).
 std::filesystem::path carpeta_del_cliente(const std::filesystem::path& salida, const comun::ClienteForm& cliente);
 
+// El motivo del cliente que estaba a medias cuando se canceló el cierre: lo que ya
+// escribió queda completo, lo que le faltaba no se escribió.
+inline constexpr std::string_view MOTIVO_CLIENTE_CANCELADO = "Se canceló el cierre antes de terminar sus libros.";
+
 // "Cierre Enero 2025.xlsx".
 std::string nombre_indice_cierre(std::string_view mes, std::string_view anio);
 

@@ -36,6 +36,27 @@ void recordar_carpeta_lista_sat(const std::filesystem::path& carpeta) {
   clientes::recordar_carpeta(CarpetaRecordada::lista_sat, carpeta);
 }
 
+namespace {
+
+CarpetaRecordada recordada_de(CarpetaCierre cual) {
+  switch (cual) {
+    case CarpetaCierre::raiz: return CarpetaRecordada::cierre_raiz;
+    case CarpetaCierre::salida: return CarpetaRecordada::cierre_salida;
+    case CarpetaCierre::listas: return CarpetaRecordada::cierre_listas;
+  }
+  return CarpetaRecordada::cierre_raiz;
+}
+
+}  // namespace
+
+std::filesystem::path carpeta_cierre_recordada(CarpetaCierre cual) {
+  return clientes::carpeta_recordada(recordada_de(cual));
+}
+
+void recordar_carpeta_cierre(CarpetaCierre cual, const std::filesystem::path& carpeta) {
+  clientes::recordar_carpeta(recordada_de(cual), carpeta);
+}
+
 std::string texto_soporte() { return clientes::texto_soporte_configurado(); }
 
 }  // namespace kestrova::revision

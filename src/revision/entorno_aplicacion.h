@@ -2,8 +2,8 @@
 // Lo que las interfaces toman del entorno del usuario a través del registro de
 // clientes: la carpeta de la aplicación (se crea al arrancar), los íconos junto al
 // ejecutable y las carpetas recordadas entre sesiones (la última carpeta de
-// documentos leída, la última donde se guardó una exportación y la de la última
-// lista de la SAT con que se concilió). Recordar es una
+// documentos leída, la última donde se guardó una exportación, la de la última
+// lista de la SAT con que se concilió y las del último cierre del mes). Recordar es una
 // comodidad: si no se puede guardar, no se recuerda y no se muestra nada.
 
 #include <filesystem>
@@ -27,6 +27,10 @@ std::filesystem::path carpeta_exportacion_recordada();
 void recordar_carpeta_exportacion(const std::filesystem::path& carpeta);
 std::filesystem::path carpeta_lista_sat_recordada();
 void recordar_carpeta_lista_sat(const std::filesystem::path& carpeta);
+// Las tres carpetas del diálogo del cierre del mes, cada una por su lado.
+enum class CarpetaCierre { raiz, salida, listas };
+std::filesystem::path carpeta_cierre_recordada(CarpetaCierre cual);
+void recordar_carpeta_cierre(CarpetaCierre cual, const std::filesystem::path& carpeta);
 
 // El pie de soporte de la ventana principal según la configuración
 // (clientes/texto_soporte.h): "soporte_telefono" y "soporte_correo", o el texto

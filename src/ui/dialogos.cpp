@@ -127,6 +127,7 @@ Dialogos dialogos_qt(QWidget* padre) {
     bucle.exec();
     return !aviso.wasCanceled() && terminado();
   };
+  d.abrir = [](const std::filesystem::path& ruta) { QDesktopServices::openUrl(QUrl::fromLocalFile(q(ruta.string()))); };
   d.elegir_carpeta = [p](const std::string& titulo, const std::filesystem::path& propuesta) {
     std::error_code ec;
     QString inicio =

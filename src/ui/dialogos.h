@@ -10,6 +10,8 @@
 // botones de textos dados ("Exportar sin convertir" y "Cancelar"). esperar muestra un
 // aviso de trabajo en curso con "Cancelar" mientras `terminado()` dé false, atendiendo
 // los eventos (la ventana se sigue dibujando); devuelve false si el usuario canceló.
+// abrir entrega un archivo o una carpeta al programa que el sistema usa para él (el
+// índice del cierre del mes se abre así al terminar).
 
 #include <filesystem>
 #include <functional>
@@ -32,6 +34,7 @@ using AvisoGuardado =
     std::function<void(const std::string& titulo, const std::string& texto, const std::filesystem::path& carpeta)>;
 using Decidir = std::function<bool(const std::string& titulo, const std::string& texto, const std::string& aceptar,
                                    const std::string& cancelar)>;
+using AbrirConElSistema = std::function<void(const std::filesystem::path& ruta)>;
 using Esperar =
     std::function<bool(const std::string& titulo, const std::string& texto, const std::function<bool()>& terminado)>;
 
@@ -43,6 +46,7 @@ struct Dialogos {
   AvisoGuardado guardado;  // "Éxito" con el botón "Abrir carpeta"; sin él, informacion
   Decidir decidir;  // dos botones; `cancelar` es la respuesta por omisión
   Esperar esperar;  // trabajo en curso, con "Cancelar"
+  AbrirConElSistema abrir;  // QDesktopServices; nunca un cuadro
   ElegirCarpeta elegir_carpeta;  // solo carpetas existentes
   ElegirRuta elegir_archivo;  // un archivo existente
   comun::PedirRutaGuardar pedir_ruta_guardar;

@@ -9,7 +9,8 @@
 // los textos de los botones al final del texto) y se responden igual. Cada espera se
 // anota en `esperas`; `durante_espera` (si está) se llama mientras la espera dura,
 // atendiendo los eventos, y decide si el usuario cancela (true); sin ella, la espera
-// termina cuando el trabajo termina.
+// termina cuando el trabajo termina. Lo que se abriría con el programa del sistema
+// se anota en `abiertos` y no se abre.
 
 #include <deque>
 #include <filesystem>
@@ -53,6 +54,7 @@ struct DialogosGrabados {
   std::vector<std::filesystem::path> carpetas_ofrecidas;  // la de cada aviso de archivo guardado
   std::vector<CuadroGrabado> esperas;  // tipo "espera"
   std::function<bool()> durante_espera;
+  std::vector<std::filesystem::path> abiertos;
 
   // La costura que anota en este objeto; debe vivir mientras se use.
   Dialogos costura() {
@@ -88,6 +90,7 @@ struct DialogosGrabados {
       }
       return true;
     };
+    d.abrir = [this](const std::filesystem::path& ruta) { abiertos.push_back(ruta); };
     d.elegir_carpeta = [this](const std::string& titulo,
                               const std::filesystem::path& propuesta) -> std::optional<std::filesystem::path> {
       titulos_pedidos.push_back(titulo);

@@ -1,7 +1,8 @@
 // Capturas de pantalla para la documentación: arma la ventana principal con la
 // configuración de APPDATA, lee la carpeta dada con el flujo real (el selector de
 // carpeta responde esa carpeta) y guarda la ventana principal y la de revisión como
-// PNG. Lo corre scripts/capturas.sh bajo Xvfb; no es parte del programa.
+// PNG, y también la de clientes y el diálogo del cierre del mes. Lo corre
+// scripts/capturas.sh bajo Xvfb; no es parte del programa.
 //
 // Uso: capturar_ventanas CARPETA OPERACION DESTINO [REVISAR]
 //
@@ -12,8 +13,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
+#include <QScreen>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTreeView>
@@ -27,6 +31,7 @@
 #include <string>
 
 #include "app/ventana_principal.h"
+#include "ui/dialogo_cierre.h"
 #include "ui/ventana_documentos.h"
 #include "ui/dialogos_grabados.h"
 #include "ui/traducciones.h"
@@ -81,6 +86,19 @@ int main(int argc, char** argv) {
       w->grab().save(QString::fromStdString((revisar / "clientes_minima.png").string()));
     }
   }
+  // El diálogo del cierre del mes, abierto con su botón, con las carpetas de un mes.
+  v->boton_cierre->click();
+  if (auto* cierre = v->findChild<kestrova::ui::DialogoCierre*>()) {
+    (void)QTest::qWaitForWindowExposed(cierre);
+    cierre->mes->setCurrentText(QStringLiteral("Enero"));
+    cierre->anio->setCurrentText(QStringLiteral("2025"));
+    cierre->carpeta_raiz->setText(QStringLiteral("/home/contadora/Documentos FEL/Enero 2025"));
+    cierre->carpeta_salida->setText(QStringLiteral("/home/contadora/Cierres/Enero 2025"));
+    cierre->carpeta_listas->setText(QStringLiteral("/home/contadora/Listas SAT/Enero 2025"));
+    QTest::qWait(300);
+    if (!cierre->grab().save(QString::fromStdString((destino / "cierre_del_mes.png").string()))) return 1;
+    cierre->close();
+  }
   if (argc > 4) {
     std::filesystem::path revisar = argv[4];
     auto guardar = [&](QWidget* w, const char* nombre) {
@@ -117,6 +135,21 @@ int main(int argc, char** argv) {
     dialogo.setOption(QFileDialog::DontUseNativeDialog);
     dialogo.show();
     guardar(&dialogo, "dialogo_guardar.png");
+    // El diálogo del cierre al terminar un cierre real de la carpeta dada, con los
+    // detalles abiertos, escrito en una carpeta de REVISAR.
+    auto* cierre = kestrova::ui::abrir_dialogo_cierre(v.get(), v->servicio, dialogos.costura());
+    cierre->mes->setCurrentText(QStringLiteral("Enero"));
+    cierre->anio->setCurrentText(QStringLiteral("2025"));
+    cierre->carpeta_raiz->setText(QString::fromUtf8(argv[1]));
+    cierre->carpeta_salida->setText(QString::fromStdString((revisar / "cierre").string()));
+    QEventLoop espera;
+    QObject::connect(cierre, &kestrova::ui::DialogoCierre::cierre_terminado, &espera, &QEventLoop::quit);
+    cierre->iniciar->click();
+    if (cierre->en_curso()) espera.exec();
+    cierre->mostrar_detalles->click();
+    guardar(cierre, "cierre_terminado.png");
+    // Y la pantalla entera: el diálogo sobre la ventana principal, para ver que cabe.
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString((revisar / "cierre_pantalla.png").string()));
   }
   return 0;
 }

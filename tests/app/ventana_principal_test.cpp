@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -21,6 +22,7 @@
 #include "app/ventana_principal.h"
 #include "clientes/carga_masiva.h"
 #include "revision/mes_libro.h"
+#include "ui/dialogo_cierre.h"
 #include "ui/ventana_documentos.h"
 #include "documento_prueba.h"
 #include "entorno_qt.h"
@@ -418,8 +420,8 @@ TEST_F(VentanaPrincipalPrueba, TabEnOrdenNaturalYEspacioORetornoActivan) {
   v->abrir_clientes = [&](QWidget*) { ++clientes_abiertos; };
   QApplication::setActiveWindow(v.get());
   v->lista_clientes->setFocus(Qt::TabFocusReason);
-  EXPECT_EQ(recorrido_tab(5), (std::vector<QWidget*>{v->menu_operacion, v->seleccionar_carpeta, v->valor_tipo_cambio,
-                                                     v->boton_clientes, v->lista_clientes}));
+  EXPECT_EQ(recorrido_tab(6), (std::vector<QWidget*>{v->menu_operacion, v->boton_cierre, v->seleccionar_carpeta,
+                                                     v->valor_tipo_cambio, v->boton_clientes, v->lista_clientes}));
   // Tras una lectura con errores, "Ver errores" entra en su lugar, junto al contador.
   v->menu_operacion->setCurrentText(QStringLiteral("COMPRAS"));
   carpeta.escribir("roto.xml", "<x");
@@ -442,8 +444,33 @@ TEST_F(VentanaPrincipalPrueba, TabEnOrdenNaturalYEspacioORetornoActivan) {
     v->menu_operacion->hidePopup();
   }
   for (QWidget* w : std::initializer_list<QWidget*>{v->lista_clientes, v->menu_operacion, v->seleccionar_carpeta,
-                                                    v->ver_errores, v->boton_clientes})
+                                                    v->ver_errores, v->boton_cierre, v->boton_clientes})
     EXPECT_EQ(w->focusPolicy(), Qt::TabFocus);  // un clic no les deja el foco dibujado
+}
+
+// "Cierre del mes…" abre un solo diálogo del cierre, hijo de la ventana, con los
+// clientes guardados; pulsarlo otra vez lo trae al frente.
+TEST_F(VentanaPrincipalPrueba, CierreDelMesAbreUnSoloDialogo) {
+  construir();
+  EXPECT_EQ(v->boton_cierre->text(), QStringLiteral("Cierre del mes…"));
+  QTest::mouseClick(v->boton_cierre, Qt::LeftButton);
+  auto abiertos = v->findChildren<ui::DialogoCierre*>();
+  ASSERT_EQ(abiertos.size(), 1);
+  ui::DialogoCierre* cierre = abiertos.front();
+  EXPECT_TRUE(cierre->isVisible());
+  EXPECT_FALSE(cierre->isModal());
+  ASSERT_EQ(cierre->clientes->count(), 1);
+  EXPECT_EQ(cierre->clientes->item(0)->checkState(), Qt::Checked);
+  QApplication::setActiveWindow(v.get());
+  v->boton_cierre->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(v->boton_cierre, Qt::Key_Return);
+  EXPECT_EQ(v->findChildren<ui::DialogoCierre*>(), QList<ui::DialogoCierre*>{cierre});
+  // Sin diálogos de Qt: el selector de carpetas es el de la ventana.
+  QTest::mouseClick(cierre->elegir_raiz, Qt::LeftButton);
+  EXPECT_EQ(dialogos.titulos_pedidos, std::vector<std::string>{"Seleccionar la carpeta del mes"});
+  cierre->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(v->findChildren<ui::DialogoCierre*>().isEmpty());  // se borra al cerrarse
 }
 
 TEST_F(VentanaPrincipalPrueba, VerErroresMuestraLasLineasDeLaUltimaLectura) {
@@ -569,7 +596,7 @@ TEST_F(VentanaPrincipalPrueba, EnSuTamanoMinimoYPorOmisionTodoSeVe) {
   carpeta.escribir("roto.xml", "<x");
   procesar(carpeta.ruta());  // con errores: también se ve "Ver errores" y la línea de advertencia
   std::vector<QWidget*> controles = {v->lista_clientes, v->menu_operacion, v->seleccionar_carpeta, v->boton_clientes,
-                                     v->ver_errores};
+                                     v->boton_cierre,   v->ver_errores};
   for (const auto& [clave, celda] : v->resumen_labels) controles.push_back(celda);
   for (QSize tam : {QSize(1000, 680), QSize(1, 1)}) {
     w->resize(tam);  // Qt no la deja más chica que su mínimo

@@ -1,0 +1,441 @@
+// El diálogo "Cierre del mes…" con una oficina pequeña generada en una carpeta
+// temporal (una subcarpeta por cliente), el cierre real de revision/ y el doble de
+// diálogos: el formulario, el teclado, el cierre completo con su índice y la
+// cancelación a mitad de camino.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "documento_prueba.h"
+#include "entorno_qt.h"
+#include "revision/servicio_configurado.h"
+#include "ui/dialogo_cierre.h"
+#include "ui/dialogos_grabados.h"
+
+namespace kestrova::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+const prueba::ClientePrueba QUETZAL{"DISTRIBUIDORA EL QUETZAL, S.A.", "EL QUETZAL", "1234567K", "", "General"};
+const prueba::ClientePrueba AGUILA{"FERRETERIA EL AGUILA, S.A.", "EL AGUILA", "9876543", "", "General"};
+const prueba::ClientePrueba CEIBA{"COMERCIAL LA CEIBA", "LA CEIBA", "5551112", "", "Pequeño Contribuyente"};
+
+// Una factura de enero de 2025 de `emisor` a `receptor`, con su propia autorización.
+std::string factura(const std::string& emisor, const std::string& receptor, int numero) {
+  fel::prueba::Documento d;
+  d.emisor = "<dte:Emisor AfiliacionIVA=\"GEN\" CodigoEstablecimiento=\"1\" NITEmisor=\"" + emisor +
+             "\" NombreComercial=\"EMISOR\" NombreEmisor=\"EMISOR, S.A.\"><dte:DireccionEmisor><dte:Direccion>CIUDAD"
+             "</dte:Direccion><dte:CodigoPostal>01001</dte:CodigoPostal><dte:Municipio>GUATEMALA</dte:Municipio>"
+             "<dte:Departamento>GUATEMALA</dte:Departamento><dte:Pais>GT</dte:Pais></dte:DireccionEmisor></dte:Emisor>";
+  d.receptor = "<dte:Receptor IDReceptor=\"" + receptor + "\" NombreReceptor=\"RECEPTOR\"/>";
+  char uuid[40];
+  std::snprintf(uuid, sizeof uuid, "470592F8-C435-1604-566D-%012d", numero);
+  d.certificacion = fel::prueba::certificacion(uuid, "470592F8", std::to_string(850000000 + numero));
+  return d.xml();
+}
+
+// Cada cliente con su subcarpeta: compras y ventas de enero.
+void escribir_oficina(const fs::path& raiz) {
+  int numero = 1;
+  for (const prueba::ClientePrueba* c : {&QUETZAL, &AGUILA, &CEIBA}) {
+    const fs::path carpeta = raiz / (c->comercial + " " + c->nit);
+    fs::create_directories(carpeta);
+    for (int i = 0; i < 3; ++i) {
+      std::ofstream(carpeta / ("compra" + std::to_string(i) + ".xml")) << factura("4455667", c->nit, numero++);
+      std::ofstream(carpeta / ("venta" + std::to_string(i) + ".xml")) << factura(c->nit, "CF", numero++);
+    }
+  }
+}
+
+// Todos los archivos bajo `carpeta`, relativos a ella.
+std::set<std::string> archivos_bajo(const fs::path& carpeta) {
+  std::set<std::string> r;
+  std::error_code ec;
+  if (!fs::is_directory(carpeta, ec)) return r;
+  for (const auto& e : fs::recursive_directory_iterator(carpeta))
+    r.insert(fs::relative(e.path(), carpeta).generic_string() + (e.is_directory() ? "/" : ""));
+  return r;
+}
+
+class DialogoCierrePrueba : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prueba::aplicacion();
+    escribir_oficina(raiz.ruta());
+  }
+
+  void abrir(HacerCierre hacer = {}) {
+    d = std::make_unique<DialogoCierre>(dialogos.costura(), revision::servicio_configurado(), nullptr,
+                                        std::move(hacer));
+    d->show();
+    (void)QTest::qWaitForWindowExposed(d.get());
+  }
+
+  // El formulario listo para Enero 2025 con las carpetas de la prueba.
+  void llenar() {
+    d->mes->setCurrentText(QStringLiteral("Enero"));
+    d->anio->setCurrentText(QStringLiteral("2025"));
+    d->carpeta_raiz->setText(QString::fromStdString(raiz.ruta().string()));
+    d->carpeta_salida->setText(QString::fromStdString(salida().string()));
+  }
+
+  // Inicia el cierre y espera a que el diálogo lo muestre terminado.
+  void cerrar_mes() {
+    QSignalSpy terminado(d.get(), &DialogoCierre::cierre_terminado);
+    QTest::mouseClick(d->iniciar, Qt::LeftButton);
+    ASSERT_TRUE(d->en_curso());
+    ASSERT_TRUE(terminado.wait(60000));
+  }
+
+  fs::path salida() const { return fuera.ruta() / "cierres"; }
+
+  prueba::EntornoAppdata entorno{{QUETZAL, AGUILA, CEIBA}};
+  fel::prueba::CarpetaTemporal raiz;
+  fel::prueba::CarpetaTemporal fuera;
+  DialogosGrabados dialogos;
+  std::unique_ptr<DialogoCierre> d;
+};
+
+TEST_F(DialogoCierrePrueba, EmpiezaConTodosLosClientesMarcadosYLasCarpetasRecordadas) {
+  const fs::path listas = fuera.ruta() / "listas";
+  fs::create_directories(listas);
+  fs::create_directories(salida());
+  {
+    const fs::path archivo = entorno.raiz() / "Kestrova" / "config.json";
+    nlohmann::ordered_json cfg = nlohmann::ordered_json::parse(std::ifstream(archivo));
+    cfg["ultima_carpeta_cierre"] = raiz.ruta().string();
+    cfg["ultima_carpeta_salida_cierre"] = salida().string();
+    cfg["ultima_carpeta_listas_cierre"] = listas.string();
+    std::ofstream(archivo) << cfg.dump(2);
+  }
+  abrir();
+  EXPECT_EQ(d->windowTitle(), QStringLiteral("Cierre del mes"));
+  EXPECT_EQ(d->mes->count(), 12);
+  EXPECT_EQ(d->mes->itemText(0), QStringLiteral("Enero"));
+  EXPECT_EQ(d->carpeta_raiz->text().toStdString(), raiz.ruta().string());
+  EXPECT_EQ(d->carpeta_salida->text().toStdString(), salida().string());
+  EXPECT_EQ(d->carpeta_listas->text().toStdString(), listas.string());
+  ASSERT_EQ(d->clientes->count(), 3);
+  EXPECT_EQ(d->clientes->item(1)->text(), QStringLiteral("EL AGUILA - NIT 9876543"));
+  EXPECT_EQ(d->cuenta_clientes->text(), QStringLiteral("3 de 3 clientes marcados"));
+
+  QTest::mouseClick(d->desmarcar_todos, Qt::LeftButton);
+  EXPECT_EQ(d->cuenta_clientes->text(), QStringLiteral("0 de 3 clientes marcados"));
+  EXPECT_TRUE(d->pedido().nits.empty());
+  // Espacio marca el cliente actual de la lista.
+  d->clientes->setFocus(Qt::TabFocusReason);
+  d->clientes->setCurrentRow(1);
+  QTest::keyClick(d->clientes, Qt::Key_Space);
+  EXPECT_EQ(d->pedido().nits, std::vector<std::string>{"9876543"});
+  QTest::mouseClick(d->marcar_todos, Qt::LeftButton);
+  EXPECT_EQ(d->cuenta_clientes->text(), QStringLiteral("3 de 3 clientes marcados"));
+
+  d->formato_pdf->setChecked(false);
+  d->convertir_usd->setChecked(true);
+  d->mes->setCurrentText(QStringLiteral("Febrero"));
+  d->anio->setCurrentText(QStringLiteral("2025"));
+  const revision::PedidoCierre p = d->pedido();
+  EXPECT_EQ(p.mes, "Febrero");
+  EXPECT_EQ(p.anio, "2025");
+  EXPECT_EQ(p.nits, (std::vector<std::string>{"1234567K", "9876543", "5551112"}));
+  EXPECT_EQ(p.formatos, std::vector<revision::FormatoLibro>{revision::FormatoLibro::excel});
+  EXPECT_TRUE(p.convertir_usd);
+  EXPECT_EQ(p.carpeta_listas, listas);
+}
+
+TEST_F(DialogoCierrePrueba, LasCarpetasSeEligenConElSelectorYCancelarloNoCambiaNada) {
+  abrir();
+  struct Caso {
+    QPushButton* boton;
+    QLineEdit* campo;
+  };
+  for (const Caso& c : {Caso{d->elegir_raiz, d->carpeta_raiz}, Caso{d->elegir_salida, d->carpeta_salida},
+                        Caso{d->elegir_listas, d->carpeta_listas}}) {
+    SCOPED_TRACE(c.campo->objectName().toStdString());
+    c.campo->setText(QStringLiteral("/lo/de/antes"));
+    QTest::mouseClick(c.boton, Qt::LeftButton);  // sin carpeta preparada: el usuario cancela
+    EXPECT_EQ(c.campo->text(), QStringLiteral("/lo/de/antes"));
+    dialogos.carpetas.push_back(raiz.ruta());
+    QTest::keyClick(c.boton, Qt::Key_Space);
+    EXPECT_EQ(c.campo->text().toStdString(), raiz.ruta().string());
+  }
+  EXPECT_EQ(dialogos.titulos_pedidos.size(), 6u);
+  EXPECT_TRUE(dialogos.cuadros.empty());
+}
+
+TEST_F(DialogoCierrePrueba, UnFormularioIncompletoAvisaYNoEmpieza) {
+  abrir();
+  struct Caso {
+    const char* nombre;
+    std::function<void()> preparar;
+    std::string aviso;
+  };
+  const std::vector<Caso> casos = {
+      {"sin carpeta del mes", [&] { d->carpeta_raiz->clear(); }, "Elija la carpeta del mes."},
+      {"sin carpeta de salida", [&] { d->carpeta_salida->setText(QStringLiteral("   ")); },
+       "Elija la carpeta de salida."},
+      {"sin clientes marcados", [&] { QTest::mouseClick(d->desmarcar_todos, Qt::LeftButton); },
+       "Marque al menos un cliente."},
+      {"sin formatos",
+       [&] {
+         d->formato_xlsx->setChecked(false);
+         d->formato_pdf->setChecked(false);
+       },
+       "Marque al menos un formato de los libros (Excel o PDF)."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    llenar();
+    QTest::mouseClick(d->marcar_todos, Qt::LeftButton);
+    d->formato_xlsx->setChecked(true);
+    d->formato_pdf->setChecked(true);
+    c.preparar();
+    dialogos.cuadros.clear();
+    QTest::mouseClick(d->iniciar, Qt::LeftButton);
+    EXPECT_FALSE(d->en_curso());
+    EXPECT_EQ(dialogos.cuadros, (std::vector<CuadroGrabado>{{"advertencia", "Atención", c.aviso}}));
+  }
+  // Una carpeta del mes que no existe: la frase del cierre, y nada escrito.
+  llenar();
+  d->formato_xlsx->setChecked(true);
+  d->carpeta_raiz->setText(QStringLiteral("/no/existe/enero"));
+  dialogos.cuadros.clear();
+  QTest::mouseClick(d->iniciar, Qt::LeftButton);
+  EXPECT_FALSE(d->en_curso());
+  ASSERT_EQ(dialogos.cuadros.size(), 1u);
+  EXPECT_EQ(dialogos.cuadros[0].tipo, "advertencia");
+  EXPECT_NE(dialogos.cuadros[0].texto.find("/no/existe/enero"), std::string::npos) << dialogos.cuadros[0];
+  EXPECT_FALSE(fs::exists(salida()));
+}
+
+TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
+  abrir();
+  llenar();
+  cerrar_mes();
+  ASSERT_TRUE(d->hecho().has_value());
+  const revision::CierreHecho& hecho = *d->hecho();
+  EXPECT_FALSE(hecho.cancelado);
+  ASSERT_EQ(hecho.resultado.clientes.size(), 3u);
+  const fs::path indice = salida() / "Cierre Enero 2025.xlsx";
+  EXPECT_EQ(hecho.indice.has_value(), fs::is_regular_file(indice)) << hecho.fallo_indice;
+  EXPECT_EQ(dialogos.abiertos, hecho.indice ? std::vector<fs::path>{indice} : std::vector<fs::path>{});
+  // Cada cliente en su carpeta, con lo que el cierre dice haber escrito.
+  for (const comun::CierreCliente& c : hecho.resultado.clientes) {
+    SCOPED_TRACE(c.nit);
+    EXPECT_EQ(c.estado, comun::EstadoCierre::limpio) << c.motivo;
+    for (const comun::CierreOperacion* op : {&c.compras, &c.ventas}) {
+      EXPECT_EQ(op->documentos, 3u);
+      EXPECT_FALSE(op->archivos.empty());
+      for (const std::string& a : op->archivos) EXPECT_TRUE(fs::is_regular_file(salida() / fs::u8path(a))) << a;
+    }
+  }
+  EXPECT_EQ(d->estado->text(), QStringLiteral("Cierre terminado."));
+  EXPECT_EQ(d->progreso->value(), d->progreso->maximum());
+  EXPECT_EQ(d->progreso->maximum(), 3);
+  EXPECT_TRUE(d->resumen->isVisible());
+  EXPECT_TRUE(d->resumen->text().startsWith(
+      QStringLiteral("Cierre de Enero 2025 terminado. De 3 clientes: 3 cerrados sin avisos, 0 con avisos y 0 fallidos.")))
+      << d->resumen->text().toStdString();
+  if (hecho.indice) {
+    EXPECT_TRUE(d->resumen->text().contains(QString::fromStdString(indice.string())));
+  }
+  // "Mostrar detalles…" muestra una línea por cliente.
+  ASSERT_TRUE(d->mostrar_detalles->isVisible());
+  EXPECT_FALSE(d->detalles->isVisible());
+  QTest::mouseClick(d->mostrar_detalles, Qt::LeftButton);
+  EXPECT_TRUE(d->detalles->isVisible());
+  EXPECT_EQ(d->mostrar_detalles->text(), QStringLiteral("Ocultar detalles"));
+  EXPECT_TRUE(d->detalles->toPlainText().contains(
+      QStringLiteral("EL AGUILA (9876543): Cerrado (compras: 3 documentos; ventas: 3 documentos)")))
+      << d->detalles->toPlainText().toStdString();
+  EXPECT_TRUE(dialogos.cuadros.empty());
+  EXPECT_TRUE(d->iniciar->isEnabled());
+  EXPECT_FALSE(d->cancelar->isEnabled());
+
+  // La vez siguiente, el diálogo propone las mismas carpetas.
+  d.reset();
+  abrir();
+  EXPECT_EQ(d->carpeta_raiz->text().toStdString(), raiz.ruta().string());
+  EXPECT_EQ(d->carpeta_salida->text().toStdString(), salida().string());
+}
+
+// Un cierre que se detiene cuando el segundo cliente empieza, hasta que la prueba lo
+// suelta: así "Cancelar" llega siempre en el mismo punto, sin esperas a ciegas.
+struct Compuerta {
+  std::mutex candado;
+  std::condition_variable cambio;
+  bool detenido = false;
+  bool suelto = false;
+
+  HacerCierre cierre_que_se_detiene(const comun::ServicioBanguat& servicio) {
+    return [this, servicio](const revision::PedidoCierre& p, const revision::AvisoAvance& avisar,
+                            const revision::PedirCancelar& cancelar) {
+      return revision::cerrar_mes(
+          p, servicio,
+          [this, avisar](const revision::AvanceCierre& a) {
+            avisar(a);
+            if (a.cliente != 2) return;
+            std::unique_lock<std::mutex> l(candado);
+            detenido = true;
+            cambio.notify_all();
+            cambio.wait(l, [this] { return suelto; });
+          },
+          cancelar);
+    };
+  }
+  bool esta_detenido() {
+    std::lock_guard<std::mutex> l(candado);
+    return detenido;
+  }
+  void soltar() {
+    std::lock_guard<std::mutex> l(candado);
+    suelto = true;
+    cambio.notify_all();
+  }
+};
+
+TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
+  // Con el botón y con Escape: el diálogo queda abierto y dice qué quedó.
+  for (const bool con_escape : {false, true}) {
+    SCOPED_TRACE(con_escape ? "Escape" : "Cancelar");
+    fs::remove_all(salida());
+    dialogos.abiertos.clear();
+    Compuerta compuerta;
+    abrir(compuerta.cierre_que_se_detiene(revision::servicio_configurado()));
+    llenar();
+    QSignalSpy terminado(d.get(), &DialogoCierre::cierre_terminado);
+    QTest::mouseClick(d->iniciar, Qt::LeftButton);
+    while (!compuerta.esta_detenido()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Mientras el cierre corre, la ventana atiende: el formulario está quieto y
+    // "Cancelar" se puede pulsar.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d->en_curso());
+    EXPECT_FALSE(d->iniciar->isEnabled());
+    EXPECT_FALSE(d->carpeta_raiz->isEnabled());
+    EXPECT_TRUE(d->cancelar->isEnabled());
+    EXPECT_TRUE(d->estado->text().startsWith(QStringLiteral("Cliente 2 de 3: EL AGUILA"))) << d->estado->text().toStdString();
+    if (con_escape) QTest::keyClick(d.get(), Qt::Key_Escape);
+    else QTest::mouseClick(d->cancelar, Qt::LeftButton);
+    EXPECT_FALSE(d->cancelar->isEnabled());
+    compuerta.soltar();
+    ASSERT_TRUE(terminado.wait(60000));
+    EXPECT_TRUE(d->isVisible());
+    ASSERT_TRUE(d->hecho().has_value());
+    EXPECT_TRUE(d->hecho()->cancelado);
+    const auto& cerrados = d->hecho()->resultado.clientes;
+    ASSERT_GE(cerrados.size(), 1u);
+    EXPECT_EQ(cerrados[0].nit, "1234567K");
+    EXPECT_EQ(cerrados[0].estado, comun::EstadoCierre::limpio) << cerrados[0].motivo;
+    // El segundo, si aparece, es el que quedó a medias y lo dice; el tercero no empezó.
+    ASSERT_LE(cerrados.size(), 2u);
+    if (cerrados.size() == 2) {
+      EXPECT_EQ(cerrados[1].nit, "9876543");
+      EXPECT_EQ(cerrados[1].motivo, revision::MOTIVO_CLIENTE_CANCELADO);
+    }
+    // Solo los archivos del primer cliente, completos, y ningún temporal.
+    for (const std::string& a : archivos_bajo(salida())) {
+      if (a.back() == '/') continue;  // las carpetas no tienen nada a medias
+      EXPECT_EQ(a.rfind("EL QUETZAL (1234567K)/", 0), 0u) << a;
+    }
+    for (const std::string& a : archivos_bajo(salida())) EXPECT_EQ(a.find(".kestrova-"), std::string::npos) << a;
+    for (const comun::CierreOperacion* op :
+         {&d->hecho()->resultado.clientes[0].compras, &d->hecho()->resultado.clientes[0].ventas}) {
+      EXPECT_FALSE(op->archivos.empty());
+      for (const std::string& a : op->archivos) EXPECT_TRUE(fs::is_regular_file(salida() / fs::u8path(a))) << a;
+    }
+    EXPECT_TRUE(d->resumen->text().startsWith(QStringLiteral(
+        "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 3, con todos sus archivos; a los demás les "
+        "falta el cierre.")))
+        << d->resumen->text().toStdString();
+    EXPECT_EQ(d->estado->text(), QStringLiteral("Cierre cancelado."));
+    EXPECT_TRUE(dialogos.abiertos.empty());  // un cierre cancelado no abre el índice
+    EXPECT_TRUE(d->iniciar->isEnabled());
+    d.reset();
+  }
+}
+
+// Cerrar la ventana (destruir el diálogo) con el cierre en marcha lo cancela y espera a
+// que suelte el paso en curso: ningún temporal queda y nada se rompe.
+TEST_F(DialogoCierrePrueba, DestruirloAMitadCancelaYNoDejaTemporales) {
+  Compuerta compuerta;
+  abrir(compuerta.cierre_que_se_detiene(revision::servicio_configurado()));
+  llenar();
+  QTest::mouseClick(d->iniciar, Qt::LeftButton);
+  while (!compuerta.esta_detenido()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  compuerta.soltar();
+  d.reset();
+  EXPECT_TRUE(fs::is_directory(salida() / "EL QUETZAL (1234567K)"));
+  for (const std::string& a : archivos_bajo(salida())) EXPECT_EQ(a.find(".kestrova-"), std::string::npos) << a;
+}
+
+TEST_F(DialogoCierrePrueba, TabRecorreElFormularioDeArribaAbajo) {
+  abrir();
+  QApplication::setActiveWindow(d.get());
+  EXPECT_EQ(QApplication::focusWidget(), d->mes);
+  const std::vector<QWidget*> esperado = {d->anio,          d->carpeta_raiz,    d->elegir_raiz,  d->carpeta_salida,
+                                          d->elegir_salida, d->carpeta_listas,  d->elegir_listas, d->clientes,
+                                          d->marcar_todos,  d->desmarcar_todos, d->convertir_usd, d->formato_xlsx,
+                                          d->formato_pdf,   d->iniciar,         d->cerrar,        d->mes};
+  std::vector<QWidget*> recorrido;
+  for (std::size_t i = 0; i < esperado.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    recorrido.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(recorrido, esperado);
+  // Alt con la letra subrayada lleva a cada campo de carpeta.
+  for (const auto& [tecla, campo] : std::vector<std::pair<Qt::Key, QWidget*>>{
+           {Qt::Key_C, d->carpeta_raiz}, {Qt::Key_S, d->carpeta_salida}, {Qt::Key_L, d->carpeta_listas}}) {
+    QTest::keyClick(d.get(), tecla, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+  }
+  // Espacio activa los botones y las casillas; Escape cierra el diálogo sin cierre en curso.
+  d->formato_pdf->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(d->formato_pdf, Qt::Key_Space);
+  EXPECT_FALSE(d->formato_pdf->isChecked());
+  d->desmarcar_todos->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(d->desmarcar_todos, Qt::Key_Space);
+  EXPECT_EQ(d->cuenta_clientes->text(), QStringLiteral("0 de 3 clientes marcados"));
+  QTest::keyClick(d.get(), Qt::Key_Escape);
+  EXPECT_FALSE(d->isVisible());
+}
+
+TEST_F(DialogoCierrePrueba, CabeEnUnaPantallaDe1024Por768) {
+  abrir();
+  llenar();
+  cerrar_mes();
+  QTest::mouseClick(d->mostrar_detalles, Qt::LeftButton);  // con todo a la vista
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_LE(d->frameGeometry().width(), 1024);
+  EXPECT_LE(d->frameGeometry().height(), 768 - 40);  // con la barra de tareas
+  for (QWidget* c : std::initializer_list<QWidget*>{d->mes, d->anio, d->carpeta_raiz, d->elegir_raiz, d->clientes,
+                                                    d->convertir_usd, d->formato_pdf, d->progreso, d->resumen,
+                                                    d->detalles, d->iniciar, d->cancelar, d->cerrar}) {
+    const QRect r(c->mapTo(d.get(), QPoint(0, 0)), c->size());
+    EXPECT_TRUE(d->rect().contains(r)) << c->objectName().toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::ui
