@@ -206,8 +206,10 @@ class VolcadoFilas {
   }
 
   void escribir_fila(int fila, const std::vector<Celda>& celdas) {
-    combinar_hasta(fila);
     const auto f = static_cast<lxw_row_t>(fila - 1);
+    if (auto alto = modelo_.altos.find(fila); alto != modelo_.altos.end())
+      revisar(worksheet_set_row(hoja_, f, alto->second, nullptr), "No se pudo fijar el alto de una fila");
+    combinar_hasta(fila);
     for (std::size_t c = 0; c < celdas.size(); ++c)
       escribir_celda(hoja_, f, static_cast<lxw_col_t>(c), celdas[c], formatos_.formato(celdas[c].estilo));
     if (modelo_.presentacion.anchos_por_contenido) medir_fila(fila, celdas);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,6 +113,9 @@ struct Hoja {
   std::vector<std::vector<Celda>> filas;
   std::vector<Rango> combinados;
   std::vector<AnchoColumna> anchos;
+  // Alto propio de algunas filas (desde 1), en puntos: las que llevan varios renglones
+  // de texto ajustado, que no todos los programas agrandan solos al abrir el libro.
+  std::map<int, double> altos;
   FilasGeneradas generadas;
   Presentacion presentacion;
 };

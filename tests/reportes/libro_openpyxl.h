@@ -55,9 +55,10 @@ struct LibroLeido {
   }
 };
 
-inline LibroLeido leer_con_openpyxl(const std::filesystem::path& libro) {
+// Con `con_resultados`, datos["resultados"] trae el resultado guardado de cada fórmula.
+inline LibroLeido leer_con_openpyxl(const std::filesystem::path& libro, bool con_resultados = false) {
   std::string orden = std::string("/usr/bin/python3 '") + KESTROVA_DIR_FUENTES + "/tests/reportes/volcar_libro.py' '" +
-                      libro.string() + "'";
+                      libro.string() + "'" + (con_resultados ? " --resultados" : "");
   std::unique_ptr<FILE, int (*)(FILE*)> tubo(popen(orden.c_str(), "r"), pclose);
   if (!tubo) throw std::runtime_error("no se pudo correr openpyxl");
   std::string salida;

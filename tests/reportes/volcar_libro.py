@@ -1,11 +1,13 @@
 """Vuelca un libro .xlsx a JSON con openpyxl, un lector independiente del nuestro.
 
-Uso: /usr/bin/python3 volcar_libro.py LIBRO.xlsx
+Uso: /usr/bin/python3 volcar_libro.py LIBRO.xlsx [--resultados]
 Escribe en la salida estándar: hojas, celdas con valor o estilo (valor, tipo, fuente,
-alineación, bordes, formato numérico), rangos combinados, anchos de columna, la celda
-desde la que la hoja queda fija, cómo se imprime (orientación y ajuste a páginas; en
-"impresion", papel, filas repetidas, márgenes, centrado y filtro) y las celdas que
-guardan un cero negativo (como valor o como resultado de una fórmula).
+alineación, bordes, formato numérico), rangos combinados, anchos de columna, altos
+propios de fila, la celda desde la que la hoja queda fija, cómo se imprime
+(orientación y ajuste a páginas; en "impresion", papel, filas repetidas, márgenes,
+centrado y filtro) y las celdas que guardan un cero negativo (como valor o como
+resultado de una fórmula). Con --resultados, también el resultado guardado de cada
+fórmula, por referencia.
 """
 import json
 import math
@@ -86,6 +88,12 @@ def ceros_negativos(libro):
     return refs
 
 
+def resultados(libro, celdas):
+    """El valor guardado junto a cada fórmula, como lo ve quien abre el libro sin recalcular."""
+    ws = openpyxl.load_workbook(libro, data_only=True).worksheets[0]
+    return {ref: ws[ref].value for ref, c in celdas.items() if isinstance(c["v"], str) and c["v"].startswith("=")}
+
+
 def main():
     wb = openpyxl.load_workbook(sys.argv[1])
     ws = wb.worksheets[0]
@@ -103,10 +111,12 @@ def main():
     json.dump({"hojas": wb.sheetnames, "celdas": celdas,
                "combinados": sorted(str(r) for r in ws.merged_cells.ranges),
                "anchos": anchos, "max_fila": ws.max_row,
+               "altos": {str(n): d.height for n, d in ws.row_dimensions.items() if d.customHeight},
                "fijas": ws.freeze_panes, "orientacion": ws.page_setup.orientation,
                "ajuste": [bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
                           paginas(ws.page_setup.fitToWidth), paginas(ws.page_setup.fitToHeight)],
-               "impresion": impresion(ws), "ceros_negativos": ceros_negativos(sys.argv[1])}, sys.stdout)
+               "impresion": impresion(ws), "ceros_negativos": ceros_negativos(sys.argv[1]),
+               "resultados": resultados(sys.argv[1], celdas) if "--resultados" in sys.argv[2:] else {}}, sys.stdout)
 
 
 main()
