@@ -42,8 +42,8 @@ struct OpcionesCierre {
   std::vector<std::string> formatos;
 };
 
-void escribir_operacion(EscritorJson& j, const comun::CierreOperacion& op) {
-  j.abrir_objeto();
+// Las cifras de una operación, como miembros del objeto abierto: lo que suma la fila de totales.
+void escribir_cifras(EscritorJson& j, const comun::CierreOperacion& op) {
   j.clave("documentos");
   j.entero(static_cast<long long>(op.documentos));
   j.clave("total");
@@ -60,6 +60,11 @@ void escribir_operacion(EscritorJson& j, const comun::CierreOperacion& op) {
   j.entero(static_cast<long long>(op.repetidos));
   j.clave("otros_meses");
   j.entero(static_cast<long long>(op.otros_meses));
+}
+
+void escribir_operacion(EscritorJson& j, const comun::CierreOperacion& op) {
+  j.abrir_objeto();
+  escribir_cifras(j, op);
   j.clave("errores");
   j.abrir_lista();
   for (const std::string& e : op.errores) j.texto(e);
@@ -107,22 +112,7 @@ comun::CierreOperacion sumar_operacion(const comun::ResultadoCierre& r, comun::O
 
 void escribir_totales(EscritorJson& j, const comun::CierreOperacion& op) {
   j.abrir_objeto();
-  j.clave("documentos");
-  j.entero(static_cast<long long>(op.documentos));
-  j.clave("total");
-  j.numero(op.total);
-  j.clave("iva");
-  j.numero(op.iva);
-  j.clave("total_usd");
-  j.numero(op.total_usd);
-  j.clave("iva_usd");
-  j.numero(op.iva_usd);
-  j.clave("anulados");
-  j.entero(static_cast<long long>(op.anulados));
-  j.clave("repetidos");
-  j.entero(static_cast<long long>(op.repetidos));
-  j.clave("otros_meses");
-  j.entero(static_cast<long long>(op.otros_meses));
+  escribir_cifras(j, op);
   j.cerrar_objeto();
 }
 

@@ -46,7 +46,9 @@ std::vector<std::string> palabras(std::string_view nombre) {
 std::string para_comparar(std::string_view texto) {
   std::string limpio;
   for (const std::string& p : palabras(texto)) limpio.append(" ").append(p);
-  return " " + normalizar_encabezado(limpio) + " ";
+  std::string comparable(" ");
+  comparable.append(normalizar_encabezado(limpio)).push_back(' ');
+  return comparable;
 }
 
 std::string nombre_del_cliente(const comun::ClienteForm& c) {
