@@ -19,6 +19,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <type_traits>
 
@@ -126,8 +127,11 @@ std::string texto_detalles(const comun::ResultadoCierre& r) {
          "; ventas: " + comun::contar(c.ventas.documentos, "documento", "documentos") + ")\n";
     if (!c.motivo.empty()) t += "    " + c.motivo + "\n";
     for (const std::string& a : c.avisos) t += "    " + a + "\n";
+    // Un archivo dañado no se pudo leer ni para las compras ni para las ventas: una línea.
+    std::set<std::string> dichos;
     for (const comun::CierreOperacion* op : {&c.compras, &c.ventas})
-      for (const std::string& e : op->errores) t += "    " + e + "\n";
+      for (const std::string& e : op->errores)
+        if (dichos.insert(e).second) t += "    " + e + "\n";
   }
   if (!r.sin_cliente.empty()) {
     t += "Sin cliente reconocido:\n";

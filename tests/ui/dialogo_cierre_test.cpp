@@ -56,17 +56,47 @@ std::string factura(const std::string& emisor, const std::string& receptor, int 
   return d.xml();
 }
 
-// Cada cliente con su subcarpeta: compras y ventas de enero.
-void escribir_oficina(const fs::path& raiz) {
+// Una fila de la lista de la SAT para la factura `numero` de factura().
+std::string fila_lista_sat(const std::string& emisor, const std::string& receptor, int numero) {
+  char uuid[40];
+  std::snprintf(uuid, sizeof uuid, "470592F8-C435-1604-566D-%012d", numero);
+  return "08/01/2025 09:14:27," + std::string(uuid) + ",Factura,470592F8," + std::to_string(850000000 + numero) +
+         ",,NO,,"
+         "" + emisor + ",EMISOR,1,," + receptor + ",RECEPTOR,16693949,CERTIFICADOR,Vigente,GTQ,100.00,10.71,No,,0.00,"
+         "0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00,0.00\n";
+}
+
+// Una oficina con las dos formas de carpeta a la vez: EL QUETZAL y LA CEIBA con su
+// subcarpeta (compras y ventas de enero; la de EL QUETZAL con un archivo dañado), EL
+// AGUILA sin documentos, una venta de LA CEIBA a EL QUETZAL suelta en la raíz (es de
+// los dos) y una carpeta de nadie. La lista de la SAT de las compras de EL QUETZAL
+// trae una factura que no está en la carpeta.
+void escribir_oficina(const fs::path& raiz, const fs::path& listas) {
   int numero = 1;
-  for (const prueba::ClientePrueba* c : {&QUETZAL, &AGUILA, &CEIBA}) {
+  std::string lista = "Fecha de emisión,Número de Autorización,Tipo de DTE (nombre),Serie,Número del DTE,"
+                      "Clasificación emisor,Exportación,Ubicación temporal,NIT del emisor,Nombre completo del emisor,"
+                      "Código de establecimiento,Nombre del establecimiento,ID del receptor,Nombre completo del "
+                      "receptor,NIT del Certificador,Nombre completo del Certificador,Estado,Moneda,Gran Total "
+                      "(Moneda Original),IVA (monto de este impuesto),Marca de anulado,Fecha de anulación,Petróleo,"
+                      "Turismo Hospedaje,Turismo Pasajes,Timbre de Prensa,Bomberos,Tasa Municipal,Bebidas "
+                      "alcohólicas,Tabaco,Cemento,Bebidas no Alcohólicas,Tarifa Portuaria\n";
+  for (const prueba::ClientePrueba* c : {&QUETZAL, &CEIBA}) {
     const fs::path carpeta = raiz / (c->comercial + " " + c->nit);
     fs::create_directories(carpeta);
     for (int i = 0; i < 3; ++i) {
+      if (c == &QUETZAL) lista += fila_lista_sat("4455667", c->nit, numero);
       std::ofstream(carpeta / ("compra" + std::to_string(i) + ".xml")) << factura("4455667", c->nit, numero++);
       std::ofstream(carpeta / ("venta" + std::to_string(i) + ".xml")) << factura(c->nit, "CF", numero++);
     }
   }
+  std::ofstream(raiz / "EL QUETZAL 1234567K" / "roto.xml") << "<dte:GTDocumento";
+  lista += fila_lista_sat(CEIBA.nit, QUETZAL.nit, numero);
+  std::ofstream(raiz / "compartida.xml") << factura(CEIBA.nit, QUETZAL.nit, numero++);
+  lista += fila_lista_sat("4455667", QUETZAL.nit, 999);  // la SAT la tiene, la carpeta no
+  fs::create_directories(raiz / "Otro despacho");
+  std::ofstream(raiz / "Otro despacho" / "ajena.xml") << factura("4455667", "7778889", numero++);
+  fs::create_directories(listas);
+  std::ofstream(listas / "1234567K compras.csv") << lista;
 }
 
 // Todos los archivos bajo `carpeta`, relativos a ella.
@@ -83,7 +113,7 @@ class DialogoCierrePrueba : public ::testing::Test {
  protected:
   void SetUp() override {
     prueba::aplicacion();
-    escribir_oficina(raiz.ruta());
+    escribir_oficina(raiz.ruta(), listas());
   }
 
   void abrir(HacerCierre hacer = {}) {
@@ -110,6 +140,7 @@ class DialogoCierrePrueba : public ::testing::Test {
   }
 
   fs::path salida() const { return fuera.ruta() / "cierres"; }
+  fs::path listas() const { return fuera.ruta() / "listas"; }
 
   prueba::EntornoAppdata entorno{{QUETZAL, AGUILA, CEIBA}};
   fel::prueba::CarpetaTemporal raiz;
@@ -233,6 +264,7 @@ TEST_F(DialogoCierrePrueba, UnFormularioIncompletoAvisaYNoEmpieza) {
 TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   abrir();
   llenar();
+  d->carpeta_listas->setText(QString::fromStdString(listas().string()));
   cerrar_mes();
   ASSERT_TRUE(d->hecho().has_value());
   const revision::CierreHecho& hecho = *d->hecho();
@@ -241,13 +273,26 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   const fs::path indice = salida() / "Cierre Enero 2025.xlsx";
   EXPECT_EQ(hecho.indice.has_value(), fs::is_regular_file(indice)) << hecho.fallo_indice;
   EXPECT_EQ(dialogos.abiertos, hecho.indice ? std::vector<fs::path>{indice} : std::vector<fs::path>{});
-  // Cada cliente en su carpeta, con lo que el cierre dice haber escrito.
-  for (const comun::CierreCliente& c : hecho.resultado.clientes) {
+  // Cada cliente con lo suyo: la venta suelta de LA CEIBA es también compra de EL
+  // QUETZAL, a quien la lista de la SAT y el archivo dañado dejan con avisos; EL
+  // AGUILA, sin documentos, no escribe libros.
+  struct Esperado {
+    std::string nit;
+    comun::EstadoCierre estado;
+    std::size_t compras, ventas;
+  };
+  const std::vector<Esperado> esperados = {{"1234567K", comun::EstadoCierre::con_avisos, 4, 3},
+                                           {"9876543", comun::EstadoCierre::limpio, 0, 0},
+                                           {"5551112", comun::EstadoCierre::limpio, 3, 4}};
+  for (std::size_t i = 0; i < esperados.size(); ++i) {
+    const comun::CierreCliente& c = hecho.resultado.clientes[i];
     SCOPED_TRACE(c.nit);
-    EXPECT_EQ(c.estado, comun::EstadoCierre::limpio) << c.motivo;
+    EXPECT_EQ(c.nit, esperados[i].nit);
+    EXPECT_EQ(c.estado, esperados[i].estado) << c.motivo;
+    EXPECT_EQ(c.compras.documentos, esperados[i].compras);
+    EXPECT_EQ(c.ventas.documentos, esperados[i].ventas);
     for (const comun::CierreOperacion* op : {&c.compras, &c.ventas}) {
-      EXPECT_EQ(op->documentos, 3u);
-      EXPECT_FALSE(op->archivos.empty());
+      EXPECT_EQ(op->archivos.empty(), op->documentos == 0);
       for (const std::string& a : op->archivos) EXPECT_TRUE(fs::is_regular_file(salida() / fs::u8path(a))) << a;
     }
   }
@@ -256,7 +301,8 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   EXPECT_EQ(d->progreso->maximum(), 3);
   EXPECT_TRUE(d->resumen->isVisible());
   EXPECT_TRUE(d->resumen->text().startsWith(
-      QStringLiteral("Cierre de Enero 2025 terminado. De 3 clientes: 3 cerrados sin avisos, 0 con avisos y 0 fallidos.")))
+      QStringLiteral("Cierre de Enero 2025 terminado. De 3 clientes: 2 cerrados sin avisos, 1 con avisos y 0 fallidos.\n"
+                     "1 carpeta o archivo sin cliente reconocido (ver detalles).")))
       << d->resumen->text().toStdString();
   if (hecho.indice) {
     EXPECT_TRUE(d->resumen->text().contains(QString::fromStdString(indice.string())));
@@ -267,9 +313,12 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   QTest::mouseClick(d->mostrar_detalles, Qt::LeftButton);
   EXPECT_TRUE(d->detalles->isVisible());
   EXPECT_EQ(d->mostrar_detalles->text(), QStringLiteral("Ocultar detalles"));
-  EXPECT_TRUE(d->detalles->toPlainText().contains(
-      QStringLiteral("EL AGUILA (9876543): Cerrado (compras: 3 documentos; ventas: 3 documentos)")))
-      << d->detalles->toPlainText().toStdString();
+  const QString detalles = d->detalles->toPlainText();
+  for (const char* linea : {"EL QUETZAL (1234567K): Con avisos (compras: 4 documentos; ventas: 3 documentos)\n",
+                            "EL AGUILA (9876543): Cerrado (compras: 0 documentos; ventas: 0 documentos)\n",
+                            "Sin cliente reconocido:\n    Carpeta «Otro despacho»"})
+    EXPECT_TRUE(detalles.contains(QString::fromUtf8(linea))) << linea << "\n" << detalles.toStdString();
+  EXPECT_EQ(detalles.count(QStringLiteral("Error en roto.xml")), 1) << detalles.toStdString();
   EXPECT_TRUE(dialogos.cuadros.empty());
   EXPECT_TRUE(d->iniciar->isEnabled());
   EXPECT_FALSE(d->cancelar->isEnabled());
@@ -281,8 +330,8 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   EXPECT_EQ(d->carpeta_salida->text().toStdString(), salida().string());
 }
 
-// Un cierre que se detiene cuando el segundo cliente empieza, hasta que la prueba lo
-// suelta: así "Cancelar" llega siempre en el mismo punto, sin esperas a ciegas.
+// Un cierre que se detiene cuando el último cliente (LA CEIBA) empieza, hasta que la
+// prueba lo suelta: así "Cancelar" llega siempre en el mismo punto, sin esperas a ciegas.
 struct Compuerta {
   std::mutex candado;
   std::condition_variable cambio;
@@ -296,7 +345,7 @@ struct Compuerta {
           p, servicio,
           [this, avisar](const revision::AvanceCierre& a) {
             avisar(a);
-            if (a.cliente != 2) return;
+            if (a.cliente != 3) return;
             std::unique_lock<std::mutex> l(candado);
             detenido = true;
             cambio.notify_all();
@@ -335,7 +384,8 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
     EXPECT_FALSE(d->iniciar->isEnabled());
     EXPECT_FALSE(d->carpeta_raiz->isEnabled());
     EXPECT_TRUE(d->cancelar->isEnabled());
-    EXPECT_TRUE(d->estado->text().startsWith(QStringLiteral("Cliente 2 de 3: EL AGUILA"))) << d->estado->text().toStdString();
+    EXPECT_TRUE(d->estado->text().startsWith(QStringLiteral("Cliente 3 de 3: LA CEIBA")))
+        << d->estado->text().toStdString();
     if (con_escape) QTest::keyClick(d.get(), Qt::Key_Escape);
     else QTest::mouseClick(d->cancelar, Qt::LeftButton);
     EXPECT_FALSE(d->cancelar->isEnabled());
@@ -345,16 +395,16 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
     ASSERT_TRUE(d->hecho().has_value());
     EXPECT_TRUE(d->hecho()->cancelado);
     const auto& cerrados = d->hecho()->resultado.clientes;
-    ASSERT_GE(cerrados.size(), 1u);
+    ASSERT_EQ(cerrados.size(), 3u);
     EXPECT_EQ(cerrados[0].nit, "1234567K");
-    EXPECT_EQ(cerrados[0].estado, comun::EstadoCierre::limpio) << cerrados[0].motivo;
-    // El segundo, si aparece, es el que quedó a medias y lo dice; el tercero no empezó.
-    ASSERT_LE(cerrados.size(), 2u);
-    if (cerrados.size() == 2) {
-      EXPECT_EQ(cerrados[1].nit, "9876543");
-      EXPECT_EQ(cerrados[1].motivo, revision::MOTIVO_CLIENTE_CANCELADO);
-    }
-    // Solo los archivos del primer cliente, completos, y ningún temporal.
+    EXPECT_EQ(cerrados[0].estado, comun::EstadoCierre::con_avisos) << cerrados[0].motivo;
+    EXPECT_EQ(cerrados[1].nit, "9876543");
+    EXPECT_EQ(cerrados[1].estado, comun::EstadoCierre::limpio) << cerrados[1].motivo;
+    // El tercero quedó a medias y lo dice: no escribió nada.
+    EXPECT_EQ(cerrados[2].nit, "5551112");
+    EXPECT_EQ(cerrados[2].motivo, revision::MOTIVO_CLIENTE_CANCELADO);
+    // Solo los archivos del primer cliente (EL AGUILA no tiene documentos), completos,
+    // y ningún temporal.
     for (const std::string& a : archivos_bajo(salida())) {
       if (a.back() == '/') continue;  // las carpetas no tienen nada a medias
       EXPECT_EQ(a.rfind("EL QUETZAL (1234567K)/", 0), 0u) << a;
@@ -366,8 +416,8 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
       for (const std::string& a : op->archivos) EXPECT_TRUE(fs::is_regular_file(salida() / fs::u8path(a))) << a;
     }
     EXPECT_TRUE(d->resumen->text().startsWith(QStringLiteral(
-        "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 3, con todos sus archivos; a los demás les "
-        "falta el cierre.")))
+        "Cierre de Enero 2025 cancelado. Quedaron terminados 2 clientes de 3, con todos sus archivos; a los demás "
+        "les falta el cierre.")))
         << d->resumen->text().toStdString();
     EXPECT_EQ(d->estado->text(), QStringLiteral("Cierre cancelado."));
     EXPECT_TRUE(dialogos.abiertos.empty());  // un cierre cancelado no abre el índice
