@@ -92,11 +92,13 @@ Dialogos dialogos_qt(QWidget* padre) {
     return QMessageBox::question(p, q(t), q(x), QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
   };
-  d.guardado = [p](const std::string& t, const std::string& x, const std::filesystem::path& carpeta) {
+  d.abrir = [](const std::filesystem::path& ruta) { QDesktopServices::openUrl(QUrl::fromLocalFile(q(ruta.string()))); };
+  d.guardado = [p, abrir_carpeta = d.abrir](const std::string& t, const std::string& x,
+                                            const std::filesystem::path& carpeta) {
     QMessageBox cuadro(QMessageBox::Information, q(t), q(x), QMessageBox::Ok, p);
     QPushButton* abrir = cuadro.addButton(QStringLiteral("Abrir carpeta"), QMessageBox::ActionRole);
     cuadro.exec();
-    if (cuadro.clickedButton() == abrir) QDesktopServices::openUrl(QUrl::fromLocalFile(q(carpeta.string())));
+    if (cuadro.clickedButton() == abrir) abrir_carpeta(carpeta);
   };
   d.decidir = [p](const std::string& t, const std::string& x, const std::string& aceptar,
                   const std::string& cancelar) {
@@ -127,7 +129,6 @@ Dialogos dialogos_qt(QWidget* padre) {
     bucle.exec();
     return !aviso.wasCanceled() && terminado();
   };
-  d.abrir = [](const std::filesystem::path& ruta) { QDesktopServices::openUrl(QUrl::fromLocalFile(q(ruta.string()))); };
   d.elegir_carpeta = [p](const std::string& titulo, const std::filesystem::path& propuesta) {
     std::error_code ec;
     QString inicio =

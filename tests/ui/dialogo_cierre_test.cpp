@@ -426,6 +426,26 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
   }
 }
 
+// Una carpeta de salida que no se puede crear (en su lugar hay un archivo): el cierre
+// falla entero en su hilo, el diálogo lo dice en un cuadro y queda listo otra vez.
+TEST_F(DialogoCierrePrueba, UnCierreQueNoPuedeEmpezarLoDiceYVuelveAlFormulario) {
+  std::ofstream(salida()) << "no soy una carpeta";
+  abrir();
+  llenar();
+  cerrar_mes();
+  EXPECT_FALSE(d->hecho().has_value());
+  ASSERT_EQ(dialogos.cuadros.size(), 1u);
+  EXPECT_EQ(dialogos.cuadros[0].tipo, "error");
+  EXPECT_EQ(dialogos.cuadros[0].texto.rfind("No se pudo hacer el cierre del mes: ", 0), 0u) << dialogos.cuadros[0];
+  EXPECT_NE(dialogos.cuadros[0].texto.find(salida().string()), std::string::npos) << dialogos.cuadros[0];
+  EXPECT_EQ(d->estado->text(), QStringLiteral("El cierre no se hizo."));
+  EXPECT_FALSE(d->resumen->isVisible());
+  EXPECT_TRUE(d->iniciar->isEnabled());
+  EXPECT_TRUE(d->carpeta_salida->isEnabled());
+  EXPECT_FALSE(d->cancelar->isEnabled());
+  EXPECT_TRUE(dialogos.abiertos.empty());
+}
+
 // Cerrar la ventana (destruir el diálogo) con el cierre en marcha lo cancela y espera a
 // que suelte el paso en curso: ningún temporal queda y nada se rompe.
 TEST_F(DialogoCierrePrueba, DestruirloAMitadCancelaYNoDejaTemporales) {
