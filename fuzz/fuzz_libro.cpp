@@ -94,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t tam
   } catch (const std::exception& e) {
     exigir(std::string_view(e.what()).size() > 0);
   }
-  const clientes::ResultadoCargaMasiva carga = clientes::preparar_carga_masiva(ruta, {});
-  exigir(carga.cuadro.has_value() || carga.agregados + carga.actualizados > 0);
+  const clientes::LibroListaClientes libro = clientes::leer_libro_lista_clientes(ruta);
+  const clientes::ResultadoCargaMasiva carga =
+      libro.cuadro ? clientes::ResultadoCargaMasiva{} : clientes::mezclar_libro_lista_clientes(libro.filas, {});
+  exigir(libro.cuadro.has_value() || carga.cuadro.has_value() || carga.agregados + carga.actualizados > 0);
   fs::remove(ruta);
   return 0;
 }

@@ -184,17 +184,6 @@ ResultadoCargaMasiva mezclar_libro_lista_clientes(const Filas& filas, const std:
   return r;
 }
 
-ResultadoCargaMasiva preparar_carga_masiva(const std::filesystem::path& archivo,
-                                           const std::vector<ClienteForm>& actuales_crudos) {
-  LibroListaClientes libro = leer_libro_lista_clientes(archivo);
-  if (libro.cuadro) {
-    ResultadoCargaMasiva r;
-    r.cuadro = std::move(libro.cuadro);
-    return r;
-  }
-  return mezclar_libro_lista_clientes(libro.filas, actuales_crudos);
-}
-
 std::string texto_carga_completada(std::size_t agregados, std::size_t actualizados) {
   return "Carga completada: " + comun::contar(agregados, "agregado", "agregados") + " y " +
          comun::contar(actualizados, "actualizado", "actualizados") + ".";

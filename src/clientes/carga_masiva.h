@@ -83,12 +83,6 @@ ResultadoCargaMasiva mezclar_libro_lista_clientes(const lectura_excel::TablaCeld
                                                   const std::vector<ClienteForm>& actuales_crudos,
                                                   const std::set<std::string>& no_cambiar = {});
 
-// Todo el camino: extensión, lectura de la primera hoja, encabezados, mezcla y el
-// aviso de "sin datos" cuando no hubo nada que agregar ni actualizar. `actuales_crudos`
-// es la lista de partida sin limpiar (los bloques de la ventana o el archivo).
-ResultadoCargaMasiva preparar_carga_masiva(const std::filesystem::path& archivo,
-                                           const std::vector<ClienteForm>& actuales_crudos);
-
 // "Carga completada: {agregados} agregados y {actualizados} actualizados.", con cada
 // cuenta en singular cuando es 1 ("1 agregado y 1 actualizado").
 std::string texto_carga_completada(std::size_t agregados, std::size_t actualizados);

@@ -30,11 +30,11 @@ std::filesystem::path carpeta_recordada(CarpetaRecordada cual) {
 }
 
 bool recordar_carpeta(CarpetaRecordada cual, const std::filesystem::path& carpeta) {
-  if (carpeta.empty() || config_danada()) return false;
+  if (carpeta.empty() || configuracion_danada()) return false;
   const std::string texto = carpeta.string();
   // Con el cerrojo de la configuración: se cambia solo este miembro del archivo
   // recién leído, así no se pisa lo que otra ventana u otro proceso guardó.
-  return modificar_config(
+  return modificar_configuracion(
       [&](nlohmann::ordered_json& cfg) {
         if (!cfg.is_object()) return false;
         auto it = cfg.find(clave_carpeta_recordada(cual));

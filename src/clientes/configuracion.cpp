@@ -200,12 +200,12 @@ fs::path get_icon_path() { return get_asset_path(NOMBRE_ICONO); }
 
 ordered_json load_config() { return leer_configuracion(ruta_configuracion()).objeto; }
 
-bool config_danada() {
+bool configuracion_danada() {
   const EstadoArchivo estado = leer_configuracion(ruta_configuracion()).estado;
   return estado == EstadoArchivo::danado || estado == EstadoArchivo::ilegible;
 }
 
-std::optional<std::string> config_ilegible() {
+std::optional<std::string> configuracion_ilegible() {
   const fs::path ruta = ruta_configuracion();
   LecturaConfiguracion lectura = leer_configuracion(ruta);
   if (lectura.estado != EstadoArchivo::ilegible) return std::nullopt;
@@ -253,7 +253,7 @@ bool cambiar_bajo_cerrojo(const std::function<bool(ordered_json&)>& cambio, cons
 
 }  // namespace
 
-bool modificar_config(const std::function<bool(ordered_json&)>& cambio, const AvisoError& aviso,
+bool modificar_configuracion(const std::function<bool(ordered_json&)>& cambio, const AvisoError& aviso,
                       std::chrono::milliseconds espera) {
   return cambiar_bajo_cerrojo(cambio, aviso, espera);
 }

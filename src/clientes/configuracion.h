@@ -61,25 +61,25 @@ inline constexpr std::chrono::milliseconds ESPERA_CERROJO_CONFIGURACION{3000};
 // El objeto de configuración. Un archivo que falta, que no se puede leer, que no
 // es un archivo regular (una tubería con nombre no se espera), que no es JSON
 // válido o cuyo nivel superior no es un objeto da un objeto vacío, sin ningún
-// mensaje (config_ilegible() dice si fue porque no se pudo leer).
+// mensaje (configuracion_ilegible() dice si fue porque no se pudo leer).
 nlohmann::ordered_json load_config();
 
 // ¿Hay un config.json que no se pudo leer como objeto JSON (dañado o ilegible)?
 // Quien guarda algo accesorio (no la lista de clientes) lo consulta para no
 // reemplazarlo.
-bool config_danada();
+bool configuracion_danada();
 
 // Si config.json está pero no se puede leer (sin permiso, es una carpeta, error del
 // disco; una tubería con nombre cuenta como dañado), la frase que lo dice: "No se pudo leer la
 // configuración '{ruta}': no hay permiso para leerlo."; si no, nada. Quien muestra
 // la lista de clientes lo dice en lugar de mostrar una lista vacía.
-std::optional<std::string> config_ilegible();
+std::optional<std::string> configuracion_ilegible();
 
 // Escribe `cfg` entero (sangría de dos espacios, no ASCII tal cual, sin salto de
 // línea final) reemplazando el archivo de forma atómica. Si el archivo que está
 // ahí está dañado, antes se guarda una copia de sus bytes a su lado como
 // "config.json.danado-AAAAMMDD-HHMMSS" (hora local), para no perder la lista de
-// clientes sin aviso. Un archivo que está pero no se pudo leer (config_ilegible)
+// clientes sin aviso. Un archivo que está pero no se pudo leer (configuracion_ilegible)
 // nunca se reemplaza. Ante cualquier fallo llama a `aviso` con el título "Error"
 // y "No se pudo guardar la configuración:\n{e}" y devuelve false.
 // El reemplazo también pasa por el cerrojo (gana el último que guarda), esperado
@@ -94,7 +94,7 @@ bool save_config(const nlohmann::ordered_json& cfg, const AvisoError& aviso,
 // debe ser breve y no puede guardar la configuración por su cuenta. El cerrojo se
 // espera a lo sumo `espera`, como en save_config, y un archivo ilegible tampoco se
 // reemplaza aquí: `cambio` ni se llama.
-bool modificar_config(const std::function<bool(nlohmann::ordered_json&)>& cambio, const AvisoError& aviso,
+bool modificar_configuracion(const std::function<bool(nlohmann::ordered_json&)>& cambio, const AvisoError& aviso,
                       std::chrono::milliseconds espera = ESPERA_CERROJO_CONFIGURACION);
 
 }  // namespace kestrova::clientes

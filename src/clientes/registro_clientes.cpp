@@ -121,7 +121,7 @@ void poner_lista(ordered_json& cfg, const std::vector<ClienteForm>& lista) {
 std::vector<ClienteForm> load_clientes_form() { return lista_de(load_config()); }
 
 bool save_clientes_form(const std::vector<ClienteForm>& clientes_form_list, const AvisoError& aviso) {
-  return modificar_config(
+  return modificar_configuracion(
       [&](ordered_json& cfg) {
         poner_lista(cfg, clientes_form_list);
         return true;
@@ -130,7 +130,7 @@ bool save_clientes_form(const std::vector<ClienteForm>& clientes_form_list, cons
 }
 
 bool modificar_clientes_form(const std::function<bool(std::vector<ClienteForm>&)>& cambio, const AvisoError& aviso) {
-  return modificar_config(
+  return modificar_configuracion(
       [&](ordered_json& cfg) {
         std::vector<ClienteForm> lista = lista_de(cfg);
         if (!cambio(lista)) return false;

@@ -40,7 +40,7 @@ std::vector<ClienteForm> load_clientes_form();
 // cambian está modificar_clientes_form.
 bool save_clientes_form(const std::vector<ClienteForm>& clientes_form_list, const AvisoError& aviso);
 
-// Un cambio de la lista con el archivo bloqueado (ver modificar_config): `cambio`
+// Un cambio de la lista con el archivo bloqueado (ver modificar_configuracion): `cambio`
 // recibe la lista limpia recién leída (como load_clientes_form) y la modifica; si
 // devuelve false no se escribe nada. Se guarda como save_clientes_form. Falso
 // solo cuando no se pudo escribir; `aviso` ya recibió el mensaje.

@@ -6,12 +6,6 @@ namespace kestrova::comun {
 
 namespace {
 
-bool es_ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 // Lo que un NIT copiado de un correo, una hoja o un procesador de textos trae de
 // más: los dígitos y letras de ancho completo o de compatibilidad pasan a su forma
 // simple (NFKC) y se quitan los guiones, espacios e invisibles de Unicode. Un NIT

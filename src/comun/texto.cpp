@@ -13,12 +13,6 @@ namespace kestrova::comun {
 
 namespace {
 
-bool es_ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 std::u16string a_utf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());

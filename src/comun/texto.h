@@ -7,6 +7,14 @@
 
 namespace kestrova::comun {
 
+// ¿Son todos sus bytes ASCII? Los caminos rápidos de las funciones de abajo lo
+// preguntan antes de pasar por ICU.
+inline bool es_ascii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 // ¿Tiene el carácter la propiedad White_Space de Unicode (blancos, tabuladores,
 // saltos de línea, espacios de no separación)?
 bool es_espacio_unicode(char32_t c);

@@ -10,8 +10,6 @@ namespace kestrova::comun {
 
 using Valor = std::variant<std::string, double>;
 
-inline bool es_numero(const Valor& v) { return std::holds_alternative<double>(v); }
-inline bool es_texto(const Valor& v) { return std::holds_alternative<std::string>(v); }
 
 // Vacío = texto vacío. Un número nunca está vacío (ni siquiera 0.0).
 inline bool es_vacio(const Valor& v) {

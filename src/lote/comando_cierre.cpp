@@ -211,14 +211,7 @@ int ejecutar_cierre(const OpcionesCierre& o) {
       std::fprintf(stderr, "%s (%s): %s\n", comun::en_una_linea(c.nombre_comercial).c_str(), c.nit.c_str(),
                    comun::en_una_linea(c.motivo).c_str());
   if (!hecho.fallo_indice.empty()) std::fprintf(stderr, "%s\n", comun::en_una_linea(hecho.fallo_indice).c_str());
-  SalidaBuffer salida(1);
-  EscritorJson j(salida);
-  escribir_cierre(j, hecho);
-  if (!salida.vaciar()) {
-    const std::string m = mensaje_fallo_salida(salida.error());
-    std::fprintf(stderr, "%s\n", m.c_str());
-    return SALIDA_FALLO;
-  }
+  if (!escribir_json_en_salida_estandar([&](EscritorJson& j) { escribir_cierre(j, hecho); })) return SALIDA_FALLO;
   if (!hecho.fallo_indice.empty()) return SALIDA_FALLO;
   return comun::codigo_salida_cierre(hecho.resultado);
 }

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 
-#include "comun/plataforma.h"
 #include "comun/resultado_conciliacion.h"
 #include "comun/ruta_guardar.h"
 #include "lote/comandos.h"
@@ -121,21 +120,18 @@ int ejecutar_conciliar(const OpcionesConciliar& o) {
       return SALIDA_FALLO;
     }
   }
-  SalidaBuffer salida(comun::descriptor_salida_estandar());
-  EscritorJson j(salida);
-  j.abrir_objeto();
-  j.clave("resumen");
-  escribir_resumen(j, c);
-  j.clave("documentos");
-  j.abrir_lista();
-  for (const comun::DocumentoConciliado& d : c.documentos) escribir_documento(j, d);
-  j.cerrar_lista();
-  j.cerrar_objeto();
-  j.fin();
-  if (!salida.vaciar()) {
-    std::fprintf(stderr, "%s\n", mensaje_fallo_salida(salida.error()).c_str());
-    return SALIDA_FALLO;
-  }
+  const bool escrito = escribir_json_en_salida_estandar([&](EscritorJson& j) {
+    j.abrir_objeto();
+    j.clave("resumen");
+    escribir_resumen(j, c);
+    j.clave("documentos");
+    j.abrir_lista();
+    for (const comun::DocumentoConciliado& d : c.documentos) escribir_documento(j, d);
+    j.cerrar_lista();
+    j.cerrar_objeto();
+    j.fin();
+  });
+  if (!escrito) return SALIDA_FALLO;
   return c.pide_atencion() ? SALIDA_CONCILIACION_PENDIENTE : SALIDA_OK;
 }
 

@@ -11,7 +11,6 @@
 
 #include "comun/hilos_trabajo.h"
 #include "comun/registro.h"
-#include "comun/plataforma.h"
 #include "comun/operacion.h"
 #include "comun/resultado_lectura.h"
 #include "lote/comandos.h"
@@ -118,26 +117,22 @@ int ejecutar_leer(const OpcionesLeer& o) {
       leer_carpeta_del_cliente(o.carpeta, comun::operacion_o_ventas(o.operacion), o.cliente, o.hilos));
   const comun::ResultadoLectura& res = *resultado_de_leer;
   comun::HilosTrabajo grupo(comun::hilos_de_trabajo(o.hilos));
-  SalidaBuffer salida(comun::descriptor_salida_estandar());
-  EscritorJson j(salida);
-  j.abrir_objeto();
-  j.clave("datos");
-  escribir_registros(j, res.datos, grupo);
-  j.clave("errores");
-  j.abrir_lista();
-  for (const std::string& e : res.errores) j.texto(e);
-  j.cerrar_lista();
-  j.clave("resumen");
-  escribir_resumen(j, res.resumen);
-  j.clave("filas_itemizadas");
-  escribir_registros(j, res.filas_itemizadas, grupo);
-  j.cerrar_objeto();
-  j.fin();
-  if (!salida.vaciar()) {
-    std::fprintf(stderr, "%s\n", mensaje_fallo_salida(salida.error()).c_str());
-    return SALIDA_FALLO;
-  }
-  return SALIDA_OK;
+  const bool escrito = escribir_json_en_salida_estandar([&](EscritorJson& j) {
+    j.abrir_objeto();
+    j.clave("datos");
+    escribir_registros(j, res.datos, grupo);
+    j.clave("errores");
+    j.abrir_lista();
+    for (const std::string& e : res.errores) j.texto(e);
+    j.cerrar_lista();
+    j.clave("resumen");
+    escribir_resumen(j, res.resumen);
+    j.clave("filas_itemizadas");
+    escribir_registros(j, res.filas_itemizadas, grupo);
+    j.cerrar_objeto();
+    j.fin();
+  });
+  return escrito ? SALIDA_OK : SALIDA_FALLO;
 }
 
 }  // namespace

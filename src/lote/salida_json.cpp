@@ -316,6 +316,15 @@ std::string mensaje_fallo_salida(int numero_error) {
   return "No se pudo escribir la salida: " + comun::causa_error_sistema(numero_error, comun::AccesoArchivo::escribir);
 }
 
+bool escribir_json_en_salida_estandar(const std::function<void(EscritorJson&)>& escribir) {
+  SalidaBuffer salida(comun::descriptor_salida_estandar());
+  EscritorJson j(salida);
+  escribir(j);
+  if (salida.vaciar()) return true;
+  std::fprintf(stderr, "%s\n", mensaje_fallo_salida(salida.error()).c_str());
+  return false;
+}
+
 bool escribir_salida_estandar(std::string_view texto) {
   SalidaBuffer salida(comun::descriptor_salida_estandar(), 4096);
   salida.escribir(texto);

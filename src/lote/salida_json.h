@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,12 @@ class EscritorJson {
 
 // "No se pudo escribir la salida: <causa>" para el errno de SalidaBuffer::error().
 std::string mensaje_fallo_salida(int numero_error);
+
+// Escribe en la salida estándar el documento JSON que `escribir` arma con el
+// escritor (el valor de más afuera y el salto de línea final incluidos). Si algo
+// no se pudo escribir, el mensaje de arriba va a la salida de error y devuelve
+// false (código de salida 1).
+bool escribir_json_en_salida_estandar(const std::function<void(EscritorJson&)>& escribir);
 
 // Escribe `texto` en la salida estándar; si no se puede, el mensaje de arriba va
 // a la salida de error y devuelve false (código de salida 1).

@@ -17,7 +17,7 @@ inline constexpr int COL_RESUMEN_PRIMERA = 3;  // C
 inline constexpr int COL_RESUMEN_ULTIMA = 6;  // F
 inline constexpr int FILAS_BLOQUE_RESUMEN = 31;
 
-void escribir_bloque_resumen(Hoja& ws, const ResumenClasico& datos, int start_row);
+void escribir_bloque_resumen(Hoja& hoja, const ResumenClasico& datos, int fila_inicial);
 
 // Calcula el resumen de los documentos e ítems y lo escribe desde `start_row`.
 void _write_resumen_clasico(Hoja& ws, const std::vector<comun::Registro>& df_resumen_base,

@@ -78,72 +78,72 @@ const DisenoLibro& diseno(comun::Operacion clase) {
   return clase == comun::Operacion::compras ? compras : ventas;
 }
 
-void negrita(Hoja& ws, int fila, int col) { celda(ws, fila, col).estilo.negrita = true; }
+void negrita(Hoja& hoja, int fila, int col) { celda(hoja, fila, col).estilo.negrita = true; }
 
-void derecha_centrada(Hoja& ws, int fila, int col) {
-  Estilo& e = celda(ws, fila, col).estilo;
+void derecha_centrada(Hoja& hoja, int fila, int col) {
+  Estilo& e = celda(hoja, fila, col).estilo;
   e.horizontal = AlineacionH::derecha;
   e.vertical = AlineacionV::centro;
 }
 
-void escribir_cabecera(Hoja& ws, const DisenoLibro& d, const comun::ClienteForm& cliente, std::string_view mes,
+void escribir_cabecera(Hoja& hoja, const DisenoLibro& d, const comun::ClienteForm& cliente, std::string_view mes,
                        std::string_view anio, long long folio) {
   const int u = d.ultima_col;
-  poner_texto(ws, 2, B, "Nombre o Razón Social:");
-  negrita(ws, 2, B);
-  poner_texto(ws, 2, D, cliente.nombre_razon_social);
-  combinar(ws, 2, H, 2, u - 2);
-  poner_texto(ws, 2, H, comun::recortar(cliente.regimen));
-  negrita(ws, 2, H);
-  derecha_centrada(ws, 2, H);
-  poner_texto(ws, 2, u - 1, "NIT:");
-  negrita(ws, 2, u - 1);
-  derecha_centrada(ws, 2, u - 1);
-  poner_texto(ws, 2, u, comun::recortar(cliente.nit));
-  celda(ws, 2, u).estilo.horizontal = AlineacionH::izquierda;
-  celda(ws, 2, u).estilo.vertical = AlineacionV::centro;
+  poner_texto(hoja, 2, B, "Nombre o Razón Social:");
+  negrita(hoja, 2, B);
+  poner_texto(hoja, 2, D, cliente.nombre_razon_social);
+  combinar(hoja, 2, H, 2, u - 2);
+  poner_texto(hoja, 2, H, comun::recortar(cliente.regimen));
+  negrita(hoja, 2, H);
+  derecha_centrada(hoja, 2, H);
+  poner_texto(hoja, 2, u - 1, "NIT:");
+  negrita(hoja, 2, u - 1);
+  derecha_centrada(hoja, 2, u - 1);
+  poner_texto(hoja, 2, u, comun::recortar(cliente.nit));
+  celda(hoja, 2, u).estilo.horizontal = AlineacionH::izquierda;
+  celda(hoja, 2, u).estilo.vertical = AlineacionV::centro;
 
-  combinar(ws, 4, E, 4, 10);
-  poner_texto(ws, 4, E, d.titulo);
-  Estilo& t = celda(ws, 4, E).estilo;
+  combinar(hoja, 4, E, 4, 10);
+  poner_texto(hoja, 4, E, d.titulo);
+  Estilo& t = celda(hoja, 4, E).estilo;
   t.negrita = true;
   t.tamano = 14;
   t.horizontal = AlineacionH::centro;
 
-  poner_texto(ws, 6, B, "Mes:");
-  negrita(ws, 6, B);
-  poner_texto(ws, 6, C, mes);
-  poner_texto(ws, 6, E, "Año:");
-  negrita(ws, 6, E);
-  poner_texto(ws, 6, F, anio);
-  poner_texto(ws, 6, u - 1, "FOLIO");
-  negrita(ws, 6, u - 1);
-  derecha_centrada(ws, 6, u - 1);
-  poner_numero(ws, 6, u, static_cast<double>(folio));
-  celda(ws, 6, u).estilo.horizontal = AlineacionH::centro;
-  celda(ws, 6, u).estilo.vertical = AlineacionV::centro;
+  poner_texto(hoja, 6, B, "Mes:");
+  negrita(hoja, 6, B);
+  poner_texto(hoja, 6, C, mes);
+  poner_texto(hoja, 6, E, "Año:");
+  negrita(hoja, 6, E);
+  poner_texto(hoja, 6, F, anio);
+  poner_texto(hoja, 6, u - 1, "FOLIO");
+  negrita(hoja, 6, u - 1);
+  derecha_centrada(hoja, 6, u - 1);
+  poner_numero(hoja, 6, u, static_cast<double>(folio));
+  celda(hoja, 6, u).estilo.horizontal = AlineacionH::centro;
+  celda(hoja, 6, u).estilo.vertical = AlineacionV::centro;
 }
 
-void titulo_encabezado(Hoja& ws, int fila, int col, const char* texto) {
-  poner_texto(ws, fila, col, texto);
-  Estilo& e = celda(ws, fila, col).estilo;
+void titulo_encabezado(Hoja& hoja, int fila, int col, const char* texto) {
+  poner_texto(hoja, fila, col, texto);
+  Estilo& e = celda(hoja, fila, col).estilo;
   e.negrita = true;
   e.horizontal = AlineacionH::centro;
   e.vertical = AlineacionV::centro;
   e.ajustar_texto = true;
 }
 
-void escribir_encabezado_tabla(Hoja& ws, const DisenoLibro& d) {
+void escribir_encabezado_tabla(Hoja& hoja, const DisenoLibro& d) {
   int col = B;
   for (const GrupoEncabezado& g : d.encabezados) {
     const int ancho = g.columnas.empty() ? 1 : static_cast<int>(g.columnas.size());
-    if (g.columnas.empty()) combinar(ws, 8, col, 9, col);
-    else if (ancho > 1) combinar(ws, 8, col, 8, col + ancho - 1);
-    titulo_encabezado(ws, 8, col, g.titulo);
-    for (int i = 0; i < static_cast<int>(g.columnas.size()); ++i) titulo_encabezado(ws, 9, col + i, g.columnas[i]);
+    if (g.columnas.empty()) combinar(hoja, 8, col, 9, col);
+    else if (ancho > 1) combinar(hoja, 8, col, 8, col + ancho - 1);
+    titulo_encabezado(hoja, 8, col, g.titulo);
+    for (int i = 0; i < static_cast<int>(g.columnas.size()); ++i) titulo_encabezado(hoja, 9, col + i, g.columnas[i]);
     col += ancho;
   }
-  borde(ws, 8, B, 9, d.ultima_col, true);
+  borde(hoja, 8, B, 9, d.ultima_col, true);
 }
 
 // Las filas de datos del libro, que el escritor pide una a una: la fila i es
@@ -172,11 +172,11 @@ struct FilasDelLibro {
   }
 };
 
-void poner_filas_del_libro(Hoja& ws, const DisenoLibro& d, std::vector<FilaLibro> filas) {
+void poner_filas_del_libro(Hoja& hoja, const DisenoLibro& d, std::vector<FilaLibro> filas) {
   const std::size_t n = filas.size();
   auto datos = std::make_shared<const FilasDelLibro>(FilasDelLibro{std::move(filas), d});
   poner_filas_generadas(
-      ws, {FILA_DATOS,
+      hoja, {FILA_DATOS,
            n,
            [datos](std::size_t i, std::vector<Celda>& celdas) { datos->llenar(i, celdas); },
            [datos](int col, std::size_t desde, std::size_t hasta) { return datos->sumar(col, desde, hasta); },
@@ -199,46 +199,46 @@ std::string nombre_columna(const DisenoLibro& d, int col) {
   return letra_columna(col);
 }
 
-void escribir_totales_y_formatos(Hoja& ws, const DisenoLibro& d, int n) {
+void escribir_totales_y_formatos(Hoja& hoja, const DisenoLibro& d, int n) {
   const int u = d.ultima_col, ultima_datos = FILA_DATOS + n - 1, t = FILA_DATOS + n;
-  poner_numero(ws, t, C, n);
-  celda(ws, t, C).estilo.negrita = true;
-  celda(ws, t, C).estilo.horizontal = AlineacionH::centro;
+  poner_numero(hoja, t, C, n);
+  celda(hoja, t, C).estilo.negrita = true;
+  celda(hoja, t, C).estilo.horizontal = AlineacionH::centro;
   for (int c = H; c <= u; ++c) {
-    poner_suma(ws, t, c, FILA_DATOS, ultima_datos, nombre_columna(d, c));
-    negrita(ws, t, c);
+    poner_suma(hoja, t, c, FILA_DATOS, ultima_datos, nombre_columna(d, c));
+    negrita(hoja, t, c);
   }
-  borde(ws, FILA_DATOS, B, t, u, false);
-  estilizar(ws, FILA_DATOS, H, t, u, [](Estilo& e) { e.formato_monto = true; });
-  estilizar(ws, 8, B, t - 1, u, [](Estilo& e) {
+  borde(hoja, FILA_DATOS, B, t, u, false);
+  estilizar(hoja, FILA_DATOS, H, t, u, [](Estilo& e) { e.formato_monto = true; });
+  estilizar(hoja, 8, B, t - 1, u, [](Estilo& e) {
     e.horizontal = AlineacionH::centro;
     e.vertical = AlineacionV::centro;
   });
-  estilizar(ws, FILA_DATOS, G, t - 1, G, [](Estilo& e) {
+  estilizar(hoja, FILA_DATOS, G, t - 1, G, [](Estilo& e) {
     e.horizontal = AlineacionH::izquierda;
     e.vertical = AlineacionV::centro;
   });
 
   const int firmas = t + 4;
   for (int col : {C, u - 3}) {
-    combinar(ws, firmas, col, firmas, col + 2);
-    poner_texto(ws, firmas, col, "Firma y Sello");
-    celda(ws, firmas, col).estilo.negrita = true;
-    celda(ws, firmas, col).estilo.horizontal = AlineacionH::centro;
+    combinar(hoja, firmas, col, firmas, col + 2);
+    poner_texto(hoja, firmas, col, "Firma y Sello");
+    celda(hoja, firmas, col).estilo.negrita = true;
+    celda(hoja, firmas, col).estilo.horizontal = AlineacionH::centro;
   }
 
-  poner_ancho(ws, B, F, 14);
-  poner_ancho(ws, G, G, 24);
-  poner_ancho(ws, H, H, d.ancho_h);
-  poner_ancho(ws, H + 1, u, 14);
+  poner_ancho(hoja, B, F, 14);
+  poner_ancho(hoja, G, G, 24);
+  poner_ancho(hoja, H, H, d.ancho_h);
+  poner_ancho(hoja, H + 1, u, 14);
 }
 
 // El libro se imprime como sale en PDF: oficio horizontal, todas las columnas en
 // una página de ancho y centradas, el encabezado de la tabla (filas 8 y 9) arriba
 // de cada página, y márgenes que dejan la tabla donde la deja el PDF (media
 // pulgada a los lados y abajo, donde cualquier impresora de oficina imprime).
-void preparar_impresion(Hoja& ws) {
-  Presentacion& p = ws.presentacion;
+void preparar_impresion(Hoja& hoja) {
+  Presentacion& p = hoja.presentacion;
   p.horizontal = true;
   p.papel_oficio = true;
   p.una_pagina_de_ancho = true;
@@ -266,18 +266,18 @@ Hoja hoja_libro(comun::Operacion clase, const comun::ClienteForm& cliente_sel, s
                 std::string_view anio_sel, long long folio_inicial, const std::vector<comun::Registro>& datos_sel,
                 const std::vector<comun::Registro>& filas_itemizadas_sel) {
   const DisenoLibro& d = diseno(clase);
-  Hoja ws;
-  ws.nombre = d.hoja;
-  ws.filas.reserve(60);
-  escribir_cabecera(ws, d, cliente_sel, mes_sel, anio_sel, folio_inicial);
-  escribir_encabezado_tabla(ws, d);
+  Hoja hoja;
+  hoja.nombre = d.hoja;
+  hoja.filas.reserve(60);
+  escribir_cabecera(hoja, d, cliente_sel, mes_sel, anio_sel, folio_inicial);
+  escribir_encabezado_tabla(hoja, d);
   std::vector<FilaLibro> filas = filas_libro_en_orden(clase, datos_sel, filas_itemizadas_sel);
   const int n = static_cast<int>(filas.size());
-  poner_filas_del_libro(ws, d, std::move(filas));
-  escribir_totales_y_formatos(ws, d, n);
-  preparar_impresion(ws);
-  _write_resumen_libro_excel(ws, datos_sel, filas_itemizadas_sel, FILA_DATOS + n + 7);
-  return ws;
+  poner_filas_del_libro(hoja, d, std::move(filas));
+  escribir_totales_y_formatos(hoja, d, n);
+  preparar_impresion(hoja);
+  _write_resumen_libro_excel(hoja, datos_sel, filas_itemizadas_sel, FILA_DATOS + n + 7);
+  return hoja;
 }
 
 comun::Resultado generar_libro_compras_excel(const comun::ClienteForm& cliente_sel, std::string_view mes_sel,

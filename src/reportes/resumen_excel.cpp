@@ -53,11 +53,11 @@ std::vector<std::string_view> columnas_del_modo(bool detalle) {
   return columnas;
 }
 
-void escribir_encabezados(Hoja& ws, const std::vector<std::string_view>& columnas) {
+void escribir_encabezados(Hoja& hoja, const std::vector<std::string_view>& columnas) {
   for (std::size_t i = 0; i < columnas.size(); ++i) {
     int col = static_cast<int>(i) + 1;
-    poner_texto(ws, 1, col, columnas[i]);
-    Estilo& e = celda(ws, 1, col).estilo;
+    poner_texto(hoja, 1, col, columnas[i]);
+    Estilo& e = celda(hoja, 1, col).estilo;
     e.negrita = true;
     e.arriba = e.abajo = e.izquierda = e.derecha = Borde::fino;
     e.horizontal = AlineacionH::centro;
@@ -159,8 +159,8 @@ struct FilasDeDatos {
 // tope, para que una descripción larga no ocupe la hoja), la fila de encabezados
 // fija y con el filtro sobre los datos, y al imprimir horizontal, todas las
 // columnas en una página de ancho con los encabezados arriba de cada página.
-void preparar_vista_e_impresion(Hoja& ws, int columnas, int ultima_fila_datos) {
-  Presentacion& p = ws.presentacion;
+void preparar_vista_e_impresion(Hoja& hoja, int columnas, int ultima_fila_datos) {
+  Presentacion& p = hoja.presentacion;
   p.anchos_por_contenido = AnchosPorContenido{};
   p.filas_fijas = 1;
   p.filtro = Rango{1, 1, ultima_fila_datos, columnas};
@@ -219,13 +219,13 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
   const std::vector<comun::Registro>& filas = detalle ? filas_itemizadas : datos;
   std::vector<std::string_view> columnas = columnas_del_modo(detalle);
 
-  Hoja ws;
-  ws.nombre = detalle ? "Result. por Items" : "Result. por Facturas";
-  ws.filas.reserve(errores.size() + 40);
-  escribir_encabezados(ws, columnas);
+  Hoja hoja;
+  hoja.nombre = detalle ? "Result. por Items" : "Result. por Facturas";
+  hoja.filas.reserve(errores.size() + 40);
+  escribir_encabezados(hoja, columnas);
   auto datos_filas = std::make_shared<FilasDeDatos>(filas, columnas);
   poner_filas_generadas(
-      ws,
+      hoja,
       {2,
        filas.size(),
        [datos_filas](std::size_t i, std::vector<Celda>& celdas) { datos_filas->llenar(i, celdas); },
@@ -238,16 +238,16 @@ Hoja hoja_libro_resumen(const std::vector<comun::Registro>& datos, const std::ve
     for (std::size_t i = 0; i < columnas.size(); ++i)
       if (columnas[i] == campo::DESCRIPCION) col_descripcion = static_cast<int>(i) + 1;
     for (std::size_t i = 0; i < errores.size(); ++i)
-      poner_texto(ws, n + 3 + static_cast<int>(i), col_descripcion, errores[i]);
+      poner_texto(hoja, n + 3 + static_cast<int>(i), col_descripcion, errores[i]);
   }
 
   ColumnasPorEncabezado encabezados;
   for (std::size_t i = 0; i < columnas.size(); ++i) encabezados.emplace(columnas[i], static_cast<int>(i) + 1);
-  int fila_totales = _append_totals_row(ws, encabezados, 2, n + 1);
-  preparar_vista_e_impresion(ws, static_cast<int>(columnas.size()), n + 1);
+  int fila_totales = _append_totals_row(hoja, encabezados, 2, n + 1);
+  preparar_vista_e_impresion(hoja, static_cast<int>(columnas.size()), n + 1);
   // El resumen se calcula de los registros de documento tal como llegaron (sin negar).
-  _write_resumen_clasico(ws, datos, filas_itemizadas, fila_totales + 3);
-  return ws;
+  _write_resumen_clasico(hoja, datos, filas_itemizadas, fila_totales + 3);
+  return hoja;
 }
 
 comun::Resultado guardar_excel(const std::vector<comun::Registro>& datos, const std::vector<std::string>& errores,

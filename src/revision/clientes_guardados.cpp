@@ -28,7 +28,7 @@ std::optional<comun::ClienteForm> cliente_por_nit(std::string_view nit) {
   return clientes::buscar_cliente_por_nit(nit);
 }
 
-std::optional<std::string> problema_lectura_clientes() { return clientes::config_ilegible(); }
+std::optional<std::string> problema_lectura_clientes() { return clientes::configuracion_ilegible(); }
 
 std::vector<std::string> identificadores_de(const comun::ClienteForm& cliente) {
   return clientes::_obtener_identificadores_cliente_procesar(cliente);

@@ -205,13 +205,6 @@ void deshacer_anulaciones_de_lista(std::vector<comun::Registro>& datos, std::vec
         r.poner(campo::ESTADO, string("Vigente"));
 }
 
-ConciliacionAplicada conciliar_con_lista(const std::filesystem::path& ruta, std::vector<comun::Registro>& datos,
-                                         std::vector<comun::Registro>& filas_itemizadas, comun::Operacion operacion,
-                                         const std::vector<std::string>& ids) {
-  const ListaSat lista = leer_lista_sat(ruta, operacion, ids);
-  return conciliar(datos, filas_itemizadas, lista, operacion);
-}
-
 std::vector<std::string> lineas_conciliacion(const comun::Conciliacion& c) {
   // Los textos vienen de la lista y de los XML: un salto de línea o un código de la
   // terminal en un nombre no parte la línea ni finge otra.

@@ -14,7 +14,6 @@
 // Es la misma operación para la ventana y para kestrova-lote: las dos dan el mismo resultado.
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -44,12 +43,6 @@ ConciliacionAplicada conciliar(std::vector<comun::Registro>& datos, std::vector<
 // la SAT" y no "Conciliado", y lo que la lista nueva ya no anula deja de estar anulado.
 void deshacer_anulaciones_de_lista(std::vector<comun::Registro>& datos, std::vector<comun::Registro>& filas_itemizadas,
                                    const std::vector<std::string>& autorizaciones_anuladas);
-
-// Lee la lista (leer_lista_sat) y concilia. Un fallo al leerla lanza std::runtime_error con
-// su frase, antes de cambiar nada.
-ConciliacionAplicada conciliar_con_lista(const std::filesystem::path& lista, std::vector<comun::Registro>& datos,
-                                         std::vector<comun::Registro>& filas_itemizadas, comun::Operacion operacion,
-                                         const std::vector<std::string>& identificadores_cliente);
 
 // Las líneas que se muestran al aplicar una lista: los avisos de sus filas, las filas de
 // otros contribuyentes, una línea por documento que pide atención y al final las cuentas.

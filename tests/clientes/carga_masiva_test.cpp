@@ -194,6 +194,18 @@ class CargaMasivaDeLibros : public prueba::CarpetaPrueba {
     EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
     return ruta;
   }
+
+  // La carga entera, como la hacen la ventana y kestrova-lote: leer el libro (la
+  // extensión y la primera hoja) y mezclar sus filas con la lista de partida.
+  static ResultadoCargaMasiva cargar(const fs::path& archivo, const std::vector<ClienteForm>& actuales_crudos) {
+    LibroListaClientes libro = leer_libro_lista_clientes(archivo);
+    if (libro.cuadro) {
+      ResultadoCargaMasiva r;
+      r.cuadro = std::move(libro.cuadro);
+      return r;
+    }
+    return mezclar_libro_lista_clientes(libro.filas, actuales_crudos);
+  }
 };
 
 TEST_F(CargaMasivaDeLibros, XlsxConNitNumericoEIdVacio) {
@@ -202,7 +214,7 @@ TEST_F(CargaMasivaDeLibros, XlsxConNitNumericoEIdVacio) {
                          {"Comercial", std::nullopt, "99", "1", "General"},
                          {"Ejemplo", "Ej", "576-k", "12 3", "Pequeño Contribuyente"}},
                         {{0, 1234567.0}});
-  auto r = preparar_carga_masiva(ruta, {{"Viejo", "V", "576K", "", "General"}, {"", "", "", "", ""}});
+  auto r = cargar(ruta, {{"Viejo", "V", "576K", "", "General"}, {"", "", "", "", ""}});
   ASSERT_FALSE(r.cuadro.has_value()) << r.cuadro->texto;
   EXPECT_EQ(r.agregados, 1u);
   EXPECT_EQ(r.actualizados, 1u);
@@ -213,7 +225,7 @@ TEST_F(CargaMasivaDeLibros, XlsxConNitNumericoEIdVacio) {
 
 TEST_F(CargaMasivaDeLibros, XlsAntiguo) {
   fs::path ruta = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
-  auto r = preparar_carga_masiva(ruta, {});
+  auto r = cargar(ruta, {});
   ASSERT_FALSE(r.cuadro.has_value()) << r.cuadro->texto;
   EXPECT_EQ(r.agregados, 2u);
   EXPECT_EQ(r.clientes,
@@ -223,19 +235,19 @@ TEST_F(CargaMasivaDeLibros, XlsAntiguo) {
 
 TEST_F(CargaMasivaDeLibros, CuadrosQueDetienenLaCarga) {
   fs::path solo_encabezados = libro("LISTA DE CLIENTES.xlsx", {});
-  auto r = preparar_carga_masiva(solo_encabezados, {{"A", "a", "1", "", "R"}});
+  auto r = cargar(solo_encabezados, {{"A", "a", "1", "", "R"}});
   ASSERT_TRUE(r.cuadro.has_value());
   EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::advertencia, "Atención", MENSAJE_SIN_DATOS_LISTA}));
 
   fs::path danado = raiz_ / "sub" / "LISTA DE CLIENTES.xlsx";
   fs::create_directories(danado.parent_path());
   std::ofstream(danado) << "esto no es un libro";
-  r = preparar_carga_masiva(danado, {});
+  r = cargar(danado, {});
   ASSERT_TRUE(r.cuadro.has_value());
   EXPECT_EQ(r.cuadro->tipo, TipoCuadro::error);
   EXPECT_THAT(r.cuadro->texto, ::testing::StartsWith("No se pudo leer el archivo Excel:\nEl archivo no es un libro"));
 
-  r = preparar_carga_masiva(raiz_ / "LISTA DE CLIENTES.csv", {});
+  r = cargar(raiz_ / "LISTA DE CLIENTES.csv", {});
   EXPECT_EQ(*r.cuadro, (CuadroCarga{TipoCuadro::error, "Error", MENSAJE_EXTENSION_LISTA}));
 }
 

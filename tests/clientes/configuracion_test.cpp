@@ -226,7 +226,7 @@ TEST_F(Configuracion, UnCerrojoQueOtroProcesoNoSueltaNoCuelgaElGuardado) {
   AvisoAnotado anotado;
   EXPECT_FALSE(save_config({{"a", 1}}, anotado.seam(), 100ms));
   bool llamado = false;
-  EXPECT_FALSE(modificar_config(
+  EXPECT_FALSE(modificar_configuracion(
       [&](ordered_json&) {
         llamado = true;
         return true;
@@ -252,7 +252,7 @@ TEST_F(Configuracion, UnaConfiguracionQueNoSePuedeLeerNoSeReemplaza) {
   // Una carpeta en su lugar: no se puede leer ni como superusuario.
   fs::create_directories(archivo_config());
   AvisoAnotado anotado;
-  EXPECT_EQ(config_ilegible(),
+  EXPECT_EQ(configuracion_ilegible(),
             "No se pudo leer la configuración '" + archivo_config().string() + "': es una carpeta.");
   EXPECT_FALSE(save_config({{"a", 1}}, anotado.seam()));
   ASSERT_EQ(anotado.avisos.size(), 1u);
@@ -271,7 +271,7 @@ TEST_F(Configuracion, UnaConfiguracionQueNoSePuedeLeerNoSeReemplaza) {
   for (const fs::path& ruta : {raiz_, appdata_, carpeta_app(), carpeta_app() / "config.json.lock"})
     fs::permissions(ruta, fs::perms::all);
   const int resultado = kestrova::prueba::en_proceso_sin_privilegios([&] {
-    const auto problema = config_ilegible();
+    const auto problema = configuracion_ilegible();
     if (problema != "No se pudo leer la configuración '" + archivo_config().string() + "': no hay permiso para leerlo.")
       return 1;
     std::string aviso;
@@ -283,11 +283,11 @@ TEST_F(Configuracion, UnaConfiguracionQueNoSePuedeLeerNoSeReemplaza) {
   fs::permissions(archivo_config(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(leer_archivo(archivo_config()), lista);
   EXPECT_TRUE(respaldos(carpeta_app()).empty());
-  EXPECT_FALSE(config_ilegible());
+  EXPECT_FALSE(configuracion_ilegible());
 
   // Dañado: como siempre.
   poner_config("{ dañado");
-  EXPECT_FALSE(config_ilegible());
+  EXPECT_FALSE(configuracion_ilegible());
   EXPECT_TRUE(save_config({{"a", 1}}, anotado.seam()));
   EXPECT_EQ(respaldos(carpeta_app()).size(), 1u);
 }

@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +26,7 @@
 #include "comun/plataforma_costura.h"
 #include "comun/resultado.h"
 #include "escritores_prueba.h"
+#include "hijo_prueba.h"
 #include "vigias_prueba.h"
 
 namespace kestrova {
@@ -38,57 +38,22 @@ using prueba::leer_archivo;
 using prueba::nombres_en;
 using std::string;
 
-string leer_todo(int fd) {
-  string bytes;
-  char bloque[4096];
-  for (ssize_t k; (k = ::read(fd, bloque, sizeof bloque)) != 0;) {
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    bytes.append(bloque, static_cast<std::size_t>(k));
-  }
-  return bytes;
-}
-
 // El contenido nuevo: tantas veces los ejemplos (el viejo es una vez).
 constexpr int COPIAS_NUEVO = 30;
 
-// Lo que el hijo anuncia por el tubo: se detuvo en el punto pedido o terminó sin llegar.
-constexpr char DETENIDO = 'P';
+// Lo que el hijo anuncia por el tubo cuando terminó sin llegar al punto pedido
+// (al llegar anuncia prueba::DETENIDO).
 constexpr char TERMINO = 'F';
 
-// El tubo del hijo, para el manejador de SIGXFSZ (una señal no lleva argumentos).
-int aviso_del_tope = -1;
-
-// El hijo que pasa su tope de tamaño de archivo avisa y espera a que lo maten, a
-// mitad de lo que la biblioteca estaba escribiendo.
-extern "C" void anunciar_tope(int) {
-  const char p = DETENIDO;
-  if (::write(aviso_del_tope, &p, 1) != 1) ::_exit(4);
-  for (;;) ::pause();
-}
-
-class CierreForzado : public ::testing::Test {
+class CierreForzado : public prueba::ConRaizTemporal {
  protected:
-  void SetUp() override {
-    string plantilla = (fs::temp_directory_path() / "kestrova-cierre-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    raiz_ = plantilla;
-    setenv("APPDATA", (raiz_ / "appdata").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(raiz_, ec);
-  }
+  CierreForzado() : ConRaizTemporal("kestrova-cierre") {}
 
   fs::path destino_de(const prueba::Escritor& e, const string& carpeta) {
     if (e.destino_fijo) return clientes::ruta_configuracion();
     fs::create_directories(raiz_ / carpeta);
     return raiz_ / carpeta / e.nombre;
   }
-
-  fs::path raiz_;
 };
 
 // Un punto donde el hijo muere: justo antes de una operación del disco, o a mitad
@@ -144,38 +109,20 @@ TEST_F(CierreForzado, MatarAlEscritorEnCadaPuntoNoDejaTemporalesNiArchivosCortad
 
     for (const PuntoDeMuerte& punto : puntos) {
       SCOPED_TRACE(punto.nombre);
-      int tubo[2];
-      ASSERT_EQ(::pipe(tubo), 0);
-      pid_t hijo = ::fork();
-      ASSERT_GE(hijo, 0);
-      if (hijo == 0) {
-        ::close(tubo[0]);
-        prueba::DetenerEnLaEnesima detener(punto.operacion, tubo[1]);
+      prueba::HijoConTubo hijo([&](int aviso) {
+        prueba::DetenerEnLaEnesima detener(punto.operacion, aviso);
         std::optional<comun::VigilarDisco> vigilar;
-        if (punto.tope > 0) {
-          aviso_del_tope = tubo[1];
-          ::signal(SIGXFSZ, anunciar_tope);
-          rlimit limite{};
-          ::getrlimit(RLIMIT_FSIZE, &limite);
-          limite.rlim_cur = punto.tope;
-          if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(3);
-        } else {
-          vigilar.emplace(detener);
-        }
+        if (punto.tope > 0) prueba::detenerse_al_pasar_el_tope(punto.tope, aviso);
+        else vigilar.emplace(detener);
         e.escribir(destino, COPIAS_NUEVO);
         const char fin = TERMINO;
-        escribir_todo(tubo[1], &fin, 1);
-        ::_exit(0);
-      }
-      ::close(tubo[1]);
-      char anuncio = 0;
-      const ssize_t leidos = ::read(tubo[0], &anuncio, 1);
-      ::kill(hijo, SIGKILL);
-      int estado = 0;
-      ::waitpid(hijo, &estado, 0);
-      ::close(tubo[0]);
-      ASSERT_EQ(leidos, 1);
-      ASSERT_EQ(anuncio, DETENIDO) << "el hijo terminó sin llegar al punto";
+        escribir_todo(aviso, &fin, 1);
+      });
+      ASSERT_TRUE(hijo.vivo());
+      const std::optional<char> anuncio = hijo.leer_uno();
+      const int estado = hijo.matar(SIGKILL);
+      ASSERT_TRUE(anuncio.has_value());
+      ASSERT_EQ(*anuncio, prueba::DETENIDO) << "el hijo terminó sin llegar al punto";
       EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
 
       const fs::path carpeta = destino.parent_path();
@@ -228,12 +175,7 @@ TEST_F(CierreForzado, DiscoLlenoDaUnaFraseEnCastellano) {
   for (const prueba::Escritor& e : prueba::escritores()) {
     if (e.destino_fijo) continue;
     SCOPED_TRACE(e.nombre);
-    int tubo[2];
-    ASSERT_EQ(::pipe(tubo), 0);
-    pid_t hijo = ::fork();
-    ASSERT_GE(hijo, 0);
-    if (hijo == 0) {
-      ::close(tubo[0]);
+    prueba::HijoConTubo hijo([&](int tubo) {
       string respuesta;
       if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
         respuesta = "S";  // sin espacio de montajes propio: se salta
@@ -251,13 +193,11 @@ TEST_F(CierreForzado, DiscoLlenoDaUnaFraseEnCastellano) {
         for (const auto& x : fs::directory_iterator(carpeta, ec))
           respuesta += "\n[quedó] " + x.path().filename().string();
       }
-      escribir_todo(tubo[1], respuesta.data(), respuesta.size());
-      ::_exit(0);
-    }
-    ::close(tubo[1]);
-    const string respuesta = leer_todo(tubo[0]);
-    ::close(tubo[0]);
-    ::waitpid(hijo, nullptr, 0);
+      escribir_todo(tubo, respuesta.data(), respuesta.size());
+    });
+    ASSERT_TRUE(hijo.vivo());
+    const string respuesta = hijo.leer_hasta_el_fin();
+    hijo.esperar();
     if (respuesta == "S") GTEST_SKIP() << "no se puede montar un tmpfs aquí";
     ASSERT_FALSE(respuesta.empty()) << "el hijo no respondió";
     EXPECT_EQ(respuesta[0], '0') << "con 64 KiB la escritura no puede salir bien";

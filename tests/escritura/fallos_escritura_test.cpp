@@ -10,13 +10,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +27,7 @@
 
 #include "archivos_prueba.h"
 #include "escritores_prueba.h"
+#include "hijo_prueba.h"
 #include "vigias_prueba.h"
 #include "comun/cliente.h"
 #include "clientes/configuracion.h"
@@ -61,40 +60,19 @@ struct Salida {
 // Corre `escribir` en un hijo con el tope de tamaño de archivo dado. Un tope de 0
 // significa sin tope. El hijo termina con _exit para no correr nada del padre.
 Salida en_hijo(rlim_t tope, const std::function<Salida()>& escribir) {
-  int tubo[2];
-  if (::pipe(tubo) != 0) return {};
-  pid_t hijo = ::fork();
-  if (hijo < 0) return {};
-  if (hijo == 0) {
-    ::close(tubo[0]);
+  prueba::HijoConTubo hijo([&](int tubo) {
     ::signal(SIGXFSZ, SIG_IGN);
-    if (tope > 0) {
-      rlimit limite{};
-      ::getrlimit(RLIMIT_FSIZE, &limite);
-      limite.rlim_cur = tope;
-      if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(3);
-    }
+    if (tope > 0) prueba::poner_tope_de_archivo(tope);
     Salida s = escribir();
     const char ok = s.ok ? 1 : 0;
     const std::uint64_t largo = s.mensaje.size();
-    bool enviado = escribir_todo(tubo[1], &ok, 1) && escribir_todo(tubo[1], &largo, sizeof largo) &&
-                   escribir_todo(tubo[1], s.mensaje.data(), s.mensaje.size());
+    bool enviado = escribir_todo(tubo, &ok, 1) && escribir_todo(tubo, &largo, sizeof largo) &&
+                   escribir_todo(tubo, s.mensaje.data(), s.mensaje.size());
     ::_exit(enviado ? 0 : 2);
-  }
-  ::close(tubo[1]);
-  string bytes;
-  char bloque[4096];
-  for (ssize_t k; (k = ::read(tubo[0], bloque, sizeof bloque)) != 0;) {
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    bytes.append(bloque, static_cast<std::size_t>(k));
-  }
-  ::close(tubo[0]);
-  int estado = 0;
-  while (::waitpid(hijo, &estado, 0) < 0 && errno == EINTR) {
-  }
+  });
+  if (!hijo.vivo()) return {};
+  const string bytes = hijo.leer_hasta_el_fin();
+  const int estado = hijo.esperar();
   Salida s;
   std::uint64_t largo = 0;
   if (bytes.size() >= 1 + sizeof largo) {
@@ -108,19 +86,9 @@ Salida en_hijo(rlim_t tope, const std::function<Salida()>& escribir) {
   return s;
 }
 
-// Carpeta propia de cada prueba (mkdtemp), con APPDATA dentro para la configuración.
-class FallosEscritura : public ::testing::Test {
+class FallosEscritura : public prueba::ConRaizTemporal {
  protected:
-  void SetUp() override {
-    string plantilla = (fs::temp_directory_path() / "kestrova-escritura-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(plantilla.data()), nullptr);
-    raiz_ = plantilla;
-    setenv("APPDATA", (raiz_ / "appdata").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(raiz_, ec);
-  }
+  FallosEscritura() : ConRaizTemporal("kestrova-escritura") {}
 
   // Escribe primero el archivo viejo (contenido pequeño) y mide el nuevo en otra
   // carpeta; luego repite el nuevo sobre el viejo con un tope entre ambos tamaños.
@@ -158,8 +126,6 @@ class FallosEscritura : public ::testing::Test {
     EXPECT_NEAR(static_cast<double>(fs::file_size(destino)), static_cast<double>(tam_nuevo), 64.0) << nombre;
     EXPECT_EQ(nombres_en(carpeta), std::set<string>{nombre});
   }
-
-  fs::path raiz_;
 };
 
 // Los documentos de ejemplos/ para el archivo viejo y muchas copias de ellos para el nuevo.

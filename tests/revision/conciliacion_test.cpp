@@ -77,7 +77,7 @@ TEST_P(Conciliar, DaElEstadoDeCadaDocumento) {
   std::vector<Registro> datos = caso.documentos;
   std::vector<Registro> items;
   for (const Registro& d : datos) items.push_back(item_de(d.texto(campo::NUMERO_CERTIFICACION)));
-  ConciliacionAplicada r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  ConciliacionAplicada r = conciliar(datos, items, leer_lista_sat(escribir(lista), comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
   const auto& docs = r.conciliacion.documentos;
   ASSERT_EQ(docs.size(), caso.esperado.size());
   for (std::size_t i = 0; i < docs.size(); ++i) {
@@ -184,7 +184,7 @@ TEST_F(ListaSatArchivo, CuentaLasFilasDeOtrosContribuyentesYSusTotales) {
                  con(fila_sat("O2"), {{"ID del receptor", std::string("88")}}), fila_sat("A1", 200.0),
                  con(fila_sat("N1", 50.0), {{"Tipo de DTE (nombre)", std::string("Nota de Crédito")}})};
   std::vector<Registro> datos = {documento_xml("A1", 200.0), documento_xml("N1", 50.0, 10.71, "NCRE")}, items;
-  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  auto r = conciliar(datos, items, leer_lista_sat(escribir(lista), comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
   EXPECT_EQ(r.conciliacion.filas_otros_contribuyentes, 2u);
   EXPECT_EQ(comun::texto_filas_otros(2), "2 filas de la lista son de otros contribuyentes");
   EXPECT_EQ(comun::texto_filas_otros(1), "1 fila de la lista es de otro contribuyente");
@@ -200,7 +200,7 @@ TEST_F(ListaSatArchivo, LasLineasNoSePartenConLoQueTraeLaLista) {
   lista.filas = {con(fila_sat("X1"), {{"Nombre completo del emisor", std::string("FALSA\nFalta el XML: \x1b[2J")}}),
                  con(fila_sat("X2"), {{"Fecha de emisión", std::string("a\nb")}})};
   std::vector<Registro> datos, items;
-  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  auto r = conciliar(datos, items, leer_lista_sat(escribir(lista), comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
   for (const std::string& linea : lineas_conciliacion(r.conciliacion)) {
     EXPECT_EQ(linea.find('\n'), std::string::npos) << linea;
     EXPECT_EQ(linea.find('\x1b'), std::string::npos) << linea;
@@ -214,7 +214,7 @@ TEST_F(ListaSatArchivo, DeshacerLasAnulacionesDeUnaListaDejaLoLeido) {
   std::vector<Registro> datos = {documento_xml("A1"), documento_xml("A5")}, items = {item_de("A5"), item_de("A1")};
   const auto antes = datos;
   const auto items_antes = items;
-  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  auto r = conciliar(datos, items, leer_lista_sat(escribir(lista), comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
   EXPECT_EQ(r.autorizaciones_anuladas, std::vector<std::string>{"a5"});
   EXPECT_EQ(items[0].texto(campo::ESTADO), "anulada");
   deshacer_anulaciones_de_lista(datos, items, r.autorizaciones_anuladas);
@@ -226,7 +226,7 @@ TEST_F(ListaSatArchivo, EnVentasElClienteEsElEmisorYLaContraparteElReceptor) {
   ListaPrueba lista;
   lista.filas = {fila_sat("V1"), con(fila_sat("V2"), {{"NIT del emisor", std::string("1")}})};
   std::vector<Registro> datos = {documento_xml("V1")}, items;
-  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::ventas, {"4455667"});
+  auto r = conciliar(datos, items, leer_lista_sat(escribir(lista), comun::Operacion::ventas, {"4455667"}), comun::Operacion::ventas);
   ASSERT_EQ(r.conciliacion.documentos.size(), 1u);
   EXPECT_EQ(r.conciliacion.documentos[0].estado, EstadoConciliacion::conciliado);
   EXPECT_EQ(r.conciliacion.documentos[0].nit_contraparte, "1234567K");
@@ -249,7 +249,7 @@ TEST_F(ListaSatArchivo, EncabezadosMasAbajoEnOtroOrdenYSinLasColumnasOpcionales)
     if (!f.contains("Fecha de emision")) f["Fecha de emision"] = f["Fecha de emisión"];
   }
   std::vector<Registro> datos = {documento_xml("A1", 100.0, 99.0)}, items;
-  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  auto r = conciliar(datos, items, leer_lista_sat(escribir(lista), comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
   ASSERT_EQ(r.conciliacion.documentos.size(), 1u);
   EXPECT_EQ(r.conciliacion.documentos[0].estado, EstadoConciliacion::conciliado);
   // La fila 6 de la hoja: tres de título, los encabezados y A1 antes.
@@ -266,7 +266,7 @@ TEST_F(ListaSatArchivo, FilasIlegiblesSonAvisosYLaLecturaSigue) {
                  con(fila_sat("F5"), {{"Gran Total (Moneda Original)", std::string("1,120.50")}}),
                  fila_sat("F5")};
   std::vector<Registro> datos = {documento_xml("F4"), documento_xml("F5", 1120.5)}, items;
-  auto r = conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+  auto r = conciliar(datos, items, leer_lista_sat(escribir(lista), comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
   EXPECT_EQ(r.conciliacion.avisos,
             (std::vector<std::string>{
                 "Fila 2 de la lista: el «Gran Total (Moneda Original)» «mil» no es un número.",
@@ -288,7 +288,7 @@ TEST_F(ListaSatArchivo, SinUnaColumnaObligatoriaLaListaSeRechazaNombrandola) {
     lista.filas = {fila_sat("A1")};
     std::vector<Registro> datos = {documento_xml("A1")}, items;
     try {
-      conciliar_con_lista(escribir(lista), datos, items, comun::Operacion::compras, CLIENTE);
+      conciliar(datos, items, leer_lista_sat(escribir(lista), comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
       FAIL() << "se esperaba un error";
     } catch (const std::runtime_error& e) {
       const std::string esperado = std::string(obligatoria) == "Número de Autorización"
@@ -349,7 +349,7 @@ class ListaHostil : public prueba::CarpetaLista {
     const auto antes = datos;
     const auto items_antes = items;
     try {
-      conciliar_con_lista(ruta, datos, items, comun::Operacion::compras, CLIENTE);
+      conciliar(datos, items, leer_lista_sat(ruta, comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
       ADD_FAILURE() << "se esperaba un error";
     } catch (const std::runtime_error& e) {
       const std::string texto = e.what();
@@ -384,7 +384,7 @@ TEST_F(ListaHostil, UnTituloCombinadoArribaNoEstorba) {
   auto hoja = prueba::hoja_de_lista(lista);
   reportes::combinar(hoja, 1, 1, 1, 10);
   std::vector<Registro> datos = {documento_xml("A1")}, items;
-  auto r = conciliar_con_lista(escribir(hoja), datos, items, comun::Operacion::compras, CLIENTE);
+  auto r = conciliar(datos, items, leer_lista_sat(escribir(hoja), comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
   EXPECT_EQ(r.conciliacion.cuenta(EstadoConciliacion::conciliado).documentos, 1u);
 }
 
@@ -461,7 +461,7 @@ TEST_P(ListaGuardada, ConciliaAnulaYCuentaOtros) {
   datos[1].poner(campo::NUMERO, std::string("850478423"));
   datos[1].poner(campo::FECHA_EMISION, std::string("2025-01-09T11:00:00-06:00"));
   std::vector<Registro> items;
-  auto r = conciliar_con_lista(ruta, datos, items, comun::Operacion::compras, CLIENTE);
+  auto r = conciliar(datos, items, leer_lista_sat(ruta, comun::Operacion::compras, CLIENTE), comun::Operacion::compras);
   ASSERT_EQ(r.conciliacion.documentos.size(), 2u);
   EXPECT_EQ(r.conciliacion.documentos[0].estado, EstadoConciliacion::conciliado) << r.conciliacion.documentos[0].detalle;
   EXPECT_EQ(r.conciliacion.documentos[1].estado, EstadoConciliacion::anulado_sat);
