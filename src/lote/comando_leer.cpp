@@ -69,7 +69,7 @@ void escribir_registros(EscritorJson& j, const std::vector<comun::Registro>& reg
       const std::size_t trozo = primero + t;
       std::string& texto = en_camino[t];
       texto.clear();
-      SalidaBuffer a_texto(texto);
+      SalidaEnBloques a_texto(texto);
       // Un registro es un elemento de la lista "datos" o "filas_itemizadas", en el nivel 2.
       EscritorJson parte(a_texto, 2, trozo > 0);
       const std::size_t desde = trozo * REGISTROS_POR_TROZO;

@@ -174,7 +174,7 @@ void escribir_cierre_json(EscritorJson& j, const comun::ResultadoCierre& r, std:
 std::string texto_cierre_json(const comun::ResultadoCierre& r, std::string_view indice) {
   std::string texto;
   {
-    SalidaBuffer salida(texto);
+    SalidaEnBloques salida(texto);
     EscritorJson j(salida);
     escribir_cierre_json(j, r, indice);
     j.fin();

@@ -15,19 +15,19 @@
 
 namespace kestrova::lote {
 
-SalidaBuffer::SalidaBuffer(int descriptor, std::size_t capacidad)
+SalidaEnBloques::SalidaEnBloques(int descriptor, std::size_t capacidad)
     : descriptor_(descriptor), bloque_(capacidad > 0 ? capacidad : 1) {}
 
-SalidaBuffer::SalidaBuffer(std::string& destino, std::size_t capacidad)
+SalidaEnBloques::SalidaEnBloques(std::string& destino, std::size_t capacidad)
     : destino_(&destino), bloque_(capacidad > 0 ? capacidad : 1) {}
 
-void SalidaBuffer::copiar(std::string_view bytes) {
+void SalidaEnBloques::copiar(std::string_view bytes) {
   if (bytes.empty()) return;
   std::memcpy(bloque_.data() + usado_, bytes.data(), bytes.size());
   usado_ += bytes.size();
 }
 
-void SalidaBuffer::escribir_largo(std::string_view bytes) {
+void SalidaEnBloques::escribir_largo(std::string_view bytes) {
   const std::size_t primero = libre();
   copiar(bytes.substr(0, primero));
   bytes.remove_prefix(primero);
@@ -37,12 +37,12 @@ void SalidaBuffer::escribir_largo(std::string_view bytes) {
   else copiar(bytes);
 }
 
-void SalidaBuffer::mandar() {
+void SalidaEnBloques::mandar() {
   mandar_directo(bloque_.data(), usado_);
   usado_ = 0;
 }
 
-void SalidaBuffer::mandar_directo(const char* datos, std::size_t n) {
+void SalidaEnBloques::mandar_directo(const char* datos, std::size_t n) {
   if (destino_ != nullptr) {
     destino_->append(datos, n);
     return;
@@ -63,7 +63,7 @@ void SalidaBuffer::mandar_directo(const char* datos, std::size_t n) {
   }
 }
 
-bool SalidaBuffer::vaciar() {
+bool SalidaEnBloques::vaciar() {
   mandar();
   return error_ == 0;
 }
@@ -317,7 +317,7 @@ std::string mensaje_fallo_salida(int numero_error) {
 }
 
 bool escribir_json_en_salida_estandar(const std::function<void(EscritorJson&)>& escribir) {
-  SalidaBuffer salida(comun::descriptor_salida_estandar());
+  SalidaEnBloques salida(comun::descriptor_salida_estandar());
   EscritorJson j(salida);
   escribir(j);
   if (salida.vaciar()) return true;
@@ -326,7 +326,7 @@ bool escribir_json_en_salida_estandar(const std::function<void(EscritorJson&)>& 
 }
 
 bool escribir_salida_estandar(std::string_view texto) {
-  SalidaBuffer salida(comun::descriptor_salida_estandar(), 4096);
+  SalidaEnBloques salida(comun::descriptor_salida_estandar(), 4096);
   salida.escribir(texto);
   if (salida.vaciar()) return true;
   std::fprintf(stderr, "%s\n", mensaje_fallo_salida(salida.error()).c_str());

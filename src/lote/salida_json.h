@@ -1,7 +1,7 @@
 #pragma once
 // JSON escrito a medida que se produce, sin armar antes un árbol en memoria.
 //
-// SalidaBuffer junta los bytes en un bloque propio y los manda a un descriptor
+// SalidaEnBloques junta los bytes en un bloque propio y los manda a un descriptor
 // (la salida estándar) con write(2) cuando se llena y al vaciar. El primer fallo
 // de escritura (tubería cerrada, disco lleno) se recuerda con su errno y desde
 // ahí se descarta lo demás: quien escribe lo consulta al final con vaciar().
@@ -24,13 +24,13 @@
 
 namespace kestrova::lote {
 
-class SalidaBuffer {
+class SalidaEnBloques {
  public:
-  explicit SalidaBuffer(int descriptor, std::size_t capacidad = 256 * 1024);
+  explicit SalidaEnBloques(int descriptor, std::size_t capacidad = 256 * 1024);
   // Los bytes se agregan a `destino` en vez de mandarse a un descriptor (nunca falla).
-  explicit SalidaBuffer(std::string& destino, std::size_t capacidad = 64 * 1024);
-  SalidaBuffer(const SalidaBuffer&) = delete;
-  SalidaBuffer& operator=(const SalidaBuffer&) = delete;
+  explicit SalidaEnBloques(std::string& destino, std::size_t capacidad = 64 * 1024);
+  SalidaEnBloques(const SalidaEnBloques&) = delete;
+  SalidaEnBloques& operator=(const SalidaEnBloques&) = delete;
 
   void escribir(std::string_view bytes) {
     if (bytes.size() <= libre()) {
@@ -64,12 +64,12 @@ class SalidaBuffer {
 
 class EscritorJson {
  public:
-  explicit EscritorJson(SalidaBuffer& salida) : salida_(salida) {}
+  explicit EscritorJson(SalidaEnBloques& salida) : salida_(salida) {}
   // Un escritor de elementos sueltos de una lista que otro escritor tiene abierta en
   // el nivel `nivel` (1: la lista es el valor de más afuera): lo que escribe es lo
   // mismo que escribiría aquel, para pegarlo con elementos_aparte(). `con_elementos`
   // dice si la lista ya tiene alguno antes de estos (y el primero lleva coma).
-  EscritorJson(SalidaBuffer& salida, std::size_t nivel, bool con_elementos)
+  EscritorJson(SalidaEnBloques& salida, std::size_t nivel, bool con_elementos)
       : salida_(salida), vacio_(nivel, 0) {
     if (nivel > 0) vacio_.back() = con_elementos ? 0 : 1;
   }
@@ -107,7 +107,7 @@ class EscritorJson {
     std::string escrita;  // salto, sangría y "nombre": con sus escapes
   };
 
-  SalidaBuffer& salida_;
+  SalidaEnBloques& salida_;
   // Por cada objeto o lista abierto: si aún no tiene elementos.
   std::vector<char> vacio_;
   bool tras_clave_ = false;
@@ -115,7 +115,7 @@ class EscritorJson {
   std::array<unsigned char, 256> reciente_{};  // por conjunto: cuál de sus dos lugares se usó último
 };
 
-// "No se pudo escribir la salida: <causa>" para el errno de SalidaBuffer::error().
+// "No se pudo escribir la salida: <causa>" para el errno de SalidaEnBloques::error().
 std::string mensaje_fallo_salida(int numero_error);
 
 // Escribe en la salida estándar el documento JSON que `escribir` arma con el

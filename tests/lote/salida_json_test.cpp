@@ -38,12 +38,12 @@ class Captura {
     char plantilla[] = "/tmp/kestrova-json-XXXXXX";
     descriptor_ = ::mkstemp(plantilla);
     ::unlink(plantilla);
-    salida_ = std::make_unique<SalidaBuffer>(descriptor_, capacidad);
+    salida_ = std::make_unique<SalidaEnBloques>(descriptor_, capacidad);
     escritor_ = std::make_unique<EscritorJson>(*salida_);
   }
   ~Captura() { ::close(descriptor_); }
   EscritorJson& j() { return *escritor_; }
-  SalidaBuffer& salida() { return *salida_; }
+  SalidaEnBloques& salida() { return *salida_; }
   std::string texto() {
     EXPECT_TRUE(salida_->vaciar());
     std::string out;
@@ -56,7 +56,7 @@ class Captura {
 
  private:
   int descriptor_ = -1;
-  std::unique_ptr<SalidaBuffer> salida_;
+  std::unique_ptr<SalidaEnBloques> salida_;
   std::unique_ptr<EscritorJson> escritor_;
 };
 
@@ -243,7 +243,7 @@ TEST(SalidaJson, ElementosEscritosAparteYPegadosComoLaBiblioteca) {
         c.j().abrir_lista();
         for (std::size_t desde = 0; desde < elementos; desde += por_trozo) {
           std::string texto;
-          SalidaBuffer a_texto(texto, 1 + desde % 5);
+          SalidaEnBloques a_texto(texto, 1 + desde % 5);
           EscritorJson parte(a_texto, dentro_de_objeto ? 2 : 1, desde > 0);
           for (std::size_t k = desde; k < std::min(elementos, desde + por_trozo); ++k) escribir(parte, lista[k]);
           ASSERT_TRUE(a_texto.vaciar());
@@ -294,7 +294,7 @@ TEST(SalidaJson, DiscoLlenoYTuberiaSinLectorSeReportanAlVaciar) {
       {tubo[1], EPIPE, "No se pudo escribir la salida: quien recibía los datos dejó de leerlos (la tubería se cerró)"},
   };
   for (const Caso& caso : casos) {
-    SalidaBuffer s(caso.descriptor, 64);
+    SalidaEnBloques s(caso.descriptor, 64);
     EscritorJson j(s);
     j.abrir_lista();
     for (int i = 0; i < 100; ++i) j.texto("un texto que llena el bloque más de una vez");
@@ -317,7 +317,7 @@ TEST(SalidaJson, UnFalloAMitadDejaLoMandadoYDescartaLoDemas) {
     ASSERT_GE(descriptor, 0);
     ::unlink(plantilla);
     {
-      SalidaBuffer s(descriptor, 16);
+      SalidaEnBloques s(descriptor, 16);
       prueba::FallarEnLaEnesima tercera(2, error, comun::OperacionDisco::escribir);
       comun::VigilarDisco vigilar(tercera);
       for (char c = 'a'; c <= 'z'; ++c) s.escribir(std::string(8, c));
