@@ -184,6 +184,13 @@ QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
   return bloque;
 }
 
+// Oculto, `w` sigue ocupando su lugar en el diseño.
+void guardar_lugar_oculta(QWidget* w) {
+  QSizePolicy politica = w->sizePolicy();
+  politica.setRetainSizeWhenHidden(true);
+  w->setSizePolicy(politica);
+}
+
 QWidget* panel_tipo_cambio(VentanaPrincipal& v, QWidget* padre) {
   auto* panel = new QFrame(padre);
   panel->setObjectName(QStringLiteral("panel_tipo_cambio"));
@@ -197,6 +204,7 @@ QWidget* panel_tipo_cambio(VentanaPrincipal& v, QWidget* padre) {
                  0, Qt::AlignLeft);
   col->addSpacing(6);
   v.fecha_tipo_cambio = etiqueta(QString(), arial(11), TEXT_FG, PANEL_CAMBIO_BG, panel);
+  guardar_lugar_oculta(v.fecha_tipo_cambio);
   col->addWidget(v.fecha_tipo_cambio, 0, Qt::AlignLeft);
   col->addSpacing(4);
   auto* linea = new QHBoxLayout;
@@ -215,6 +223,7 @@ QWidget* panel_tipo_cambio(VentanaPrincipal& v, QWidget* padre) {
   accesible_con_teclado(v.valor_tipo_cambio);
   linea->addWidget(v.valor_tipo_cambio);
   v.moneda_tipo_cambio = etiqueta(QString(), arial(12, true), TEXT_FG, PANEL_CAMBIO_BG, panel);
+  guardar_lugar_oculta(v.moneda_tipo_cambio);
   linea->addWidget(v.moneda_tipo_cambio, 0, Qt::AlignBottom);
   v.motivo_sin_tasa = etiqueta(QString(), arial(10, true), AVISO_FG, PANEL_CAMBIO_BG, panel);
   v.motivo_sin_tasa->setContentsMargins(12, 0, 0, 0);
@@ -469,6 +478,10 @@ void VentanaPrincipal::mostrar_tipo_cambio(const revision::TasaDelDia& tasa) {
   fecha_tipo_cambio->setText(q(tasa.fecha_mostrable));
   valor_tipo_cambio->setText(q(tasa.valor_mostrable));
   moneda_tipo_cambio->setText(tasa.moneda.empty() ? QString() : q("   " + tasa.moneda));
+  // Una etiqueta sin texto (la fecha y la moneda mientras se consulta por primera vez)
+  // no se pinta: sería una caja oscura vacía. Guarda su lugar, para que nada salte
+  // cuando llega la respuesta.
+  for (QLabel* l : {fecha_tipo_cambio, moneda_tipo_cambio}) l->setVisible(!l->text().isEmpty());
   const bool sin_tasa = tasa.valor_mostrable == "Actualiza";
   valor_tipo_cambio->setEnabled(sin_tasa);
   valor_tipo_cambio->setCursor(sin_tasa ? Qt::PointingHandCursor : Qt::ArrowCursor);

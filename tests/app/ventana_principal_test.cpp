@@ -339,6 +339,12 @@ TEST_F(VentanaPrincipalPrueba, UnServicioQueNuncaContestaNoDetieneLaVentana) {
   EXPECT_TRUE(v->consultando_tipo_cambio());
   EXPECT_EQ(v->valor_tipo_cambio->text(), QStringLiteral("Consultando…"));
   EXPECT_FALSE(v->valor_tipo_cambio->isEnabled());
+  // En el panel no queda ninguna caja vacía junto a "Consultando…": lo que aún no tiene
+  // texto (la fecha, la moneda, el motivo) no se pinta.
+  for (QLabel* l : v->valor_tipo_cambio->parentWidget()->findChildren<QLabel*>())
+    if (l->isVisible()) {
+      EXPECT_FALSE(l->text().trimmed().isEmpty()) << l->objectName().toStdString();
+    }
   // La ventana atiende mientras tanto: un clic en el botón de clientes se procesa.
   int clientes_abiertos = 0;
   v->abrir_clientes = [&](QWidget*) { ++clientes_abiertos; };
@@ -620,7 +626,7 @@ TEST_F(VentanaPrincipalPrueba, CabeEnCadaPantallaYCadaControlSeAlcanza) {
   procesar(carpeta.ruta());  // con errores: también se ve "Ver errores" y la línea de advertencia
   std::vector<QWidget*> controles = {v->lista_clientes,   v->menu_operacion,   v->seleccionar_carpeta,
                                      v->boton_clientes,   v->ver_errores,      v->fecha_tipo_cambio,
-                                     v->valor_tipo_cambio, v->moneda_tipo_cambio};
+                                     v->valor_tipo_cambio, v->moneda_tipo_cambio, v->boton_cierre};
   for (const auto& [clave, celda] : v->resumen_labels) controles.push_back(celda);
   const auto comprobar = [&](const QRect& libre) {
     SCOPED_TRACE(std::to_string(libre.width()) + "x" + std::to_string(libre.height()));
