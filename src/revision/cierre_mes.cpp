@@ -1,6 +1,12 @@
 #include "revision/cierre_mes.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -8,9 +14,11 @@
 
 #include "comun/campos.h"
 #include "comun/consola.h"
+#include "comun/hilos_trabajo.h"
 #include "comun/nit.h"
 #include "comun/plural.h"
 #include "comun/texto.h"
+#include "reportes/indice_cierre.h"
 #include "revision/clientes_guardados.h"
 #include "revision/conciliacion.h"
 #include "revision/exportar_resumen.h"
@@ -38,8 +46,6 @@ struct FalloCliente : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// La cancelación pedida a mitad de un cliente.
-struct CierreCancelado {};
 
 std::string nombre_operacion(Operacion op) { return op == Operacion::compras ? "Compras" : "Ventas"; }
 
@@ -129,14 +135,10 @@ std::optional<std::pair<fs::path, ListaSat>> lista_de_operacion(const std::vecto
 struct Contexto {
   const PedidoCierre& pedido;
   const comun::ServicioBanguat& servicio;
-  const PedirCancelar& cancelar;
   fs::path archivo_folios;
   std::string mes_clave;
 };
 
-void comprobar_cancelacion(const Contexto& ctx) {
-  if (ctx.cancelar && ctx.cancelar()) throw CierreCancelado{};
-}
 
 // Suma con signo (las notas de crédito y de abono restan), aparte lo que sigue en dólares.
 void sumar_totales(comun::CierreOperacion& op, const std::vector<comun::Registro>& datos) {
@@ -155,10 +157,9 @@ void sumar_totales(comun::CierreOperacion& op, const std::vector<comun::Registro
   op.iva_usd = d.iva;
 }
 
-fs::path escribir_con(const Contexto& ctx, const fs::path& ruta, const EntradasDeLaCorrida& entradas,
+fs::path escribir_con(const fs::path& ruta, const EntradasDeLaCorrida& entradas,
                       const std::function<comun::Resultado(const comun::PedirRutaGuardar&)>& escribir,
                       const std::string& que) {
-  comprobar_cancelacion(ctx);
   try {
     comprobar_ruta_salida(ruta, entradas);
   } catch (const RutaSalidaRechazada& e) {
@@ -247,7 +248,7 @@ void cerrar_operacion(const Contexto& ctx, const comun::ClienteForm& cliente, Op
   std::optional<long long> paginas;
   for (FormatoLibro formato : ctx.pedido.formatos) {
     const fs::path ruta = carpeta / nombre_propuesto_libro(formato, libro);
-    escribir_con(ctx, ruta, entradas, [&](const comun::PedirRutaGuardar& p) { return exportar_libro(formato, libro, p); },
+    escribir_con(ruta, entradas, [&](const comun::PedirRutaGuardar& p) { return exportar_libro(formato, libro, p); },
                  "el " + nombre_libro(formato, op));
     r.archivos.push_back(relativa(ruta, ctx.pedido.carpeta_salida));
     if (formato == FormatoLibro::pdf) paginas = paginas_con_folio(ruta);
@@ -256,7 +257,7 @@ void cerrar_operacion(const Contexto& ctx, const comun::ClienteForm& cliente, Op
       carpeta / nombre_propuesto_resumen(comun::ModoSalida::clasico, op, &cliente,
                                          AnioMes{std::stoi(ctx.pedido.anio), *numero_mes(ctx.pedido.mes)});
   const DatosExportar para_resumen{std::move(libro.datos), std::move(libro.filas_itemizadas)};
-  escribir_con(ctx, ruta_resumen, entradas,
+  escribir_con(ruta_resumen, entradas,
                [&](const comun::PedirRutaGuardar& p) {
                  return exportar_resumen(para_resumen, comun::ModoSalida::clasico, op, p);
                },
@@ -277,6 +278,66 @@ void decidir_estado(comun::CierreCliente& c) {
   if (!c.motivo.empty()) c.estado = comun::EstadoCierre::fallido;
   else if (!c.avisos.empty()) c.estado = comun::EstadoCierre::con_avisos;
   else c.estado = comun::EstadoCierre::limpio;
+}
+
+comun::CierreCliente datos_del_cliente(const comun::ClienteForm& cliente) {
+  comun::CierreCliente c;
+  c.nit = cliente.nit;
+  c.nombre_comercial = cliente.nombre_comercial;
+  c.razon_social = cliente.nombre_razon_social;
+  return c;
+}
+
+// El cliente que se estaba por cerrar cuando se canceló: no escribió nada.
+comun::CierreCliente cliente_cancelado(const comun::ClienteForm& cliente) {
+  comun::CierreCliente c = datos_del_cliente(cliente);
+  c.motivo = std::string(MOTIVO_CLIENTE_CANCELADO);
+  decidir_estado(c);
+  return c;
+}
+
+// Un cliente entero: lee lo suyo (sus archivos propios y lo que le tocó de los sueltos),
+// escribe sus libros y resúmenes y da cómo terminó. Nunca lanza por un problema del
+// cliente: queda en su motivo.
+comun::CierreCliente cerrar_cliente(const Contexto& ctx, const comun::ClienteForm& cliente,
+                                    const std::vector<std::string>& ids, std::vector<fs::path> propios,
+                                    LecturaDelCliente sueltos, std::atomic<std::size_t>& leidos) {
+  const PedidoCierre& pedido = ctx.pedido;
+  comun::CierreCliente c = datos_del_cliente(cliente);
+  try {
+    LecturaDelCliente leido = leer_archivos_del_cliente(propios, ids, 1);
+    propios.clear();
+    sumar_sueltos(leido.ventas, std::move(sueltos.ventas));
+    sumar_sueltos(leido.compras, std::move(sueltos.compras));
+    leidos += leido.ventas.datos.size() + leido.compras.datos.size();
+    const fs::path carpeta = carpeta_del_cliente(pedido.carpeta_salida, cliente);
+    std::error_code ec;
+    fs::create_directories(carpeta, ec);
+    if (!es_carpeta(carpeta))
+      throw FalloCliente("No se pudo crear la carpeta «" + relativa(carpeta, pedido.carpeta_salida) + "».");
+    const std::vector<fs::path> listas = listas_del_cliente(pedido.carpeta_listas, cliente);
+    const EntradasDeLaCorrida entradas{pedido.carpeta_raiz, {}};
+    // Las compras primero: cada operación sigue aunque la otra falle.
+    std::vector<std::string> motivos;
+    for (Operacion op : {Operacion::compras, Operacion::ventas}) {
+      comun::CierreOperacion& destino = op == Operacion::compras ? c.compras : c.ventas;
+      try {
+        cerrar_operacion(ctx, cliente, op, std::move(op == Operacion::compras ? leido.compras : leido.ventas), listas,
+                         carpeta, entradas, destino, c.avisos);
+      } catch (const FalloCliente& e) {
+        motivos.push_back(e.what());
+      }
+    }
+    for (const std::string& m : motivos) c.motivo += (c.motivo.empty() ? "" : " ") + m;
+  } catch (const FalloCliente& e) {
+    c.motivo = e.what();
+  } catch (const std::bad_alloc&) {
+    c.motivo = "No hubo memoria suficiente para cerrar este cliente.";
+  } catch (const std::exception& e) {
+    c.motivo = comun::en_una_linea(e.what());
+  }
+  decidir_estado(c);
+  return c;
 }
 
 }  // namespace
@@ -308,7 +369,7 @@ fs::path carpeta_del_cliente(const fs::path& salida, const comun::ClienteForm& c
 }
 
 std::string nombre_indice_cierre(std::string_view mes, std::string_view anio) {
-  return "Cierre " + std::string(mes) + " " + std::string(anio) + ".xlsx";
+  return reportes::nombre_indice_cierre(mes, std::stoi(std::string(anio)));
 }
 
 CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBanguat& servicio,
@@ -323,9 +384,6 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
     throw std::runtime_error("No se pudo crear la carpeta «" + comun::en_una_linea(pedido.carpeta_salida.string()) +
                                "»" + (ec ? ": " + ec.message() : std::string()) + ".");
 
-  const Contexto ctx{pedido, servicio, cancelar,
-                     pedido.archivo_folios.empty() ? ruta_folios_libros() : pedido.archivo_folios,
-                     *clave_mes(pedido.mes, pedido.anio)};
   CierreHecho hecho;
   comun::ResultadoCierre& resultado = hecho.resultado;
   resultado.mes = pedido.mes;
@@ -349,58 +407,118 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
   for (std::string& e : sueltos.errores) resultado.sin_cliente.push_back(std::move(e));
   progreso.documentos_leidos = sueltos.documentos;
 
-  for (std::size_t n = 0; n < a_cerrar.size(); ++n) {
-    if (cancelar && cancelar()) {
-      hecho.cancelado = true;
-      break;
-    }
-    const comun::ClienteForm& cliente = guardados[a_cerrar[n]];
-    progreso.cliente = n + 1;
-    progreso.nombre = cliente_para_nombre(cliente);
-    if (avance) avance(progreso);
-    comun::CierreCliente c;
-    c.nit = cliente.nit;
-    c.nombre_comercial = cliente.nombre_comercial;
-    c.razon_social = cliente.nombre_razon_social;
+  // Los clientes se cierran de a varios a la vez, cada uno con un solo lector: leer y
+  // escribir un cliente no toca nada de otro (cada uno escribe en su carpeta, y los
+  // folios se anotan bajo el cerrojo del registro). Cada cliente espera, antes de
+  // empezar, a que quien llamó reciba su avance y diga que no cancela, en el orden de
+  // la lista y desde el hilo de quien llamó; uno que ya empezó termina sus archivos.
+  const std::size_t n_clientes = a_cerrar.size();
+  const unsigned trabajadores = static_cast<unsigned>(
+      std::min<std::size_t>(comun::hilos_de_trabajo(pedido.hilos), std::max<std::size_t>(n_clientes, 1)));
+  const Contexto ctx{pedido, servicio, pedido.archivo_folios.empty() ? ruta_folios_libros() : pedido.archivo_folios,
+                     *clave_mes(pedido.mes, pedido.anio)};
+  enum class Permiso : char { esperando, empezar, no_empezar };
+  std::vector<Permiso> permisos(n_clientes, Permiso::esperando);
+  std::vector<char> piden(n_clientes, 0);
+  std::vector<std::optional<comun::CierreCliente>> hechos(n_clientes);
+  std::atomic<std::size_t> siguiente{0};
+  std::atomic<std::size_t> leidos{progreso.documentos_leidos};
+  std::mutex cerrojo;
+  std::condition_variable hay_novedad;  // para quien llamó: alguien pide empezar o terminó
+  std::condition_variable hay_permiso;  // para los trabajadores
+  unsigned terminados = 0;
+  std::exception_ptr fallo;
+  auto trabajar = [&] {
     try {
-      LecturaDelCliente leido = leer_archivos_del_cliente(reparto.propios[a_cerrar[n]], ids[n], pedido.hilos);
-      sumar_sueltos(leido.ventas, std::move(sueltos.clientes[n].ventas));
-      sumar_sueltos(leido.compras, std::move(sueltos.clientes[n].compras));
-      reparto.propios[a_cerrar[n]].clear();
-      progreso.documentos_leidos += leido.ventas.datos.size() + leido.compras.datos.size();
-      if (avance) avance(progreso);
-      const fs::path carpeta = carpeta_del_cliente(pedido.carpeta_salida, cliente);
-      fs::create_directories(carpeta, ec);
-      if (!es_carpeta(carpeta))
-        throw FalloCliente("No se pudo crear la carpeta «" + relativa(carpeta, pedido.carpeta_salida) + "».");
-      const std::vector<fs::path> listas = listas_del_cliente(pedido.carpeta_listas, cliente);
-      const EntradasDeLaCorrida entradas{pedido.carpeta_raiz, {}};
-      // Las compras primero: cada operación sigue aunque la otra falle.
-      std::vector<std::string> motivos;
-      for (Operacion op : {Operacion::compras, Operacion::ventas}) {
-        comun::CierreOperacion& destino = op == Operacion::compras ? c.compras : c.ventas;
-        try {
-          cerrar_operacion(ctx, cliente, op, std::move(op == Operacion::compras ? leido.compras : leido.ventas), listas,
-                           carpeta, entradas, destino, c.avisos);
-        } catch (const FalloCliente& e) {
-          motivos.push_back(e.what());
-        }
+      for (;;) {
+        const std::size_t n = siguiente.fetch_add(1);
+        if (n >= n_clientes) break;
+        std::unique_lock<std::mutex> l(cerrojo);
+        piden[n] = 1;
+        hay_novedad.notify_one();
+        hay_permiso.wait(l, [&] { return permisos[n] != Permiso::esperando; });
+        if (permisos[n] == Permiso::no_empezar) break;
+        l.unlock();
+        comun::CierreCliente c = cerrar_cliente(ctx, guardados[a_cerrar[n]], ids[n],
+                                                std::move(reparto.propios[a_cerrar[n]]),
+                                                std::move(sueltos.clientes[n]), leidos);
+        l.lock();
+        hechos[n] = std::move(c);
       }
-      for (const std::string& m : motivos) c.motivo += (c.motivo.empty() ? "" : " ") + m;
-    } catch (const CierreCancelado&) {
-      c.motivo = std::string(MOTIVO_CLIENTE_CANCELADO);
-      hecho.cancelado = true;
-    } catch (const FalloCliente& e) {
-      c.motivo = e.what();
-    } catch (const std::bad_alloc&) {
-      c.motivo = "No hubo memoria suficiente para cerrar este cliente.";
-    } catch (const std::exception& e) {
-      c.motivo = comun::en_una_linea(e.what());
+    } catch (...) {
+      std::lock_guard<std::mutex> l(cerrojo);
+      if (!fallo) fallo = std::current_exception();
     }
-    decidir_estado(c);
-    resultado.clientes.push_back(std::move(c));
-    if (hecho.cancelado) break;
+    std::lock_guard<std::mutex> l(cerrojo);
+    ++terminados;
+    hay_novedad.notify_one();
+  };
+  std::vector<std::thread> hilos;
+  if (trabajadores > 1)
+    for (unsigned t = 0; t < trabajadores; ++t) hilos.emplace_back(trabajar);
+  if (trabajadores == 1) {
+    // Uno solo: en el hilo de quien llamó, un cliente tras otro.
+    for (std::size_t n = 0; n < n_clientes; ++n) {
+      progreso.cliente = n + 1;
+      progreso.nombre = cliente_para_nombre(guardados[a_cerrar[n]]);
+      progreso.documentos_leidos = leidos.load();
+      if (avance) avance(progreso);
+      if (cancelar && cancelar()) {
+        hecho.cancelado = true;
+        hechos[n] = cliente_cancelado(guardados[a_cerrar[n]]);
+        break;
+      }
+      hechos[n] = cerrar_cliente(ctx, guardados[a_cerrar[n]], ids[n], std::move(reparto.propios[a_cerrar[n]]),
+                                 std::move(sueltos.clientes[n]), leidos);
+    }
+  } else {
+    std::size_t a_decidir = 0;  // el siguiente cliente, en orden, que espera su permiso
+    std::unique_lock<std::mutex> l(cerrojo);
+    while (terminados < hilos.size()) {
+      if (a_decidir < n_clientes && piden[a_decidir] != 0) {
+        const std::size_t n = a_decidir++;
+        l.unlock();
+        progreso.cliente = n + 1;
+        progreso.nombre = cliente_para_nombre(guardados[a_cerrar[n]]);
+        progreso.documentos_leidos = leidos.load();
+        if (!hecho.cancelado && avance) avance(progreso);
+        const bool ya_cancelado = hecho.cancelado;
+        if (!hecho.cancelado && cancelar && cancelar()) hecho.cancelado = true;
+        l.lock();
+        if (hecho.cancelado && !ya_cancelado) hechos[n] = cliente_cancelado(guardados[a_cerrar[n]]);
+        permisos[n] = hecho.cancelado ? Permiso::no_empezar : Permiso::empezar;
+        // Cancelado: ninguno de los que faltan empieza.
+        if (hecho.cancelado)
+          for (std::size_t k = n; k < n_clientes; ++k) permisos[k] = Permiso::no_empezar;
+        hay_permiso.notify_all();
+        continue;
+      }
+      hay_novedad.wait(l);
+    }
   }
+  for (std::thread& h : hilos) h.join();
+  if (fallo) std::rethrow_exception(fallo);
+  // Los que empezaron son siempre los primeros: el resultado es esa parte de la lista.
+  for (auto& c : hechos) {
+    if (!c) break;
+    resultado.clientes.push_back(std::move(*c));
+  }
+
+  // Un cierre cancelado no es el del mes: no deja un índice que lo parezca.
+  if (hecho.cancelado) return hecho;
+  const fs::path indice = pedido.carpeta_salida / nombre_indice_cierre(pedido.mes, pedido.anio);
+  const EntradasDeLaCorrida entradas{pedido.carpeta_raiz, {}};
+  comun::Resultado escrito{false, {}};
+  try {
+    comprobar_ruta_salida(indice, entradas);
+    escrito = reportes::guardar_indice_cierre(
+        resultado, con_ruta_comprobada(comun::ruta_fija(indice), [entradas] { return entradas; }));
+  } catch (const RutaSalidaRechazada& e) {
+    escrito.mensaje = e.what();
+  }
+  if (escrito.ok) hecho.indice = indice;
+  else hecho.fallo_indice = "No se pudo escribir el índice «" + indice.filename().string() + "»: " +
+                            comun::en_una_linea(escrito.mensaje);
   return hecho;
 }
 

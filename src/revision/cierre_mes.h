@@ -40,7 +40,9 @@ struct PedidoCierre {
   std::vector<FormatoLibro> formatos{FormatoLibro::excel, FormatoLibro::pdf};  // de los libros
   // El registro de folios (revision/folios_libros.h); vacío: el de la aplicación.
   std::filesystem::path archivo_folios;
-  unsigned hilos = 0;  // lectores a la vez; 0: según los núcleos
+  // Clientes que se cierran a la vez (cada uno con un lector); 0: según los núcleos,
+  // hasta cuatro. La memoria es la de esos clientes, no la de la oficina.
+  unsigned hilos = 0;
 };
 
 // Lo que se informa mientras se cierra: el cliente que empieza (de 1 a `clientes`;
@@ -53,10 +55,14 @@ struct AvanceCierre {
   std::size_t documentos_leidos = 0;
 };
 
-// Se llama desde el hilo que cierra, entre archivos y entre clientes.
+// Las dos se llaman desde el hilo que llamó a cerrar_mes(), en el orden de los clientes:
+// antes de que cada cliente empiece, el avance y luego la pregunta de si se cancela.
+// Varios clientes se cierran a la vez (PedidoCierre::hilos), pero ninguno empieza sin
+// que se haya avisado y preguntado por él; un cliente que ya empezó termina todos sus
+// archivos, así que lo cerrado queda entero (y el índice lo lista) y lo que falta no
+// se empieza.
 using AvisoAvance = std::function<void(const AvanceCierre& avance)>;
-// Se consulta entre clientes y entre los archivos que se escriben; verdadero: parar.
-// Lo ya cerrado queda (y el índice lo lista); lo que falta no se empieza.
+// Verdadero: parar.
 using PedirCancelar = std::function<bool()>;
 
 // Un pedido que no se puede cumplir en absoluto: se lanza antes de escribir nada.
@@ -74,8 +80,8 @@ std::optional<std::string> problema_pedido_cierre(const PedidoCierre& pedido);
 // `salida` (un nombre "..", vacío o con "/" queda dentro).
 std::filesystem::path carpeta_del_cliente(const std::filesystem::path& salida, const comun::ClienteForm& cliente);
 
-// El motivo del cliente que estaba a medias cuando se canceló el cierre: lo que ya
-// escribió queda completo, lo que le faltaba no se escribió.
+// El motivo del cliente cuyo aviso de avance fue el último antes de cancelar: se
+// canceló antes de que empezara, así que no escribió nada.
 inline constexpr std::string_view MOTIVO_CLIENTE_CANCELADO = "Se canceló el cierre antes de terminar sus libros.";
 
 // "Cierre Enero 2025.xlsx".
@@ -84,8 +90,9 @@ std::string nombre_indice_cierre(std::string_view mes, std::string_view anio);
 // Cierra el mes. Lanza PedidoCierreInvalido (con la frase de problema_pedido_cierre)
 // sin escribir nada, y std::runtime_error si la carpeta de salida no se puede crear o
 // la raíz no se puede listar; cualquier otro problema es de un cliente y queda en su
-// CierreCliente. Con cancelación, `cancelado` queda verdadero y los clientes no
-// empezados no aparecen en el resultado.
+// CierreCliente. Con cancelación, `cancelado` queda verdadero, el cliente avisado
+// último aparece con MOTIVO_CLIENTE_CANCELADO, los siguientes no aparecen y no se
+// escribe el índice.
 struct CierreHecho {
   comun::ResultadoCierre resultado;
   bool cancelado = false;

@@ -106,12 +106,15 @@ void repartir(comun::ResultadoLectura&& leido, comun::Campo campo_id, const PorI
     auto hallado = por_id.find(comun::normalizar_nit(r.texto(campo_id)));
     return hallado == por_id.end() ? nullptr : &hallado->second;
   };
-  for (comun::Registro& d : leido.datos)
-    if (const auto* clientes = de_quien(d))
-      for (std::size_t i : *clientes) destinos[i]->datos.push_back(d);
-  for (comun::Registro& f : leido.filas_itemizadas)
-    if (const auto* clientes = de_quien(f))
-      for (std::size_t i : *clientes) destinos[i]->filas_itemizadas.push_back(f);
+  // Al último (casi siempre el único) cliente de un registro se le da el registro mismo.
+  auto dar = [&](comun::Registro& r, std::vector<comun::Registro> comun::ResultadoLectura::*lista) {
+    const auto* clientes = de_quien(r);
+    if (clientes == nullptr) return;
+    for (std::size_t k = 0; k + 1 < clientes->size(); ++k) (destinos[(*clientes)[k]]->*lista).push_back(r);
+    (destinos[clientes->back()]->*lista).push_back(std::move(r));
+  };
+  for (comun::Registro& d : leido.datos) dar(d, &comun::ResultadoLectura::datos);
+  for (comun::Registro& f : leido.filas_itemizadas) dar(f, &comun::ResultadoLectura::filas_itemizadas);
   leido = {};
 }
 

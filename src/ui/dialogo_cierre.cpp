@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -118,8 +119,11 @@ std::string texto_resumen(const revision::CierreHecho& hecho, const std::string&
 }
 
 // Una línea por cliente con su estado y, debajo, sus avisos, su motivo y sus errores;
-// al final, lo que no se supo de qué cliente era.
-std::string texto_detalles(const comun::ResultadoCierre& r) {
+// tras cancelar, los marcados que no empezaron; al final, lo que no se supo de qué
+// cliente era.
+std::string texto_detalles(const revision::CierreHecho& hecho,
+                           const std::vector<std::pair<std::string, std::string>>& pedidos) {
+  const comun::ResultadoCierre& r = hecho.resultado;
   std::string t;
   for (const comun::CierreCliente& c : r.clientes) {
     t += nombre_cliente(c) + ": " + std::string(comun::texto_estado_cierre(c.estado)) + " (compras: " +
@@ -132,6 +136,15 @@ std::string texto_detalles(const comun::ResultadoCierre& r) {
     for (const comun::CierreOperacion* op : {&c.compras, &c.ventas})
       for (const std::string& e : op->errores)
         if (dichos.insert(e).second) t += "    " + e + "\n";
+  }
+  // Tras cancelar, los marcados que no llegaron a empezar, para saber qué falta.
+  std::vector<std::string> sin_empezar;
+  for (const auto& [nit, etiqueta] : pedidos)
+    if (std::none_of(r.clientes.begin(), r.clientes.end(), [&](const comun::CierreCliente& c) { return c.nit == nit; }))
+      sin_empezar.push_back(etiqueta);
+  if (hecho.cancelado && !sin_empezar.empty()) {
+    t += "Sin empezar:\n";
+    for (const std::string& s : sin_empezar) t += "    " + s + "\n";
   }
   if (!r.sin_cliente.empty()) {
     t += "Sin cliente reconocido:\n";
@@ -407,7 +420,11 @@ void DialogoCierre::iniciar_cierre() {
   revision::recordar_carpeta_cierre(revision::CarpetaCierre::raiz, p.carpeta_raiz);
   revision::recordar_carpeta_cierre(revision::CarpetaCierre::salida, p.carpeta_salida);
   revision::recordar_carpeta_cierre(revision::CarpetaCierre::listas, p.carpeta_listas);
-  pedidos_ = p.nits.size();
+  pedidos_.clear();
+  for (int i = 0; i < clientes->count(); ++i)
+    if (clientes->item(i)->checkState() == Qt::Checked)
+      pedidos_.emplace_back(clientes->item(i)->data(Qt::UserRole).toString().toStdString(),
+                            clientes->item(i)->text().toStdString());
   periodo_ = p.mes + " " + p.anio;
 
   cancelado_ = false;
@@ -517,9 +534,9 @@ void DialogoCierre::terminar(std::optional<revision::CierreHecho> hecho, const s
   const bool cancelado = hecho_->cancelado;
   progreso->setValue(cancelado ? static_cast<int>(hecho_->resultado.clientes.size()) : progreso->maximum());
   estado->setText(cancelado ? QStringLiteral("Cierre cancelado.") : QStringLiteral("Cierre terminado."));
-  resumen->setText(q(texto_resumen(*hecho_, periodo_, pedidos_)));
+  resumen->setText(q(texto_resumen(*hecho_, periodo_, pedidos_.size())));
   resumen->show();
-  detalles->setPlainText(q(texto_detalles(hecho_->resultado)));
+  detalles->setPlainText(q(texto_detalles(*hecho_, pedidos_)));
   mostrar_detalles->setVisible(!detalles->toPlainText().isEmpty());
   if (!cancelado && hecho_->indice && dialogos_.abrir) dialogos_.abrir(*hecho_->indice);
   iniciar->setFocus();

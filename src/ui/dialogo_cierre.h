@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,8 @@ class DialogoCierre : public QDialog {
   QThread* hilo_ = nullptr;  // el cierre en curso
   std::atomic<bool> cancelado_{false};
   std::optional<revision::CierreHecho> hecho_;
-  std::size_t pedidos_ = 0;  // clientes marcados al iniciar el cierre en curso
+  // Los clientes marcados al iniciar el cierre en curso: NIT y cómo se nombran en la lista.
+  std::vector<std::pair<std::string, std::string>> pedidos_;
   std::string periodo_;  // "Enero 2025", el del cierre en curso
 };
 

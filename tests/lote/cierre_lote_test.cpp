@@ -172,6 +172,13 @@ TEST_F(CierreLote, OficinaMezcladaRepartidaPorClienteConSusAvisos) {
       textos(salida() / "LA ESCUADRA (4455667)" / "Resultado por facturas-Ventas - LA ESCUADRA - Enero 2025.xlsx");
   for (const std::string a : {"S1-1", "B1-1", "B2-1"}) EXPECT_NE(ventas_escuadra.find(a), std::string::npos) << a;
   EXPECT_FALSE(fs::exists(salida() / "CAFE VACIO (7654321)" / "Libro de Ventas - CAFE VACIO - Enero 2025.pdf"));
+
+  // El índice de la oficina: una fila por cliente, leída de vuelta con openpyxl.
+  const fs::path indice = salida() / "Cierre Enero 2025.xlsx";
+  EXPECT_EQ(j["indice"], indice.string());
+  const std::string filas = textos(indice);
+  for (const std::string nombre : {"EL QUETZAL", "LA ESCUADRA", "CAFE VACIO", "HOTEL ROTO"})
+    EXPECT_NE(filas.find(nombre), std::string::npos) << nombre;
 }
 
 // 0 limpio, 4 con avisos, 1 si un cliente falla (y los demás se escriben), 2 uso.

@@ -172,26 +172,38 @@ class CierreMesOficina : public clientes::prueba::CarpetaPrueba {
   }
 };
 
+// Cada cliente empieza después de su aviso y de la pregunta, en orden, también con
+// varios a la vez: cancelar al avisar el segundo deja entero el primero, el segundo
+// sin nada escrito y dicho, y ninguno más.
 TEST_F(CierreMesOficina, AvisaElAvanceYCancelarDejaLoCerrado) {
-  std::vector<AvanceCierre> avances;
-  const CierreHecho hecho = cerrar_mes(
-      pedido(), {}, [&](const AvanceCierre& a) { avances.push_back(a); },
-      [&] { return !avances.empty() && avances.back().cliente == 2; });
-  EXPECT_TRUE(hecho.cancelado);
-  // El primero quedó entero; el segundo se detuvo antes de escribir nada suyo.
-  ASSERT_EQ(hecho.resultado.clientes.size(), 2u);
-  EXPECT_EQ(hecho.resultado.clientes[0].estado, comun::EstadoCierre::limpio);
-  EXPECT_EQ(hecho.resultado.clientes[0].ventas.archivos.size(), 2u);
-  EXPECT_EQ(hecho.resultado.clientes[1].estado, comun::EstadoCierre::fallido);
-  EXPECT_FALSE(fs::exists(raiz_ / "salida" / "LA ESCUADRA (4455667)" /
-                          "Libro de Ventas - LA ESCUADRA - Enero 2025.xlsx"));
-  ASSERT_GE(avances.size(), 3u);
-  EXPECT_EQ(avances[0].cliente, 0u);
-  EXPECT_EQ(avances[0].clientes, GUARDADOS.size());
-  EXPECT_EQ(avances[1].cliente, 1u);
-  EXPECT_EQ(avances[1].nombre, "EL QUETZAL");
-  EXPECT_EQ(avances.back().cliente, 2u);
-  EXPECT_EQ(avances.back().documentos_leidos, 2u);
+  for (unsigned hilos : {1u, 0u}) {
+    SCOPED_TRACE(hilos);
+    fs::remove_all(raiz_ / "salida");
+    PedidoCierre p = pedido();
+    p.hilos = hilos;
+    std::vector<AvanceCierre> avances;
+    const CierreHecho hecho = cerrar_mes(
+        p, {}, [&](const AvanceCierre& a) { avances.push_back(a); },
+        [&] { return !avances.empty() && avances.back().cliente == 2; });
+    EXPECT_TRUE(hecho.cancelado);
+    ASSERT_EQ(hecho.resultado.clientes.size(), 2u);
+    EXPECT_EQ(hecho.resultado.clientes[0].estado, comun::EstadoCierre::limpio);
+    EXPECT_EQ(hecho.resultado.clientes[0].ventas.archivos.size(), 2u);
+    EXPECT_EQ(hecho.resultado.clientes[1].nit, "4455667");
+    EXPECT_EQ(hecho.resultado.clientes[1].motivo, MOTIVO_CLIENTE_CANCELADO);
+    EXPECT_FALSE(fs::exists(raiz_ / "salida" / "LA ESCUADRA (4455667)"));
+    EXPECT_FALSE(hecho.indice.has_value());  // un cierre cancelado no deja índice
+    EXPECT_FALSE(fs::exists(raiz_ / "salida" / "Cierre Enero 2025.xlsx"));
+    ASSERT_EQ(avances.size(), 3u);
+    EXPECT_EQ(avances[0].cliente, 0u);
+    EXPECT_EQ(avances[0].clientes, GUARDADOS.size());
+    EXPECT_EQ(avances[1].cliente, 1u);
+    EXPECT_EQ(avances[1].nombre, "EL QUETZAL");
+    EXPECT_EQ(avances[2].cliente, 2u);
+    if (hilos == 1) {
+      EXPECT_EQ(avances[2].documentos_leidos, 1u);
+    }
+  }
 }
 
 TEST_F(CierreMesOficina, UnPedidoQueNoSePuedeCumplirNoEscribeNada) {

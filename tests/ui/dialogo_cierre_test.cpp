@@ -330,9 +330,10 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   EXPECT_EQ(d->carpeta_salida->text().toStdString(), salida().string());
 }
 
-// Un cierre que se detiene cuando el último cliente (LA CEIBA) empieza, hasta que la
-// prueba lo suelta: así "Cancelar" llega siempre en el mismo punto, sin esperas a ciegas.
+// Un cierre que se detiene cuando empieza el cliente número `en`, hasta que la prueba
+// lo suelta: así "Cancelar" llega siempre en el mismo punto, sin esperas a ciegas.
 struct Compuerta {
+  std::size_t en = 3;
   std::mutex candado;
   std::condition_variable cambio;
   bool detenido = false;
@@ -345,7 +346,7 @@ struct Compuerta {
           p, servicio,
           [this, avisar](const revision::AvanceCierre& a) {
             avisar(a);
-            if (a.cliente != 3) return;
+            if (a.cliente != en) return;
             std::unique_lock<std::mutex> l(candado);
             detenido = true;
             cambio.notify_all();
@@ -366,14 +367,36 @@ struct Compuerta {
 };
 
 TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
-  // Con el botón y con Escape: el diálogo queda abierto y dice qué quedó.
-  for (const bool con_escape : {false, true}) {
-    SCOPED_TRACE(con_escape ? "Escape" : "Cancelar");
+  // Con el botón cuando empieza EL AGUILA (que no tiene nada que escribir y termina; LA
+  // CEIBA ya no empieza) y con Escape cuando empieza LA CEIBA sin EL AGUILA marcado
+  // (queda a medias y lo dice): el diálogo sigue abierto y dice qué quedó.
+  struct Caso {
+    bool con_escape;
+    bool con_aguila;
+    std::vector<std::string> terminados;
+    bool ceiba_a_medias;
+    const char* resumen;
+    std::vector<const char*> detalles;
+  };
+  const std::vector<Caso> casos = {
+      {false, true, {"1234567K", "9876543"}, false,
+       "Cierre de Enero 2025 cancelado. Quedaron terminados 2 clientes de 3, con todos sus archivos; a los demás les "
+       "falta el cierre.",
+       {"EL AGUILA (9876543): Cerrado", "Sin empezar:\n    LA CEIBA - NIT 5551112\n"}},
+      {true, false, {"1234567K"}, true,
+       "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 2, con todos sus archivos; a los demás les falta "
+       "el cierre.",
+       {"LA CEIBA (5551112): Falló (", "\n    Se canceló el cierre antes de terminar sus libros.\n"}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.con_escape ? "Escape" : "Cancelar");
     fs::remove_all(salida());
     dialogos.abiertos.clear();
     Compuerta compuerta;
+    compuerta.en = 2;
     abrir(compuerta.cierre_que_se_detiene(revision::servicio_configurado()));
     llenar();
+    if (!caso.con_aguila) d->clientes->item(1)->setCheckState(Qt::Unchecked);
     QSignalSpy terminado(d.get(), &DialogoCierre::cierre_terminado);
     QTest::mouseClick(d->iniciar, Qt::LeftButton);
     while (!compuerta.esta_detenido()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -384,9 +407,10 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
     EXPECT_FALSE(d->iniciar->isEnabled());
     EXPECT_FALSE(d->carpeta_raiz->isEnabled());
     EXPECT_TRUE(d->cancelar->isEnabled());
-    EXPECT_TRUE(d->estado->text().startsWith(QStringLiteral("Cliente 3 de 3: LA CEIBA")))
-        << d->estado->text().toStdString();
-    if (con_escape) QTest::keyClick(d.get(), Qt::Key_Escape);
+    const QString esperado = QString::fromUtf8(caso.con_aguila ? "Cliente 2 de 3: EL AGUILA — "
+                                                               : "Cliente 2 de 2: LA CEIBA — ");
+    EXPECT_TRUE(d->estado->text().startsWith(esperado)) << d->estado->text().toStdString();
+    if (caso.con_escape) QTest::keyClick(d.get(), Qt::Key_Escape);
     else QTest::mouseClick(d->cancelar, Qt::LeftButton);
     EXPECT_FALSE(d->cancelar->isEnabled());
     compuerta.soltar();
@@ -394,31 +418,32 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
     EXPECT_TRUE(d->isVisible());
     ASSERT_TRUE(d->hecho().has_value());
     EXPECT_TRUE(d->hecho()->cancelado);
+    // Los terminados y, si quedó a medias, LA CEIBA, que lo dice y no escribió nada.
     const auto& cerrados = d->hecho()->resultado.clientes;
-    ASSERT_EQ(cerrados.size(), 3u);
-    EXPECT_EQ(cerrados[0].nit, "1234567K");
-    EXPECT_EQ(cerrados[0].estado, comun::EstadoCierre::con_avisos) << cerrados[0].motivo;
-    EXPECT_EQ(cerrados[1].nit, "9876543");
-    EXPECT_EQ(cerrados[1].estado, comun::EstadoCierre::limpio) << cerrados[1].motivo;
-    // El tercero quedó a medias y lo dice: no escribió nada.
-    EXPECT_EQ(cerrados[2].nit, "5551112");
-    EXPECT_EQ(cerrados[2].motivo, revision::MOTIVO_CLIENTE_CANCELADO);
-    // Solo los archivos del primer cliente (EL AGUILA no tiene documentos), completos,
-    // y ningún temporal.
+    ASSERT_EQ(cerrados.size(), caso.terminados.size() + (caso.ceiba_a_medias ? 1 : 0));
+    for (std::size_t i = 0; i < caso.terminados.size(); ++i) {
+      EXPECT_EQ(cerrados[i].nit, caso.terminados[i]);
+      EXPECT_TRUE(cerrados[i].motivo.empty()) << cerrados[i].motivo;
+    }
+    if (caso.ceiba_a_medias) {
+      EXPECT_EQ(cerrados.back().nit, "5551112");
+      EXPECT_EQ(cerrados.back().motivo, revision::MOTIVO_CLIENTE_CANCELADO);
+    }
+    // Solo los archivos de EL QUETZAL (EL AGUILA no tiene documentos), completos, y
+    // ningún temporal.
     for (const std::string& a : archivos_bajo(salida())) {
+      EXPECT_EQ(a.find(".kestrova-"), std::string::npos) << a;
       if (a.back() == '/') continue;  // las carpetas no tienen nada a medias
       EXPECT_EQ(a.rfind("EL QUETZAL (1234567K)/", 0), 0u) << a;
     }
-    for (const std::string& a : archivos_bajo(salida())) EXPECT_EQ(a.find(".kestrova-"), std::string::npos) << a;
-    for (const comun::CierreOperacion* op :
-         {&d->hecho()->resultado.clientes[0].compras, &d->hecho()->resultado.clientes[0].ventas}) {
+    for (const comun::CierreOperacion* op : {&cerrados[0].compras, &cerrados[0].ventas}) {
       EXPECT_FALSE(op->archivos.empty());
       for (const std::string& a : op->archivos) EXPECT_TRUE(fs::is_regular_file(salida() / fs::u8path(a))) << a;
     }
-    EXPECT_TRUE(d->resumen->text().startsWith(QStringLiteral(
-        "Cierre de Enero 2025 cancelado. Quedaron terminados 2 clientes de 3, con todos sus archivos; a los demás "
-        "les falta el cierre.")))
-        << d->resumen->text().toStdString();
+    EXPECT_TRUE(d->resumen->text().startsWith(QString::fromUtf8(caso.resumen))) << d->resumen->text().toStdString();
+    for (const char* linea : caso.detalles)
+      EXPECT_TRUE(d->detalles->toPlainText().contains(QString::fromUtf8(linea)))
+          << linea << "\n" << d->detalles->toPlainText().toStdString();
     EXPECT_EQ(d->estado->text(), QStringLiteral("Cierre cancelado."));
     EXPECT_TRUE(dialogos.abiertos.empty());  // un cierre cancelado no abre el índice
     EXPECT_TRUE(d->iniciar->isEnabled());
