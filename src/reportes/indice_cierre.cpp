@@ -129,10 +129,26 @@ void columnas_operacion(std::vector<Columna>& columnas, const ResultadoCierre& r
                       }});
 }
 
+// Los archivos del cliente, un renglón cada uno. Los que están en una misma carpeta
+// (la del cliente, casi siempre) van bajo un renglón con ella y con solo su nombre:
+// así la carpeta se lee una vez y los nombres caben en la columna.
 std::string archivos_escritos(const CierreCliente& c) {
   std::vector<std::string> todos = c.compras.archivos;
   todos.insert(todos.end(), c.ventas.archivos.begin(), c.ventas.archivos.end());
-  return unir_renglones(todos);
+  std::vector<std::string> renglones;
+  std::string carpeta_actual;
+  for (const std::string& archivo : todos) {
+    const std::size_t barra = archivo.rfind('/');
+    const std::string carpeta = barra == std::string::npos ? std::string() : archivo.substr(0, barra + 1);
+    if (carpeta.empty()) {
+      renglones.push_back(archivo);
+    } else {
+      if (carpeta != carpeta_actual) renglones.push_back(carpeta);
+      renglones.push_back("  " + archivo.substr(barra + 1));
+    }
+    carpeta_actual = carpeta;
+  }
+  return unir_renglones(renglones);
 }
 
 std::string observaciones(const CierreCliente& c) {

@@ -4,7 +4,8 @@
 // forma; luego una fila por cliente (NIT, nombres, estado; por compras y por ventas
 // los documentos, el Total y el IVA, anulados, repetidos, errores, documentos de
 // otros meses, las cuentas de la conciliación y los folios del libro; los archivos
-// escritos uno por renglón y las observaciones) y una fila de totales con fórmulas.
+// escritos uno por renglón, bajo el renglón de su carpeta, y las observaciones) y
+// una fila de totales con fórmulas.
 // Debajo, las carpetas cuyo cliente no se supo y las líneas de error de cada cliente.
 // Las columnas de dólares sin convertir y las de cada estado de la conciliación solo
 // aparecen cuando algún cliente las tiene.

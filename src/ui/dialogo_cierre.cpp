@@ -500,7 +500,9 @@ void DialogoCierre::iniciar_cierre() {
 void DialogoCierre::mostrar_avance(const revision::AvanceCierre& a) {
   if (!en_curso()) return;
   progreso->setMaximum(static_cast<int>(a.clientes));
-  progreso->setValue(static_cast<int>(a.cliente > 0 ? a.cliente - 1 : 0));
+  // La barra nunca retrocede, aunque los avisos de clientes que se cierran a la vez
+  // lleguen en otro orden.
+  progreso->setValue(std::max(progreso->value(), static_cast<int>(a.cliente > 0 ? a.cliente - 1 : 0)));
   // Antes del primer cliente se leen los documentos sueltos de la carpeta del mes.
   std::string t = a.cliente == 0 ? std::string("Leyendo la carpeta del mes")
                                  : "Cliente " + std::to_string(a.cliente) + " de " + std::to_string(a.clientes);

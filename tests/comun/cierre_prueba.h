@@ -39,7 +39,7 @@ inline ResultadoCierre cierre_de_ejemplo() {
   sol.ventas.total = 56000.25;
   sol.ventas.iva = 6000.03;
   sol.ventas.folios = FoliosUsados{4, 9};
-  sol.ventas.archivos = {"ALMACEN EL SOL (1234567)/Libro de Ventas Enero 2025.pdf"};
+  sol.ventas.archivos = {"Cierre anterior.xlsx", "ALMACEN EL SOL (1234567)/Libro de Ventas Enero 2025.pdf"};
 
   CierreCliente luna;
   luna.nit = "7654321K";

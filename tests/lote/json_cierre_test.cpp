@@ -81,7 +81,7 @@ TEST(JsonCierre, LasCifrasDeCadaClienteYOperacion) {
   EXPECT_EQ(sol["compras"]["folios"], (Json{{"primero", 1}, {"ultimo", 3}}));
   EXPECT_EQ(sol["compras"]["archivos"].size(), 2u);
   EXPECT_EQ(sol["ventas"]["archivos"],
-            Json::array({"ALMACEN EL SOL (1234567)/Libro de Ventas Enero 2025.pdf"}));
+            Json::array({"Cierre anterior.xlsx", "ALMACEN EL SOL (1234567)/Libro de Ventas Enero 2025.pdf"}));
 
   const Json& luna = j["clientes"][1];
   EXPECT_EQ(luna["estado"], "con_avisos");

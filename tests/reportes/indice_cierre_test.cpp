@@ -73,10 +73,13 @@ TEST_F(IndiceCierre, UnaFilaPorClienteConSusCifras) {
       {"E7", 12}, {"F7", 11200.5}, {"G7", 1200.05}, {"H7", 0}, {"J7", 1}, {"K7", 2}, {"L7", 0},
       {"N7", nullptr},  // sin lista de la SAT no hay cuentas, ni siquiera ceros
       {"O7", 1}, {"P7", 3}, {"Q7", 30}, {"R7", 56000.25}, {"S7", 6000.03}, {"AA7", 4}, {"AB7", 9},
-      {"AC7",
-       "ALMACEN EL SOL (1234567)/Libro de Compras Enero 2025.xlsx\n"
-       "ALMACEN EL SOL (1234567)/Libro de Compras Enero 2025.pdf\n"
-       "ALMACEN EL SOL (1234567)/Libro de Ventas Enero 2025.pdf"},
+      {"AC7",  // la carpeta una vez y debajo sus archivos; lo que está suelto, tal cual
+       "ALMACEN EL SOL (1234567)/\n"
+       "  Libro de Compras Enero 2025.xlsx\n"
+       "  Libro de Compras Enero 2025.pdf\n"
+       "Cierre anterior.xlsx\n"
+       "ALMACEN EL SOL (1234567)/\n"
+       "  Libro de Ventas Enero 2025.pdf"},
       {"AD7", nullptr},
       {"A8", "7654321K"}, {"D8", "Con avisos"}, {"H8", 100}, {"I8", 10.71}, {"M8", 1}, {"N8", 3},
       {"R8", -150.75}, {"X8", 8}, {"Y8", 2}, {"Z8", 1}, {"AA8", 20}, {"AB8", 20},
@@ -152,18 +155,17 @@ TEST_F(IndiceCierre, SeImprimeComoLosOtrosResumenes) {
   EXPECT_EQ(libro.datos["impresion"]["papel"], 5);  // oficio, como los libros
   const json& anchos = libro.datos["anchos"];
   // Cada columna según lo que muestra: el NIT no se ensancha con el título ni con las
-  // líneas de error que empiezan en él; los archivos, largos, llegan al tope.
+  // líneas de error que empiezan en él.
   EXPECT_LT(anchos["A"].get<double>(), 14);
   EXPECT_GT(anchos["B"].get<double>(), 18);
   EXPECT_LT(anchos["E"].get<double>(), 16);
-  EXPECT_NEAR(anchos["AC"].get<double>(), 50, 1);
+  EXPECT_NEAR(anchos["AC"].get<double>(), 34 * 1.1 + 2, 1);  // su renglón más largo: un nombre de archivo
   // Las filas con varios renglones llevan su alto (15 puntos por renglón): los
-  // encabezados partidos, los tres archivos del primer cliente (cada ruta, más
-  // larga que la columna, en dos), los dos avisos (en dos cada uno) y el motivo
-  // del fallo (en dos).
+  // encabezados partidos, los archivos del primer cliente con sus carpetas, los dos
+  // avisos (en dos cada uno) y el motivo del fallo (en dos).
   const json& altos = libro.datos["altos"];
   EXPECT_EQ(altos["6"], 30);
-  EXPECT_EQ(altos["7"], 90);
+  EXPECT_EQ(altos["7"], 90);  // seis renglones
   EXPECT_EQ(altos["8"], 60);
   EXPECT_EQ(altos["9"], 30);
   EXPECT_FALSE(altos.contains("10"));  // la de totales, de un renglón
@@ -204,8 +206,11 @@ TEST_F(IndiceCierre, UnTextoEnormeCabeEnSuCeldaYSuFilaNoPasaDelAltoMaximo) {
   cierre.clientes.resize(1);
   cierre.clientes[0].nombre_comercial = "EL SOL\nDE\nORO";
   cierre.clientes[0].avisos = {std::string(40000, 'x')};
+  cierre.clientes[0].compras.archivos = {std::string(120, 'a') + ".pdf"};
   const prueba::LibroLeido libro = escribir_y_leer(carpeta_ / "indice.xlsx", cierre);
   EXPECT_EQ(libro.valor("B7"), "EL SOL\nDE\nORO");
+  EXPECT_EQ(libro.valor("W6"), "Archivos\nescritos");
+  EXPECT_NEAR(libro.datos["anchos"]["W"].get<double>(), 50, 1);  // su tope: el nombre sigue en otro renglón
   EXPECT_EQ(libro.valor("X6"), "Observaciones");
   EXPECT_EQ(libro.valor("X7").get<std::string>().size(), MAX_CARACTERES_CELDA);
   EXPECT_EQ(libro.datos["altos"]["7"], 409);

@@ -29,6 +29,7 @@
 
 #include "documento_prueba.h"
 #include "entorno_qt.h"
+#include "libro_openpyxl.h"
 #include "revision/servicio_configurado.h"
 #include "ui/dialogo_cierre.h"
 #include "ui/dialogos_grabados.h"
@@ -270,9 +271,16 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
   const revision::CierreHecho& hecho = *d->hecho();
   EXPECT_FALSE(hecho.cancelado);
   ASSERT_EQ(hecho.resultado.clientes.size(), 3u);
+  // El índice, escrito, abierto con el programa del sistema y con un renglón por cliente
+  // al leerlo con otro lector.
   const fs::path indice = salida() / "Cierre Enero 2025.xlsx";
-  EXPECT_EQ(hecho.indice.has_value(), fs::is_regular_file(indice)) << hecho.fallo_indice;
-  EXPECT_EQ(dialogos.abiertos, hecho.indice ? std::vector<fs::path>{indice} : std::vector<fs::path>{});
+  ASSERT_EQ(hecho.indice, std::optional<fs::path>(indice)) << hecho.fallo_indice;
+  EXPECT_EQ(dialogos.abiertos, std::vector<fs::path>{indice});
+  std::set<std::string> textos;
+  const reportes::prueba::LibroLeido leido = reportes::prueba::leer_con_openpyxl(indice);
+  for (const auto& [ref, celda] : leido.datos["celdas"].items())
+    if (celda["v"].is_string()) textos.insert(celda["v"].get<std::string>());
+  for (const char* nit : {"1234567K", "9876543", "5551112"}) EXPECT_TRUE(textos.count(nit)) << nit;
   // Cada cliente con lo suyo: la venta suelta de LA CEIBA es también compra de EL
   // QUETZAL, a quien la lista de la SAT y el archivo dañado dejan con avisos; EL
   // AGUILA, sin documentos, no escribe libros.
@@ -304,9 +312,7 @@ TEST_F(DialogoCierrePrueba, CierraLaOficinaAbreElIndiceYRecuerdaLasCarpetas) {
       QStringLiteral("Cierre de Enero 2025 terminado. De 3 clientes: 2 cerrados sin avisos, 1 con avisos y 0 fallidos.\n"
                      "1 carpeta o archivo sin cliente reconocido (ver detalles).")))
       << d->resumen->text().toStdString();
-  if (hecho.indice) {
-    EXPECT_TRUE(d->resumen->text().contains(QString::fromStdString(indice.string())));
-  }
+  EXPECT_TRUE(d->resumen->text().contains(QString::fromStdString("El índice quedó en:\n" + indice.string())));
   // "Mostrar detalles…" muestra una línea por cliente.
   ASSERT_TRUE(d->mostrar_detalles->isVisible());
   EXPECT_FALSE(d->detalles->isVisible());
@@ -367,33 +373,38 @@ struct Compuerta {
 };
 
 TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
-  // Con el botón cuando empieza EL AGUILA (que no tiene nada que escribir y termina; LA
-  // CEIBA ya no empieza) y con Escape cuando empieza LA CEIBA sin EL AGUILA marcado
-  // (queda a medias y lo dice): el diálogo sigue abierto y dice qué quedó.
+  // Cancelar cuando un cliente empieza: los anteriores terminan con todos sus archivos,
+  // ese queda sin nada escrito y con su motivo, los siguientes no empiezan. Con el
+  // botón y con Escape; el diálogo sigue abierto y dice qué quedó.
   struct Caso {
     bool con_escape;
     bool con_aguila;
+    std::size_t en;  // el cliente que está empezando cuando se cancela
     std::vector<std::string> terminados;
-    bool ceiba_a_medias;
+    std::string a_medias;
     const char* resumen;
     std::vector<const char*> detalles;
   };
   const std::vector<Caso> casos = {
-      {false, true, {"1234567K", "9876543"}, false,
+      {false, true, 3, {"1234567K", "9876543"}, "5551112",
        "Cierre de Enero 2025 cancelado. Quedaron terminados 2 clientes de 3, con todos sus archivos; a los demás les "
        "falta el cierre.",
-       {"EL AGUILA (9876543): Cerrado", "Sin empezar:\n    LA CEIBA - NIT 5551112\n"}},
-      {true, false, {"1234567K"}, true,
+       {"EL AGUILA (9876543): Cerrado", "LA CEIBA (5551112): Falló", "\n    Se canceló el cierre antes de terminar"}},
+      {false, true, 2, {"1234567K"}, "9876543",
+       "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 3, con todos sus archivos; a los demás les falta "
+       "el cierre.",
+       {"EL AGUILA (9876543): Falló", "Sin empezar:\n    LA CEIBA - NIT 5551112\n"}},
+      {true, false, 2, {"1234567K"}, "5551112",
        "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 2, con todos sus archivos; a los demás les falta "
        "el cierre.",
-       {"LA CEIBA (5551112): Falló (", "\n    Se canceló el cierre antes de terminar sus libros.\n"}},
+       {"LA CEIBA (5551112): Falló"}},
   };
   for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.con_escape ? "Escape" : "Cancelar");
+    SCOPED_TRACE(std::string(caso.con_escape ? "Escape" : "Cancelar") + " en el cliente " + std::to_string(caso.en));
     fs::remove_all(salida());
     dialogos.abiertos.clear();
     Compuerta compuerta;
-    compuerta.en = 2;
+    compuerta.en = caso.en;
     abrir(compuerta.cierre_que_se_detiene(revision::servicio_configurado()));
     llenar();
     if (!caso.con_aguila) d->clientes->item(1)->setCheckState(Qt::Unchecked);
@@ -407,8 +418,9 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
     EXPECT_FALSE(d->iniciar->isEnabled());
     EXPECT_FALSE(d->carpeta_raiz->isEnabled());
     EXPECT_TRUE(d->cancelar->isEnabled());
-    const QString esperado = QString::fromUtf8(caso.con_aguila ? "Cliente 2 de 3: EL AGUILA — "
-                                                               : "Cliente 2 de 2: LA CEIBA — ");
+    const QString esperado =
+        QString::fromStdString("Cliente " + std::to_string(caso.en) + " de " + (caso.con_aguila ? "3" : "2") + ": " +
+                               (caso.a_medias == "9876543" ? "EL AGUILA" : "LA CEIBA") + " — ");
     EXPECT_TRUE(d->estado->text().startsWith(esperado)) << d->estado->text().toStdString();
     if (caso.con_escape) QTest::keyClick(d.get(), Qt::Key_Escape);
     else QTest::mouseClick(d->cancelar, Qt::LeftButton);
@@ -418,17 +430,15 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
     EXPECT_TRUE(d->isVisible());
     ASSERT_TRUE(d->hecho().has_value());
     EXPECT_TRUE(d->hecho()->cancelado);
-    // Los terminados y, si quedó a medias, LA CEIBA, que lo dice y no escribió nada.
+    // Los terminados y el que estaba empezando, que lo dice y no escribió nada.
     const auto& cerrados = d->hecho()->resultado.clientes;
-    ASSERT_EQ(cerrados.size(), caso.terminados.size() + (caso.ceiba_a_medias ? 1 : 0));
+    ASSERT_EQ(cerrados.size(), caso.terminados.size() + 1);
     for (std::size_t i = 0; i < caso.terminados.size(); ++i) {
       EXPECT_EQ(cerrados[i].nit, caso.terminados[i]);
       EXPECT_TRUE(cerrados[i].motivo.empty()) << cerrados[i].motivo;
     }
-    if (caso.ceiba_a_medias) {
-      EXPECT_EQ(cerrados.back().nit, "5551112");
-      EXPECT_EQ(cerrados.back().motivo, revision::MOTIVO_CLIENTE_CANCELADO);
-    }
+    EXPECT_EQ(cerrados.back().nit, caso.a_medias);
+    EXPECT_EQ(cerrados.back().motivo, revision::MOTIVO_CLIENTE_CANCELADO);
     // Solo los archivos de EL QUETZAL (EL AGUILA no tiene documentos), completos, y
     // ningún temporal.
     for (const std::string& a : archivos_bajo(salida())) {
