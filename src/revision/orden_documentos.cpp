@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "comun/campos.h"
@@ -42,17 +45,100 @@ struct ClaveMonto {
   }
 };
 
+using ClaveFecha = std::tuple<long long, long long, long long>;
+
+// "Número": un número hecho solo de dígitos con a lo más 19 cifras significativas
+// (caben en 64 bits) se compara por su valor, que para esos números da lo mismo que
+// comparar su ClaveNumeroDocumento; los demás (números más largos y textos), por ella.
+struct ClaveNumero {
+  bool corto = false;
+  std::uint64_t valor = 0;
+  comun::ClaveNumeroDocumento resto;
+  bool operator<(const ClaveNumero& o) const {
+    if (corto != o.corto) return corto;
+    if (corto) return valor < o.valor;
+    return resto < o.resto;
+  }
+};
+
+// El texto de un campo sin copiarlo; el de un número (que no tiene texto propio) se
+// escribe en `respaldo`. Un campo ausente es el texto vacío, como en Registro::texto.
+std::string_view texto_de(const comun::Valor* valor, std::string& respaldo) {
+  if (valor == nullptr) return {};
+  if (const auto* texto = std::get_if<std::string>(valor)) return *texto;
+  respaldo = comun::como_texto(valor);
+  return respaldo;
+}
+
+bool es_digito(char c) { return c >= '0' && c <= '9'; }
+
+// La forma de siempre, "aaaa-mm-dd" sola o seguida de "T…", sin nada delante: su clave
+// sale de leer los dígitos, igual que clave_fecha(_formatear_fecha_corta(texto)) (el
+// año corto "aa" suma 2000). Cualquier otra forma da nada y pasa por el camino largo.
+std::optional<ClaveFecha> clave_fecha_directa(std::string_view t) {
+  if (t.size() < 10 || (t.size() > 10 && t[10] != 'T') || t[4] != '-' || t[7] != '-') return std::nullopt;
+  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!es_digito(t[i])) return std::nullopt;
+  auto dos = [&](std::size_t i) { return static_cast<long long>((t[i] - '0') * 10 + (t[i + 1] - '0')); };
+  return ClaveFecha{2000 + dos(2), dos(5), dos(8)};
+}
+
+// Lo mismo que clave_numero_documento, sin copiar el texto en el caso de siempre (solo
+// dígitos, sin espacios). Dos textos con la misma ClaveNumeroDocumento (" 42" y "042")
+// dan la misma clave.
+ClaveNumero clave_numero(std::string_view t) {
+  comun::ClaveNumeroDocumento larga;
+  std::string_view digitos;
+  if (!t.empty() && std::all_of(t.begin(), t.end(), es_digito)) {
+    digitos = t.substr(std::min(t.find_first_not_of('0'), t.size()));
+  } else {
+    larga = comun::clave_numero_documento(t);
+    if (larga.es_texto) return {false, 0, std::move(larga)};
+    digitos = larga.texto;
+  }
+  if (digitos.size() > 19) return {false, 0, comun::ClaveNumeroDocumento{false, std::string(digitos)}};
+  ClaveNumero corta{true, 0, {}};
+  for (char d : digitos) corta.valor = corta.valor * 10 + static_cast<std::uint64_t>(d - '0');
+  return corta;
+}
+
 std::string texto_mayusculas(std::string_view s) { return comun::mayusculas(comun::recortar(s)); }
 
+// Rangos de claves que se comparan con <: se ordenan las posiciones una vez y cada
+// clave mayor que la anterior abre un rango nuevo.
 template <typename Clave>
-std::vector<std::size_t> ordenar_claves(const std::vector<Clave>& claves, bool descendente) {
-  std::vector<std::size_t> orden(claves.size());
-  std::iota(orden.begin(), orden.end(), std::size_t{0});
-  if (descendente)
-    std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) { return claves[b] < claves[a]; });
-  else
-    std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) { return claves[a] < claves[b]; });
-  return orden;
+Rangos rangos_de_claves(const std::vector<Clave>& claves) {
+  std::vector<std::uint32_t> orden(claves.size());
+  std::iota(orden.begin(), orden.end(), std::uint32_t{0});
+  std::sort(orden.begin(), orden.end(), [&](std::uint32_t a, std::uint32_t b) { return claves[a] < claves[b]; });
+  Rangos rangos(claves.size());
+  std::uint32_t rango = 0;
+  for (std::size_t k = 0; k < orden.size(); ++k) {
+    if (k > 0 && claves[orden[k - 1]] < claves[orden[k]]) ++rango;
+    rangos[orden[k]] = rango;
+  }
+  return rangos;
+}
+
+// Rangos de una columna de texto: la clave (mayúsculas del texto recortado) se calcula
+// una sola vez por texto distinto, y solo se ordenan los distintos. En una lista real
+// los nombres, tipos y monedas se repiten mucho.
+Rangos rangos_de_textos(const std::vector<comun::Registro>& datos, comun::Campo campo) {
+  std::unordered_map<std::string_view, std::uint32_t> distintos;
+  std::deque<std::string> numeros;  // el texto de los campos numéricos, vivo mientras se usa su vista
+  std::vector<std::string> claves;
+  Rangos grupo(datos.size());
+  std::string respaldo;
+  for (std::size_t i = 0; i < datos.size(); ++i) {
+    std::string_view texto = texto_de(datos[i].buscar(campo), respaldo);
+    if (texto.data() == respaldo.data()) texto = numeros.emplace_back(std::move(respaldo));
+    auto [lugar, nuevo] = distintos.try_emplace(texto, static_cast<std::uint32_t>(claves.size()));
+    if (nuevo) claves.push_back(texto_mayusculas(texto));
+    grupo[i] = lugar->second;
+  }
+  const Rangos de_cada_texto = rangos_de_claves(claves);
+  for (auto& g : grupo) g = de_cada_texto[g];
+  return grupo;
 }
 
 template <typename Funcion>
@@ -81,47 +167,58 @@ std::tuple<long long, long long, long long> clave_fecha(std::string_view fecha_c
   return {a, *mes, *dia};
 }
 
-std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& datos, Columna columna, bool descendente,
-                                           comun::Operacion operacion) {
-  if (datos.empty() || !es_columna_ordenable(columna)) {
-    std::vector<std::size_t> orden(datos.size());
-    std::iota(orden.begin(), orden.end(), std::size_t{0});
-    return orden;
-  }
+Rangos rangos_de_montos(const std::vector<double>& montos) {
+  std::vector<ClaveMonto> claves;
+  claves.reserve(montos.size());
+  for (double m : montos) claves.push_back({m});
+  return rangos_de_claves(claves);
+}
+
+Rangos rangos_por_columna(const std::vector<comun::Registro>& datos, Columna columna, comun::Operacion operacion) {
+  std::string respaldo;
   switch (columna) {
+    case Columna::marcar: break;
     case Columna::fecha:
-      return ordenar_claves(claves_de(datos,
-                                      [](const comun::Registro& d) {
-                                        return clave_fecha(_formatear_fecha_corta(d.texto(campo::FECHA_EMISION)));
-                                      }),
-                            descendente);
+      return rangos_de_claves(claves_de(datos, [&](const comun::Registro& d) {
+        const std::string_view texto = texto_de(d.buscar(campo::FECHA_EMISION), respaldo);
+        if (auto clave = clave_fecha_directa(texto)) return *clave;
+        return clave_fecha(_formatear_fecha_corta(texto));
+      }));
     case Columna::nombre:
-      return ordenar_claves(
-          claves_de(datos, [&](const comun::Registro& d) { return texto_mayusculas(nombre_visible(d, operacion)); }),
-          descendente);
-    case Columna::tipo:
-    case Columna::moneda: {
-      const comun::Campo nombre = columna == Columna::tipo ? campo::TIPO_FACTURA : campo::MONEDA;
-      return ordenar_claves(
-          claves_de(datos, [&](const comun::Registro& d) { return texto_mayusculas(d.texto(nombre)); }), descendente);
-    }
+      return rangos_de_textos(datos,
+                              operacion == comun::Operacion::ventas ? campo::NOMBRE_RECEPTOR : campo::NOMBRE_EMISOR);
+    case Columna::tipo: return rangos_de_textos(datos, campo::TIPO_FACTURA);
+    case Columna::moneda: return rangos_de_textos(datos, campo::MONEDA);
     case Columna::numero:
-      return ordenar_claves(
-          claves_de(datos,
-                    [](const comun::Registro& d) { return comun::clave_numero_documento(d.texto(campo::NUMERO)); }),
-          descendente);
+      return rangos_de_claves(claves_de(
+          datos, [&](const comun::Registro& d) { return clave_numero(texto_de(d.buscar(campo::NUMERO), respaldo)); }));
     case Columna::total:
     case Columna::iva: {
-      const comun::Campo nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;
       // Por el importe que la lista muestra (con el signo de las notas de crédito), no
       // por el guardado: de menor a mayor, -314.00 va antes que 62.50.
-      return ordenar_claves(
-          claves_de(datos, [&](const comun::Registro& d) { return ClaveMonto{monto_firmado(d, nombre)}; }),
-          descendente);
+      const comun::Campo nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;
+      return rangos_de_montos(claves_de(datos, [&](const comun::Registro& d) { return monto_firmado(d, nombre); }));
     }
-    case Columna::marcar: break;
   }
-  return {};
+  return Rangos(datos.size(), 0);
+}
+
+std::vector<std::size_t> orden_por_rangos(const Rangos& rangos, bool descendente) {
+  // Un casillero por rango; al descender, los casilleros van del mayor al menor. Cada
+  // posición entra a su casillero en el orden actual: los iguales no se cruzan.
+  const std::uint32_t cuantos = rangos.empty() ? 0 : *std::max_element(rangos.begin(), rangos.end()) + 1;
+  std::vector<std::size_t> inicio(static_cast<std::size_t>(cuantos) + 1, 0);
+  auto casillero = [&](std::uint32_t r) { return descendente ? cuantos - 1 - r : r; };
+  for (std::uint32_t r : rangos) ++inicio[casillero(r) + 1];
+  std::partial_sum(inicio.begin(), inicio.end(), inicio.begin());
+  std::vector<std::size_t> orden(rangos.size());
+  for (std::size_t i = 0; i < rangos.size(); ++i) orden[inicio[casillero(rangos[i])]++] = i;
+  return orden;
+}
+
+std::vector<std::size_t> orden_por_columna(const std::vector<comun::Registro>& datos, Columna columna, bool descendente,
+                                           comun::Operacion operacion) {
+  return orden_por_rangos(rangos_por_columna(datos, columna, operacion), descendente);
 }
 
 void ordenar_documentos(std::vector<comun::Registro>& datos, Columna columna, bool descendente,

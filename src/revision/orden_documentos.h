@@ -2,8 +2,15 @@
 // Orden de la lista de documentos por una columna: claves de orden y orden estable
 // en ambos sentidos (los documentos de clave igual conservan su orden relativo
 // también al descender). Lo usan la ventana de revisión y `kestrova-lote --ordenar`.
+//
+// El orden pasa por rangos: el rango de un documento en una columna es el lugar de su
+// clave entre las claves distintas de la lista (claves iguales, mismo rango). Con los
+// rangos, ordenar es repartir en casilleros: lineal y estable. La ventana guarda los
+// rangos de cada columna ya ordenada y los lleva consigo al reordenar, así que volver
+// a ordenar no vuelve a leer los documentos.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -20,6 +27,19 @@ bool es_columna_ordenable(Columna columna);
 // Clave de fecha (año, mes, día) de la fecha corta "dd/mm/aa": un año menor que 100
 // suma 2000; lo que no da tres enteros es (0, 0, 0).
 std::tuple<long long, long long, long long> clave_fecha(std::string_view fecha_corta);
+
+// Rango de la clave de cada documento en la columna, de 0 en adelante y sin huecos,
+// en el orden de `datos`. Una columna sin orden da todo 0.
+using Rangos = std::vector<std::uint32_t>;
+Rangos rangos_por_columna(const std::vector<comun::Registro>& datos, Columna columna, comun::Operacion operacion);
+
+// Rangos de importes con signo (las claves de "Total" e "IVA", ver monto_firmado). Un
+// NaN va antes que cualquier número.
+Rangos rangos_de_montos(const std::vector<double>& montos);
+
+// Posiciones en el orden de los rangos, ascendente o descendente; las de igual rango
+// conservan su orden relativo en los dos sentidos.
+std::vector<std::size_t> orden_por_rangos(const Rangos& rangos, bool descendente);
 
 // Posiciones de `datos` en el orden de la columna, ascendente o descendente,
 // estable. Una columna sin orden devuelve las posiciones tal como están.

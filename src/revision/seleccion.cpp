@@ -1,32 +1,56 @@
 #include "revision/seleccion.h"
 
-#include <cmath>
+#include <algorithm>
+#include <string_view>
 #include <unordered_set>
 
 #include "comun/campos.h"
 #include "comun/clave_documento.h"
 #include "comun/plural.h"
 #include "comun/texto.h"
+#include "revision/en_paralelo.h"
 #include "revision/lista_documentos.h"
 
 namespace kestrova::revision {
 
 namespace campo = comun::campo;
 
+namespace {
+
+bool es_espacio_ascii(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool es_ascii(std::string_view t) {
+  return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 bool es_anulada(const comun::Registro& doc) {
   const comun::Valor* valor = doc.buscar(campo::ESTADO);
   const auto* texto = valor == nullptr ? nullptr : std::get_if<std::string>(valor);
   if (texto == nullptr) return false;
-  std::string estado = comun::recortar(*texto);
+  std::string_view t = *texto;
+  // Camino corto sin copias para el texto ASCII de siempre ("Vigente", "anulada"): la
+  // ventana lo pregunta por cada documento al abrirse.
+  if (es_ascii(t)) {
+    while (!t.empty() && es_espacio_ascii(t.front())) t.remove_prefix(1);
+    while (!t.empty() && es_espacio_ascii(t.back())) t.remove_suffix(1);
+    constexpr std::string_view ANULADA = "anulada";
+    return t.size() == ANULADA.size() && std::equal(t.begin(), t.end(), ANULADA.begin(), [](char c, char a) {
+             return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == a;
+           });
+  }
+  std::string estado = comun::recortar(t);
   for (char& c : estado)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return estado == "anulada";
 }
 
 std::vector<char> marcas_iniciales(const std::vector<comun::Registro>& datos) {
-  std::vector<char> marcas;
-  marcas.reserve(datos.size());
-  for (const auto& d : datos) marcas.push_back(es_anulada(d) ? 0 : 1);
+  std::vector<char> marcas(datos.size());
+  en_tramos(datos.size(), [&](std::size_t, std::size_t inicio, std::size_t fin) {
+    for (std::size_t i = inicio; i < fin; ++i) marcas[i] = es_anulada(datos[i]) ? 0 : 1;
+  });
   return marcas;
 }
 
@@ -116,14 +140,25 @@ std::pair<std::vector<comun::Registro>, std::vector<comun::Registro>> tomar_sele
 }
 
 TotalesMarcados sumar_marcados(const std::vector<comun::Registro>& datos, const std::vector<char>& seleccionados) {
+  const std::size_t n = std::min(datos.size(), seleccionados.size());
+  std::vector<double> totales(n, 0.0), ivas(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!seleccionados[i]) continue;
+    totales[i] = monto_firmado(datos[i], campo::TOTAL);
+    ivas[i] = monto_firmado(datos[i], campo::IVA);
+  }
+  return sumar_montos_marcados(totales, ivas, seleccionados);
+}
+
+TotalesMarcados sumar_montos_marcados(const std::vector<double>& totales, const std::vector<double>& ivas,
+                                      const std::vector<char>& seleccionados) {
   TotalesMarcados t;
-  for (std::size_t i = 0; i < datos.size() && i < seleccionados.size(); ++i) {
+  const std::size_t n = std::min({totales.size(), ivas.size(), seleccionados.size()});
+  for (std::size_t i = 0; i < n; ++i) {
     if (!seleccionados[i]) continue;
     ++t.cantidad;
-    double total = datos[i].numero(campo::TOTAL), iva = datos[i].numero(campo::IVA);
-    if (es_nota_credito(datos[i])) total = -std::fabs(total), iva = -std::fabs(iva);
-    t.total += total;
-    t.iva += iva;
+    t.total += totales[i];
+    t.iva += ivas[i];
   }
   return t;
 }

@@ -59,4 +59,9 @@ struct TotalesMarcados {
 // Cuenta y suma los documentos marcados, monedas mezcladas tal como están.
 TotalesMarcados sumar_marcados(const std::vector<comun::Registro>& datos, const std::vector<char>& seleccionados);
 
+// Lo mismo con los importes con signo ya tomados de los documentos (totales[k] e ivas[k]
+// son los del documento k, como los da monto_firmado): sin leer los registros.
+TotalesMarcados sumar_montos_marcados(const std::vector<double>& totales, const std::vector<double>& ivas,
+                                      const std::vector<char>& seleccionados);
+
 }  // namespace kestrova::revision

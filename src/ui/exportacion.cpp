@@ -374,7 +374,7 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
 
 void marcar_solo_mes(VentanaDocumentos& v, revision::AnioMes periodo) {
   v.estado->seleccionados = revision::marcas_solo_del_mes(v.estado->datos, periodo);
-  v.modelo->refrescar_filas_todas();
+  v.modelo->refrescar_marcas();
   v.modelo->refrescar_encabezado_marcar();
   actualizar_fila_resumen(v);
 }

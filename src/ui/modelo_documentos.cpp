@@ -103,8 +103,9 @@ void ModeloDocumentos::refrescar_fila(int fila) {
   emit dataChanged(index(fila, 0), index(fila, revision::NUM_COLUMNAS - 1));
 }
 
-void ModeloDocumentos::refrescar_filas_todas() {
-  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, revision::NUM_COLUMNAS - 1));
+void ModeloDocumentos::refrescar_marcas() {
+  const int marcas = static_cast<int>(revision::Columna::marcar);
+  if (rowCount() > 0) emit dataChanged(index(0, marcas), index(rowCount() - 1, marcas), {Qt::DisplayRole});
 }
 
 void ModeloDocumentos::refrescar_encabezado_marcar() { emit headerDataChanged(Qt::Horizontal, 0, 0); }

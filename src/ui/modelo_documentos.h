@@ -5,7 +5,9 @@
 // responde igual con decenas de miles de documentos.
 //
 // Quien cambia el estado avisa con reconstruir() (todo: reinicio del modelo),
-// refrescar_fila(k) o refrescar_filas_todas() (mismas filas, textos nuevos).
+// refrescar_fila(k) (una fila, textos nuevos) o refrescar_marcas() (cambiaron marcas
+// de cualquier fila: solo su columna, que es lo único que la marca cambia; avisar de
+// las ocho columnas obliga a la lista a medir cada celda de cada fila).
 
 #include <QAbstractTableModel>
 
@@ -27,7 +29,7 @@ class ModeloDocumentos : public QAbstractTableModel {
 
   void reconstruir();
   void refrescar_fila(int fila);
-  void refrescar_filas_todas();
+  void refrescar_marcas();
   void refrescar_encabezado_marcar();
 
  private:

@@ -358,12 +358,15 @@ std::pair<int, int> tamano_ventana_revision(int ancho_pantalla, int alto_pantall
   return {ancho, alto};
 }
 
-void repoblar_tree(VentanaDocumentos& v) { v.modelo->reconstruir(); }
+void repoblar_tree(VentanaDocumentos& v) {
+  revision::rehacer_claves_lista(*v.estado);
+  v.modelo->reconstruir();
+}
 
 void refrescar_fila(VentanaDocumentos& v, int idx) { v.modelo->refrescar_fila(idx); }
 
 void actualizar_fila_resumen(VentanaDocumentos& v) {
-  revision::TotalesMarcados t = revision::sumar_marcados(v.estado->datos, v.estado->seleccionados);
+  revision::TotalesMarcados t = revision::totales_marcados(*v.estado);
   v.cantidad_marcados->setText(QString::number(static_cast<qulonglong>(t.cantidad)));
   v.suma_total->setText(q(comun::formato_monto(t.total)));
   v.suma_iva->setText(q(comun::formato_monto(t.iva)));
@@ -374,11 +377,8 @@ void actualizar_fila_resumen(VentanaDocumentos& v) {
 void ordenar_tree(VentanaDocumentos& v, revision::Columna columna) {
   auto bandera = v.estado->sort_reverse.find(columna);
   if (bandera == v.estado->sort_reverse.end()) return;
-  revision::EstadoRevision& e = *v.estado;
-  auto orden = revision::orden_por_columna(e.datos, columna, bandera->second, e.operacion);
-  revision::reordenar_en_su_lugar(e.datos, orden);
-  revision::reordenar_en_su_lugar(e.seleccionados, orden);
-  repoblar_tree(v);
+  revision::ordenar_revision(*v.estado, columna, bandera->second);
+  v.modelo->reconstruir();
   actualizar_preview_concepto(v);
   actualizar_fila_resumen(v);
   v.columna_ordenada = static_cast<int>(columna);
@@ -391,7 +391,7 @@ void marcar_todo_tree(VentanaDocumentos& v) {
   auto& marcas = v.estado->seleccionados;
   bool todos = std::all_of(marcas.begin(), marcas.end(), [](char m) { return m != 0; });
   std::fill(marcas.begin(), marcas.end(), todos ? 0 : 1);
-  v.modelo->refrescar_filas_todas();
+  v.modelo->refrescar_marcas();
   v.modelo->refrescar_encabezado_marcar();
   actualizar_fila_resumen(v);
 }
@@ -426,10 +426,9 @@ void actualizar_preview_concepto(VentanaDocumentos& v) {
                })->row();
   const revision::EstadoRevision& e = *v.estado;
   if (objetivo < 0 || objetivo >= static_cast<int>(e.datos.size())) return limpiar_preview(v);
-  const comun::Registro& doc = e.datos[objetivo];
-  const auto& posiciones = comun::items_de(e.items_por_clave_preview, comun::_clave_doc(doc));
+  const auto posiciones = revision::items_de_fila(e, static_cast<std::size_t>(objetivo));
   limpiar_preview(v);
-  if (posiciones.empty()) return agregar_linea_preview(v.vista_previa, revision::linea_vista_previa(doc));
+  if (posiciones.empty()) return agregar_linea_preview(v.vista_previa, revision::linea_vista_previa(e.datos[objetivo]));
   for (std::size_t i : posiciones)
     agregar_linea_preview(v.vista_previa, revision::linea_vista_previa(e.filas_itemizadas[i]));
 }
@@ -476,13 +475,7 @@ VentanaDocumentos::VentanaDocumentos(std::vector<comun::Registro> datos, std::ve
       servicio(servicio_propio ? std::move(*servicio_propio) : revision::servicio_configurado()),
       estado(std::make_shared<revision::EstadoRevision>()),
       cliente_inicial(std::move(cliente)) {
-  revision::EstadoRevision& e = *estado;
-  e.datos = std::move(datos);
-  e.filas_itemizadas = std::move(filas_itemizadas);
-  e.seleccionados = revision::marcas_iniciales(e.datos);
-  for (int c = 1; c < revision::NUM_COLUMNAS; ++c) e.sort_reverse[static_cast<revision::Columna>(c)] = false;
-  e.items_por_clave_preview = comun::_agrupar_items_por_factura(e.filas_itemizadas);
-  e.operacion = operacion;
+  revision::iniciar_revision(*estado, std::move(datos), std::move(filas_itemizadas), operacion);
 
   const bool dialogos_de_qt = !dialogos_propios;
   Dialogos propios = dialogos_propios ? std::move(*dialogos_propios) : dialogos_qt(this);
@@ -522,7 +515,7 @@ VentanaDocumentos::VentanaDocumentos(std::vector<comun::Registro> datos, std::ve
   conectar_eventos(*this);
   ordenar_tab(*this);
 
-  repoblar_tree(*this);
+  modelo->reconstruir();
   if (modelo->rowCount() > 0) lista->setCurrentIndex(modelo->index(0, 0));
   actualizar_preview_concepto(*this);
   actualizar_fila_resumen(*this);
