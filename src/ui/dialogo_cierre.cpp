@@ -229,6 +229,7 @@ DialogoCierre::DialogoCierre(std::optional<Dialogos> dialogos, comun::ServicioBa
     fila->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     fila->setCheckState(Qt::Checked);
     fila->setData(Qt::UserRole, q(c.nit));
+    fila->setData(Qt::UserRole + 1, q(nombre + " (" + c.nit + ")"));  // como lo nombra el resultado
   }
   if (clientes->count() > 0) clientes->setCurrentRow(0);
   fila_clientes->addWidget(clientes, 1);
@@ -424,7 +425,7 @@ void DialogoCierre::iniciar_cierre() {
   for (int i = 0; i < clientes->count(); ++i)
     if (clientes->item(i)->checkState() == Qt::Checked)
       pedidos_.emplace_back(clientes->item(i)->data(Qt::UserRole).toString().toStdString(),
-                            clientes->item(i)->text().toStdString());
+                            clientes->item(i)->data(Qt::UserRole + 1).toString().toStdString());
   periodo_ = p.mes + " " + p.anio;
 
   cancelado_ = false;
@@ -508,7 +509,7 @@ void DialogoCierre::mostrar_avance(const revision::AvanceCierre& a) {
                                  : "Cliente " + std::to_string(a.cliente) + " de " + std::to_string(a.clientes);
   if (!a.nombre.empty()) t += ": " + a.nombre;
   t += " — " + comun::contar(a.documentos_leidos, "documento leído", "documentos leídos");
-  if (cancelado_) t = "Cancelando: se termina el paso en curso… (" + t + ")";
+  if (cancelado_) t = "Cancelando: los clientes que ya empezaron terminan sus archivos… (" + t + ")";
   estado->setText(q(t));
 }
 
@@ -516,7 +517,7 @@ void DialogoCierre::cancelar_cierre() {
   if (!en_curso() || cancelado_) return;
   cancelado_ = true;
   cancelar->setEnabled(false);
-  estado->setText(QStringLiteral("Cancelando: se termina el paso en curso…"));
+  estado->setText(QStringLiteral("Cancelando: los clientes que ya empezaron terminan sus archivos…"));
 }
 
 void DialogoCierre::terminar(std::optional<revision::CierreHecho> hecho, const std::string& fallo) {
