@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -222,16 +223,7 @@ DialogoCierre::DialogoCierre(std::optional<Dialogos> dialogos, comun::ServicioBa
   clientes = new QListWidget(recuadro_clientes);
   clientes->setObjectName(QStringLiteral("clientes"));
   clientes->setMinimumHeight(120);
-  for (const comun::ClienteForm& c : revision::clientes_guardados()) {
-    if (c.nit.empty()) continue;
-    const std::string nombre = c.nombre_comercial.empty() ? c.nombre_razon_social : c.nombre_comercial;
-    auto* fila = new QListWidgetItem(q(nombre + " - NIT " + c.nit), clientes);
-    fila->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    fila->setCheckState(Qt::Checked);
-    fila->setData(Qt::UserRole, q(c.nit));
-    fila->setData(Qt::UserRole + 1, q(nombre + " (" + c.nit + ")"));  // como lo nombra el resultado
-  }
-  if (clientes->count() > 0) clientes->setCurrentRow(0);
+  refrescar_clientes();
   fila_clientes->addWidget(clientes, 1);
   auto* botones_clientes = new QVBoxLayout;
   marcar_todos = control<QPushButton>(QStringLiteral("Marcar &todos"), QStringLiteral("marcar_todos"), recuadro_clientes);
@@ -377,6 +369,27 @@ void DialogoCierre::elegir_carpeta(QLineEdit* campo, const std::string& titulo, 
   }
   if (!elegida || elegida->empty()) return;  // cancelar el selector no es un error
   campo->setText(q(elegida->string()));
+}
+
+void DialogoCierre::refrescar_clientes() {
+  // Los que el usuario desmarcó siguen desmarcados; los nuevos llegan marcados.
+  std::set<std::string> desmarcados;
+  for (int i = 0; i < clientes->count(); ++i)
+    if (clientes->item(i)->checkState() != Qt::Checked)
+      desmarcados.insert(clientes->item(i)->data(Qt::UserRole).toString().toStdString());
+  const QSignalBlocker sin_avisos(clientes);
+  clientes->clear();
+  for (const comun::ClienteForm& c : revision::clientes_guardados()) {
+    if (c.nit.empty()) continue;
+    const std::string nombre = c.nombre_comercial.empty() ? c.nombre_razon_social : c.nombre_comercial;
+    auto* fila = new QListWidgetItem(q(nombre + " - NIT " + c.nit), clientes);
+    fila->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    fila->setCheckState(desmarcados.count(c.nit) != 0 ? Qt::Unchecked : Qt::Checked);
+    fila->setData(Qt::UserRole, q(c.nit));
+    fila->setData(Qt::UserRole + 1, q(nombre + " (" + c.nit + ")"));  // como lo nombra el resultado
+  }
+  if (clientes->count() > 0) clientes->setCurrentRow(0);
+  if (cuenta_clientes != nullptr) contar_marcados();
 }
 
 void DialogoCierre::marcar(bool marcadas) {

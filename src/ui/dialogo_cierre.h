@@ -104,6 +104,9 @@ class DialogoCierre : public QDialog {
   void iniciar_cierre();
   // "Cancelar": pide al cierre en curso que se detenga tras el paso que está dando.
   void cancelar_cierre();
+  // Relee los clientes guardados (la ventana de clientes guardó): los desmarcados siguen
+  // desmarcados y los nuevos llegan marcados. El cierre en curso no cambia.
+  void refrescar_clientes();
   void reject() override;
 
  protected:
