@@ -308,8 +308,10 @@ void conectar(VentanaPrincipal& v) {
                    }));
   QObject::connect(v.ver_errores, &QPushButton::clicked, w, protegido([p] { mostrar_errores(*p); }));
   QObject::connect(v.boton_cierre, &QPushButton::clicked, w, protegido([p] {
-                     ui::abrir_dialogo_cierre(p, p->servicio,
-                                              p->dialogos_de_qt ? std::nullopt : std::optional(p->dialogos));
+                     ui::DialogoCierre* cierre = ui::abrir_dialogo_cierre(
+                         p, p->servicio, p->dialogos_de_qt ? std::nullopt : std::optional(p->dialogos));
+                     QObject::connect(p, &VentanaPrincipal::clientes_cambiaron, cierre,
+                                      &ui::DialogoCierre::refrescar_clientes, Qt::UniqueConnection);
                    }));
 }
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -222,15 +223,7 @@ DialogoCierre::DialogoCierre(std::optional<Dialogos> dialogos, comun::ServicioBa
   clientes = new QListWidget(recuadro_clientes);
   clientes->setObjectName(QStringLiteral("clientes"));
   clientes->setMinimumHeight(120);
-  for (const comun::ClienteForm& c : revision::clientes_guardados()) {
-    if (c.nit.empty()) continue;
-    const std::string nombre = c.nombre_comercial.empty() ? c.nombre_razon_social : c.nombre_comercial;
-    auto* fila = new QListWidgetItem(q(nombre + " - NIT " + c.nit), clientes);
-    fila->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    fila->setCheckState(Qt::Checked);
-    fila->setData(Qt::UserRole, q(c.nit));
-  }
-  if (clientes->count() > 0) clientes->setCurrentRow(0);
+  refrescar_clientes();
   fila_clientes->addWidget(clientes, 1);
   auto* botones_clientes = new QVBoxLayout;
   marcar_todos = control<QPushButton>(QStringLiteral("Marcar &todos"), QStringLiteral("marcar_todos"), recuadro_clientes);
@@ -378,6 +371,27 @@ void DialogoCierre::elegir_carpeta(QLineEdit* campo, const std::string& titulo, 
   campo->setText(q(elegida->string()));
 }
 
+void DialogoCierre::refrescar_clientes() {
+  // Los que el usuario desmarcó siguen desmarcados; los nuevos llegan marcados.
+  std::set<std::string> desmarcados;
+  for (int i = 0; i < clientes->count(); ++i)
+    if (clientes->item(i)->checkState() != Qt::Checked)
+      desmarcados.insert(clientes->item(i)->data(Qt::UserRole).toString().toStdString());
+  const QSignalBlocker sin_avisos(clientes);
+  clientes->clear();
+  for (const comun::ClienteForm& c : revision::clientes_guardados()) {
+    if (c.nit.empty()) continue;
+    const std::string nombre = c.nombre_comercial.empty() ? c.nombre_razon_social : c.nombre_comercial;
+    auto* fila = new QListWidgetItem(q(nombre + " - NIT " + c.nit), clientes);
+    fila->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    fila->setCheckState(desmarcados.count(c.nit) != 0 ? Qt::Unchecked : Qt::Checked);
+    fila->setData(Qt::UserRole, q(c.nit));
+    fila->setData(Qt::UserRole + 1, q(nombre + " (" + c.nit + ")"));  // como lo nombra el resultado
+  }
+  if (clientes->count() > 0) clientes->setCurrentRow(0);
+  if (cuenta_clientes != nullptr) contar_marcados();
+}
+
 void DialogoCierre::marcar(bool marcadas) {
   for (int i = 0; i < clientes->count(); ++i) clientes->item(i)->setCheckState(marcadas ? Qt::Checked : Qt::Unchecked);
 }
@@ -424,7 +438,7 @@ void DialogoCierre::iniciar_cierre() {
   for (int i = 0; i < clientes->count(); ++i)
     if (clientes->item(i)->checkState() == Qt::Checked)
       pedidos_.emplace_back(clientes->item(i)->data(Qt::UserRole).toString().toStdString(),
-                            clientes->item(i)->text().toStdString());
+                            clientes->item(i)->data(Qt::UserRole + 1).toString().toStdString());
   periodo_ = p.mes + " " + p.anio;
 
   cancelado_ = false;
@@ -508,7 +522,7 @@ void DialogoCierre::mostrar_avance(const revision::AvanceCierre& a) {
                                  : "Cliente " + std::to_string(a.cliente) + " de " + std::to_string(a.clientes);
   if (!a.nombre.empty()) t += ": " + a.nombre;
   t += " — " + comun::contar(a.documentos_leidos, "documento leído", "documentos leídos");
-  if (cancelado_) t = "Cancelando: se termina el paso en curso… (" + t + ")";
+  if (cancelado_) t = "Cancelando: los clientes que ya empezaron terminan sus archivos… (" + t + ")";
   estado->setText(q(t));
 }
 
@@ -516,7 +530,7 @@ void DialogoCierre::cancelar_cierre() {
   if (!en_curso() || cancelado_) return;
   cancelado_ = true;
   cancelar->setEnabled(false);
-  estado->setText(QStringLiteral("Cancelando: se termina el paso en curso…"));
+  estado->setText(QStringLiteral("Cancelando: los clientes que ya empezaron terminan sus archivos…"));
 }
 
 void DialogoCierre::terminar(std::optional<revision::CierreHecho> hecho, const std::string& fallo) {

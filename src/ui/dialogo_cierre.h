@@ -7,9 +7,9 @@
 //
 // "Iniciar cierre" corre el cierre fuera del hilo de las ventanas: el diálogo
 // muestra qué cliente va (n de N) y cuántos documentos lleva, y nunca se congela.
-// "Cancelar" (o Escape, o cerrar el diálogo mientras corre) pide detenerse: lo que
-// cada cliente ya terminó queda escrito, lo que estaba a medias no queda, y el
-// diálogo sigue abierto para decir qué clientes quedaron. Al terminar dice cuántos clientes se cerraron, cuántos con
+// "Cancelar" (o Escape, o cerrar el diálogo mientras corre) pide detenerse: los
+// clientes que ya empezaron terminan con todos sus archivos, los demás no empiezan,
+// nada queda a medio escribir, y el diálogo sigue abierto para decir qué quedó. Al terminar dice cuántos clientes se cerraron, cuántos con
 // avisos y cuántos fallaron (las líneas, en "Mostrar detalles…") y abre el índice
 // del cierre con el programa del sistema. El trabajo lo hace revision/cierre_mes.h;
 // aquí solo se elige y se muestra.
@@ -75,7 +75,8 @@ class DialogoCierre : public QDialog {
   QPushButton* elegir_raiz = nullptr;
   QLineEdit* carpeta_salida = nullptr;
   QPushButton* elegir_salida = nullptr;
-  QListWidget* clientes = nullptr;  // una fila por cliente guardado con NIT; el NIT en Qt::UserRole
+  // Una fila por cliente guardado con NIT: el NIT en Qt::UserRole y "{nombre} ({NIT})" en Qt::UserRole + 1.
+  QListWidget* clientes = nullptr;
   QLabel* cuenta_clientes = nullptr;  // "3 de 4 clientes marcados"
   QPushButton* marcar_todos = nullptr;
   QPushButton* desmarcar_todos = nullptr;
@@ -103,6 +104,9 @@ class DialogoCierre : public QDialog {
   void iniciar_cierre();
   // "Cancelar": pide al cierre en curso que se detenga tras el paso que está dando.
   void cancelar_cierre();
+  // Relee los clientes guardados (la ventana de clientes guardó): los desmarcados siguen
+  // desmarcados y los nuevos llegan marcados. El cierre en curso no cambia.
+  void refrescar_clientes();
   void reject() override;
 
  protected:

@@ -461,6 +461,15 @@ TEST_F(VentanaPrincipalPrueba, CierreDelMesAbreUnSoloDialogo) {
   v->boton_cierre->setFocus(Qt::TabFocusReason);
   QTest::keyClick(v->boton_cierre, Qt::Key_Return);
   EXPECT_EQ(v->findChildren<ui::DialogoCierre*>(), QList<ui::DialogoCierre*>{cierre});
+  // Un cliente nuevo guardado aparece marcado; el desmarcado sigue desmarcado.
+  cierre->clientes->item(0)->setCheckState(Qt::Unchecked);
+  entorno.escribir_clientes({QUETZAL, {"FERRETERIA EL AGUILA", "EL AGUILA", "9876543", "", "General"}});
+  refrescar_clientes(*v);
+  ASSERT_EQ(cierre->clientes->count(), 2);
+  EXPECT_EQ(cierre->clientes->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(cierre->clientes->item(1)->text(), QStringLiteral("EL AGUILA - NIT 9876543"));
+  EXPECT_EQ(cierre->clientes->item(1)->checkState(), Qt::Checked);
+  EXPECT_EQ(cierre->cuenta_clientes->text(), QStringLiteral("1 de 2 clientes marcados"));
   // Sin diálogos de Qt: el selector de carpetas es el de la ventana.
   QTest::mouseClick(cierre->elegir_raiz, Qt::LeftButton);
   EXPECT_EQ(dialogos.titulos_pedidos, std::vector<std::string>{"Seleccionar la carpeta del mes"});

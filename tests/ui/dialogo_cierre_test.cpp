@@ -393,7 +393,7 @@ TEST_F(DialogoCierrePrueba, CancelarAMitadDejaSoloLosClientesTerminados) {
       {false, true, 2, {"1234567K"}, "9876543",
        "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 3, con todos sus archivos; a los demás les falta "
        "el cierre.",
-       {"EL AGUILA (9876543): Falló", "Sin empezar:\n    LA CEIBA - NIT 5551112\n"}},
+       {"EL AGUILA (9876543): Falló", "Sin empezar:\n    LA CEIBA (5551112)\n"}},
       {true, false, 2, {"1234567K"}, "5551112",
        "Cierre de Enero 2025 cancelado. Quedó terminado 1 cliente de 2, con todos sus archivos; a los demás les falta "
        "el cierre.",
