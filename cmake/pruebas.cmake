@@ -84,3 +84,17 @@ function(kestrova_prueba nombre)
   gtest_discover_tests(${nombre} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_FILTER "${KESTROVA_FILTRO_LENTAS}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS lentas)
 endfunction()
+
+# kestrova_prueba_en_pantallas(EJECUTABLE CASO)
+# Corre el caso CASO de EJECUTABLE una vez más en cada pantalla de los contadores (la
+# pantalla de la plataforma offscreen la arma tests/ui/pantalla_prueba.h). Pasa solo si
+# ese caso corrió y pasó: un nombre que ya no existe no pasa en silencio.
+function(kestrova_prueba_en_pantallas ejecutable filtro)
+  foreach(pantalla 1024x768 1280x720 1366x768 1920x1080@150)
+    string(REPLACE "@" "_al_" nombre "${pantalla}")
+    add_test(NAME "${filtro}.en_${nombre}" COMMAND ${ejecutable} --gtest_filter=${filtro})
+    set_tests_properties("${filtro}.en_${nombre}" PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTROVA_PANTALLA_PRUEBA=${pantalla}" LABELS rapidas
+      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\.")
+  endforeach()
+endfunction()

@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -31,6 +32,7 @@
 #include "ui/apariencia.h"
 #include "ui/cursor_espera.h"
 #include "ui/dialogo_cierre.h"
+#include "ui/encaje_pantalla.h"
 #include "ui/exportacion.h"
 #include "ui/guardia.h"
 #include "ui/ventana_clientes.h"
@@ -182,6 +184,13 @@ QWidget* bloque_resumen(VentanaPrincipal& v, QWidget* padre) {
   return bloque;
 }
 
+// Oculto, `w` sigue ocupando su lugar en el diseño.
+void guardar_lugar_oculta(QWidget* w) {
+  QSizePolicy politica = w->sizePolicy();
+  politica.setRetainSizeWhenHidden(true);
+  w->setSizePolicy(politica);
+}
+
 QWidget* panel_tipo_cambio(VentanaPrincipal& v, QWidget* padre) {
   auto* panel = new QFrame(padre);
   panel->setObjectName(QStringLiteral("panel_tipo_cambio"));
@@ -195,6 +204,7 @@ QWidget* panel_tipo_cambio(VentanaPrincipal& v, QWidget* padre) {
                  0, Qt::AlignLeft);
   col->addSpacing(6);
   v.fecha_tipo_cambio = etiqueta(QString(), arial(11), TEXT_FG, PANEL_CAMBIO_BG, panel);
+  guardar_lugar_oculta(v.fecha_tipo_cambio);
   col->addWidget(v.fecha_tipo_cambio, 0, Qt::AlignLeft);
   col->addSpacing(4);
   auto* linea = new QHBoxLayout;
@@ -213,6 +223,7 @@ QWidget* panel_tipo_cambio(VentanaPrincipal& v, QWidget* padre) {
   accesible_con_teclado(v.valor_tipo_cambio);
   linea->addWidget(v.valor_tipo_cambio);
   v.moneda_tipo_cambio = etiqueta(QString(), arial(12, true), TEXT_FG, PANEL_CAMBIO_BG, panel);
+  guardar_lugar_oculta(v.moneda_tipo_cambio);
   linea->addWidget(v.moneda_tipo_cambio, 0, Qt::AlignBottom);
   v.motivo_sin_tasa = etiqueta(QString(), arial(10, true), AVISO_FG, PANEL_CAMBIO_BG, panel);
   v.motivo_sin_tasa->setContentsMargins(12, 0, 0, 0);
@@ -235,23 +246,30 @@ QWidget* fila_acciones(VentanaPrincipal& v, QWidget* padre) {
   return fila;
 }
 
+// Un espacio de `alto` píxeles entre dos filas, que cede cuando la pantalla es más baja
+// que la ventana: así todo sigue a la vista antes de tener que desplazar el cuerpo. Con
+// lugar de sobra mide siempre `alto` (lo que sobra va a la cuadrícula del resumen).
+void espacio_flexible(QVBoxLayout* columna, int alto) {
+  columna->addSpacerItem(new QSpacerItem(0, alto, QSizePolicy::Minimum, QSizePolicy::Preferred));
+}
+
 QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   auto* area = new QWidget(padre);
   auto* col = new QVBoxLayout(area);
   col->setContentsMargins(20, 20, 20, 10);
   col->setSpacing(0);
   col->addWidget(etiqueta(QStringLiteral("Kestrova"), TITLE_FONT(), TEXT_FG, NAVY_BG, area), 0, Qt::AlignHCenter);
-  col->addSpacing(18);
+  espacio_flexible(col, 18);
   col->addWidget(bloque_seleccion(v, area), 0, Qt::AlignHCenter);
-  col->addSpacing(12 + 12);
+  espacio_flexible(col, 12 + 12);
   v.seleccionar_carpeta = boton_oscuro(QStringLiteral("Seleccionar Carpeta"), BTN_FONT(), 30, area);
   v.seleccionar_carpeta->setFixedHeight(QFontMetrics(BTN_FONT()).lineSpacing() * 2 + 8);
   col->addWidget(v.seleccionar_carpeta, 0, Qt::AlignHCenter);
-  col->addSpacing(12 + 6);
+  espacio_flexible(col, 12 + 6);
   col->addWidget(etiqueta(QStringLiteral("Selecciona la carpeta que contiene las facturas para extracción"),
                           LABEL_FONT(), TEXT_FG, NAVY_BG, area),
                  0, Qt::AlignHCenter);
-  col->addSpacing(6 + 18);
+  espacio_flexible(col, 6 + 18);
   auto* resumen = bloque_resumen(v, area);
   resumen->setContentsMargins(40, 0, 40, 0);
   col->addWidget(resumen, 1);
@@ -272,7 +290,7 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   conciliacion->setWordWrap(true);
   v.resumen_labels["conciliacion_msg"] = conciliacion;
   col->addWidget(conciliacion);
-  col->addSpacing(6 + 6);
+  espacio_flexible(col, 6 + 6);
   auto* aviso = etiqueta(QString(), arial(11, true), AVISO_FG, NAVY_BG, area);
   aviso->setWordWrap(true);
   aviso->setAlignment(Qt::AlignCenter);
@@ -286,7 +304,7 @@ QWidget* contenido(VentanaPrincipal& v, QWidget* padre) {
   fila_aviso->addWidget(aviso, 1000);
   fila_aviso->addStretch(1);
   col->addLayout(fila_aviso);
-  col->addSpacing(16);
+  espacio_flexible(col, 16);
   auto* acciones = fila_acciones(v, area);
   acciones->setContentsMargins(40, 0, 40, 0);
   col->addWidget(acciones);
@@ -355,7 +373,6 @@ VentanaPrincipal::VentanaPrincipal(std::optional<ui::Dialogos> dialogos_dados, u
                                    ConsultarTasaDelDia consultar)
     : tiempo(std::move(tiempo_dado)), consultar_(std::move(consultar)) {
   setWindowTitle(QStringLiteral("Kestrova"));
-  resize(1000, 680);
   // El fondo va por la paleta y no por hoja de estilo: una hoja heredaría el azul
   // a las ventanas de revisión, que son hijas de esta.
   QPalette paleta = palette();
@@ -370,13 +387,22 @@ VentanaPrincipal::VentanaPrincipal(std::optional<ui::Dialogos> dialogos_dados, u
 
   auto* capas = new QGridLayout(this);
   capas->setContentsMargins(0, 0, 0, 0);
-  auto* cuerpo = new QVBoxLayout;
-  cuerpo->setContentsMargins(0, 0, 0, 12);
-  cuerpo->addWidget(contenido(*this, this), 1);
-  auto* soporte = etiqueta(q(revision::texto_soporte()), arial(10), TEXT_FG, NAVY_BG, this);
+  // Todo va en un cuerpo que se desplaza: en una pantalla más baja que la ventana, lo
+  // que no quepa se alcanza con la barra en lugar de quedar fuera de la pantalla.
+  auto* lienzo = new QWidget;
+  auto* columna = new QVBoxLayout(lienzo);
+  columna->setContentsMargins(0, 0, 0, 12);
+  columna->addWidget(contenido(*this, lienzo), 1);
+  auto* soporte = etiqueta(q(revision::texto_soporte()), arial(10), TEXT_FG, NAVY_BG, lienzo);
   soporte->setAlignment(Qt::AlignCenter);
-  cuerpo->addWidget(soporte);
-  capas->addLayout(cuerpo, 0, 0);
+  columna->addWidget(soporte);
+  cuerpo = new CuerpoDesplazable(this);
+  cuerpo->setFrameShape(QFrame::NoFrame);
+  cuerpo->setWidgetResizable(true);
+  cuerpo->setFocusPolicy(Qt::NoFocus);  // Tab va a sus controles, no a la barra
+  cuerpo->viewport()->setAutoFillBackground(false);  // se ve el azul de la ventana
+  cuerpo->setWidget(lienzo);
+  capas->addWidget(cuerpo, 0, 0);
   // El aviso va encima del contenido, en la esquina superior derecha.
   aviso_vigentes = etiqueta(QStringLiteral("Tomar en cuenta que estás procesando solo FEL Vigentes"), arial(8, true),
                             AVISO_FG, NAVY_BG, this);
@@ -386,6 +412,7 @@ VentanaPrincipal::VentanaPrincipal(std::optional<ui::Dialogos> dialogos_dados, u
   this->tiempo.despues(std::chrono::milliseconds(MS_AVISO_VIGENTES), aviso_vigentes, [aviso] {
     if (aviso) aviso->deleteLater();
   });
+  encajar_en_pantalla(area_libre(this));
   conectar(*this);
   QObject::connect(valor_tipo_cambio, &QPushButton::clicked, this, protegido([this] { consultar_tipo_cambio(); }));
   ordenar_tab(*this);
@@ -396,6 +423,14 @@ VentanaPrincipal::VentanaPrincipal(std::optional<ui::Dialogos> dialogos_dados, u
     QObject::connect(clientes, &ui::VentanaClientes::clientes_cambiaron, this,
                      protegido([this] { refrescar_clientes(*this); }));
   };
+}
+
+void VentanaPrincipal::encajar_en_pantalla(const QRect& disponible) {
+  // Su mínimo es el que pide el contenido para verse entero, mientras quepa; más chica,
+  // el cuerpo se desplaza.
+  cuerpo->poner_tope(tamano_maximo_en(disponible));
+  layout()->activate();
+  encajar_en_area(*this, QSize(ANCHO, ALTO), QSize(0, 0), disponible);
 }
 
 VentanaPrincipal::~VentanaPrincipal() {
@@ -445,6 +480,10 @@ void VentanaPrincipal::mostrar_tipo_cambio(const revision::TasaDelDia& tasa) {
   fecha_tipo_cambio->setText(q(tasa.fecha_mostrable));
   valor_tipo_cambio->setText(q(tasa.valor_mostrable));
   moneda_tipo_cambio->setText(tasa.moneda.empty() ? QString() : q("   " + tasa.moneda));
+  // Una etiqueta sin texto (la fecha y la moneda mientras se consulta por primera vez)
+  // no se pinta: sería una caja oscura vacía. Guarda su lugar, para que nada salte
+  // cuando llega la respuesta.
+  for (QLabel* l : {fecha_tipo_cambio, moneda_tipo_cambio}) l->setVisible(!l->text().isEmpty());
   const bool sin_tasa = tasa.valor_mostrable == "Actualiza";
   valor_tipo_cambio->setEnabled(sin_tasa);
   valor_tipo_cambio->setCursor(sin_tasa ? Qt::PointingHandCursor : Qt::ArrowCursor);

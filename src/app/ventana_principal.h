@@ -24,6 +24,7 @@
 #include "comun/servicio_banguat.h"
 #include "revision/servicio_configurado.h"
 #include "ui/dialogos.h"
+#include "ui/encaje_pantalla.h"
 #include "ui/tiempo.h"
 
 class QComboBox;
@@ -31,6 +32,7 @@ class QDialog;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QRect;
 
 namespace kestrova::app {
 
@@ -61,6 +63,15 @@ class VentanaPrincipal : public QWidget {
   void mostrar_tipo_cambio(const revision::TasaDelDia& tasa);
   bool consultando_tipo_cambio() const { return consultando_; }
 
+  // Tamaño de la ventana cuando la pantalla lo permite.
+  static constexpr int ANCHO = 1000;
+  static constexpr int ALTO = 680;
+  // Encaja la ventana en el área libre `disponible` de la pantalla (ui/encaje_pantalla.h):
+  // ANCHO × ALTO si caben, y si no, lo que quepa, con el cuerpo desplazable. Al armarse
+  // lo hace con el área libre de su pantalla.
+  void encajar_en_pantalla(const QRect& disponible);
+
+  ui::CuerpoDesplazable* cuerpo = nullptr;  // todo lo de la ventana, desplazable si no cabe
   QComboBox* lista_clientes = nullptr;  // nula cuando no hay clientes guardados
   QLabel* sin_clientes = nullptr;  // "Sin clientes guardados", en lugar de la lista (nula si hay)
   QGridLayout* rejilla_seleccion = nullptr;  // donde van la lista de clientes y el menú de operación

@@ -48,14 +48,9 @@ struct OpcionesLibro {
 int anotar_folios_usados(const OpcionesLibro& o, revision::FormatoLibro formato, const comun::PedidoLibro& pedido,
                          const revision::FoliosPorMes& meses, const std::optional<std::string>& mes_clave) {
   if (!mes_clave) return SALIDA_OK;
-  revision::TramoFolios tramo{pedido.folio_inicial, pedido.folio_inicial};
-  if (formato == revision::FormatoLibro::pdf) {
-    if (const auto paginas = revision::paginas_con_folio(o.salida)) tramo.ultimo = pedido.folio_inicial + *paginas - 1;
-  } else if (const auto propio = meses.find(*mes_clave);
-             propio != meses.end() && propio->second.primero == tramo.primero) {
-    // El Excel no dice cuántas hojas imprime: se conserva lo que el PDF del mes usó.
-    tramo.ultimo = propio->second.ultimo;
-  }
+  const std::optional<long long> paginas =
+      formato == revision::FormatoLibro::pdf ? revision::paginas_con_folio(o.salida) : std::nullopt;
+  const revision::TramoFolios tramo = revision::tramo_escrito(meses, *mes_clave, pedido.folio_inicial, paginas);
   const auto problema = revision::problema_folios(meses, *mes_clave, tramo);
   if (problema && !o.folio) {
     std::cerr << "El libro se escribió, pero sus folios no se anotaron: " << *problema

@@ -149,6 +149,15 @@ std::optional<std::string> problema_folios(const FoliosPorMes& meses, const std:
   return std::nullopt;
 }
 
+TramoFolios tramo_escrito(const FoliosPorMes& meses, const std::string& mes_clave, long long primero,
+                          std::optional<long long> paginas) {
+  TramoFolios tramo{primero, primero};
+  if (paginas) tramo.ultimo = primero + std::max(*paginas, 1LL) - 1;
+  else if (const auto propio = meses.find(mes_clave); propio != meses.end() && propio->second.primero == primero)
+    tramo.ultimo = propio->second.ultimo;
+  return tramo;
+}
+
 FoliosPorMes meses_del_libro(const RegistroFolios& registro, std::string_view nit, comun::Operacion libro) {
   const auto cliente = registro.find(comun::normalizar_nit(nit));
   if (cliente == registro.end()) return {};

@@ -92,6 +92,13 @@ FolioPropuesto proponer_folio(const FoliosPorMes& meses, const std::string& mes_
 std::optional<std::string> problema_folios(const FoliosPorMes& meses, const std::string& mes_clave,
                                            TramoFolios tramo, bool ultimo_conocido = true);
 
+// Los folios que usó el libro del mes recién escrito desde el folio `primero`: en PDF,
+// uno por cada una de sus `paginas` con folio; en Excel (sin páginas), que no dice
+// cuántas hojas imprime, los que ya tenía anotados el mes si empezaban en el mismo
+// folio (los del PDF), o solo el inicial.
+TramoFolios tramo_escrito(const FoliosPorMes& meses, const std::string& mes_clave, long long primero,
+                          std::optional<long long> paginas);
+
 // Los meses del cliente y libro en el registro (vacío si no hay).
 FoliosPorMes meses_del_libro(const RegistroFolios& registro, std::string_view nit, comun::Operacion libro);
 

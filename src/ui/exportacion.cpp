@@ -25,6 +25,7 @@
 #include "revision/conversion_usd.h"
 #include "revision/exportar_libro.h"
 #include "revision/exportar_resumen.h"
+#include "revision/folios_libros.h"
 #include "revision/mes_libro.h"
 #include "revision/parametros_libro.h"
 #include "revision/ruta_propuesta.h"
@@ -78,12 +79,13 @@ QGroupBox* recuadro_resumen(const QString& titulo, QPushButton*& boton, QWidget*
   return g;
 }
 
-std::string texto_combo(const QComboBox* c) { return c == nullptr ? std::string() : c->currentText().toStdString(); }
+// Lo elegido en una lista desplegable ("" sin lista).
+std::string texto_elegido(const QComboBox* c) { return c == nullptr ? std::string() : c->currentText().toStdString(); }
 
 // El mes y el año elegidos en el recuadro "Libros", si están los dos.
 std::optional<revision::AnioMes> periodo_elegido(const ControlesExportacion& x) {
-  const auto mes = revision::numero_mes(texto_combo(x.mes));
-  const std::string anio = comun::recortar(texto_combo(x.anio));
+  const auto mes = revision::numero_mes(texto_elegido(x.mes));
+  const std::string anio = comun::recortar(texto_elegido(x.anio));
   if (!mes || anio.empty()) return std::nullopt;
   return revision::AnioMes{std::stoi(anio), *mes};
 }
@@ -94,6 +96,44 @@ void actualizar_marcar_solo_mes(VentanaDocumentos& v) {
   const auto periodo = periodo_elegido(x);
   x.marcar_solo_mes->setEnabled(periodo.has_value());
   x.marcar_solo_mes->setText(periodo ? q(revision::texto_marcar_solo(*periodo)) : QStringLiteral("Marcar solo"));
+}
+
+// El cliente elegido en el recuadro "Libros", si hay uno.
+std::optional<comun::ClienteForm> cliente_elegido(const VentanaDocumentos& v) {
+  const std::string nombre = comun::recortar(texto_elegido(v.exportacion.cliente));
+  if (nombre.empty()) return std::nullopt;
+  return revision::cliente_por_nombre(nombre);
+}
+
+// Los folios ya usados por el libro (el de la operación de la ventana) del cliente.
+revision::FoliosPorMes folios_del_cliente(const VentanaDocumentos& v, const comun::ClienteForm& cliente) {
+  return revision::meses_del_libro(revision::leer_folios(revision::ruta_folios_libros()), cliente.nit,
+                                   v.estado->operacion);
+}
+
+// Pone en "Folio" el folio inicial que sigue a los ya usados por el cliente en ese libro
+// (o el que ya tenía el mes), con la razón como ayuda emergente; sin cliente, mes o año
+// lo deja vacío. No toca un folio escrito a mano.
+void proponer_folio_libros(VentanaDocumentos& v) {
+  ControlesExportacion& x = v.exportacion;
+  if (x.folio_a_mano) return;
+  const auto cliente = cliente_elegido(v);
+  const auto clave = revision::clave_mes(comun::recortar(texto_elegido(x.mes)), comun::recortar(texto_elegido(x.anio)));
+  if (!cliente || !clave) {
+    x.folio->clear();
+    x.folio->setToolTip(QString());
+    return;
+  }
+  const revision::FolioPropuesto propuesto = revision::proponer_folio(folios_del_cliente(v, *cliente), *clave, std::nullopt);
+  x.folio->setText(QString::number(propuesto.folio));
+  x.folio->setToolTip(q(propuesto.mensaje));
+}
+
+void conectar_cliente_libros(VentanaDocumentos& v) {
+  VentanaDocumentos* p = &v;
+  if (v.exportacion.cliente != nullptr)
+    QObject::connect(v.exportacion.cliente, &QComboBox::currentIndexChanged, p,
+                     protegido([p](int) { proponer_folio_libros(*p); }));
 }
 
 QGroupBox* recuadro_libros(VentanaDocumentos& v, QWidget* padre) {
@@ -187,8 +227,17 @@ void conectar(VentanaDocumentos& v) {
     QObject::connect(x.sin_clientes, &QPushButton::clicked, p,
                      protegido([p] { p->dialogos.advertencia("Atención", "No hay clientes guardados."); }));
   for (QComboBox* c : {x.mes, x.anio})
-    QObject::connect(c, &QComboBox::currentIndexChanged, p,
-                     protegido([p](int) { actualizar_marcar_solo_mes(*p); }));
+    QObject::connect(c, &QComboBox::currentIndexChanged, p, protegido([p](int) {
+                       actualizar_marcar_solo_mes(*p);
+                       proponer_folio_libros(*p);
+                     }));
+  conectar_cliente_libros(v);
+  // Lo que el usuario escribe en "Folio" manda; si lo deja vacío, al terminar de editar
+  // se vuelve a proponer.
+  QObject::connect(x.folio, &QLineEdit::textEdited, p, protegido([p](const QString& texto) {
+                     p->exportacion.folio_a_mano = !texto.trimmed().isEmpty();
+                   }));
+  QObject::connect(x.folio, &QLineEdit::editingFinished, p, protegido([p] { proponer_folio_libros(*p); }));
   QObject::connect(x.marcar_solo_mes, &QPushButton::clicked, p, protegido([p] {
                      if (const auto periodo = periodo_elegido(p->exportacion)) marcar_solo_mes(*p, *periodo);
                    }));
@@ -214,13 +263,6 @@ void avisar_guardado(VentanaDocumentos& v, const std::string& texto, const std::
   t.append("\n\nSe guardó en:\n").append(completa.string());
   if (v.dialogos.guardado) v.dialogos.guardado("Éxito", t, completa.parent_path());
   else v.dialogos.informacion("Éxito", t);
-}
-
-// El cliente elegido en el recuadro "Libros", si hay uno.
-std::optional<comun::ClienteForm> cliente_elegido(const VentanaDocumentos& v) {
-  const std::string nombre = comun::recortar(texto_combo(v.exportacion.cliente));
-  if (nombre.empty()) return std::nullopt;
-  return revision::cliente_por_nombre(nombre);
 }
 
 // Antes de escribir un libro: documentos de otro mes o en dólares sin convertir
@@ -297,6 +339,86 @@ std::optional<revision::DatosExportar> convertir_para_exportar(VentanaDocumentos
   }
 }
 
+// Los folios del libro que se va a escribir: los ya usados por el cliente en ese libro,
+// el mes, y si el usuario aceptó un hueco o un traslape con otro mes.
+struct FoliosDelLibro {
+  std::string mes_clave;
+  revision::FoliosPorMes meses;
+  bool problema_aceptado = false;
+};
+
+// Antes de escribir: un folio inicial que deja un hueco tras el mes anterior o que
+// repite folios de otro mes se pregunta (Sí/No). Nada si el usuario dice que no.
+std::optional<FoliosDelLibro> revisar_folios(VentanaDocumentos& v, const comun::PedidoLibro& p) {
+  FoliosDelLibro f;
+  f.mes_clave = revision::clave_mes(p.mes, p.anio).value_or(std::string());
+  f.meses = folios_del_cliente(v, p.cliente);
+  const auto problema = revision::problema_folios(f.meses, f.mes_clave, {p.folio_inicial, p.folio_inicial}, false);
+  if (!problema) return f;
+  if (!v.dialogos.preguntar("Atención", *problema + "\n\n¿Desea generar el libro empezando en el folio " +
+                                            std::to_string(p.folio_inicial) + " de todos modos?"))
+    return std::nullopt;
+  f.problema_aceptado = true;
+  return f;
+}
+
+// Tras escribir el libro, anota los folios que usó (como la línea de órdenes) y da lo que
+// hay que agregar al aviso de éxito: que se reutilizó el folio inicial del mes, o por qué
+// no se anotaron.
+std::string anotar_folios_del_libro(revision::FormatoLibro formato, const comun::PedidoLibro& p,
+                                    const FoliosDelLibro& f, const std::optional<fs::path>& ruta) {
+  const std::optional<long long> paginas =
+      formato == revision::FormatoLibro::pdf && ruta ? revision::paginas_con_folio(*ruta) : std::nullopt;
+  const revision::TramoFolios tramo = revision::tramo_escrito(f.meses, f.mes_clave, p.folio_inicial, paginas);
+  if (const auto problema = revision::problema_folios(f.meses, f.mes_clave, tramo); problema && !f.problema_aceptado)
+    return "\nSus folios no se anotaron: " + *problema;
+  try {
+    revision::anotar_folios_en_la_aplicacion(p.cliente.nit, p.operacion, f.mes_clave, tramo);
+  } catch (const std::exception& e) {
+    return std::string("\n") + e.what();
+  }
+  const auto propio = f.meses.find(f.mes_clave);
+  if (propio != f.meses.end() && propio->second.primero == p.folio_inicial)
+    return "\n" + revision::proponer_folio(f.meses, f.mes_clave, std::nullopt).mensaje;
+  return {};
+}
+
+std::optional<std::pair<comun::PedidoLibro, FoliosDelLibro>> validar_libro_y_folios(VentanaDocumentos& v) {
+  auto indices = validar_seleccion(v);
+  if (!indices) return std::nullopt;
+  const ControlesExportacion& x = v.exportacion;
+  auto eleccion =
+      revision::revisar_eleccion_libro(!x.nombres_clientes.empty(), texto_elegido(x.cliente), texto_elegido(x.mes),
+                                       texto_elegido(x.anio), x.folio->text().toStdString());
+  if (const auto* aviso = std::get_if<revision::AvisoLibro>(&eleccion)) {
+    v.dialogos.advertencia("Atención", std::string(revision::texto_aviso_libro(*aviso)));
+    return std::nullopt;
+  }
+  const auto& e = std::get<revision::EleccionLibro>(eleccion);
+  auto cliente = revision::cliente_por_nombre(e.cliente);
+  if (!cliente) {
+    v.dialogos.advertencia("Atención", "Cliente no encontrado.");
+    return std::nullopt;
+  }
+  comun::PedidoLibro p{v.estado->operacion, *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
+  const std::optional<FoliosDelLibro> folios = revisar_folios(v, p);
+  if (!folios) return std::nullopt;
+  try {
+    // Las preguntas van antes de convertir: un "No" no espera a las consultas de tasas.
+    revision::DatosExportar seleccion =
+        revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
+    if (!confirmar_anuladas(v, seleccion)) return std::nullopt;
+    if (!confirmar_libro(v, seleccion.first, e.mes, e.anio)) return std::nullopt;
+    auto elegidos = convertir_para_exportar(v, std::move(seleccion));
+    if (!elegidos) return std::nullopt;
+    std::tie(p.datos, p.filas_itemizadas) = std::move(*elegidos);
+  } catch (const std::exception& ex) {
+    v.dialogos.error("Error", ex.what());
+    return std::nullopt;
+  }
+  return std::pair{std::move(p), *folios};
+}
+
 void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
   auto indices = validar_seleccion(v);
   if (!indices) return;
@@ -324,16 +446,20 @@ void exportar_resumen(VentanaDocumentos& v, comun::ModoSalida modo) {
 
 // Escribe el libro en el formato pedido y muestra su resultado.
 void exportar_libro(VentanaDocumentos& v, revision::FormatoLibro formato) {
-  auto p = validar_libro(v);
-  if (!p) return;
+  auto libro = validar_libro_y_folios(v);
+  if (!libro) return;
+  const comun::PedidoLibro& p = libro->first;
   auto elegida = std::make_shared<std::optional<fs::path>>();
   const comun::Resultado r = revision::exportar_libro(
-      formato, *p,
+      formato, p,
       revision::proponer_y_forzar_extension(v.dialogos.pedir_ruta_guardar,
-                                            revision::nombre_propuesto_libro(formato, *p), elegida));
+                                            revision::nombre_propuesto_libro(formato, p), elegida));
   if (comun::fue_cancelado(r)) return;  // cancelar el diálogo de guardar no es un error
-  if (r.ok) avisar_guardado(v, revision::texto_libro_generado(formato, p->operacion), *elegida);
-  else v.dialogos.error("Error", revision::texto_fallo_libro(formato, p->operacion, r.mensaje));
+  if (!r.ok) return v.dialogos.error("Error", revision::texto_fallo_libro(formato, p.operacion, r.mensaje));
+  const std::string folios = anotar_folios_del_libro(formato, p, libro->second, *elegida);
+  avisar_guardado(v, revision::texto_libro_generado(formato, p.operacion) + folios, *elegida);
+  // El próximo libro de este cliente sigue a los folios recién anotados.
+  proponer_folio_libros(v);
 }
 
 }  // namespace
@@ -369,6 +495,7 @@ QWidget* construir_seccion_exportacion(VentanaDocumentos& v, QWidget* vista_prev
   grid->addWidget(recuadro_libros(v, seccion), 2, 2);
   grid->setRowStretch(2, 1);
   conectar(v);
+  proponer_folio_libros(v);
   return seccion;
 }
 
@@ -383,37 +510,9 @@ void exportar_clasico(VentanaDocumentos& v) { exportar_resumen(v, comun::ModoSal
 void exportar_detalle(VentanaDocumentos& v) { exportar_resumen(v, comun::ModoSalida::con_detalle); }
 
 std::optional<comun::PedidoLibro> validar_libro(VentanaDocumentos& v) {
-  auto indices = validar_seleccion(v);
-  if (!indices) return std::nullopt;
-  const ControlesExportacion& x = v.exportacion;
-  auto eleccion =
-      revision::revisar_eleccion_libro(!x.nombres_clientes.empty(), texto_combo(x.cliente), texto_combo(x.mes),
-                                       texto_combo(x.anio), x.folio->text().toStdString());
-  if (const auto* aviso = std::get_if<revision::AvisoLibro>(&eleccion)) {
-    v.dialogos.advertencia("Atención", std::string(revision::texto_aviso_libro(*aviso)));
-    return std::nullopt;
-  }
-  const auto& e = std::get<revision::EleccionLibro>(eleccion);
-  auto cliente = revision::cliente_por_nombre(e.cliente);
-  if (!cliente) {
-    v.dialogos.advertencia("Atención", "Cliente no encontrado.");
-    return std::nullopt;
-  }
-  comun::PedidoLibro p{v.estado->operacion, *cliente, e.mes, e.anio, e.folio_inicial, {}, {}};
-  try {
-    // Las preguntas van antes de convertir: un "No" no espera a las consultas de tasas.
-    revision::DatosExportar seleccion =
-        revision::_filtrar_seleccionados(v.estado->datos, v.estado->filas_itemizadas, *indices);
-    if (!confirmar_anuladas(v, seleccion)) return std::nullopt;
-    if (!confirmar_libro(v, seleccion.first, e.mes, e.anio)) return std::nullopt;
-    auto elegidos = convertir_para_exportar(v, std::move(seleccion));
-    if (!elegidos) return std::nullopt;
-    std::tie(p.datos, p.filas_itemizadas) = std::move(*elegidos);
-  } catch (const std::exception& ex) {
-    v.dialogos.error("Error", ex.what());
-    return std::nullopt;
-  }
-  return p;
+  auto libro = validar_libro_y_folios(v);
+  if (!libro) return std::nullopt;
+  return std::move(libro->first);
 }
 
 void exportar_libro_excel(VentanaDocumentos& v) { exportar_libro(v, revision::FormatoLibro::excel); }
@@ -454,6 +553,7 @@ void VentanaDocumentos::refrescar_clientes_libros() {
   } else {
     x.cliente = lista_oscura(x.nombres_clientes, 40, recuadro_libros);
     x.cliente->setObjectName(QStringLiteral("cliente_libros"));
+    conectar_cliente_libros(v);
     nuevo = x.cliente;
     x.sin_clientes = nullptr;
   }

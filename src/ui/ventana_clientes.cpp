@@ -23,6 +23,7 @@
 #include "revision/gestion_clientes.h"
 #include "comun/plural.h"
 #include "ui/apariencia.h"
+#include "ui/encaje_pantalla.h"
 #include "ui/guardia.h"
 
 namespace kestrova::ui {
@@ -122,12 +123,12 @@ VentanaClientes::VentanaClientes(std::optional<Dialogos> dialogos, const Tiempo&
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("ventana_clientes"));
   setWindowTitle(QStringLiteral("CLIENTES"));
-  resize(990, 675);
   setStyleSheet(QStringLiteral("QWidget#ventana_clientes { background-color: %1; }").arg(FONDO_VENTANA));
   poner_iconos(this);
   armar();
   reconstruir_formularios_clientes(revision::clientes_guardados());
   poner_tamano_minimo();
+  encajar_en_pantalla(area_libre(padre));
   enfocar_primer_campo_vacio();
 }
 
@@ -326,6 +327,10 @@ void VentanaClientes::enfocar_primer_campo_vacio() {
 
 // Tamaño mínimo: el de la ventana sin bloques, más el ancho de un bloque entero (con
 // "Guardar" y "Limpiar" a la vista, sin desplazar de lado) y el alto de uno.
+void VentanaClientes::encajar_en_pantalla(const QRect& disponible) {
+  encajar_en_area(*this, QSize(ANCHO, ALTO), minimo_, disponible);
+}
+
 void VentanaClientes::poner_tamano_minimo() {
   if (bloques_ui_.empty()) return;
   ensurePolished();
@@ -334,7 +339,8 @@ void VentanaClientes::poner_tamano_minimo() {
   const int extra = area_->verticalScrollBar()->sizeHint().width() + 2 * area_->frameWidth();
   const int ancho = bloque->minimumSizeHint().width() + extra + 2 * 14;
   const int alto = layout()->minimumSize().height() + bloque->minimumSizeHint().height() + extra;
-  setMinimumSize(std::max(ancho, layout()->minimumSize().width()), alto);
+  minimo_ = QSize(std::max(ancho, layout()->minimumSize().width()), alto);
+  setMinimumSize(minimo_);
 }
 
 bool VentanaClientes::guardar_ediciones(std::vector<ClienteForm>& lista) {

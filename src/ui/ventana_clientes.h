@@ -27,6 +27,7 @@
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QRect;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -54,6 +55,14 @@ class VentanaClientes : public QWidget {
   // ¿Hay algo escrito que cerrar la ventana perdería? (un bloque cambiado desde que se
   // armó, o uno con datos que el archivo no guarda porque le falta el NIT)
   bool hay_ediciones_sin_guardar() const;
+
+  // Tamaño de la ventana cuando la pantalla lo permite.
+  static constexpr int ANCHO = 990;
+  static constexpr int ALTO = 675;
+  // Encaja la ventana en el área libre `disponible` de la pantalla (ui/encaje_pantalla.h):
+  // ANCHO × ALTO si caben, y si no, lo que quepa; la lista de bloques se desplaza. Al
+  // armarse lo hace con el área libre de su pantalla.
+  void encajar_en_pantalla(const QRect& disponible);
 
  signals:
   // La lista guardada de clientes cambió (guardar, limpiar o carga masiva logrados).
@@ -98,6 +107,7 @@ class VentanaClientes : public QWidget {
   QPushButton* carga_ = nullptr;
   QPushButton* agregar_ = nullptr;
   std::vector<Bloque> bloques_ui_;
+  QSize minimo_;  // el que pide un bloque entero a la vista
 };
 
 // Arma una ventana de clientes nueva y la devuelve ya mostrada.

@@ -29,6 +29,7 @@
 
 #include "comun/numeros.h"
 #include "ui/apariencia.h"
+#include "ui/encaje_pantalla.h"
 #include "ui/exportacion.h"
 #include "ui/ventana_conciliacion.h"
 #include "revision/entorno_aplicacion.h"
@@ -194,25 +195,12 @@ void poner_iconos(QWidget* ventana) {
   if (!icono.isNull()) ventana->setWindowIcon(icono);
 }
 
-QSize tamano_pantalla(QWidget* padre) {
-  QScreen* pantalla =
-      padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
-  if (pantalla == nullptr || pantalla->size().isEmpty()) return {1200, 760};
-  return pantalla->size();
-}
-
-// El área libre de la pantalla de `padre` (sin la barra de tareas); sin pantalla, la
-// de una de 1200 × 760.
-QRect area_libre(QWidget* padre) {
-  QScreen* pantalla =
-      padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
-  if (pantalla == nullptr || pantalla->availableGeometry().isEmpty()) return {0, 0, 1200, 760};
-  return pantalla->availableGeometry();
-}
-
+// El tamaño sale de la pantalla entera (la fórmula de siempre) y luego se encaja en su
+// área libre.
 void colocar_ventana(VentanaDocumentos& v, QWidget* padre) {
-  QSize pantalla = tamano_pantalla(padre);
-  auto [ancho, alto] = tamano_ventana_revision(pantalla.width(), pantalla.height());
+  const QScreen* pantalla = padre != nullptr && padre->screen() != nullptr ? padre->screen() : QGuiApplication::primaryScreen();
+  const QSize entera = pantalla != nullptr && !pantalla->size().isEmpty() ? pantalla->size() : QSize(1200, 760);
+  auto [ancho, alto] = tamano_ventana_revision(entera.width(), entera.height());
   v.resize(ancho, alto);
   encajar_revision(v, area_libre(padre));
 }
@@ -543,19 +531,7 @@ VentanaDocumentos* abrir_ventana_documentos_exportacion(std::vector<comun::Regis
 }
 
 void encajar_revision(VentanaDocumentos& v, const QRect& disponible) {
-  if (disponible.isEmpty()) return;
-  // Lo que ocupan el marco y la barra de título del sistema, que no son de la ventana.
-  constexpr int MARCO_ANCHO = 16, MARCO_ALTO = 40;
-  const int ancho_max = std::max(320, disponible.width() - MARCO_ANCHO);
-  const int alto_max = std::max(240, disponible.height() - MARCO_ALTO);
-  v.setMinimumSize(std::min(900, ancho_max), std::min(560, alto_max));
-  v.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  const int ancho = std::min(v.width(), ancho_max);
-  const int alto = std::min(v.height(), alto_max);
-  v.resize(ancho, alto);
-  // Centrada en el área libre, nunca más arriba ni más a la izquierda que ella.
-  v.move(disponible.left() + std::max(0, (disponible.width() - MARCO_ANCHO - ancho) / 2),
-                  disponible.top() + std::max(0, (disponible.height() - MARCO_ALTO - alto) / 2));
+  encajar_en_area(v, v.size(), QSize(900, 560), disponible);
 }
 
 void nombrar_revision(VentanaDocumentos& v, const std::string& cliente, const std::filesystem::path& carpeta) {
@@ -585,8 +561,7 @@ VentanaDocumentos* revision_abierta(QWidget* padre, const std::string& cliente, 
 void escalonar_revision(QWidget* ventana, const QWidget* anterior) {
   if (ventana == nullptr || anterior == nullptr) return;
   constexpr int PASO = 32;
-  QRect libre = QRect(QPoint(0, 0), tamano_pantalla(ventana->parentWidget()));
-  if (const QScreen* pantalla = anterior->screen()) libre = pantalla->availableGeometry();
+  const QRect libre = area_libre(anterior);
   QPoint lugar = anterior->pos() + QPoint(PASO, PASO);
   // Si la nueva se saldría de la pantalla, vuelve a la esquina de arriba a la izquierda.
   if (lugar.x() + ventana->width() > libre.right() + 1 || lugar.y() + ventana->height() > libre.bottom() + 1)

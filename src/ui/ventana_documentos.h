@@ -50,7 +50,10 @@ struct ControlesExportacion {
   QComboBox* mes = nullptr;
   QComboBox* anio = nullptr;
   QPushButton* marcar_solo_mes = nullptr;  // "Marcar solo {Mes} {Año}" del mes y año elegidos
+  // El folio inicial: se propone solo (el que sigue a los folios ya usados por el cliente
+  // en ese libro) mientras el usuario no escriba otro.
   QLineEdit* folio = nullptr;
+  bool folio_a_mano = false;
   QPushButton* exportar_pdf = nullptr;
   QPushButton* exportar_excel = nullptr;
   QVBoxLayout* columna_libros = nullptr;  // la del recuadro "Libros", donde va la elección de cliente

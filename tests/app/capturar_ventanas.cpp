@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "app/ventana_principal.h"
@@ -114,6 +115,17 @@ int main(int argc, char** argv) {
       guardar(revision, "revision_foco_boton.png");
       if (auto* c = revision->findChild<QComboBox*>()) c->setFocus(Qt::TabFocusReason);
       guardar(revision, "revision_foco_lista.png");
+    }
+    // El panel del tipo de cambio mientras la consulta del día sigue en curso.
+    {
+      std::promise<void> soltar;
+      std::shared_future<void> suelta = soltar.get_future().share();
+      auto consultando = kestrova::app::construir_ventana_principal(dialogos.costura(), kestrova::ui::tiempo_qt(), [suelta] {
+        suelta.wait();
+        return kestrova::revision::TasaDelDia{};
+      });
+      guardar(consultando.get(), "principal_consultando.png");
+      soltar.set_value();
     }
     QApplication::setActiveWindow(v.get());
     v->seleccionar_carpeta->setFocus(Qt::TabFocusReason);

@@ -11,6 +11,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +26,7 @@
 #include "ui/ventana_documentos.h"
 #include "documento_prueba.h"
 #include "entorno_qt.h"
+#include "pantalla_prueba.h"
 #include "servidor_banguat.h"
 
 #include <fstream>
@@ -335,6 +339,12 @@ TEST_F(VentanaPrincipalPrueba, UnServicioQueNuncaContestaNoDetieneLaVentana) {
   EXPECT_TRUE(v->consultando_tipo_cambio());
   EXPECT_EQ(v->valor_tipo_cambio->text(), QStringLiteral("Consultando…"));
   EXPECT_FALSE(v->valor_tipo_cambio->isEnabled());
+  // En el panel no queda ninguna caja vacía junto a "Consultando…": lo que aún no tiene
+  // texto (la fecha, la moneda, el motivo) no se pinta.
+  for (QLabel* l : v->valor_tipo_cambio->parentWidget()->findChildren<QLabel*>())
+    if (l->isVisible()) {
+      EXPECT_FALSE(l->text().trimmed().isEmpty()) << l->objectName().toStdString();
+    }
   // La ventana atiende mientras tanto: un clic en el botón de clientes se procesa.
   int clientes_abiertos = 0;
   v->abrir_clientes = [&](QWidget*) { ++clientes_abiertos; };
@@ -612,6 +622,39 @@ TEST_F(VentanaPrincipalPrueba, EnSuTamanoMinimoYPorOmisionTodoSeVe) {
       QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
       EXPECT_TRUE(w->rect().contains(r)) << c->metaObject()->className();
     }
+  }
+}
+
+// En la pantalla de la prueba (KESTROVA_PANTALLA_PRUEBA; ctest la corre también en
+// cada pantalla de los contadores) y en cada área libre con barra de tareas, la ventana
+// cabe entera y cada control se alcanza desplazando el cuerpo. Donde hay lugar, tiene su
+// tamaño de siempre, 1000 × 680, sin barra de desplazamiento.
+TEST_F(VentanaPrincipalPrueba, CabeEnCadaPantallaYCadaControlSeAlcanza) {
+  construir();
+  carpeta.escribir("roto.xml", "<x");
+  procesar(carpeta.ruta());  // con errores: también se ve "Ver errores" y la línea de advertencia
+  std::vector<QWidget*> controles = {v->lista_clientes,   v->menu_operacion,   v->seleccionar_carpeta,
+                                     v->boton_clientes,   v->ver_errores,      v->fecha_tipo_cambio,
+                                     v->valor_tipo_cambio, v->moneda_tipo_cambio, v->boton_cierre};
+  for (const auto& [clave, celda] : v->resumen_labels) controles.push_back(celda);
+  const auto comprobar = [&](const QRect& libre) {
+    SCOPED_TRACE(std::to_string(libre.width()) + "x" + std::to_string(libre.height()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(ui::prueba::cabe_en(*v, libre)) << v->width() << "x" << v->height();
+    for (QWidget* c : controles) {
+      ASSERT_NE(c, nullptr);
+      EXPECT_TRUE(ui::prueba::se_alcanza(v->cuerpo, c)) << c->metaObject()->className();
+    }
+    if (libre.width() >= 1000 + ui::MARCO_SISTEMA_ANCHO && libre.height() >= 680 + ui::MARCO_SISTEMA_ALTO) {
+      EXPECT_EQ(v->size(), QSize(1000, 680));
+      EXPECT_EQ(v->cuerpo->verticalScrollBar()->maximum(), 0);
+    }
+  };
+  comprobar(v->screen()->availableGeometry());  // como quedó al armarse
+  for (const auto& p : ui::prueba::PANTALLAS) {
+    SCOPED_TRACE(p.nombre);
+    v->encajar_en_pantalla(p.libre);
+    comprobar(p.libre);
   }
 }
 

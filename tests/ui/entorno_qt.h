@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "documento_prueba.h"
+#include "pantalla_prueba.h"
 #include "ui/traducciones.h"
 
 namespace kestrova::ui::prueba {
@@ -32,11 +33,12 @@ inline QApplication& aplicacion() {
   static int argc = 1;
   static char nombre[] = "pruebas";
   static char* argv[] = {nombre, nullptr};
-  if (::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static const std::filesystem::path pantalla = configurar_pantalla_offscreen();
   // Como en el programa: las ventanas y los diálogos de Qt, en español.
   static QApplication* app = [] {
     preparar_entorno_espanol();
     auto* a = new QApplication(argc, argv);
+    if (!pantalla.empty()) std::filesystem::remove(pantalla);  // ya se leyó
     instalar_espanol(*a);
     return a;
   }();

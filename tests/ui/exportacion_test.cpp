@@ -33,6 +33,7 @@
 #include "ui/dialogos_grabados.h"
 #include "ui/teclado.h"
 #include "ui/exportacion.h"
+#include "revision/folios_libros.h"
 #include "revision/mes_libro.h"
 #include "revision/orden_documentos.h"
 #include "ui/modelo_documentos.h"
@@ -279,7 +280,8 @@ TEST_F(Exportacion, LibrosSegunLaOperacion) {
               c.operacion == "COMPRAS" ? "Libro Compras" : "Libro Ventas");
     fs::path pdf = destino(c.operacion + ".pdf");
     clic(v->exportacion.exportar_pdf);
-    EXPECT_TRUE(es_exito(c.libro + " PDF generado correctamente."));
+    // El mismo mes otra vez: reutiliza su folio inicial y lo dice.
+    EXPECT_TRUE(es_exito(c.libro + " PDF generado correctamente.\nEl libro de 2025-01 ya se exportó: se reutiliza su folio inicial 1."));
     EXPECT_EQ(primeros_bytes(pdf, 5), "%PDF-");
     // Cancelados: ningún cuadro más.
     const std::size_t cuadros = dialogos.cuadros.size();
@@ -288,6 +290,87 @@ TEST_F(Exportacion, LibrosSegunLaOperacion) {
     EXPECT_EQ(dialogos.cuadros.size(), cuadros);
     delete v.data();
   }
+}
+
+// El folio inicial se propone solo: 1 para el primer libro del cliente, el último folio
+// usado más uno para el mes siguiente, el del propio mes al volver a exportarlo; lo escrito
+// a mano manda hasta que se borra. Cada libro escrito anota sus folios (el PDF, uno por
+// página), y un hueco o un traslape con otro mes se pregunta antes de escribir.
+TEST_F(Exportacion, ElFolioSigueALosYaUsadosYLoRaroSePregunta) {
+  abrir("COMPRAS");
+  QLineEdit* folio = v->exportacion.folio;
+  const auto anotados = [] {
+    return revision::meses_del_libro(revision::leer_folios(revision::ruta_folios_libros()), "1234567K",
+                                     comun::Operacion::compras);
+  };
+  const auto elegir = [&](const char* mes) {
+    v->exportacion.mes->setCurrentIndex(v->exportacion.mes->findText(QString::fromUtf8(mes)));
+  };
+  const auto escribir_folio = [&](const char* texto) {
+    folio->selectAll();
+    QTest::keyClick(folio, Qt::Key_Backspace);
+    QTest::keyClicks(folio, QString::fromUtf8(texto));
+  };
+  v->exportacion.cliente->setCurrentIndex(v->exportacion.cliente->findText(QString::fromUtf8(QUETZAL.nombre.c_str())));
+  v->exportacion.anio->setCurrentIndex(v->exportacion.anio->findText(QStringLiteral("2025")));
+  elegir("Enero");
+  EXPECT_EQ(folio->text(), QStringLiteral("1"));
+  const fs::path enero = destino("enero.pdf");
+  clic(v->exportacion.exportar_pdf);
+  EXPECT_TRUE(es_exito("Libro de Compras PDF generado correctamente."));
+  const auto paginas = revision::paginas_con_folio(enero);
+  ASSERT_TRUE(paginas.has_value());
+  EXPECT_EQ(anotados(), (revision::FoliosPorMes{{"2025-01", {1, *paginas}}}));
+  const QString siguiente = QString::number(*paginas + 1);
+  elegir("Febrero");
+  EXPECT_EQ(folio->text(), siguiente);
+  // A mano manda; borrado, se vuelve a proponer.
+  escribir_folio("50");
+  elegir("Enero");
+  EXPECT_EQ(folio->text(), QStringLiteral("50"));
+  escribir_folio("");
+  EXPECT_EQ(folio->text(), QString());  // mientras se escribe no se rellena solo
+  QTest::keyClick(folio, Qt::Key_Return);
+  EXPECT_EQ(folio->text(), QStringLiteral("1"));
+  EXPECT_EQ(folio->toolTip(), QStringLiteral("El libro de 2025-01 ya se exportó: se reutiliza su folio inicial 1."));
+
+  struct Caso {
+    const char* mes;
+    const char* folio;
+    std::string pregunta;  // vacía: no se pregunta
+    bool respuesta;
+  };
+  const std::string tramo_enero = "el libro de 2025-01 (folios 1 a " + std::to_string(*paginas) + ")";
+  const std::string hueco = "Quedan folios sin usar entre " + tramo_enero +
+                            " y este libro, que empieza en el folio 90.\n\n¿Desea generar el libro empezando en el "
+                            "folio 90 de todos modos?";
+  const std::string traslape = "El folio 1 ya lo usó " + tramo_enero +
+                               ".\n\n¿Desea generar el libro empezando en el folio 1 de todos modos?";
+  int n = 0;
+  for (const Caso& c : std::vector<Caso>{{"Febrero", "90", hueco, false},
+                                         {"Febrero", "1", traslape, false},
+                                         {"Febrero", "90", hueco, true}}) {
+    SCOPED_TRACE(std::string(c.mes) + " " + c.folio);
+    dialogos.preguntas.clear();
+    dialogos.cuadros.clear();
+    dialogos.respuestas = {c.respuesta};
+    elegir(c.mes);
+    escribir_folio(c.folio);
+    const fs::path ruta = destino("libro" + std::to_string(n++) + ".xlsx");
+    clic(v->exportacion.exportar_excel);
+    // La del folio va primero (antes de las demás: aquí, los documentos de enero).
+    ASSERT_FALSE(dialogos.preguntas.empty());
+    EXPECT_EQ(dialogos.preguntas.front(), (CuadroGrabado{"pregunta", "Atención", c.pregunta}));
+    EXPECT_EQ(fs::exists(ruta), c.respuesta);
+    if (!c.respuesta) {
+      EXPECT_EQ(dialogos.preguntas.size(), 1u);
+      EXPECT_TRUE(dialogos.cuadros.empty());  // "No": nada escrito ni anotado
+      dialogos.rutas_guardar.clear();
+      EXPECT_EQ(anotados().count("2025-02"), 0u);
+    }
+  }
+  EXPECT_TRUE(es_exito("Libro de Compras generado correctamente."));
+  EXPECT_EQ(anotados().at("2025-02"), (revision::TramoFolios{90, 90}));  // el Excel anota su folio inicial
 }
 
 // Sin conexión con el Banco de Guatemala (aquí, un puerto cerrado) la conversión lo
@@ -397,6 +480,7 @@ TEST_F(Exportacion, LibroDeOtroMesODolaresSinConvertirPreguntaYConNoNoEscribeNad
       dialogos.guardados.clear();
       dialogos.rutas_guardar.clear();
       dialogos.respuestas = c.respuestas;
+      fs::remove(revision::ruta_folios_libros());  // aquí no se prueban los folios: cada libro es el primero
       elegir_libro(QUETZAL.nombre.c_str(), c.mes, "2025", "1");
       fs::path ruta = destino("libro" + std::to_string(n++) + (pdf ? ".pdf" : ".xlsx"));
       clic(boton);
@@ -630,6 +714,7 @@ TEST_F(Exportacion, AnuladasMarcadasSePreguntanYConNoQuedanFuera) {
       SCOPED_TRACE(std::string(libro ? "libro " : "resumen ") + (c.incluir ? "Sí" : "No"));
       dialogos.preguntas.clear();
       dialogos.respuestas = {c.incluir, true};  // la anulada, y luego los dólares del libro
+      fs::remove(revision::ruta_folios_libros());  // aquí no se prueban los folios: cada libro es el primero
       elegir_libro(QUETZAL.nombre.c_str(), "Enero", "2025", "1");
       const fs::path ruta = destino("anuladas" + std::to_string(n++) + ".xlsx");
       clic(boton);

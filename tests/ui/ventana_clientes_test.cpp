@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -33,6 +34,7 @@
 #include "clientes/registro_clientes.h"
 #include "lote/correr_lote.h"
 #include "ui/dialogos_grabados.h"
+#include "ui/pantalla_prueba.h"
 #include "ui/tiempo_manual.h"
 
 namespace kestrova::clientes {
@@ -51,12 +53,18 @@ using namespace std::chrono_literals;
 const char* const CAMPOS[5] = {"ent_razon", "ent_comercial", "ent_nit", "ent_id", "ent_regimen"};
 const fs::path LISTA_XLS = fs::path(KESTROVA_DIR_FUENTES) / "tests/clientes/datos/LISTA DE CLIENTES.xls";
 
-// Una QApplication por proceso (ctest pone la plataforma offscreen).
+// Una QApplication por proceso (ctest pone la plataforma offscreen, con la pantalla de
+// ui/pantalla_prueba.h).
 QApplication& aplicacion() {
   static int argc = 1;
   static char nombre[] = "ventana_clientes_test";
   static char* argv[] = {nombre, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static const fs::path pantalla = ui::prueba::configurar_pantalla_offscreen();
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    if (!pantalla.empty()) fs::remove(pantalla);  // ya se leyó
+    return a;
+  }();
   return *app;
 }
 
@@ -586,6 +594,39 @@ TEST_F(VentanaClientes, GuardarYLimpiarSeVenEnSuTamanoYEnElMinimo) {
       EXPECT_TRUE(ventana_->rect().contains(rect_en(boton_en(ventana_, texto), ventana_))) << texto;
     for (int i = 0; i < 5; ++i)
       EXPECT_TRUE(area->viewport()->rect().contains(rect_en(campo(0, i), area->viewport()))) << CAMPOS[i];
+  }
+}
+
+// En la pantalla de la prueba (KESTROVA_PANTALLA_PRUEBA; ctest la corre también en
+// cada pantalla de los contadores) y en cada área libre con barra de tareas, la ventana
+// cabe entera, sus botones de abajo se ven y cada campo y botón del primer y del último
+// bloque se alcanza desplazando la lista. Donde hay lugar, tiene su tamaño de siempre,
+// 990 × 675.
+TEST_F(VentanaClientes, CabeEnCadaPantallaYCadaControlSeAlcanza) {
+  guardar_clientes(quince_clientes());
+  auto* ventana = static_cast<ui::VentanaClientes*>(abrir());
+  auto* area = ventana->findChild<QScrollArea*>();
+  const auto comprobar = [&](const QRect& libre) {
+    SCOPED_TRACE(std::to_string(libre.width()) + "x" + std::to_string(libre.height()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(ui::prueba::cabe_en(*ventana, libre)) << ventana->width() << "x" << ventana->height();
+    for (const char* texto : {"Carga Masiva", "Agregar Formulario"})
+      EXPECT_TRUE(ventana->rect().contains(rect_en(boton_en(ventana, texto), ventana))) << texto;
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);  // un bloque entero cabe a lo ancho
+    for (std::size_t b : {std::size_t{0}, std::size_t{14}}) {
+      for (int i = 0; i < 5; ++i) EXPECT_TRUE(ui::prueba::se_alcanza(area, campo(b, i))) << b << CAMPOS[i];
+      for (const char* texto : {"Guardar", "Limpiar"})
+        EXPECT_TRUE(ui::prueba::se_alcanza(area, boton_en(bloques().at(b), texto))) << b << texto;
+    }
+    if (libre.width() >= 990 + ui::MARCO_SISTEMA_ANCHO && libre.height() >= 675 + ui::MARCO_SISTEMA_ALTO) {
+      EXPECT_EQ(ventana->size(), QSize(990, 675));
+    }
+  };
+  comprobar(ventana->screen()->availableGeometry());  // como quedó al armarse
+  for (const auto& p : ui::prueba::PANTALLAS) {
+    SCOPED_TRACE(p.nombre);
+    ventana->encajar_en_pantalla(p.libre);
+    comprobar(p.libre);
   }
 }
 

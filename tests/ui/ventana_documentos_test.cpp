@@ -21,6 +21,7 @@
 #include "comun/campos.h"
 #include "documentos_prueba.h"
 #include "entorno_qt.h"
+#include "pantalla_prueba.h"
 #include "ui/apariencia.h"
 #include "ui/dialogos_grabados.h"
 #include "ui/modelo_documentos.h"
@@ -479,31 +480,21 @@ TEST_F(VentanaRevision, CabeEnCadaPantallaYCadaControlSeAlcanza) {
                                      x.convertir_usd, x.exportar_clasico, x.exportar_detalle, x.cliente, x.mes,
                                      x.anio, x.folio, x.exportar_pdf, x.exportar_excel};
   // clang-format on
-  struct Pantalla {
-    const char* nombre;
-    QRect libre;  // el área libre, con una barra de tareas de 40 puntos abajo
-  };
-  const Pantalla pantallas[] = {{"1024x768", {0, 0, 1024, 728}},
-                                {"1280x720", {0, 0, 1280, 680}},
-                                {"1366x768", {0, 0, 1366, 728}},
-                                {"1920x1080 al 150 %", {0, 0, 1280, 680}}};
-  for (const Pantalla& p : pantallas) {
+  for (const auto& p : prueba::PANTALLAS) {
     SCOPED_TRACE(p.nombre);
     auto [ancho, alto] = tamano_ventana_revision(p.libre.width(), p.libre.height() + 40);
     w->resize(ancho, alto);
     encajar_revision(*v, p.libre);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // La ventana, con su marco, dentro del área libre.
-    EXPECT_TRUE(p.libre.contains(QRect(w->pos(), w->size() + QSize(16, 40))))
+    EXPECT_TRUE(prueba::cabe_en(*w, p.libre))
         << w->pos().x() << "," << w->pos().y() << " " << w->width() << "x" << w->height();
     EXPECT_LE(w->minimumWidth(), w->width());
     EXPECT_LE(w->minimumHeight(), w->height());
     QWidget* vista = v->cuerpo->viewport();
     for (QWidget* c : controles) {
       ASSERT_NE(c, nullptr);
-      v->cuerpo->ensureWidgetVisible(c, 0, 0);
-      QRect r(c->mapTo(vista, QPoint(0, 0)), c->size());
-      EXPECT_TRUE(vista->rect().contains(r)) << c->metaObject()->className() << " " << r.x() << "," << r.y();
+      EXPECT_TRUE(prueba::se_alcanza(v->cuerpo, c)) << c->metaObject()->className();
     }
     // La lista puede ser más ancha que la vista: cada una de sus columnas, IVA incluida,
     // se alcanza desplazando el cuerpo de lado.
