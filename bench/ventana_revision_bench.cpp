@@ -1,7 +1,8 @@
-// La ventana de revisión con decenas de miles de documentos (plataforma offscreen):
-// abrirla, ordenar por una columna desde su operación (reinicio del modelo y
-// repintado de la lista) y cambiar una marca. La referencia del mismo proceso es
-// pintar la lista sin cambiar nada.
+// La ventana de revisión con decenas y cientos de miles de documentos (plataforma
+// offscreen): abrirla, ordenar por una columna desde su operación (reinicio del modelo
+// y repintado de la lista) y "Marcar Todo". La referencia del mismo proceso es pintar
+// la lista sin cambiar nada. Las cifras de 200 000 documentos reales, con la memoria,
+// las da escala_ventana_bench.
 
 #include <benchmark/benchmark.h>
 
@@ -61,14 +62,14 @@ void BM_AbrirVentana(benchmark::State& estado) {
     estado.ResumeTiming();
   }
 }
-BENCHMARK(BM_AbrirVentana)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbrirVentana)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 void BM_PintarLista(benchmark::State& estado) {
   auto* v = abrir(static_cast<int>(estado.range(0)));
   for (auto _ : estado) pintar(v);
   delete v;
 }
-BENCHMARK(BM_PintarLista)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PintarLista)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 void BM_OrdenarDesdeLaVentana(benchmark::State& estado) {
   auto* v = abrir(static_cast<int>(estado.range(0)));
@@ -78,7 +79,7 @@ void BM_OrdenarDesdeLaVentana(benchmark::State& estado) {
   }
   delete v;
 }
-BENCHMARK(BM_OrdenarDesdeLaVentana)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrdenarDesdeLaVentana)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 void BM_MarcarTodoDesdeLaVentana(benchmark::State& estado) {
   auto* v = abrir(static_cast<int>(estado.range(0)));
@@ -88,7 +89,7 @@ void BM_MarcarTodoDesdeLaVentana(benchmark::State& estado) {
   }
   delete v;
 }
-BENCHMARK(BM_MarcarTodoDesdeLaVentana)->Arg(50'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarcarTodoDesdeLaVentana)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "comun/texto.h"
 #include "reportes/filas_libro.h"
 #include "reportes/orden_libro.h"
+#include "revision/en_paralelo.h"
 #include "revision/parametros_libro.h"
 
 namespace kestrova::revision {
@@ -103,11 +104,23 @@ std::string pregunta_otros_meses(const std::vector<comun::Registro>& datos, cons
 
 std::optional<AnioMes> mes_de_la_mayoria(const std::vector<comun::Registro>& datos, const std::vector<char>& marcas) {
   const bool alguno = std::any_of(marcas.begin(), marcas.end(), [](char m) { return m != 0; });
-  std::map<std::pair<int, int>, std::size_t> cuantos;
-  for (std::size_t i = 0; i < datos.size(); ++i) {
-    if (alguno && (i >= marcas.size() || !marcas[i])) continue;
-    if (const auto am = anio_mes_emision(datos[i].texto(comun::campo::FECHA_EMISION))) ++cuantos[{am->anio, am->mes}];
-  }
+  // La ventana de revisión lo pregunta al abrirse, con todos sus documentos: cada tramo
+  // cuenta en su hilo y luego se suman las cuentas (los meses distintos son pocos).
+  using Cuentas = std::map<std::pair<int, int>, std::size_t>;
+  std::vector<Cuentas> por_tramo(tramos_de(datos.size()));
+  en_tramos(datos.size(), [&](std::size_t t, std::size_t inicio, std::size_t fin) {
+    for (std::size_t i = inicio; i < fin; ++i) {
+      if (alguno && (i >= marcas.size() || !marcas[i])) continue;
+      const comun::Valor* fecha = datos[i].buscar(comun::campo::FECHA_EMISION);
+      const std::string* texto = fecha == nullptr ? nullptr : std::get_if<std::string>(fecha);
+      const auto am = texto != nullptr ? anio_mes_emision(*texto)
+                                       : anio_mes_emision(datos[i].texto(comun::campo::FECHA_EMISION));
+      if (am) ++por_tramo[t][{am->anio, am->mes}];
+    }
+  });
+  Cuentas cuantos;
+  for (const Cuentas& cuentas : por_tramo)
+    for (const auto& [am, n] : cuentas) cuantos[am] += n;
   std::optional<AnioMes> mejor;
   std::size_t mas = 0;
   for (const auto& [am, n] : cuantos)  // en orden de fecha: en un empate queda el más antiguo

@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "comun/campos.h"
 #include "comun/numero_documento.h"
 #include "comun/numeros.h"
 #include "comun/texto.h"
+#include "revision/en_paralelo.h"
 
 namespace kestrova::revision {
 
@@ -104,48 +106,74 @@ ClaveNumero clave_numero(std::string_view t) {
 
 std::string texto_mayusculas(std::string_view s) { return comun::mayusculas(comun::recortar(s)); }
 
-// Rangos de claves que se comparan con <: se ordenan las posiciones una vez y cada
-// clave mayor que la anterior abre un rango nuevo.
+// Rangos de claves que se comparan con <: se ordenan una vez las claves junto con su
+// posición (seguidas en memoria, sin saltar de una posición a su clave) y cada clave
+// mayor que la anterior abre un rango nuevo.
 template <typename Clave>
-Rangos rangos_de_claves(const std::vector<Clave>& claves) {
-  std::vector<std::uint32_t> orden(claves.size());
-  std::iota(orden.begin(), orden.end(), std::uint32_t{0});
-  std::sort(orden.begin(), orden.end(), [&](std::uint32_t a, std::uint32_t b) { return claves[a] < claves[b]; });
-  Rangos rangos(claves.size());
+Rangos rangos_de_claves(std::vector<Clave> claves) {
+  std::vector<std::pair<Clave, std::uint32_t>> pares;
+  pares.reserve(claves.size());
+  for (std::size_t k = 0; k < claves.size(); ++k) pares.emplace_back(std::move(claves[k]), static_cast<std::uint32_t>(k));
+  std::vector<Clave>().swap(claves);
+  std::sort(pares.begin(), pares.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  Rangos rangos(pares.size());
   std::uint32_t rango = 0;
-  for (std::size_t k = 0; k < orden.size(); ++k) {
-    if (k > 0 && claves[orden[k - 1]] < claves[orden[k]]) ++rango;
-    rangos[orden[k]] = rango;
+  for (std::size_t k = 0; k < pares.size(); ++k) {
+    if (k > 0 && pares[k - 1].first < pares[k].first) ++rango;
+    rangos[pares[k].second] = rango;
   }
   return rangos;
 }
 
 // Rangos de una columna de texto: la clave (mayúsculas del texto recortado) se calcula
 // una sola vez por texto distinto, y solo se ordenan los distintos. En una lista real
-// los nombres, tipos y monedas se repiten mucho.
+// los nombres, tipos y monedas se repiten mucho. Cada tramo de documentos junta sus
+// textos distintos en su hilo; luego se unen los de todos los tramos.
 Rangos rangos_de_textos(const std::vector<comun::Registro>& datos, comun::Campo campo) {
+  struct Parte {
+    std::unordered_map<std::string_view, std::uint32_t> distintos;
+    std::vector<std::string_view> textos;  // los distintos del tramo, en su orden de aparición
+    std::deque<std::string> numeros;  // el texto de los campos numéricos, vivo mientras se usa su vista
+  };
+  std::vector<Parte> partes(tramos_de(datos.size()));
+  Rangos grupo(datos.size());  // primero, el texto distinto de cada documento dentro de su tramo
+  en_tramos(datos.size(), [&](std::size_t t, std::size_t inicio, std::size_t fin) {
+    Parte& parte = partes[t];
+    std::string respaldo;
+    for (std::size_t i = inicio; i < fin; ++i) {
+      std::string_view texto = texto_de(datos[i].buscar(campo), respaldo);
+      if (texto.data() == respaldo.data()) texto = parte.numeros.emplace_back(std::move(respaldo));
+      auto [lugar, nuevo] = parte.distintos.try_emplace(texto, static_cast<std::uint32_t>(parte.textos.size()));
+      if (nuevo) parte.textos.push_back(texto);
+      grupo[i] = lugar->second;
+    }
+  });
   std::unordered_map<std::string_view, std::uint32_t> distintos;
-  std::deque<std::string> numeros;  // el texto de los campos numéricos, vivo mientras se usa su vista
   std::vector<std::string> claves;
-  Rangos grupo(datos.size());
-  std::string respaldo;
-  for (std::size_t i = 0; i < datos.size(); ++i) {
-    std::string_view texto = texto_de(datos[i].buscar(campo), respaldo);
-    if (texto.data() == respaldo.data()) texto = numeros.emplace_back(std::move(respaldo));
-    auto [lugar, nuevo] = distintos.try_emplace(texto, static_cast<std::uint32_t>(claves.size()));
-    if (nuevo) claves.push_back(texto_mayusculas(texto));
-    grupo[i] = lugar->second;
-  }
-  const Rangos de_cada_texto = rangos_de_claves(claves);
-  for (auto& g : grupo) g = de_cada_texto[g];
+  std::vector<std::vector<std::uint32_t>> en_claves(partes.size());  // texto del tramo -> su clave
+  for (std::size_t t = 0; t < partes.size(); ++t)
+    for (std::string_view texto : partes[t].textos) {
+      auto [lugar, nuevo] = distintos.try_emplace(texto, static_cast<std::uint32_t>(claves.size()));
+      if (nuevo) claves.push_back(texto_mayusculas(texto));
+      en_claves[t].push_back(lugar->second);
+    }
+  const Rangos de_cada_clave = rangos_de_claves(std::move(claves));
+  en_tramos(datos.size(), [&](std::size_t t, std::size_t inicio, std::size_t fin) {
+    for (std::size_t i = inicio; i < fin; ++i) grupo[i] = de_cada_clave[en_claves[t][grupo[i]]];
+  });
   return grupo;
 }
 
+// La clave de cada documento, clave(documento, respaldo), tomadas en varios hilos;
+// `respaldo` es de cada hilo (texto_de).
 template <typename Funcion>
 auto claves_de(const std::vector<comun::Registro>& datos, Funcion clave) {
-  std::vector<decltype(clave(datos.front()))> claves;
-  claves.reserve(datos.size());
-  for (const auto& doc : datos) claves.push_back(clave(doc));
+  std::string ejemplo;
+  std::vector<decltype(clave(datos.front(), ejemplo))> claves(datos.size());
+  en_tramos(datos.size(), [&](std::size_t, std::size_t inicio, std::size_t fin) {
+    std::string respaldo;
+    for (std::size_t i = inicio; i < fin; ++i) claves[i] = clave(datos[i], respaldo);
+  });
   return claves;
 }
 
@@ -171,15 +199,14 @@ Rangos rangos_de_montos(const std::vector<double>& montos) {
   std::vector<ClaveMonto> claves;
   claves.reserve(montos.size());
   for (double m : montos) claves.push_back({m});
-  return rangos_de_claves(claves);
+  return rangos_de_claves(std::move(claves));
 }
 
 Rangos rangos_por_columna(const std::vector<comun::Registro>& datos, Columna columna, comun::Operacion operacion) {
-  std::string respaldo;
   switch (columna) {
     case Columna::marcar: break;
     case Columna::fecha:
-      return rangos_de_claves(claves_de(datos, [&](const comun::Registro& d) {
+      return rangos_de_claves(claves_de(datos, [](const comun::Registro& d, std::string& respaldo) {
         const std::string_view texto = texto_de(d.buscar(campo::FECHA_EMISION), respaldo);
         if (auto clave = clave_fecha_directa(texto)) return *clave;
         return clave_fecha(_formatear_fecha_corta(texto));
@@ -190,14 +217,16 @@ Rangos rangos_por_columna(const std::vector<comun::Registro>& datos, Columna col
     case Columna::tipo: return rangos_de_textos(datos, campo::TIPO_FACTURA);
     case Columna::moneda: return rangos_de_textos(datos, campo::MONEDA);
     case Columna::numero:
-      return rangos_de_claves(claves_de(
-          datos, [&](const comun::Registro& d) { return clave_numero(texto_de(d.buscar(campo::NUMERO), respaldo)); }));
+      return rangos_de_claves(claves_de(datos, [](const comun::Registro& d, std::string& respaldo) {
+        return clave_numero(texto_de(d.buscar(campo::NUMERO), respaldo));
+      }));
     case Columna::total:
     case Columna::iva: {
       // Por el importe que la lista muestra (con el signo de las notas de crédito), no
       // por el guardado: de menor a mayor, -314.00 va antes que 62.50.
       const comun::Campo nombre = columna == Columna::total ? campo::TOTAL : campo::IVA;
-      return rangos_de_montos(claves_de(datos, [&](const comun::Registro& d) { return monto_firmado(d, nombre); }));
+      return rangos_de_montos(
+          claves_de(datos, [&](const comun::Registro& d, std::string&) { return monto_firmado(d, nombre); }));
     }
   }
   return Rangos(datos.size(), 0);
