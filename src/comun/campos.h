@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string_view>
 
 namespace kestrova::comun {
@@ -73,11 +74,16 @@ class Campo {
   constexpr std::string_view nombre() const { return nombre_; }
   // El nombre es también el encabezado de su columna.
   constexpr operator std::string_view() const { return nombre_; }
-  // Lugar en cada esquema, o -1 si ese esquema no lo tiene.
-  constexpr int en_documento() const { return en_documento_; }
-  constexpr int en_item() const { return en_item_; }
+  // Lugar en cada esquema; nada si ese esquema no lo tiene.
+  constexpr std::optional<std::size_t> en_documento() const { return lugar(en_documento_); }
+  constexpr std::optional<std::size_t> en_item() const { return lugar(en_item_); }
 
  private:
+  static constexpr std::optional<std::size_t> lugar(int posicion) {
+    if (posicion < 0) return std::nullopt;
+    return static_cast<std::size_t>(posicion);
+  }
+
   std::string_view nombre_;
   int en_documento_;
   int en_item_;

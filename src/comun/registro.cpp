@@ -11,16 +11,16 @@ namespace kestrova::comun {
 
 std::ostream& operator<<(std::ostream& salida, Campo campo) { return salida << campo.nombre(); }
 
-int Esquema::indice(Campo campo) const {
+std::optional<std::size_t> Esquema::indice(Campo campo) const {
   if (campos.data() == campo::CAMPOS_DOCUMENTO.data()) return campo.en_documento();
   if (campos.data() == campo::CAMPOS_ITEM.data()) return campo.en_item();
   return indice_de_nombre(campo.nombre());
 }
 
-int Esquema::indice_de_nombre(std::string_view nombre) const {
+std::optional<std::size_t> Esquema::indice_de_nombre(std::string_view nombre) const {
   for (std::size_t i = 0; i < campos.size(); ++i)
-    if (campos[i] == nombre) return static_cast<int>(i);
-  return -1;
+    if (campos[i] == nombre) return i;
+  return std::nullopt;
 }
 
 const Esquema& esquema_documento() {
@@ -37,13 +37,13 @@ Registro::Registro(const Esquema& esquema)
     : esquema_(&esquema), valores_(esquema.campos.size(), Valor{std::string{}}) {}
 
 const Valor* Registro::buscar(Campo campo) const {
-  int i = esquema_->indice(campo);
-  return i < 0 ? nullptr : &valores_[static_cast<std::size_t>(i)];
+  const std::optional<std::size_t> i = esquema_->indice(campo);
+  return i ? &valores_[*i] : nullptr;
 }
 
 Valor* Registro::buscar(Campo campo) {
-  int i = esquema_->indice(campo);
-  return i < 0 ? nullptr : &valores_[static_cast<std::size_t>(i)];
+  const std::optional<std::size_t> i = esquema_->indice(campo);
+  return i ? &valores_[*i] : nullptr;
 }
 
 const Valor& Registro::operator[](Campo campo) const {

@@ -8,6 +8,7 @@
 // estático: copiar un registro copia solo sus valores.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,10 +21,10 @@ namespace kestrova::comun {
 
 struct Esquema {
   std::span<const std::string_view> campos;
-  // Posición del campo en el esquema, o -1 si el esquema no lo tiene.
-  int indice(Campo campo) const;
+  // Posición del campo en el esquema; nada si el esquema no lo tiene.
+  std::optional<std::size_t> indice(Campo campo) const;
   // Igual, por el nombre escrito (encabezados de columnas que se eligen al correr).
-  int indice_de_nombre(std::string_view nombre) const;
+  std::optional<std::size_t> indice_de_nombre(std::string_view nombre) const;
 };
 
 const Esquema& esquema_documento();
@@ -43,7 +44,7 @@ class Registro {
   const Valor& valor(std::size_t i) const { return valores_[i]; }
   Valor& valor(std::size_t i) { return valores_[i]; }
 
-  bool tiene(Campo campo) const { return esquema_->indice(campo) >= 0; }
+  bool tiene(Campo campo) const { return esquema_->indice(campo).has_value(); }
   // Valor del campo, o nullptr cuando el esquema no lo tiene (campo "ausente").
   const Valor* buscar(Campo campo) const;
   Valor* buscar(Campo campo);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "comun/registro.h"
@@ -16,7 +17,7 @@ template <std::size_t N>
 struct CamposResueltos {
   std::array<std::string_view, N> nombres;
   const comun::Esquema* esquema = nullptr;
-  std::array<int, N> posiciones{};
+  std::array<std::optional<std::size_t>, N> posiciones{};
 
   // Valor del k-ésimo campo de `r` (nullptr si su esquema no lo tiene).
   const comun::Valor* valor(const comun::Registro& r, std::size_t k) {
@@ -24,8 +25,8 @@ struct CamposResueltos {
       esquema = &r.esquema();
       for (std::size_t i = 0; i < N; ++i) posiciones[i] = esquema->indice_de_nombre(nombres[i]);
     }
-    int p = posiciones[k];
-    return p < 0 ? nullptr : &r.valor(static_cast<std::size_t>(p));
+    const std::optional<std::size_t> p = posiciones[k];
+    return p ? &r.valor(*p) : nullptr;
   }
 };
 

@@ -72,7 +72,7 @@ struct ColumnasResueltas {
   std::vector<bool> negadas;
   std::size_t col_tipo = 0;  // la de "Tipo de Factura", que tienen los dos modos
   const comun::Esquema* esquema = nullptr;
-  std::vector<int> posiciones;
+  std::vector<std::optional<std::size_t>> posiciones;
 
   explicit ColumnasResueltas(std::vector<std::string_view> columnas) : nombres(std::move(columnas)) {
     for (std::size_t i = 0; i < nombres.size(); ++i) {
@@ -87,7 +87,7 @@ struct ColumnasResueltas {
       posiciones.clear();
       for (std::string_view n : nombres) posiciones.push_back(esquema->indice_de_nombre(n));
     }
-    return posiciones[i] < 0 ? nullptr : &r.valor(static_cast<std::size_t>(posiciones[i]));
+    return posiciones[i] ? &r.valor(*posiciones[i]) : nullptr;
   }
 
   bool es_nota_credito(const comun::Registro& r) {

@@ -24,7 +24,7 @@ TEST(Registro, EsquemasYBusquedaPorNombre) {
   EXPECT_EQ(doc.texto(campo::SERIE), "A");
   EXPECT_EQ(doc.texto("Cantidad Preview"), "");
   EXPECT_THROW(doc.poner(campo::CANTIDAD_PREVIEW, 1.0), std::out_of_range);  // de otro esquema
-  EXPECT_EQ(doc.esquema().indice_de_nombre("Serie"), 3);
-  EXPECT_EQ(doc.esquema().indice_de_nombre("No existe"), -1);
+  EXPECT_EQ(doc.esquema().indice_de_nombre("Serie"), 3u);
+  EXPECT_EQ(doc.esquema().indice_de_nombre("No existe"), std::nullopt);
   for (std::size_t i = 0; i < campo::CAMPOS_COMUNES_ITEM; ++i) EXPECT_EQ(doc.nombre(i), item.nombre(i));
 }
