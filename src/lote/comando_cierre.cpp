@@ -21,6 +21,7 @@
 #include "comun/plataforma.h"
 #include "comun/resultado_cierre.h"
 #include "lote/comandos.h"
+#include "lote/json_cierre.h"
 #include "lote/preparacion.h"
 #include "lote/salida_json.h"
 #include "revision/cierre_mes.h"
@@ -41,133 +42,6 @@ struct OpcionesCierre {
   bool sin_historial = false;
   std::vector<std::string> formatos;
 };
-
-// Las cifras de una operación, como miembros del objeto abierto: lo que suma la fila de totales.
-void escribir_cifras(EscritorJson& j, const comun::CierreOperacion& op) {
-  j.clave("documentos");
-  j.entero(static_cast<long long>(op.documentos));
-  j.clave("total");
-  j.numero(op.total);
-  j.clave("iva");
-  j.numero(op.iva);
-  j.clave("total_usd");
-  j.numero(op.total_usd);
-  j.clave("iva_usd");
-  j.numero(op.iva_usd);
-  j.clave("anulados");
-  j.entero(static_cast<long long>(op.anulados));
-  j.clave("repetidos");
-  j.entero(static_cast<long long>(op.repetidos));
-  j.clave("otros_meses");
-  j.entero(static_cast<long long>(op.otros_meses));
-}
-
-void escribir_operacion(EscritorJson& j, const comun::CierreOperacion& op) {
-  j.abrir_objeto();
-  escribir_cifras(j, op);
-  j.clave("errores");
-  j.abrir_lista();
-  for (const std::string& e : op.errores) j.texto(e);
-  j.cerrar_lista();
-  j.clave("conciliacion");
-  j.abrir_objeto();
-  if (op.conciliacion)
-    for (std::size_t k = 0; k < comun::CUANTOS_ESTADOS; ++k) {
-      j.clave(comun::texto_estado(comun::ESTADOS_CONCILIACION[k]));
-      j.entero(static_cast<long long>((*op.conciliacion)[k]));
-    }
-  j.cerrar_objeto();
-  j.clave("folios");
-  j.abrir_objeto();
-  if (op.folios) {
-    j.clave("primero");
-    j.entero(op.folios->primero);
-    j.clave("ultimo");
-    j.entero(op.folios->ultimo);
-  }
-  j.cerrar_objeto();
-  j.clave("archivos");
-  j.abrir_lista();
-  for (const std::string& a : op.archivos) j.texto(a);
-  j.cerrar_lista();
-  j.cerrar_objeto();
-}
-
-// Los totales de la oficina por operación: lo que suma la fila de totales del índice.
-comun::CierreOperacion sumar_operacion(const comun::ResultadoCierre& r, comun::Operacion cual) {
-  comun::CierreOperacion suma;
-  for (const comun::CierreCliente& c : r.clientes) {
-    const comun::CierreOperacion& op = c.operacion(cual);
-    suma.documentos += op.documentos;
-    suma.total += op.total;
-    suma.iva += op.iva;
-    suma.total_usd += op.total_usd;
-    suma.iva_usd += op.iva_usd;
-    suma.anulados += op.anulados;
-    suma.repetidos += op.repetidos;
-    suma.otros_meses += op.otros_meses;
-  }
-  return suma;
-}
-
-void escribir_totales(EscritorJson& j, const comun::CierreOperacion& op) {
-  j.abrir_objeto();
-  escribir_cifras(j, op);
-  j.cerrar_objeto();
-}
-
-void escribir_lista(EscritorJson& j, const std::vector<std::string>& textos) {
-  j.abrir_lista();
-  for (const std::string& t : textos) j.texto(t);
-  j.cerrar_lista();
-}
-
-void escribir_cierre(EscritorJson& j, const revision::CierreHecho& hecho) {
-  const comun::ResultadoCierre& r = hecho.resultado;
-  j.abrir_objeto();
-  j.clave("mes");
-  j.texto(r.mes);
-  j.clave("anio");
-  j.entero(r.anio);
-  j.clave("carpeta");
-  j.texto(r.carpeta_raiz);
-  j.clave("indice");
-  j.texto(hecho.indice ? hecho.indice->string() : std::string());
-  j.clave("clientes");
-  j.abrir_lista();
-  for (const comun::CierreCliente& c : r.clientes) {
-    j.abrir_objeto();
-    j.clave("nit");
-    j.texto(c.nit);
-    j.clave("nombre_comercial");
-    j.texto(c.nombre_comercial);
-    j.clave("razon_social");
-    j.texto(c.razon_social);
-    j.clave("estado");
-    j.texto(comun::clave_estado_cierre(c.estado));
-    j.clave("motivo");
-    j.texto(c.motivo);
-    j.clave("avisos");
-    escribir_lista(j, c.avisos);
-    j.clave("compras");
-    escribir_operacion(j, c.compras);
-    j.clave("ventas");
-    escribir_operacion(j, c.ventas);
-    j.cerrar_objeto();
-  }
-  j.cerrar_lista();
-  j.clave("totales");
-  j.abrir_objeto();
-  j.clave("compras");
-  escribir_totales(j, sumar_operacion(r, comun::Operacion::compras));
-  j.clave("ventas");
-  escribir_totales(j, sumar_operacion(r, comun::Operacion::ventas));
-  j.cerrar_objeto();
-  j.clave("sin_cliente");
-  escribir_lista(j, r.sin_cliente);
-  j.cerrar_objeto();
-  j.fin();
-}
 
 // La línea de avance de la terminal: se reescribe en su lugar (retorno de carro y
 // borrado hasta el final de la línea).
@@ -211,7 +85,12 @@ int ejecutar_cierre(const OpcionesCierre& o) {
       std::fprintf(stderr, "%s (%s): %s\n", comun::en_una_linea(c.nombre_comercial).c_str(), c.nit.c_str(),
                    comun::en_una_linea(c.motivo).c_str());
   if (!hecho.fallo_indice.empty()) std::fprintf(stderr, "%s\n", comun::en_una_linea(hecho.fallo_indice).c_str());
-  if (!escribir_json_en_salida_estandar([&](EscritorJson& j) { escribir_cierre(j, hecho); })) return SALIDA_FALLO;
+  const std::string indice = hecho.indice ? hecho.indice->string() : std::string();
+  if (!escribir_json_en_salida_estandar([&](EscritorJson& j) {
+        escribir_cierre_json(j, hecho.resultado, indice);
+        j.fin();
+      }))
+    return SALIDA_FALLO;
   if (!hecho.fallo_indice.empty()) return SALIDA_FALLO;
   return comun::codigo_salida_cierre(hecho.resultado);
 }

@@ -428,6 +428,7 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
   std::condition_variable hay_permiso;  // para los trabajadores
   unsigned terminados = 0;
   std::exception_ptr fallo;
+  std::exception_ptr fallo_de_quien_llama;  // del aviso de avance o de la pregunta de cancelar
   auto trabajar = [&] {
     try {
       for (;;) {
@@ -481,11 +482,19 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
         progreso.cliente = n + 1;
         progreso.nombre = cliente_para_nombre(guardados[a_cerrar[n]]);
         progreso.documentos_leidos = leidos.load();
-        if (!hecho.cancelado && avance) avance(progreso);
         const bool ya_cancelado = hecho.cancelado;
-        if (!hecho.cancelado && cancelar && cancelar()) hecho.cancelado = true;
+        // Si el aviso o la pregunta fallan, nadie más empieza y el fallo sigue su camino
+        // cuando los que trabajan terminan (ninguno queda esperando un permiso).
+        try {
+          if (!hecho.cancelado && avance) avance(progreso);
+          if (!hecho.cancelado && cancelar && cancelar()) hecho.cancelado = true;
+        } catch (...) {
+          if (!fallo_de_quien_llama) fallo_de_quien_llama = std::current_exception();
+          hecho.cancelado = true;
+        }
         l.lock();
-        if (hecho.cancelado && !ya_cancelado) hechos[n] = cliente_cancelado(guardados[a_cerrar[n]]);
+        if (hecho.cancelado && !ya_cancelado && !fallo_de_quien_llama)
+          hechos[n] = cliente_cancelado(guardados[a_cerrar[n]]);
         permisos[n] = hecho.cancelado ? Permiso::no_empezar : Permiso::empezar;
         // Cancelado: ninguno de los que faltan empieza.
         if (hecho.cancelado)
@@ -497,6 +506,7 @@ CierreHecho cerrar_mes(const PedidoCierre& pedido_dado, const comun::ServicioBan
     }
   }
   for (std::thread& h : hilos) h.join();
+  if (fallo_de_quien_llama) std::rethrow_exception(fallo_de_quien_llama);
   if (fallo) std::rethrow_exception(fallo);
   // Los que empezaron son siempre los primeros: el resultado es esa parte de la lista.
   for (auto& c : hechos) {

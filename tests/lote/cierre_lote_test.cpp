@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,11 +135,13 @@ TEST_F(CierreLote, OficinaMezcladaRepartidaPorClienteConSusAvisos) {
   EXPECT_EQ(quetzal["compras"]["documentos"], 4);  // a1, a2, el del mes anterior y el compartido
   EXPECT_EQ(quetzal["compras"]["otros_meses"], 1);
   EXPECT_DOUBLE_EQ(quetzal["compras"]["total"].get<double>(), 300.0);
-  EXPECT_EQ(quetzal["compras"]["conciliacion"]["Conciliado"], 3);
-  EXPECT_EQ(quetzal["compras"]["conciliacion"]["Falta el XML"], 1);
-  EXPECT_EQ(quetzal["compras"]["conciliacion"]["No está en la lista"], 1);
+  std::map<std::string, int> estados;
+  for (const json& e : quetzal["compras"]["conciliacion"]) estados[e["estado"]] = e["documentos"];
+  EXPECT_EQ(estados["Conciliado"], 3);
+  EXPECT_EQ(estados["Falta el XML"], 1);
+  EXPECT_EQ(estados["No está en la lista"], 1);
   EXPECT_EQ(quetzal["ventas"]["documentos"], 1);
-  EXPECT_TRUE(quetzal["ventas"]["conciliacion"].empty());  // la lista es de recibidos
+  EXPECT_TRUE(quetzal["ventas"]["conciliacion"].is_null());  // la lista es de recibidos
 
   const json& escuadra = cliente(j, "4455667");
   EXPECT_EQ(escuadra["estado"], "limpio");

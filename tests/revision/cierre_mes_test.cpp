@@ -206,6 +206,22 @@ TEST_F(CierreMesOficina, AvisaElAvanceYCancelarDejaLoCerrado) {
   }
 }
 
+// Un aviso de avance que lanza detiene el cierre con ese mismo fallo, con uno o con
+// varios clientes a la vez (ningún cliente queda esperando ni empieza después).
+TEST_F(CierreMesOficina, UnAvisoQueFallaLlegaAQuienLlama) {
+  for (unsigned hilos : {1u, 0u}) {
+    SCOPED_TRACE(hilos);
+    PedidoCierre p = pedido();
+    p.hilos = hilos;
+    EXPECT_THROW(cerrar_mes(p, {},
+                            [](const AvanceCierre& a) {
+                              if (a.cliente == 2) throw std::runtime_error("aviso");
+                            }),
+                 std::runtime_error);
+    EXPECT_FALSE(fs::exists(raiz_ / "salida" / "ABC (1112223)"));
+  }
+}
+
 TEST_F(CierreMesOficina, UnPedidoQueNoSePuedeCumplirNoEscribeNada) {
   struct Caso {
     std::string nombre;
