@@ -116,10 +116,6 @@ constexpr std::string_view VOCALES = "aeiou";
 constexpr bool es_letra_ascii(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr char a_minuscula_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool es_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool solo_letras_ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return es_letra_ascii(c); });
 }
@@ -495,7 +491,7 @@ std::optional<std::string_view> correccion_por_vocal(std::string_view palabra) {
 }  // namespace
 
 std::string _quitar_acentos_reales(std::string_view texto) {
-  if (es_ascii(texto)) return std::string(texto);
+  if (comun::es_ascii(texto)) return std::string(texto);
   // Camino corto para el castellano corriente: si todo es ASCII o letras de la
   // tabla, la letra simple es ya lo que daría NFKD sin marcas.
   std::string simple;

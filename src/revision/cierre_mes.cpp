@@ -264,10 +264,7 @@ void cerrar_operacion(const Contexto& ctx, const comun::ClienteForm& cliente, Op
                "el resumen por facturas de " + comun::minusculas(que_op));
   r.archivos.push_back(relativa(ruta_resumen, ctx.pedido.carpeta_salida));
 
-  TramoFolios tramo{propuesto.folio, propuesto.folio};
-  if (paginas) tramo.ultimo = propuesto.folio + *paginas - 1;
-  else if (const auto propio = meses.find(ctx.mes_clave); propio != meses.end() && propio->second.primero == tramo.primero)
-    tramo.ultimo = propio->second.ultimo;  // el Excel no dice cuántas hojas imprime
+  const TramoFolios tramo = tramo_escrito(meses, ctx.mes_clave, propuesto.folio, paginas);
   r.folios = comun::FoliosUsados{tramo.primero, tramo.ultimo};
   if (const auto problema = problema_folios(meses, ctx.mes_clave, tramo))
     throw FalloCliente(que_op + ": los libros se escribieron, pero sus folios no se anotaron: " + *problema);
@@ -312,6 +309,7 @@ comun::CierreCliente cerrar_cliente(const Contexto& ctx, const comun::ClienteFor
     leidos += leido.ventas.datos.size() + leido.compras.datos.size();
     const fs::path carpeta = carpeta_del_cliente(pedido.carpeta_salida, cliente);
     std::error_code ec;
+    const bool ya_estaba = es_carpeta(carpeta);
     fs::create_directories(carpeta, ec);
     if (!es_carpeta(carpeta))
       throw FalloCliente("No se pudo crear la carpeta «" + relativa(carpeta, pedido.carpeta_salida) + "».");
@@ -329,6 +327,9 @@ comun::CierreCliente cerrar_cliente(const Contexto& ctx, const comun::ClienteFor
       }
     }
     for (const std::string& m : motivos) c.motivo += (c.motivo.empty() ? "" : " ") + m;
+    // Un cliente sin nada que escribir (sin documentos del mes) no deja una carpeta
+    // vacía que haga pensar que sus libros se perdieron; el índice dice que no tuvo.
+    if (!ya_estaba && c.compras.archivos.empty() && c.ventas.archivos.empty()) fs::remove(carpeta, ec);
   } catch (const FalloCliente& e) {
     c.motivo = e.what();
   } catch (const std::bad_alloc&) {

@@ -41,21 +41,29 @@ TEST(HilosTrabajo, ElQueLlamaSigueMientrasLosOtrosTrabajan) {
   EXPECT_EQ(a, b);
 }
 
-// Un fallo llega a quien espera, las tareas que faltaban no corren y el grupo sirve
-// para la ronda siguiente.
+// Un fallo llega a quien espera y el grupo sirve para la ronda siguiente. Que las
+// tareas que faltaban no corran se ve sin depender del reparto con el que llama solo
+// (una tras otra: después de la que falla no corre ninguna); con varios hilos, cuántas
+// alcanzan a correr antes de que los otros se enteren depende de cómo los reparte el
+// sistema, y no se cuenta.
 TEST(HilosTrabajo, UnFalloSeRelanzaYElGrupoSigueSirviendo) {
-  HilosTrabajo grupo(4);
-  std::atomic<int> corridas{0};
-  EXPECT_THROW(grupo.repartir(10'000,
-                              [&](std::size_t t, std::size_t) {
-                                corridas.fetch_add(1);
-                                if (t == 0) throw std::runtime_error("falla");
-                              }),
-               std::runtime_error);
-  EXPECT_LT(corridas.load(), 10'000);
-  std::atomic<int> despues{0};
-  grupo.repartir(100, [&](std::size_t, std::size_t) { despues.fetch_add(1); });
-  EXPECT_EQ(despues.load(), 100);
+  for (unsigned hilos : {1u, 4u}) {
+    SCOPED_TRACE(hilos);
+    HilosTrabajo grupo(hilos);
+    std::atomic<int> corridas{0};
+    EXPECT_THROW(grupo.repartir(10'000,
+                                [&](std::size_t t, std::size_t) {
+                                  corridas.fetch_add(1);
+                                  if (t == 0) throw std::runtime_error("falla");
+                                }),
+                 std::runtime_error);
+    if (hilos == 1) {
+      EXPECT_EQ(corridas.load(), 1);
+    }
+    std::atomic<int> despues{0};
+    grupo.repartir(100, [&](std::size_t, std::size_t) { despues.fetch_add(1); });
+    EXPECT_EQ(despues.load(), 100);
+  }
 }
 
 // Deshacer el grupo con una ronda sin esperar la termina antes de cerrar los hilos.

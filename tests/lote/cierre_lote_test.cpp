@@ -174,7 +174,8 @@ TEST_F(CierreLote, OficinaMezcladaRepartidaPorClienteConSusAvisos) {
   const std::string ventas_escuadra =
       textos(salida() / "LA ESCUADRA (4455667)" / "Resultado por facturas-Ventas - LA ESCUADRA - Enero 2025.xlsx");
   for (const std::string a : {"S1-1", "B1-1", "B2-1"}) EXPECT_NE(ventas_escuadra.find(a), std::string::npos) << a;
-  EXPECT_FALSE(fs::exists(salida() / "CAFE VACIO (7654321)" / "Libro de Ventas - CAFE VACIO - Enero 2025.pdf"));
+  // El cliente sin documentos no escribe libros ni deja una carpeta vacía.
+  EXPECT_FALSE(fs::exists(salida() / "CAFE VACIO (7654321)"));
 
   // El índice de la oficina: una fila por cliente, leída de vuelta con openpyxl.
   const fs::path indice = salida() / "Cierre Enero 2025.xlsx";
