@@ -498,16 +498,20 @@ void DialogoCierre::iniciar_cierre() {
     buzon->hecho = std::move(r);
     buzon->fallo = std::move(fallo);
   });
-  connect(hilo_, &QThread::finished, this, protegido([this, buzon] {
-            std::optional<revision::CierreHecho> r;
-            std::string fallo;
-            {
-              std::lock_guard<std::mutex> candado(buzon->candado);
-              r = std::move(buzon->hecho);
-              fallo = std::move(buzon->fallo);
-            }
-            terminar(std::move(r), fallo);
-          }));
+  // La señal finished() lleva el argumento privado de QThread, que Qt pasa como una
+  // referencia nula a quien lo acepte: el manejador protegido acepta cualquier
+  // argumento, así que va dentro de uno que no recibe ninguno.
+  auto al_terminar = protegido([this, buzon] {
+    std::optional<revision::CierreHecho> r;
+    std::string fallo;
+    {
+      std::lock_guard<std::mutex> candado(buzon->candado);
+      r = std::move(buzon->hecho);
+      fallo = std::move(buzon->fallo);
+    }
+    terminar(std::move(r), fallo);
+  });
+  connect(hilo_, &QThread::finished, this, [al_terminar]() mutable { al_terminar(); });
   hilo_->start();
 }
 

@@ -26,6 +26,10 @@ inline void informar_fallo_manejador() {
   }
 }
 
+// Ojo con las señales que llevan el argumento privado de su clase (QThread::finished,
+// QTimer::timeout): Qt lo pasa como referencia nula a un manejador que acepta
+// cualquier argumento, como este; conéctelas a una lambda sin argumentos que llame
+// al protegido.
 template <typename Funcion>
 auto protegido(Funcion funcion) {
   return [funcion = std::move(funcion)](auto&&... args) mutable {
