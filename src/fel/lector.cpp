@@ -137,6 +137,10 @@ ResultadoLectura procesar_zip_en_memoria(std::string_view bytes, const std::stri
 
 }  // namespace detalle
 
+bool lo_toma_el_lector(std::string_view nombre_archivo) {
+  return detalle::termina_en_xml(nombre_archivo) || detalle::termina_en_zip(nombre_archivo);
+}
+
 LecturaAmbas procesar_archivos_xml_ambas(const std::vector<std::filesystem::path>& archivos,
                                          const std::vector<std::string>& lista_clientes_normalizados,
                                          const comun::SalidaConsola& consola, unsigned hilos, MemoriaLectura memoria) {

@@ -61,6 +61,10 @@ ResultadoLectura procesar_carpeta_xml(const std::filesystem::path& ruta_carpeta,
                                       const comun::SalidaConsola& consola = comun::salida_estandar(),
                                       unsigned hilos = 0, MemoriaLectura memoria = MemoriaLectura::copiar);
 
+// ¿Toma el lector este archivo de una carpeta? Los que terminan en ".xml" o ".zip",
+// en mayúsculas o minúsculas; los demás se pasan por alto.
+bool lo_toma_el_lector(std::string_view nombre_archivo);
+
 // Lo de una lectura para las dos operaciones a la vez.
 struct LecturaAmbas {
   ResultadoLectura ventas;  // los documentos cuyo emisor es uno de los clientes

@@ -16,6 +16,7 @@
 #include "fel/lector.h"
 #include "revision/clientes_guardados.h"
 #include "revision/lista_sat.h"
+#include "revision/ruta_propuesta.h"
 
 namespace kestrova::revision {
 
@@ -51,20 +52,12 @@ std::string para_comparar(std::string_view texto) {
   return comparable;
 }
 
-std::string nombre_del_cliente(const comun::ClienteForm& c) {
-  const std::string comercial = comun::recortar(c.nombre_comercial);
-  return comercial.empty() ? comun::recortar(c.nombre_razon_social) : comercial;
-}
-
 bool termina_en(std::string_view nombre, std::string_view extension) {
   return nombre.size() >= extension.size() &&
          comun::minusculas(nombre.substr(nombre.size() - extension.size())) == extension;
 }
 
-bool es_documento(const std::filesystem::path& ruta) {
-  const std::string nombre = ruta.filename().string();
-  return termina_en(nombre, ".xml") || termina_en(nombre, ".zip");
-}
+bool es_documento(const std::filesystem::path& ruta) { return fel::lo_toma_el_lector(ruta.filename().string()); }
 
 bool oculto(const std::filesystem::path& ruta) {
   const std::string nombre = ruta.filename().string();
@@ -92,7 +85,7 @@ std::string lista_nombres(const std::vector<std::size_t>& posiciones, const std:
   std::string s;
   for (std::size_t i : posiciones) {
     if (!s.empty()) s += ", ";
-    s += nombre_del_cliente(guardados[i]) + " (" + guardados[i].nit + ")";
+    s += cliente_para_nombre(guardados[i]) + " (" + guardados[i].nit + ")";
   }
   return s;
 }
@@ -138,7 +131,7 @@ std::vector<std::size_t> clientes_del_nombre(std::string_view nombre, const std:
   const std::string comparable = para_comparar(nombre);
   std::vector<std::pair<std::size_t, std::string>> por_nombre;
   for (std::size_t i = 0; i < guardados.size(); ++i) {
-    const std::string buscado = para_comparar(nombre_del_cliente(guardados[i]));
+    const std::string buscado = para_comparar(cliente_para_nombre(guardados[i]));
     if (buscado.size() > 2 && comparable.find(buscado) != std::string::npos) por_nombre.emplace_back(i, buscado);
   }
   std::vector<std::size_t> elegidos;

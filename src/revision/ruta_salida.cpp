@@ -8,6 +8,7 @@
 
 #include "clientes/configuracion.h"
 #include "comun/error_sistema.h"
+#include "fel/lector.h"
 #include "revision/folios_libros.h"
 #include "revision/servicio_configurado.h"
 
@@ -32,15 +33,6 @@ std::optional<std::string> no_normal(fs::file_type tipo) {
     case fs::file_type::socket: return "es un socket, no un archivo normal";
     default: return "no es un archivo normal";
   }
-}
-
-// ¿Es un nombre que el lector toma de la carpeta? Los que terminan en ".xml" o
-// ".zip", en mayúsculas o minúsculas (fel/lector.h).
-bool lo_lee_el_lector(const fs::path& nombre) {
-  std::string minusculas = nombre.string();
-  for (char& c : minusculas)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return minusculas.ends_with(".xml") || minusculas.ends_with(".zip");
 }
 
 // ¿Es `destino` (que existe) el mismo archivo que `otro`, por el nombre que sea?
@@ -86,7 +78,7 @@ std::optional<std::string> protegido(const fs::path& destino, const EntradasDeLa
   if (entradas.carpeta.empty()) return std::nullopt;
   std::error_code ec;
   for (fs::directory_iterator it(entradas.carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
-    if (!lo_lee_el_lector(it->path().filename())) continue;
+    if (!fel::lo_toma_el_lector(it->path().filename().string())) continue;
     if (mismo_archivo(destino, it->path()))
       return "es uno de los documentos que se están leyendo ('" + it->path().string() + "')";
   }
